@@ -1,0 +1,54 @@
+# Every dependency comes from a Debian package; a missing one stops the
+# configure step with the name of the package that provides it.
+
+function(qvv_require found what package)
+  if(NOT ${found})
+    message(FATAL_ERROR "${what} was not found. Install the Debian package '${package}' (apt-get install ${package}), or run ./setup.sh.")
+  endif()
+endfunction()
+
+find_package(Threads REQUIRED)
+find_package(PkgConfig QUIET)
+qvv_require(PKG_CONFIG_FOUND "pkg-config" "pkgconf")
+
+find_package(pugixml QUIET)
+qvv_require(pugixml_FOUND "pugixml" "libpugixml-dev")
+
+find_package(Boost 1.74 QUIET COMPONENTS date_time)
+qvv_require(Boost_FOUND "Boost.DateTime" "libboost-date-time-dev")
+
+pkg_check_modules(LIBVLC QUIET IMPORTED_TARGET libvlc)
+qvv_require(LIBVLC_FOUND "libVLC 3" "libvlc-dev")
+pkg_get_variable(LIBVLC_PLUGINS_DIR vlc-plugin pluginsdir)
+if(NOT LIBVLC_PLUGINS_DIR)
+  set(LIBVLC_PLUGINS_DIR "/usr/lib/${CMAKE_LIBRARY_ARCHITECTURE}/vlc/plugins")
+endif()
+if(NOT EXISTS "${LIBVLC_PLUGINS_DIR}/codec")
+  message(FATAL_ERROR "The libVLC plugin folder ${LIBVLC_PLUGINS_DIR} is missing its codecs. Install the Debian packages 'vlc-plugin-base' and 'vlc-plugin-video-output'.")
+endif()
+
+find_package(X11 QUIET)
+qvv_require(X11_FOUND "Xlib" "libx11-dev")
+
+if(NOT QVV_SANITIZE)
+  find_package(Qt6 QUIET COMPONENTS Core Gui Widgets PrintSupport Network Test)
+  qvv_require(Qt6_FOUND "Qt 6 Widgets" "qt6-base-dev")
+
+  find_package(PNG QUIET)
+  qvv_require(PNG_FOUND "libpng" "libpng-dev")
+  find_package(JPEG QUIET)
+  qvv_require(JPEG_FOUND "libjpeg" "libjpeg-dev")
+  find_package(TIFF QUIET)
+  qvv_require(TIFF_FOUND "libtiff" "libtiff-dev")
+  find_package(ZLIB QUIET)
+  qvv_require(ZLIB_FOUND "zlib" "zlib1g-dev")
+endif()
+
+if(QVV_BUILD_TESTS)
+  find_package(GTest QUIET)
+  qvv_require(GTest_FOUND "GoogleTest" "libgtest-dev")
+endif()
+if(QVV_BUILD_BENCHMARKS)
+  find_package(benchmark QUIET)
+  qvv_require(benchmark_FOUND "Google Benchmark" "libbenchmark-dev")
+endif()
