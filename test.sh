@@ -1,0 +1,59 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds, and runs every test: the whole suite in
+# build/, then the core and engine suites again under AddressSanitizer and
+# UndefinedBehaviorSanitizer in build-asan/. Widget and engine tests need a
+# display: a private Xvfb is started for the run (and stopped afterwards), so
+# nothing appears on the desktop of whoever runs it.
+set -euo pipefail
+cd "$(dirname "$0")"
+
+./setup.sh
+
+xvfb_pid=
+cleanup() {
+  if [ -n "$xvfb_pid" ]; then
+    kill "$xvfb_pid" 2>/dev/null || true
+    wait "$xvfb_pid" 2>/dev/null || true
+  fi
+}
+trap cleanup EXIT
+
+start_xvfb() {
+  local n
+  for n in $(seq 90 140); do
+    [ -e "/tmp/.X${n}-lock" ] || [ -e "/tmp/.X11-unix/X${n}" ] && continue
+    Xvfb ":${n}" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
+    xvfb_pid=$!
+    for _ in $(seq 1 100); do
+      if DISPLAY=":${n}" xdpyinfo >/dev/null 2>&1; then
+        export DISPLAY=":${n}"
+        echo "test: Xvfb on display ${DISPLAY}"
+        return 0
+      fi
+      kill -0 "$xvfb_pid" 2>/dev/null || break
+      sleep 0.1
+    done
+    kill "$xvfb_pid" 2>/dev/null || true
+    xvfb_pid=
+  done
+  echo "test: could not start Xvfb" >&2
+  exit 1
+}
+start_xvfb
+
+# Qt in tests: the real X11 platform, no accessibility bus.
+export QT_QPA_PLATFORM=xcb
+export NO_AT_BRIDGE=1
+
+status=0
+ctest --test-dir build --output-on-failure -j 2 || status=1
+
+# Sanitizer pass over the layers without widgets.
+cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQVV_SANITIZE=ON -DQVV_BUILD_BENCHMARKS=OFF >/dev/null
+cmake --build build-asan -j "$(nproc)"
+export ASAN_OPTIONS=${ASAN_OPTIONS:-abort_on_error=0:detect_leaks=1}
+export LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$PWD/tests/engine/lsan.supp:print_suppressions=0}
+export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
+ctest --test-dir build-asan --output-on-failure -L 'core|engine' || status=1
+
+exit $status
