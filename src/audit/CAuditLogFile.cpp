@@ -3,5 +3,7 @@
 void CAuditLogFile::Load(const std::string& path)
 {
     m_strPath = path;
-    m_bLoaded = false;
+    // A record read a second time shows that file alone, not both.
+    m_log = CAuditLog();
+    m_bLoaded = m_log.Load(path);
 }

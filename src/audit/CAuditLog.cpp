@@ -1,0 +1,267 @@
+#include "audit/CAuditLog.h"
+
+#include "audit/AuditActionKeys.h"
+#include "audit/CFilingBatch.h"
+#include "audit/CLocalClock.h"
+
+#include <pugixml.hpp>
+
+#include <algorithm>
+#include <ctime>
+#include <exception>
+#include <filesystem>
+#include <system_error>
+#include <utility>
+
+namespace {
+
+const std::string& ViewGroupKey()
+{
+    static const std::string key(kViewAction);
+    return key;
+}
+
+const std::string& ModificationGroupKey()
+{
+    static const std::string key(kModificationAction);
+    return key;
+}
+
+// The key of the group an entry is filed under: all views share one group,
+// all modifications another, every other entry goes with its event.
+const std::string& GroupKeyOf(const CAuditEntry& entry)
+{
+    if (entry.GetAction() == kViewAction)
+        return ViewGroupKey();
+    if (entry.GetAction() == kModificationAction)
+        return ModificationGroupKey();
+    return entry.GetEvent();
+}
+
+// The action a new group keeps for the display filter: that of the entry
+// that makes it (the group key itself for views and modifications).
+const std::string& GroupActionOf(const CAuditEntry& entry)
+{
+    const std::string& key = GroupKeyOf(entry);
+    return &key == &entry.GetEvent() ? entry.GetAction() : key;
+}
+
+} // namespace
+
+bool CAuditLog::Load(const std::string& path)
+{
+    m_bLoaded = false;
+
+    // Only a regular file is read: a folder, a pipe or a device would make the
+    // parser ask for absurd amounts of memory or wait for ever.
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(path, error))
+        return false;
+    pugi::xml_document document;
+    if (!document.load_file(path.c_str()))
+        return false;
+
+    try {
+        // Local times follow the time zone in force when the log is read.
+        tzset();
+        m_strRecordingEventID = pugi::xpath_query("/descendant::qvva/@recordingEventID").evaluate_string(document);
+
+        const pugi::xpath_node_set elements = document.select_nodes("/descendant::entry");
+        // The entries are read in place, where they are kept, so none moves.
+        m_arrFiled.Reserve(m_arrFiled.GetSize() + static_cast<int>(elements.size()));
+        CFilingBatch batch(elements.size());
+        CLocalClock clock;
+        try {
+            for (const pugi::xpath_node& found : elements)
+                ReadEntry(found.node(), batch, clock);
+        } catch (const std::exception&) {
+            // What was filed before the failure stays filed, in order.
+            batch.HandOver(m_arrGroups, m_arrFiled);
+            throw;
+        }
+        batch.HandOver(m_arrGroups, m_arrFiled);
+        SetFilter(std::string());
+    } catch (const std::exception&) {
+        return false;
+    }
+    m_bLoaded = true;
+    return true;
+}
+
+void CAuditLog::ReadEntry(const pugi::xml_node& element, CFilingBatch& batch, CLocalClock& clock)
+{
+    const int position = m_arrFiled.GetSize();
+    m_arrFiled.SetSize(position + 1);
+    try {
+        CAuditEntry& entry = m_arrFiled[position];
+        for (const pugi::xml_attribute& attribute : element.attributes())
+            entry.SetValue(attribute.name(), attribute.value());
+        entry.SetValue("detail", element.first_child().value());
+
+        const int group = FindOrAddGroupIndex(GroupKeyOf(entry), GroupActionOf(entry), clock);
+        batch.Note(position, group, entry);
+        m_arrGroups[group].NoteEntryTime(entry, clock);
+    } catch (...) {
+        // An entry that cannot be read is not filed.
+        m_arrFiled.RemoveAt(position);
+        throw;
+    }
+}
+
+void CAuditLog::AddEntry(const CAuditEntry& entry)
+{
+    m_arrFiled.Add(entry);
+    try {
+        CLocalClock clock;
+        FileLastEntry(clock).SortLastPosition(m_arrFiled);
+    } catch (...) {
+        m_arrFiled.RemoveAt(m_arrFiled.GetSize() - 1);
+        throw;
+    }
+}
+
+CEntryGroup CAuditLog::FindOrAddGroup(const std::string& key, const std::string& action)
+{
+    CLocalClock clock;
+    return GetGroup(FindOrAddGroupIndex(key, action, clock));
+}
+
+void CAuditLog::StoreGroup(const std::string& key, const CEntryGroup& group)
+{
+    const int index = FindGroupIndex(key);
+    if (index < 0)
+        return;
+
+    // The group's entries are filed anew (sorted, as any group copy is);
+    // those the group held before stay where they are until the next
+    // Rebuild, as the shown list may still refer to them.
+    const CEntryGroup stored(group);
+    const int first = m_arrFiled.GetSize();
+    std::vector<int> positions;
+    positions.reserve(static_cast<std::size_t>(stored.GetEntries().GetSize()));
+    m_arrFiled.Reserve(first + stored.GetEntries().GetSize());
+    for (const CAuditEntry& entry : stored.GetEntries()) {
+        positions.push_back(m_arrFiled.GetSize());
+        m_arrFiled.Add(entry);
+    }
+    CFiledGroup& target = m_arrGroups[index];
+    m_nReplaced += static_cast<int>(target.GetPositions().size());
+    target.Assign(stored.GetKey(), stored.GetAction(), stored.GetTime(), std::move(positions));
+    if (stored.GetKey() != key)
+        DropGroupIndex();
+}
+
+void CAuditLog::SetFilter(const std::string& actionKey)
+{
+    m_strFilter = actionKey;
+    Rebuild();
+}
+
+void CAuditLog::Rebuild()
+{
+    std::stable_sort(m_arrGroups.begin(), m_arrGroups.end());
+    DropGroupIndex();
+    m_arrEntries.clear();
+    if (m_nReplaced > 0)
+        PackFiledEntries();
+
+    m_nShownGroups = 0;
+    const auto shown = [this](const CFiledGroup& group) {
+        return m_strFilter.empty() || group.GetAction() == m_strFilter;
+    };
+    std::size_t total = 0;
+    for (const CFiledGroup& group : m_arrGroups)
+        if (shown(group))
+            total += group.GetPositions().size();
+    m_arrEntries.reserve(total);
+    for (const CFiledGroup& group : m_arrGroups) {
+        if (!shown(group))
+            continue;
+        ++m_nShownGroups;
+        m_arrEntries.insert(m_arrEntries.end(), group.GetPositions().begin(), group.GetPositions().end());
+    }
+}
+
+CEntryGroup CAuditLog::GetGroup(int index) const
+{
+    const CFiledGroup& group = m_arrGroups[index];
+    CSortedArray<CAuditEntry> entries;
+    entries.Reserve(static_cast<int>(group.GetPositions().size()));
+    for (int position : group.GetPositions())
+        entries.Add(m_arrFiled[position]);
+    return CEntryGroup(group.GetKey(), group.GetAction(), group.GetTime(), std::move(entries));
+}
+
+int CAuditLog::FindGroupIndex(const std::string& key)
+{
+    if (!m_bGroupIndexValid)
+        BuildGroupIndex();
+    return m_groupIndex.Find(CGroupKeyIndex::Hash(key),
+                             [&](int index) { return m_arrGroups[index].GetKey() == key; });
+}
+
+int CAuditLog::FindOrAddGroupIndex(const std::string& key, const std::string& action, CLocalClock& clock)
+{
+    if (!m_bGroupIndexValid)
+        BuildGroupIndex();
+    const std::uint64_t hash = CGroupKeyIndex::Hash(key);
+    const int found = m_groupIndex.Find(hash, [&](int index) { return m_arrGroups[index].GetKey() == key; });
+    if (found >= 0)
+        return found;
+
+    // Until the new group is in the index too, the index is incomplete.
+    m_bGroupIndexValid = false;
+    const int index = m_arrGroups.Add(CFiledGroup(key, action, clock.Now()));
+    m_groupIndex.Insert(hash, index);
+    m_bGroupIndexValid = true;
+    return index;
+}
+
+CFiledGroup& CAuditLog::FileLastEntry(CLocalClock& clock)
+{
+    const int position = m_arrFiled.GetSize() - 1;
+    const CAuditEntry& entry = m_arrFiled[position];
+    CFiledGroup& group = m_arrGroups[FindOrAddGroupIndex(GroupKeyOf(entry), GroupActionOf(entry), clock)];
+    group.AddPosition(position, entry, clock);
+    return group;
+}
+
+void CAuditLog::PackFiledEntries()
+{
+    std::vector<int> newPositions(static_cast<std::size_t>(m_arrFiled.GetSize()), -1);
+    for (const CFiledGroup& group : m_arrGroups)
+        for (int position : group.GetPositions())
+            newPositions[static_cast<std::size_t>(position)] = 0;
+    CSortedArray<CAuditEntry> kept;
+    kept.Reserve(m_arrFiled.GetSize() - m_nReplaced);
+    for (int position = 0; position < m_arrFiled.GetSize(); ++position) {
+        if (newPositions[static_cast<std::size_t>(position)] < 0)
+            continue;
+        newPositions[static_cast<std::size_t>(position)] = kept.GetSize();
+        kept.Add(std::move(m_arrFiled[position]));
+    }
+    m_arrFiled = std::move(kept);
+    for (CFiledGroup& group : m_arrGroups)
+        group.Renumber(newPositions);
+    m_nReplaced = 0;
+}
+
+void CAuditLog::BuildGroupIndex()
+{
+    m_groupIndex.Clear();
+    for (int i = 0; i < m_arrGroups.GetSize(); ++i) {
+        const std::string& key = m_arrGroups[i].GetKey();
+        const std::uint64_t hash = CGroupKeyIndex::Hash(key);
+        // Only the first group with a key is found.
+        if (m_groupIndex.Find(hash, [&](int index) { return m_arrGroups[index].GetKey() == key; }) < 0)
+            m_groupIndex.Insert(hash, i);
+    }
+    m_bGroupIndexValid = true;
+}
+
+void CAuditLog::DropGroupIndex()
+{
+    // Released, not just emptied: a loaded log is kept for the whole run.
+    m_groupIndex.Clear();
+    m_bGroupIndexValid = false;
+}

@@ -1,0 +1,194 @@
+// Load time of large audit logs against the time pugixml alone needs to parse
+// the same file and walk every entry's attributes, measured side by side in
+// one run. The target is a ratio of at most 2.
+//
+// Usage: bench_audit_load [repetitions]   (default 5; the median is reported)
+
+#include "audit/CAuditLogFile.h"
+
+#include <benchmark/benchmark.h>
+#include <pugixml.hpp>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <string>
+#include <vector>
+
+#include <unistd.h>
+
+namespace {
+
+constexpr int kEntries = 100000;
+
+const char* const kOrdinaryActions[] = {"ImportRE", "ExportRE", "ArchiveRE",  "RecoverRE", "Shared",
+                                        "Uploaded", "Played",   "Downloaded", "General"};
+
+struct Shape {
+    const char* name;
+    int events;
+};
+
+std::string TwoDigits(int value)
+{
+    char text[8];
+    std::snprintf(text, sizeof text, "%02d", value);
+    return text;
+}
+
+// Half of the entries are views and modifications, mixed in; times are
+// spread over five years in random order, details from a few words to a
+// few hundred characters.
+std::string MakeLog(const Shape& shape)
+{
+    std::mt19937 random(2015);
+    std::string xml =
+        "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<qvva recordingEventID=\"RE-BENCH-0001\">\n";
+    xml.reserve(static_cast<std::size_t>(kEntries) * 400);
+    const std::string words =
+        "Exported to disc for the court case; copied to the evidence share by request of "
+        "the district attorney's office, reviewed and signed off by the supervisor on duty. ";
+    for (int i = 0; i < kEntries; ++i) {
+        const int kind = static_cast<int>(random() % 4);
+        const char* action = kind == 0   ? "REViewUser"
+                             : kind == 1 ? "Modification"
+                                         : kOrdinaryActions[random() % std::size(kOrdinaryActions)];
+        const int event = static_cast<int>(random() % static_cast<unsigned>(shape.events));
+        const int year = 2015 + static_cast<int>(random() % 5);
+        const int month = 1 + static_cast<int>(random() % 12);
+        const int day = 1 + static_cast<int>(random() % 28);
+        const int hour = static_cast<int>(random() % 24);
+        const int minute = static_cast<int>(random() % 60);
+        const int second = static_cast<int>(random() % 60);
+        const std::size_t detailLength = 10 + random() % 300;
+        std::string detail;
+        while (detail.size() < detailLength)
+            detail += words;
+        detail.resize(detailLength);
+
+        xml += "  <entry reid=\"3f2504e0-4f89-11d3-9a0c-0305e82c" + std::to_string(1000 + event % 9000) +
+               "\" action=\"" + action + "\" type=\"RecordingEvent\" event=\"EV-" + std::to_string(event) +
+               "\" dateTime=\"" + std::to_string(year) + "-" + TwoDigits(month) + "-" + TwoDigits(day) + "T" +
+               TwoDigits(hour) + ":" + TwoDigits(minute) + ":" + TwoDigits(second) + "." +
+               std::to_string(random() % 1000) + "Z\" user=\"u" + std::to_string(random() % 500) +
+               "\" userName=\"Officer " + std::to_string(random() % 500) + "\" user2=\"u" +
+               std::to_string(random() % 500) + "\" user2Name=\"Clerk " + std::to_string(random() % 500) +
+               "\">" + detail + "</entry>\n";
+    }
+    xml += "</qvva>\n";
+    return xml;
+}
+
+// Wall-clock and processor time (user and system, page faults included) of one run.
+struct Times {
+    double wall = 0;
+    double cpu = 0;
+};
+
+class Stopwatch {
+  public:
+    Stopwatch() : m_wall(std::chrono::steady_clock::now()), m_cpu(ProcessSeconds()) {}
+    Times Elapsed() const
+    {
+        return {std::chrono::duration<double>(std::chrono::steady_clock::now() - m_wall).count(),
+                ProcessSeconds() - m_cpu};
+    }
+
+  private:
+    static double ProcessSeconds()
+    {
+        timespec now{};
+        clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+        return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+    }
+    std::chrono::steady_clock::time_point m_wall;
+    double m_cpu;
+};
+
+// pugixml alone: parse, read every entry's attributes and text, and release
+// the document again (as a load does before it returns).
+Times TimeParseAndWalk(const std::string& path)
+{
+    const Stopwatch stopwatch;
+    {
+        pugi::xml_document document;
+        if (!document.load_file(path.c_str())) {
+            std::fprintf(stderr, "pugixml could not parse %s\n", path.c_str());
+            std::exit(1);
+        }
+        std::size_t bytes = 0;
+        for (const pugi::xml_node entry : document.child("qvva").children("entry")) {
+            for (const pugi::xml_attribute attribute : entry.attributes())
+                bytes += std::strlen(attribute.name()) + std::strlen(attribute.value());
+            bytes += std::strlen(entry.first_child().value());
+        }
+        benchmark::DoNotOptimize(bytes);
+    }
+    return stopwatch.Elapsed();
+}
+
+Times TimeLoad(const std::string& path, int expectedEntries)
+{
+    const Stopwatch stopwatch;
+    CAuditLogFile record;
+    record.Load(path);
+    const Times times = stopwatch.Elapsed();
+    if (!record.m_bLoaded || record.m_log.GetEntryCount() != expectedEntries) {
+        std::fprintf(stderr, "the log %s did not load whole\n", path.c_str());
+        std::exit(1);
+    }
+    return times;
+}
+
+double Median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    const int repetitions = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
+    const char* zone = std::getenv("TZ");
+    std::printf("audit log load / pugixml parse and walk, %d entries, median of %d runs, TZ=%s\n", kEntries,
+                repetitions, zone ? zone : "(system)");
+
+    const std::filesystem::path folder =
+        std::filesystem::temp_directory_path() / ("qvv_bench_audit_" + std::to_string(::getpid()));
+    std::filesystem::create_directories(folder);
+
+    bool allMet = true;
+    for (const Shape& shape : {Shape{"one event", 1}, Shape{"10,000 events of 10 entries", 10000}}) {
+        const std::filesystem::path path = folder / "bench.qvva";
+        const std::string xml = MakeLog(shape);
+        std::ofstream(path, std::ios::binary) << xml;
+
+        std::vector<double> loads, walks, wallRatios, cpuRatios;
+        TimeLoad(path.string(), kEntries); // warm the file cache and the allocator
+        for (int i = 0; i < repetitions; ++i) {
+            const Times walk = TimeParseAndWalk(path.string());
+            const Times load = TimeLoad(path.string(), kEntries);
+            walks.push_back(walk.wall);
+            loads.push_back(load.wall);
+            wallRatios.push_back(load.wall / walk.wall);
+            cpuRatios.push_back(load.cpu / walk.cpu);
+        }
+        const double wallRatio = Median(wallRatios);
+        const double cpuRatio = Median(cpuRatios);
+        allMet = allMet && wallRatio <= 2.0;
+        std::printf(
+            "%-28s %5.1f MB  load %7.2f ms  pugixml %7.2f ms  ratio %5.2f (processor time %5.2f)  %s\n",
+            shape.name, static_cast<double>(xml.size()) / 1e6, Median(loads) * 1e3, Median(walks) * 1e3,
+            wallRatio, cpuRatio, wallRatio <= 2.0 ? "target <= 2 met" : "target <= 2 MISSED");
+    }
+    std::filesystem::remove_all(folder);
+    return allMet ? 0 : 1;
+}
