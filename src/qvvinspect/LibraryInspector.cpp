@@ -1,9 +1,106 @@
 #include "qvvinspect/Inspectors.h"
+#include "qvvinspect/JsonText.h"
 
+#include "library/VideoLibrary.h"
+
+#include <dirent.h>
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstring>
 #include <ostream>
 
-int InspectLibrary(const std::string&, bool, std::ostream&, std::ostream& err)
+namespace {
+
+// Why the package folder cannot be listed, or empty when it can.
+std::string PackageFolderProblem(const std::string& packageDir)
 {
-    err << "qvvinspect: the library view is not built yet\n";
-    return kExitInputError;
+    struct stat st {};
+    if (stat(packageDir.c_str(), &st) != 0)
+        return std::strerror(errno);
+    if (!S_ISDIR(st.st_mode))
+        return std::strerror(ENOTDIR);
+    DIR* dir = opendir(packageDir.c_str());
+    if (!dir)
+        return std::strerror(errno);
+    closedir(dir);
+    return {};
+}
+
+void PrintText(const std::string& packageDir, const VideoLibrary& library, std::ostream& out)
+{
+    out << "Package " << packageDir << ": " << library.GetSize()
+        << (library.GetSize() == 1 ? " event\n" : " events\n");
+    for (const auto& event : library) {
+        out << event->GetName() << "\n";
+        if (event->m_auditLogFile.m_strPath.empty())
+            out << "  Audit log: none\n";
+        else
+            out << "  Audit log: " << event->m_auditLogFile.m_strPath
+                << (event->m_auditLogFile.m_bLoaded ? " (loaded)\n" : " (not loaded)\n");
+        for (const auto& directory : event->m_arrDirectories) {
+            out << "  " << directory->GetCameraLabel() << "  folder \"" << directory->m_strName << "\" in "
+                << directory->m_strPath << "\n";
+            for (const auto& video : directory->m_arrFiles)
+                out << "    " << video->GetLabel() << "  " << video->GetFullPath() << "\n"
+                    << "      left: " << video->GetAudioLeft() << "  right: " << video->GetAudioRight()
+                    << "\n";
+        }
+    }
+}
+
+void PrintJson(const std::string& packageDir, const VideoLibrary& library, std::ostream& out)
+{
+    const auto list = [&out](const auto& items, auto&& printItem) {
+        out << '[';
+        bool first = true;
+        for (const auto& item : items) {
+            if (!first)
+                out << ',';
+            first = false;
+            printItem(*item);
+        }
+        out << ']';
+    };
+
+    out << "{\"base\":" << JsonQuote(packageDir) << ",\"events\":";
+    list(library, [&](const ParentFolder& event) {
+        out << "{\"name\":" << JsonQuote(event.GetName())
+            << ",\"auditLog\":{\"path\":" << JsonQuote(event.m_auditLogFile.m_strPath)
+            << ",\"loaded\":" << (event.m_auditLogFile.m_bLoaded ? "true" : "false") << "},\"cameras\":";
+        list(event.m_arrDirectories, [&](const CVideoDirectory& directory) {
+            out << "{\"label\":" << JsonQuote(directory.GetCameraLabel())
+                << ",\"name\":" << JsonQuote(directory.m_strName)
+                << ",\"path\":" << JsonQuote(directory.m_strPath) << ",\"videos\":";
+            list(directory.m_arrFiles, [&](const CVideoFile& video) {
+                out << "{\"label\":" << JsonQuote(video.GetLabel())
+                    << ",\"path\":" << JsonQuote(video.m_strPath)
+                    << ",\"fullPath\":" << JsonQuote(video.GetFullPath())
+                    << ",\"audioLeft\":" << JsonQuote(video.GetAudioLeft())
+                    << ",\"audioRight\":" << JsonQuote(video.GetAudioRight()) << '}';
+            });
+            out << '}';
+        });
+        out << '}';
+    });
+    out << "}\n";
+}
+
+} // namespace
+
+int InspectLibrary(const std::string& packageDir, bool json, std::ostream& out, std::ostream& err)
+{
+    const std::string problem = PackageFolderProblem(packageDir);
+    if (!problem.empty()) {
+        err << "qvvinspect: cannot read package folder " << packageDir << ": " << problem << "\n";
+        return kExitInputError;
+    }
+
+    VideoLibrary library;
+    LoadVideoLibrary(packageDir, library);
+    if (json)
+        PrintJson(packageDir, library, out);
+    else
+        PrintText(packageDir, library, out);
+    return kExitOk;
 }

@@ -1,0 +1,117 @@
+#pragma once
+
+#include <sys/types.h>
+
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+// Wildcard listing of folders. A pattern is a folder path, a separator and a
+// name pattern ("*.ts", "*.*"). Names match without regard to letter case;
+// entries come sorted by name without regard to case, equal names in byte
+// order, so every listing of the same folder gives the same order. "." and
+// ".." are never listed.
+//
+// One CJFile serves one scan: it reads each folder once and answers every
+// later pattern on that folder from what it read, so a scan that asks a
+// folder for six kinds of video costs one read of it. Make a new CJFile to see
+// later changes on disk.
+class CJFile {
+  public:
+    // Entry attributes and masks.
+    static constexpr int kAttrHidden = 0x02;
+    static constexpr int kAttrSystem = 0x04;
+    static constexpr int kAttrVolume = 0x08;
+    static constexpr int kAttrDirectory = 0x10;
+    static constexpr int kAttrDevice = 0x40;
+    static constexpr int kAttrNormal = 0x80;
+    static constexpr int kMaskAll = -1;
+
+    // Appends the full paths of the matching entries, in listing order. With
+    // recurse set, the entries of the pattern's own folder come first, then
+    // for each of its sub-folders in listing order the complete recursive
+    // result for that sub-folder with the same name pattern. Symbolic links
+    // are followed, but no folder (device, inode) is listed or entered twice
+    // in one recursive listing, so loops end.
+    void FindFiles(std::string_view pattern, int mask, bool recurse, std::vector<std::string>& list);
+
+    // One listing of one folder, not recursive.
+    std::vector<std::string> FindDirectoryEntries(std::string_view pattern, int mask);
+
+    // The entries of one folder for several name patterns in turn, appended
+    // pattern by pattern: the same as one FindFiles per pattern, not
+    // recursive, with a single look at the folder.
+    template <class NamePatterns>
+    void FindFilesForPatterns(std::string_view folder, const NamePatterns& namePatterns, int mask,
+                              std::vector<std::string>& list)
+    {
+        const std::string folderPart = FolderPartOf(folder);
+        const Folder& entries = ReadFolder(folderPart);
+        for (const auto& namePattern : namePatterns)
+            AppendMatches(folderPart, entries, NamePattern(namePattern), mask, list);
+    }
+
+    // Whether a name matches a name pattern of '*' and '?' without regard to
+    // case; "*.*" matches every name, with or without a dot.
+    static bool MatchesPattern(std::string_view name, std::string_view pattern);
+
+    static bool MatchesMask(int attributes, int mask);
+
+  private:
+    // A name pattern prepared once for matching many names.
+    class NamePattern {
+      public:
+        explicit NamePattern(std::string_view pattern);
+        bool Matches(std::string_view name) const;
+
+      private:
+        enum class Kind { Any, Suffix, Wildcards };
+        std::string_view m_pattern;
+        Kind m_kind;
+    };
+
+    struct Entry {
+        std::size_t nameOffset = 0; // into Folder::names
+        std::size_t nameLength = 0;
+        int attributes = 0;
+        dev_t device = 0; // identity, for folders only
+        ino_t inode = 0;
+    };
+    // A folder's entries in listing order; their names share one buffer.
+    struct Folder {
+        bool readable = false;
+        dev_t device = 0; // the folder's own identity
+        ino_t inode = 0;
+        std::string names;
+        std::vector<Entry> entries;
+        std::string_view NameOf(const Entry& entry) const
+        {
+            return std::string_view(names).substr(entry.nameOffset, entry.nameLength);
+        }
+    };
+    struct Identity {
+        dev_t device;
+        ino_t inode;
+        bool operator==(const Identity&) const = default;
+    };
+    struct IdentityHash {
+        std::size_t operator()(const Identity& id) const
+        {
+            return std::hash<unsigned long long>{}(static_cast<unsigned long long>(id.inode) * 31u +
+                                                   static_cast<unsigned long long>(id.device));
+        }
+    };
+
+    // A folder path as a pattern's folder part: with a trailing separator.
+    static std::string FolderPartOf(std::string_view folder);
+    static void AppendMatches(const std::string& folderPart, const Folder& folder,
+                              const NamePattern& namePattern, int mask, std::vector<std::string>& list);
+
+    // The sorted entries of a folder; an unreadable folder has none.
+    const Folder& ReadFolder(const std::string& folderPart);
+    Folder ReadFolderFromDisk(const std::string& folderPart);
+
+    std::unordered_map<std::string, Folder> m_folders;
+    Folder m_scratch; // reused while a folder is read, so each kept folder is allocated once
+};

@@ -1,0 +1,22 @@
+#pragma once
+
+#include "common/CSortedArray.h"
+#include "library/ParentFolder.h"
+
+#include <memory>
+#include <string>
+
+// The recording library: the events of one package, owning everything below
+// them, in the order their folders are listed.
+using VideoLibrary = CSortedArray<std::unique_ptr<ParentFolder>>;
+
+// Replaces the content of `arrFolders` with the events found below
+// `baseFolder`: every folder directly inside it that holds videos, either
+// directly (a flat event) or in camera folders at any depth. Each video gets
+// its audio labels from the metadata file next to it; each event gets the
+// first audit log (".qvva") found in its folder tree. A base folder that is
+// missing or unreadable gives an empty library. Nothing is written anywhere.
+void LoadVideoLibrary(const std::string& baseFolder, VideoLibrary& arrFolders);
+
+// Deletes every event (and everything below it) and empties the library.
+void ClearVideoLibrary(VideoLibrary& arrFolders);

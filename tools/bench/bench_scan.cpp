@@ -1,0 +1,182 @@
+// Times the recording-library scan of a large generated package against a
+// plain recursive listing of the same tree by `find`, in the same run, and
+// prints both times and their ratio. The target is scan <= 2 x find.
+//
+//   bench_scan [events]        (default 2000 events x 4 cameras x 10 videos)
+
+#include "library/VideoLibrary.h"
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+
+constexpr int kCameras = 4;
+constexpr int kVideosPerCamera = 10;
+constexpr int kRuns = 9;
+constexpr double kTargetRatio = 2.0;
+
+using Clock = std::chrono::steady_clock;
+
+double SecondsSince(Clock::time_point start)
+{
+    return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+// The package lives in a temporary folder that is removed however the run ends normally.
+class GeneratedPackage {
+  public:
+    explicit GeneratedPackage(int events)
+    {
+        std::string pattern = (std::filesystem::temp_directory_path() / "qvv-bench-scan-XXXXXX").string();
+        if (!mkdtemp(pattern.data())) {
+            std::perror("mkdtemp");
+            std::exit(1);
+        }
+        m_root = pattern;
+        const std::string metadata =
+            "<?xml version=\"1.0\"?>\n<recording>\n"
+            "  <stream num=\"1\" audio-left=\"Officer\" audio-right=\"Dash\"/>\n"
+            "  <stream num=\"2\" audio-left=\"Rear\" audio-right=\"Cage\"/>\n"
+            "  <stream num=\"3\" audio-left=\"Left door\" audio-right=\"Right door\"/>\n"
+            "  <stream num=\"4\" audio-left=\"Body\" audio-right=\"Radio\"/>\n"
+            "</recording>\n";
+        char name[96];
+        for (int e = 0; e < events; ++e) {
+            std::snprintf(name, sizeof name, "/Event%04d", e);
+            const std::string event = m_root + name;
+            for (int c = 1; c <= kCameras; ++c) {
+                const std::string camera = event + "/" + std::to_string(c);
+                std::filesystem::create_directories(camera);
+                std::ofstream(camera + "/metadata.xml") << metadata;
+                for (int v = 0; v < kVideosPerCamera; ++v) {
+                    std::snprintf(name, sizeof name, "/CAR%04d_20150612%02d%02d%02d_%04d.ts", e, v % 24, c, v,
+                                  v + 1);
+                    const int fd = open((camera + name).c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+                    if (fd >= 0)
+                        close(fd);
+                }
+            }
+        }
+    }
+    ~GeneratedPackage()
+    {
+        std::error_code ignored;
+        std::filesystem::remove_all(m_root, ignored);
+    }
+    GeneratedPackage(const GeneratedPackage&) = delete;
+    GeneratedPackage& operator=(const GeneratedPackage&) = delete;
+
+    const std::string& Root() const { return m_root; }
+
+  private:
+    std::string m_root;
+};
+
+struct ScanCounts {
+    int events = 0, cameras = 0, videos = 0;
+};
+
+double TimeScan(const std::string& root, ScanCounts& counts)
+{
+    VideoLibrary library;
+    const Clock::time_point start = Clock::now();
+    LoadVideoLibrary(root, library);
+    const double seconds = SecondsSince(start);
+    counts = {};
+    for (const auto& event : library) {
+        ++counts.events;
+        for (const auto& directory : event->m_arrDirectories) {
+            ++counts.cameras;
+            counts.videos += directory->m_arrFiles.GetSize();
+        }
+    }
+    return seconds;
+}
+
+// `find <root> > /dev/null`, started directly (no shell).
+double TimeFind(const std::string& root)
+{
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    std::string program = "find";
+    std::string argument = root;
+    char* argv[] = {program.data(), argument.data(), nullptr};
+    const Clock::time_point start = Clock::now();
+    pid_t child = 0;
+    int status = 0;
+    const int spawned = posix_spawnp(&child, "find", &actions, nullptr, argv, environ);
+    if (spawned == 0)
+        waitpid(child, &status, 0);
+    const double seconds = SecondsSince(start);
+    posix_spawn_file_actions_destroy(&actions);
+    if (spawned != 0 || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+        std::fprintf(stderr, "bench_scan: find failed\n");
+        return -1;
+    }
+    return seconds;
+}
+
+double Median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    const int events = argc > 1 ? std::max(1, std::atoi(argv[1])) : 2000;
+    std::printf("Generating %d events x %d cameras x %d videos (metadata XML per camera)...\n", events,
+                kCameras, kVideosPerCamera);
+    std::fflush(stdout);
+    Clock::time_point start = Clock::now();
+    const GeneratedPackage package(events);
+    // Let the kernel write the new files back now, not while either side is timed.
+    sync();
+    std::printf("  generated in %.2f s at %s\n", SecondsSince(start), package.Root().c_str());
+
+    // Warm the file system caches for both sides first.
+    ScanCounts counts;
+    TimeScan(package.Root(), counts);
+    if (TimeFind(package.Root()) < 0)
+        return 1;
+    std::printf("  scan found %d events, %d camera folders, %d videos\n", counts.events, counts.cameras,
+                counts.videos);
+    if (counts.events != events || counts.videos != events * kCameras * kVideosPerCamera) {
+        std::fprintf(stderr, "bench_scan: the scan did not find the generated package\n");
+        return 1;
+    }
+
+    std::vector<double> scans, finds;
+    for (int run = 0; run < kRuns; ++run) {
+        scans.push_back(TimeScan(package.Root(), counts));
+        finds.push_back(TimeFind(package.Root()));
+    }
+    const double scan = Median(scans), find = Median(finds);
+    const double bestScan = *std::min_element(scans.begin(), scans.end());
+    const double bestFind = *std::min_element(finds.begin(), finds.end());
+    // The best run of each side is the one least disturbed by other work on
+    // the machine, so the verdict uses the best times; the medians show the spread.
+    const double ratio = bestScan / bestFind;
+    std::printf("scan: best %.1f ms, median %.1f ms (%d runs)\n", bestScan * 1e3, scan * 1e3, kRuns);
+    std::printf("find: best %.1f ms, median %.1f ms (%d runs)\n", bestFind * 1e3, find * 1e3, kRuns);
+    std::printf("ratio scan/find: %.2f (best), %.2f (median); target <= %.1f: %s\n", ratio, scan / find,
+                kTargetRatio, ratio <= kTargetRatio ? "met" : "NOT met");
+    return 0;
+}
