@@ -55,26 +55,44 @@ const ActionKind* FindAction(std::string_view key)
 
 void CAuditEntry::SetValue(std::string_view name, std::string_view value)
 {
-    if (name == "reid")
-        m_strReid.assign(value);
-    else if (name == "action")
-        m_strAction.assign(value);
-    else if (name == "type")
-        m_strType.assign(value);
-    else if (name == "event")
-        m_strEvent.assign(value);
-    else if (name == "dateTime")
-        m_dtDateTime = ParseEntryDateTime(value);
-    else if (name == "user")
-        m_strUser.assign(value);
-    else if (name == "userName")
-        m_strUserName.assign(value);
-    else if (name == "user2")
-        m_strUser2.assign(value);
-    else if (name == "user2Name")
-        m_strUser2Name.assign(value);
-    else
-        m_strDetail.assign(value);
+    // Names are told apart by length first: every entry element carries
+    // nine of them, and a log may hold a hundred thousand entries.
+    std::string* target = &m_strDetail;
+    switch (name.size()) {
+    case 4:
+        if (name == "reid")
+            target = &m_strReid;
+        else if (name == "type")
+            target = &m_strType;
+        else if (name == "user")
+            target = &m_strUser;
+        break;
+    case 5:
+        if (name == "event")
+            target = &m_strEvent;
+        else if (name == "user2")
+            target = &m_strUser2;
+        break;
+    case 6:
+        if (name == "action")
+            target = &m_strAction;
+        break;
+    case 8:
+        if (name == "dateTime") {
+            m_dtDateTime = ParseEntryDateTime(value);
+            return;
+        }
+        if (name == "userName")
+            target = &m_strUserName;
+        break;
+    case 9:
+        if (name == "user2Name")
+            target = &m_strUser2Name;
+        break;
+    default:
+        break;
+    }
+    target->assign(value);
 }
 
 const char* CAuditEntry::ActionName(std::string_view actionKey)

@@ -1,6 +1,7 @@
 #include "audit/CAuditLog.h"
 
 #include "audit/AuditActionKeys.h"
+#include "audit/CEntryReader.h"
 #include "audit/CFilingBatch.h"
 #include "audit/CLocalClock.h"
 
@@ -64,22 +65,32 @@ bool CAuditLog::Load(const std::string& path)
     try {
         // Local times follow the time zone in force when the log is read.
         tzset();
-        m_strRecordingEventID = pugi::xpath_query("/descendant::qvva/@recordingEventID").evaluate_string(document);
-
+        // "/descendant::x" selects what "//x" does, in the same document
+        // order, in one pass over the tree instead of a step per node.
+        m_strRecordingEventID =
+            pugi::xpath_query("/descendant::qvva/@recordingEventID").evaluate_string(document);
         const pugi::xpath_node_set elements = document.select_nodes("/descendant::entry");
-        // The entries are read in place, where they are kept, so none moves.
-        m_arrFiled.Reserve(m_arrFiled.GetSize() + static_cast<int>(elements.size()));
-        CFilingBatch batch(elements.size());
+        // The entries are read in place, where they are kept, so none moves;
+        // then they are filed in file order, up to the first that could not
+        // be read: what was filed before a failure stays filed.
+        const int first = m_arrFiled.GetSize();
+        m_arrFiled.SetSize(first + static_cast<int>(elements.size()));
+        const std::size_t readable = CEntryReader::Read(elements, m_arrFiled, first);
+        m_arrFiled.SetSize(first + static_cast<int>(readable));
+        CFilingBatch batch(readable);
         CLocalClock clock;
+        int position = first;
         try {
-            for (const pugi::xpath_node& found : elements)
-                ReadEntry(found.node(), batch, clock);
+            for (; position < m_arrFiled.GetSize(); ++position)
+                FileReadEntry(position, batch, clock);
         } catch (const std::exception&) {
-            // What was filed before the failure stays filed, in order.
+            m_arrFiled.SetSize(position);
             batch.HandOver(m_arrGroups, m_arrFiled);
             throw;
         }
         batch.HandOver(m_arrGroups, m_arrFiled);
+        if (readable < elements.size())
+            return false;
         SetFilter(std::string());
     } catch (const std::exception&) {
         return false;
@@ -88,24 +99,12 @@ bool CAuditLog::Load(const std::string& path)
     return true;
 }
 
-void CAuditLog::ReadEntry(const pugi::xml_node& element, CFilingBatch& batch, CLocalClock& clock)
+void CAuditLog::FileReadEntry(int position, CFilingBatch& batch, CLocalClock& clock)
 {
-    const int position = m_arrFiled.GetSize();
-    m_arrFiled.SetSize(position + 1);
-    try {
-        CAuditEntry& entry = m_arrFiled[position];
-        for (const pugi::xml_attribute& attribute : element.attributes())
-            entry.SetValue(attribute.name(), attribute.value());
-        entry.SetValue("detail", element.first_child().value());
-
-        const int group = FindOrAddGroupIndex(GroupKeyOf(entry), GroupActionOf(entry), clock);
-        batch.Note(position, group, entry);
-        m_arrGroups[group].NoteEntryTime(entry, clock);
-    } catch (...) {
-        // An entry that cannot be read is not filed.
-        m_arrFiled.RemoveAt(position);
-        throw;
-    }
+    const CAuditEntry& entry = m_arrFiled[position];
+    const int group = FindOrAddGroupIndex(GroupKeyOf(entry), GroupActionOf(entry), clock);
+    batch.Note(position, group, entry);
+    m_arrGroups[group].NoteEntryTime(entry, clock);
 }
 
 void CAuditLog::AddEntry(const CAuditEntry& entry)

@@ -68,8 +68,8 @@ class CAuditLog {
     int FindGroupIndex(const std::string& key);
     // Files the entry at the end of m_arrFiled (already there) under its group.
     CFiledGroup& FileLastEntry(CLocalClock& clock);
-    // Reads one entry element into a new filed entry and files it in the batch.
-    void ReadEntry(const pugi::xml_node& element, CFilingBatch& batch, CLocalClock& clock);
+    // Files the read entry at a position of m_arrFiled in the batch.
+    void FileReadEntry(int position, CFilingBatch& batch, CLocalClock& clock);
     // Drops the filed entries that neither a group nor the shown list holds.
     void PackFiledEntries();
     void BuildGroupIndex();

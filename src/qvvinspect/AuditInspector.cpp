@@ -48,18 +48,18 @@ const char* KindName(AuditRowKind kind)
 
 void WriteJsonRow(const CAuditRow& row, std::ostream& out)
 {
-    out << "{\"kind\": \"" << KindName(row.m_kind) << "\"";
+    out << "{\"kind\":\"" << KindName(row.m_kind) << "\"";
     switch (row.m_kind) {
     case AuditRowKind::heading:
-        out << ", \"text\": " << JsonQuote(row.m_strText);
+        out << ",\"text\":" << JsonQuote(row.m_strText);
         break;
     case AuditRowKind::entry:
-        out << ", \"icon\": " << row.m_nIcon << ", \"action\": " << JsonQuote(row.m_strAction)
-            << ", \"time\": " << JsonQuote(row.m_strTime) << ", \"user\": " << JsonQuote(row.m_strUser)
-            << ", \"user2\": " << JsonQuote(row.m_strUser2);
+        out << ",\"icon\":" << row.m_nIcon << ",\"action\":" << JsonQuote(row.m_strAction)
+            << ",\"time\":" << JsonQuote(row.m_strTime) << ",\"user\":" << JsonQuote(row.m_strUser)
+            << ",\"user2\":" << JsonQuote(row.m_strUser2);
         break;
     case AuditRowKind::detail:
-        out << ", \"text\": " << JsonQuote(row.m_strText) << ", \"height\": " << row.m_nHeight;
+        out << ",\"text\":" << JsonQuote(row.m_strText) << ",\"height\":" << row.m_nHeight;
         break;
     case AuditRowKind::empty:
         break;
@@ -69,12 +69,12 @@ void WriteJsonRow(const CAuditRow& row, std::ostream& out)
 
 void WriteJson(const CAuditLog& log, bool loaded, const CAuditRowModel& rows, std::ostream& out)
 {
-    out << "{\"recordingEventID\": " << JsonQuote(log.GetRecordingEventID())
-        << ", \"loaded\": " << (loaded ? "true" : "false") << ", \"shownGroups\": " << log.GetShownGroups()
-        << ", \"rows\": [";
+    out << "{\"recordingEventID\":" << JsonQuote(log.GetRecordingEventID())
+        << ",\"loaded\":" << (loaded ? "true" : "false") << ",\"shownGroups\":" << log.GetShownGroups()
+        << ",\"rows\":[";
     for (int i = 0; i < rows.GetRowCount(); ++i) {
         if (i > 0)
-            out << ", ";
+            out << ",";
         WriteJsonRow(rows.GetRow(i), out);
     }
     out << "]}\n";

@@ -1,70 +1,25 @@
 // Runs the real qvvinspect on audit logs written by the tests.
 
+#include "qvvinspect/InspectorRun.h"
+
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
-
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
-#include <system_error>
 #include <vector>
 
 namespace {
 
-struct RunResult {
-    int status = -1;
-    std::string out;
-    std::string err;
-};
-
-std::string ReadFile(const std::filesystem::path& path)
-{
-    std::ifstream file(path, std::ios::binary);
-    std::stringstream text;
-    text << file.rdbuf();
-    return text.str();
-}
-
 class AuditInspectorTest : public ::testing::Test {
   protected:
-    AuditInspectorTest()
-    {
-        std::string pattern = (std::filesystem::temp_directory_path() / "qvv_inspect_audit_XXXXXX").string();
-        if (::mkdtemp(pattern.data()) != nullptr)
-            m_folder = pattern;
-    }
-    ~AuditInspectorTest() override
-    {
-        std::error_code ignored;
-        std::filesystem::remove_all(m_folder, ignored);
-    }
-
     std::string Write(const std::string& name, const std::string& content)
     {
-        const std::filesystem::path path = m_folder / name;
-        std::ofstream(path, std::ios::binary) << content;
-        return path.string();
+        return m_folder.File(name, content);
     }
 
-    // Arguments are single words or quoted by the caller; the zone is pinned
-    // two hours east of UTC.
-    RunResult Run(const std::vector<std::string>& arguments)
+    // The zone is pinned two hours east of UTC.
+    static InspectorRun Run(const std::vector<std::string>& arguments)
     {
-        std::string command = "TZ=XXX-2 '" QVV_BIN_DIR "/qvvinspect'";
-        for (const std::string& argument : arguments)
-            command += " '" + argument + "'";
-        const std::filesystem::path out = m_folder / "stdout";
-        const std::filesystem::path err = m_folder / "stderr";
-        command += " >'" + out.string() + "' 2>'" + err.string() + "' </dev/null";
-        RunResult result;
-        const int raw = std::system(command.c_str());
-        result.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-        result.out = ReadFile(out);
-        result.err = ReadFile(err);
-        return result;
+        return Inspect(arguments, {{"TZ", "XXX-2"}});
     }
 
     static std::string Entry(const std::string& action, const std::string& event, const std::string& time,
@@ -74,7 +29,7 @@ class AuditInspectorTest : public ::testing::Test {
                "\" userName=\"Alice\" user2Name=\"Bob\">" + detail + "</entry>\n";
     }
 
-    std::filesystem::path m_folder;
+    TempFolder m_folder;
 };
 
 TEST_F(AuditInspectorTest, PrintsTheRowsAsJson)
@@ -84,22 +39,22 @@ TEST_F(AuditInspectorTest, PrintsTheRowsAsJson)
                               Entry("ImportRE", "A", "2015-06-01T08:00:00Z", "Imported") +
                               Entry("ExportRE", "A", "2015-06-01T18:30:05Z", "Exported") +
                               Entry("REViewUser", "B", "2015-06-02T10:00:00Z", "Seen") + "</qvva>\n");
-    const RunResult result = Run({"--audit", log, "--json"});
+    const InspectorRun result = Run({"--audit", log, "--json"});
     EXPECT_EQ(result.status, 0);
     EXPECT_EQ(result.err, "");
     EXPECT_EQ(result.out,
-              "{\"recordingEventID\": \"RE-7\", \"loaded\": true, \"shownGroups\": 2, \"rows\": ["
-              "{\"kind\": \"heading\", \"text\": \"Export : 06/01/2015 20:30\"}, "
-              "{\"kind\": \"entry\", \"icon\": 2, \"action\": \"Export\", \"time\": \"06/01/2015 20:30\", "
-              "\"user\": \"Alice\", \"user2\": \"Bob\"}, "
-              "{\"kind\": \"detail\", \"text\": \"Exported\", \"height\": 20}, "
-              "{\"kind\": \"entry\", \"icon\": 0, \"action\": \"Import\", \"time\": \"06/01/2015 10:00\", "
-              "\"user\": \"Alice\", \"user2\": \"Bob\"}, "
-              "{\"kind\": \"detail\", \"text\": \"Imported\", \"height\": 20}, "
-              "{\"kind\": \"heading\", \"text\": \"All Views\"}, "
-              "{\"kind\": \"entry\", \"icon\": 6, \"action\": \"View\", \"time\": \"06/02/2015 12:00\", "
-              "\"user\": \"Alice\", \"user2\": \"Bob\"}, "
-              "{\"kind\": \"detail\", \"text\": \"Seen\", \"height\": 20}]}\n");
+              "{\"recordingEventID\":\"RE-7\",\"loaded\":true,\"shownGroups\":2,\"rows\":["
+              "{\"kind\":\"heading\",\"text\":\"Export : 06/01/2015 20:30\"},"
+              "{\"kind\":\"entry\",\"icon\":2,\"action\":\"Export\",\"time\":\"06/01/2015 20:30\","
+              "\"user\":\"Alice\",\"user2\":\"Bob\"},"
+              "{\"kind\":\"detail\",\"text\":\"Exported\",\"height\":20},"
+              "{\"kind\":\"entry\",\"icon\":0,\"action\":\"Import\",\"time\":\"06/01/2015 10:00\","
+              "\"user\":\"Alice\",\"user2\":\"Bob\"},"
+              "{\"kind\":\"detail\",\"text\":\"Imported\",\"height\":20},"
+              "{\"kind\":\"heading\",\"text\":\"All Views\"},"
+              "{\"kind\":\"entry\",\"icon\":6,\"action\":\"View\",\"time\":\"06/02/2015 12:00\","
+              "\"user\":\"Alice\",\"user2\":\"Bob\"},"
+              "{\"kind\":\"detail\",\"text\":\"Seen\",\"height\":20}]}\n");
 }
 
 TEST_F(AuditInspectorTest, FiltersAndPrintHeightsChangeTheRows)
@@ -110,28 +65,26 @@ TEST_F(AuditInspectorTest, FiltersAndPrintHeightsChangeTheRows)
                               Entry("ImportRE", "A", "2015-06-01T08:00:00Z", longText) +
                               Entry("ExportRE", "B", "2015-06-02T08:00:00Z", "B") +
                               Entry("ImportRE", "", "2015-05-01T08:00:00Z", "quirk") + "</qvva>\n");
-    const RunResult screen = Run({"--audit", log, "--json", "--filter", "Import"});
+    const InspectorRun screen = Run({"--audit", log, "--json", "--filter", "Import"});
     EXPECT_EQ(screen.status, 0);
-    EXPECT_NE(screen.out.find("\"shownGroups\": 2"), std::string::npos) << screen.out;
-    EXPECT_NE(screen.out.find("\"height\": 45"), std::string::npos) << screen.out;
-    EXPECT_EQ(screen.out.find("\"text\": \"B\""), std::string::npos) << screen.out;
+    EXPECT_NE(screen.out.find("\"shownGroups\":2"), std::string::npos) << screen.out;
+    EXPECT_NE(screen.out.find("\"height\":45"), std::string::npos) << screen.out;
+    EXPECT_EQ(screen.out.find("\"text\":\"B\""), std::string::npos) << screen.out;
     // The first group has no event and so no heading; the grid ends with an empty row.
-    EXPECT_NE(
-        screen.out.find("\"rows\": [{\"kind\": \"entry\", \"icon\": 0, \"action\": \"Import\", \"time\": "
-                        "\"05/01/2015 10:00\""),
-        std::string::npos)
+    EXPECT_NE(screen.out.find("\"rows\":[{\"kind\":\"entry\",\"icon\":0,\"action\":\"Import\",\"time\":"
+                              "\"05/01/2015 10:00\""),
+              std::string::npos)
         << screen.out;
-    EXPECT_NE(screen.out.find("\"height\": 45}, {\"kind\": \"empty\"}]}\n"), std::string::npos) << screen.out;
+    EXPECT_NE(screen.out.find("\"height\":45},{\"kind\":\"empty\"}]}\n"), std::string::npos) << screen.out;
 
-    const RunResult print = Run({"--audit", log, "--json", "--print"});
+    const InspectorRun print = Run({"--audit", log, "--json", "--print"});
     EXPECT_EQ(print.status, 0);
-    EXPECT_NE(print.out.find("\"shownGroups\": 3"), std::string::npos) << print.out;
-    EXPECT_NE(print.out.find("\"height\": 36"), std::string::npos) << print.out;
+    EXPECT_NE(print.out.find("\"shownGroups\":3"), std::string::npos) << print.out;
+    EXPECT_NE(print.out.find("\"height\":36"), std::string::npos) << print.out;
 
-    const RunResult none = Run({"--audit", log, "--json", "--filter", "Cloud Uploaded"});
+    const InspectorRun none = Run({"--audit", log, "--json", "--filter", "Cloud Uploaded"});
     EXPECT_EQ(none.status, 0);
-    EXPECT_EQ(none.out,
-              "{\"recordingEventID\": \"RE-8\", \"loaded\": true, \"shownGroups\": 0, \"rows\": []}\n");
+    EXPECT_EQ(none.out, "{\"recordingEventID\":\"RE-8\",\"loaded\":true,\"shownGroups\":0,\"rows\":[]}\n");
 }
 
 TEST_F(AuditInspectorTest, ALogThatIsNotAvailableIsReportedNotFailed)
@@ -139,13 +92,12 @@ TEST_F(AuditInspectorTest, ALogThatIsNotAvailableIsReportedNotFailed)
     const std::string early =
         Write("early.qvva", "<qvva recordingEventID=\"RE-9\">" +
                                 Entry("ExportRE", "A", "1969-12-31T23:59:59Z", "x") + "</qvva>");
-    const RunResult json = Run({"--audit", early, "--json"});
+    const InspectorRun json = Run({"--audit", early, "--json"});
     EXPECT_EQ(json.status, 0);
-    EXPECT_EQ(json.out,
-              "{\"recordingEventID\": \"RE-9\", \"loaded\": false, \"shownGroups\": 0, \"rows\": []}\n");
+    EXPECT_EQ(json.out, "{\"recordingEventID\":\"RE-9\",\"loaded\":false,\"shownGroups\":0,\"rows\":[]}\n");
 
     const std::string broken = Write("broken.qvva", "<qvva recordingEventID=\"RE-9\"><entry>");
-    const RunResult text = Run({"--audit", broken});
+    const InspectorRun text = Run({"--audit", broken});
     EXPECT_EQ(text.status, 0);
     EXPECT_NE(text.out.find("Loaded: no"), std::string::npos) << text.out;
     EXPECT_NE(text.out.find("Rows: 0"), std::string::npos) << text.out;
@@ -154,16 +106,16 @@ TEST_F(AuditInspectorTest, ALogThatIsNotAvailableIsReportedNotFailed)
 TEST_F(AuditInspectorTest, MissingFilesAndUnknownLabelsAreErrors)
 {
     const std::string log = Write("log.qvva", "<qvva/>");
-    const std::string missing = (m_folder / "missing.qvva").string();
+    const std::string missing = m_folder.Path("missing.qvva");
     const std::vector<std::vector<std::string>> cases = {
         {"--audit", missing},
         {"--audit", missing, "--json"},
-        {"--audit", m_folder.string()},
+        {"--audit", m_folder.Path("")},
         {"--audit", log, "--filter", "show all"},
         {"--audit", log, "--filter", "ExportRE", "--json"},
     };
     for (const auto& arguments : cases) {
-        const RunResult result = Run(arguments);
+        const InspectorRun result = Run(arguments);
         EXPECT_EQ(result.status, 2) << arguments[1];
         EXPECT_EQ(result.out, "") << arguments[1];
         ASSERT_FALSE(result.err.empty());
@@ -177,13 +129,13 @@ TEST_F(AuditInspectorTest, TextAndJsonStayReadableWithOddBytes)
         "odd.qvva", "<qvva recordingEventID=\"R\xff\">" +
                         Entry("ExportRE", "A", "2015-06-01T08:00:00Z", "line one&#10;line \"two\"\xc3\x28") +
                         "</qvva>");
-    const RunResult json = Run({"--audit", log, "--json"});
+    const InspectorRun json = Run({"--audit", log, "--json"});
     EXPECT_EQ(json.status, 0);
-    EXPECT_NE(json.out.find("\"recordingEventID\": \"R\xEF\xBF\xBD\""), std::string::npos) << json.out;
-    EXPECT_NE(json.out.find("\"text\": \"line one\\nline \\\"two\\\"\xEF\xBF\xBD(\""), std::string::npos)
+    EXPECT_NE(json.out.find("\"recordingEventID\":\"R\xEF\xBF\xBD\""), std::string::npos) << json.out;
+    EXPECT_NE(json.out.find("\"text\":\"line one\\nline \\\"two\\\"\xEF\xBF\xBD(\""), std::string::npos)
         << json.out;
 
-    const RunResult text = Run({"--audit", log});
+    const InspectorRun text = Run({"--audit", log});
     EXPECT_EQ(text.status, 0);
     EXPECT_NE(text.out.find("Shown groups: 1\nRows: 3\n"), std::string::npos) << text.out;
     EXPECT_NE(text.out.find("0\theading\t\"Export : 06/01/2015 10:00\"\n"), std::string::npos) << text.out;

@@ -1,93 +1,11 @@
+#include "qvvinspect/InspectorRun.h"
+
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <algorithm>
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
 namespace {
-
-// A package made for one test in a fresh temporary folder, removed afterwards.
-class LibraryPackage {
-  public:
-    LibraryPackage()
-    {
-        std::string pattern = (std::filesystem::temp_directory_path() / "qvvinspect-XXXXXX").string();
-        if (!mkdtemp(pattern.data()))
-            ADD_FAILURE() << "cannot make a temporary folder";
-        m_root = pattern;
-    }
-    ~LibraryPackage()
-    {
-        std::error_code ignored;
-        std::filesystem::remove_all(m_root, ignored);
-    }
-    LibraryPackage(const LibraryPackage&) = delete;
-    LibraryPackage& operator=(const LibraryPackage&) = delete;
-
-    std::string Path(const std::string& relative) const { return m_root + "/" + relative; }
-    void File(const std::string& relative, const std::string& content = {}) const
-    {
-        const std::filesystem::path path = Path(relative);
-        std::filesystem::create_directories(path.parent_path());
-        std::ofstream(path, std::ios::binary) << content;
-    }
-
-  private:
-    std::string m_root;
-};
-
-struct InspectorRun {
-    int status = -1;
-    std::string out;
-    std::string err;
-};
-
-std::string ReadAll(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-// Runs the real qvvinspect with the arguments and collects what it printed.
-InspectorRun Inspect(const std::vector<std::string>& arguments)
-{
-    const std::string program = QVV_BIN_DIR "/qvvinspect";
-    EXPECT_EQ(access(program.c_str(), X_OK), 0) << program << " is not built";
-    const LibraryPackage capture;
-    const std::string outPath = capture.Path("out"), errPath = capture.Path("err");
-
-    std::vector<char*> argv{const_cast<char*>(program.c_str())};
-    for (const std::string& argument : arguments)
-        argv.push_back(const_cast<char*>(argument.c_str()));
-    argv.push_back(nullptr);
-
-    InspectorRun run;
-    const pid_t child = fork();
-    if (child == 0) {
-        const int out = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        const int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        if (out < 0 || err < 0 || dup2(out, 1) < 0 || dup2(err, 2) < 0)
-            _exit(127);
-        execv(program.c_str(), argv.data());
-        _exit(127);
-    }
-    int status = 0;
-    if (child > 0 && waitpid(child, &status, 0) == child && WIFEXITED(status))
-        run.status = WEXITSTATUS(status);
-    run.out = ReadAll(outPath);
-    run.err = ReadAll(errPath);
-    return run;
-}
 
 std::string Video(const std::string& label, const std::string& path, const std::string& left,
                   const std::string& right)
@@ -98,7 +16,7 @@ std::string Video(const std::string& label, const std::string& path, const std::
 
 TEST(LibraryInspector, PrintsThePackageAsOneJsonDocument)
 {
-    LibraryPackage package;
+    TempFolder package;
     package.File("pkg/E1/meta.xml", R"(<m><stream num="1" audio-left="Officer" audio-right="Dash"/>)"
                                     R"(<stream num="2" audio-left="Rear"/></m>)");
     package.File("pkg/E1/1/CAR12_20150612093000_0001.mp4");
@@ -138,7 +56,7 @@ TEST(LibraryInspector, PrintsThePackageAsOneJsonDocument)
 
 TEST(LibraryInspector, PrintsAReadableTree)
 {
-    LibraryPackage package;
+    TempFolder package;
     package.File("pkg/E1/2/CAR12_20150612093000_0001.ts");
     package.File("pkg/E1/2/meta.xml", R"(<m><stream num="2" audio-left="Rear" audio-right="Cage"/></m>)");
 
@@ -155,7 +73,7 @@ TEST(LibraryInspector, PrintsAReadableTree)
 
 TEST(LibraryInspector, AnEmptyPackageHasNoEvents)
 {
-    LibraryPackage package;
+    TempFolder package;
     package.File("pkg/NoVideo/notes.txt");
 
     const InspectorRun run = Inspect({"--json", package.Path("pkg")});
@@ -166,7 +84,7 @@ TEST(LibraryInspector, AnEmptyPackageHasNoEvents)
 
 TEST(LibraryInspector, RejectsFoldersItCannotReadAndWrongUsage)
 {
-    LibraryPackage package;
+    TempFolder package;
     package.File("file.ts");
 
     const struct {

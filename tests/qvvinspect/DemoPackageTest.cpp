@@ -1,0 +1,122 @@
+// The demo package that the run command opens, made by the real maker and
+// read by the real qvvinspect: what a reviewer sees of it, and that reading
+// it leaves every file of the package as it was.
+
+#include "qvvinspect/InspectorRun.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+class DemoPackageTest : public ::testing::Test {
+  protected:
+    static void SetUpTestSuite()
+    {
+        s_folder = std::make_unique<TempFolder>();
+        const InspectorRun made =
+            RunProgram("/bin/bash", {QVV_SOURCE_DIR "/tools/make_demo_package.sh", Package(), "--quick"});
+        ASSERT_EQ(made.status, 0) << made.err;
+    }
+    static void TearDownTestSuite() { s_folder.reset(); }
+
+    static std::string Package() { return s_folder->Path("demo"); }
+    static std::string Log(const std::string& event)
+    {
+        return Package() + "/" + event + "/" + event + ".qvva";
+    }
+
+    // Every file and folder of the package with its size and modification time.
+    static std::map<std::string, std::string> Snapshot()
+    {
+        std::map<std::string, std::string> state;
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(Package())) {
+            struct stat info {};
+            lstat(entry.path().c_str(), &info);
+            state[entry.path().string()] = std::to_string(info.st_size) + "@" +
+                                           std::to_string(info.st_mtim.tv_sec) + "." +
+                                           std::to_string(info.st_mtim.tv_nsec);
+        }
+        return state;
+    }
+
+    // Asserts that the texts occur in the document in this order.
+    static void ExpectInOrder(const std::string& document, const std::vector<std::string>& texts)
+    {
+        std::size_t from = 0;
+        for (const std::string& text : texts) {
+            const std::size_t at = document.find(text, from);
+            ASSERT_NE(at, std::string::npos) << "missing or out of order: " << text << "\nin:\n" << document;
+            from = at + text.size();
+        }
+    }
+
+    static std::unique_ptr<TempFolder> s_folder;
+};
+
+std::unique_ptr<TempFolder> DemoPackageTest::s_folder;
+
+TEST_F(DemoPackageTest, ListsEventsCamerasVideosAndMicrophones)
+{
+    const auto before = Snapshot();
+    const InspectorRun run = Inspect({"--json", Package()});
+    ASSERT_EQ(run.status, 0) << run.err;
+
+    const std::string flat = Package() + "/BWC21_20150611_Unit1/BWC21_20150611154500_";
+    ExpectInOrder(run.out,
+                  {
+                      R"("name":"BWC21 / Imported On: 2015-06-11")",
+                      R"("loaded":true)",
+                      R"("label":"Camera 1","name":"BWC21_20150611_Unit1","path":")" + Package() + "\"",
+                      R"("label":"Video-1","path":")" + flat + "0003.ts\"",
+                      R"("audioLeft":"Officer Mic","audioRight":"Partner Mic")",
+                      R"("label":"Video-2","path":")" + flat + "0001.mp4\"",
+                      R"("name":"CAR07 / Imported On: 2015-06-14")",
+                      R"("loaded":true)",
+                      R"("label":"Camera 1","name":"1")",
+                      R"("audioLeft":"Driver Mic","audioRight":"Dashboard Mic")",
+                      R"("label":"Camera 2","name":"2")",
+                      R"("audioLeft":"Passenger Mic","audioRight":"Rear Seat Mic")",
+                      R"("name":"CAR12 / Imported On: 2015-06-12")",
+                      R"("label":"Camera 1","name":"1")",
+                      R"("audioLeft":"Officer Mic","audioRight":"Cabin Mic")",
+                      R"("label":"Camera 2","name":"2")",
+                      R"("audioLeft":"Partner Mic","audioRight":"Rear Seat Mic")",
+                  });
+    // The folder above the camera folders holds no video and is no camera.
+    EXPECT_EQ(run.out.find("\"name\":\"Cameras\""), std::string::npos);
+
+    EXPECT_EQ(Snapshot(), before) << "reading the package changed it";
+}
+
+TEST_F(DemoPackageTest, AuditLogsGroupAndFilterAsTheGridShowsThem)
+{
+    const auto before = Snapshot();
+    const std::vector<std::pair<std::string, std::string>> utc{{"TZ", "UTC0"}};
+
+    const InspectorRun all = Inspect({"--json", "--audit", Log("CAR12_20150612_093000")}, utc);
+    ASSERT_EQ(all.status, 0) << all.err;
+    ExpectInOrder(all.out,
+                  {R"("recordingEventID":"RE-CAR12-20150612-093000")", R"("loaded":true)",
+                   R"("shownGroups":12)", R"({"kind":"heading","text":"Bulk Import : 06/12/2015 10:30"})",
+                   R"({"kind":"heading","text":"All Views"})",
+                   R"({"kind":"heading","text":"All Modifications"})"});
+
+    const InspectorRun viewed =
+        Inspect({"--json", "--audit", Log("BWC21_20150611_Unit1"), "--filter", "Viewed"}, utc);
+    ASSERT_EQ(viewed.status, 0) << viewed.err;
+    ExpectInOrder(viewed.out, {R"("shownGroups":1)", R"("rows":[{"kind":"heading","text":"All Views"})",
+                               R"("action":"View")"});
+    EXPECT_EQ(viewed.out.find("\"action\":\"Export\""), std::string::npos);
+
+    EXPECT_EQ(Snapshot(), before) << "reading the audit logs changed the package";
+}
+
+} // namespace
