@@ -263,6 +263,34 @@ TEST_F(CAuditLogTest, AnEntryTimeThatCannotBeReadMakesTheLogUnavailable)
     }
 }
 
+TEST_F(CAuditLogTest, ALargeLogFilesEverythingBeforeItsFirstUnreadableEntry)
+{
+    // Large logs are read in two halves; whichever half holds the bad
+    // entry, exactly the entries before it are filed, in file order.
+    constexpr int kEntries = 20000;
+    for (int bad : {-1, 5, 9999, 10000, 15000, kEntries - 1}) {
+        std::vector<std::string> entries;
+        for (int i = 0; i < kEntries; ++i)
+            entries.push_back(Entry("ExportRE", "E" + std::to_string(i % 7),
+                                    i == bad ? "2015-13-01T00:00:00Z" : "2015-06-01T10:00:00Z",
+                                    std::to_string(i)));
+        CAuditLog log = LoadLog(entries, bad < 0);
+        log.Rebuild();
+        const int filed = bad < 0 ? kEntries : bad;
+        ASSERT_EQ(log.GetEntryCount(), filed) << bad;
+        std::vector<bool> seen(kEntries, false);
+        for (int i = 0; i < log.GetEntryCount(); ++i)
+            seen[static_cast<std::size_t>(std::stoi(log.GetEntry(i).GetDetail()))] = true;
+        for (int i = 0; i < filed; ++i)
+            ASSERT_TRUE(seen[static_cast<std::size_t>(i)]) << "entry " << i << " missing, bad " << bad;
+        // Within each event group the equal entries keep their file order.
+        for (int i = 1; i < log.GetEntryCount(); ++i)
+            if (log.GetEntry(i).GetEvent() == log.GetEntry(i - 1).GetEvent()) {
+                ASSERT_LT(std::stoi(log.GetEntry(i - 1).GetDetail()), std::stoi(log.GetEntry(i).GetDetail()));
+            }
+    }
+}
+
 TEST_F(CAuditLogTest, BadFilesAreNotAvailableAndNeverCrash)
 {
     const std::string huge(8 << 20, 'x');
