@@ -18,72 +18,79 @@ constexpr std::size_t kMaxDigits = 9;
     throw CEntryTimeError(message);
 }
 
-// A field of one or more decimal digits and nothing else.
-int ReadNumber(std::string_view field)
+// Reads a field of one to nine decimal digits at text[at], moving at past it.
+int ReadNumber(std::string_view text, std::size_t& at)
 {
-    if (field.empty() || field.size() > kMaxDigits)
-        Fail("the time of an entry cannot be read");
+    const std::size_t first = at;
     int value = 0;
-    for (char c : field) {
-        if (c < '0' || c > '9')
-            Fail("the time of an entry cannot be read");
-        value = value * 10 + (c - '0');
-    }
+    const auto digitAt = [&text](std::size_t i) {
+        return i < text.size() && text[i] >= '0' && text[i] <= '9';
+    };
+    while (digitAt(at) && at - first < kMaxDigits)
+        value = value * 10 + (text[at++] - '0');
+    if (at == first || digitAt(at))
+        Fail("the time of an entry cannot be read");
     return value;
 }
 
-// Splits "a<sep>b<sep>c" into exactly three fields.
-void SplitThree(std::string_view text, char separator, std::string_view (&fields)[3])
+// Expects the separator at text[at] and moves past it.
+void Expect(std::string_view text, std::size_t& at, char separator)
 {
-    for (int i = 0; i < 2; ++i) {
-        const std::size_t at = text.find(separator);
-        if (at == std::string_view::npos)
-            Fail("the time of an entry cannot be read");
-        fields[i] = text.substr(0, at);
-        text.remove_prefix(at + 1);
-    }
-    fields[2] = text;
+    if (at >= text.size() || text[at] != separator)
+        Fail("the time of an entry cannot be read");
+    ++at;
+}
+
+long long EpochDayNumber()
+{
+    static const long long epoch = CGregorianCalendar::DayNumber(1970, 1, 1);
+    return epoch;
 }
 
 } // namespace
 
 DateTimeValue ParseEntryDateTime(std::string_view text)
 {
+    // The last character is the zone designator, normally "Z"; it is dropped
+    // whatever it is.
     if (!text.empty())
         text.remove_suffix(1);
 
+    // year-month-day "T" hours:minutes:seconds, the seconds optionally with
+    // a decimal fraction; every field is one to nine digits.
     const std::size_t t = text.find('T');
     if (t == std::string_view::npos)
         Fail("the time of an entry cannot be read");
-
-    std::string_view dateFields[3];
-    SplitThree(text.substr(0, t), '-', dateFields);
-    const int year = ReadNumber(dateFields[0]);
-    const int month = ReadNumber(dateFields[1]);
-    const int day = ReadNumber(dateFields[2]);
+    const std::string_view date = text.substr(0, t);
+    std::size_t at = 0;
+    const int year = ReadNumber(date, at);
+    Expect(date, at, '-');
+    const int month = ReadNumber(date, at);
+    Expect(date, at, '-');
+    const int day = ReadNumber(date, at);
+    if (at != date.size())
+        Fail("the time of an entry cannot be read");
     if (year < kFirstYear || year > kLastYear || !CGregorianCalendar::IsRealDate(year, month, day))
         Fail("the date of an entry does not exist");
 
-    std::string_view timeFields[3];
-    SplitThree(text.substr(t + 1), ':', timeFields);
-    std::string_view secondField = timeFields[2];
-    const std::size_t point = secondField.find('.');
-    if (point != std::string_view::npos) {
+    const std::string_view time = text.substr(t + 1);
+    at = 0;
+    const int hour = ReadNumber(time, at);
+    Expect(time, at, ':');
+    const int minute = ReadNumber(time, at);
+    Expect(time, at, ':');
+    const int second = ReadNumber(time, at);
+    if (at < time.size()) {
         // The fraction is checked but dropped: the time is truncated to the second.
-        const std::string_view fraction = secondField.substr(point + 1);
-        for (char c : fraction)
-            if (c < '0' || c > '9')
+        Expect(time, at, '.');
+        for (; at < time.size(); ++at)
+            if (time[at] < '0' || time[at] > '9')
                 Fail("the time of an entry cannot be read");
-        secondField = secondField.substr(0, point);
     }
-    const int hour = ReadNumber(timeFields[0]);
-    const int minute = ReadNumber(timeFields[1]);
-    const int second = ReadNumber(secondField);
     if (hour > 23 || minute > 59 || second > 59)
         Fail("the time of day of an entry does not exist");
 
-    const long long days =
-        CGregorianCalendar::DayNumber(year, month, day) - CGregorianCalendar::DayNumber(1970, 1, 1);
+    const long long days = CGregorianCalendar::DayNumber(year, month, day) - EpochDayNumber();
     const long long utc = days * 86400 + hour * 3600LL + minute * 60LL + second;
     if (utc < 0)
         Fail("Cannot convert dates prior to Jan 1, 1970");

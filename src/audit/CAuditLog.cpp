@@ -8,6 +8,7 @@
 #include <pugixml.hpp>
 
 #include <algorithm>
+#include <cstring>
 #include <ctime>
 #include <exception>
 #include <filesystem>
@@ -39,12 +40,38 @@ const std::string& GroupKeyOf(const CAuditEntry& entry)
     return entry.GetEvent();
 }
 
+// The hash of a group key; those of the view and modification groups are
+// worked out once.
+std::uint64_t GroupKeyHash(const std::string& key)
+{
+    static const std::uint64_t view = CGroupKeyIndex::Hash(ViewGroupKey());
+    static const std::uint64_t modification = CGroupKeyIndex::Hash(ModificationGroupKey());
+    if (&key == &ViewGroupKey())
+        return view;
+    if (&key == &ModificationGroupKey())
+        return modification;
+    return CGroupKeyIndex::Hash(key);
+}
+
 // The action a new group keeps for the display filter: that of the entry
 // that makes it (the group key itself for views and modifications).
 const std::string& GroupActionOf(const CAuditEntry& entry)
 {
     const std::string& key = GroupKeyOf(entry);
     return &key == &entry.GetEvent() ? entry.GetAction() : key;
+}
+
+// The string value of "//qvva/@recordingEventID": the attribute of the first
+// qvva element in document order that has one. A log's own root element is
+// that element, and nothing precedes it; only other documents need the query,
+// which walks the whole tree.
+std::string RecordingEventID(const pugi::xml_document& document)
+{
+    const pugi::xml_node root = document.document_element();
+    if (std::strcmp(root.name(), "qvva") == 0)
+        if (const pugi::xml_attribute id = root.attribute("recordingEventID"))
+            return id.value();
+    return pugi::xpath_query("//qvva/@recordingEventID").evaluate_string(document);
 }
 
 } // namespace
@@ -65,24 +92,25 @@ bool CAuditLog::Load(const std::string& path)
     try {
         // Local times follow the time zone in force when the log is read.
         tzset();
-        // "/descendant::x" selects what "//x" does, in the same document
-        // order, in one pass over the tree instead of a step per node.
-        m_strRecordingEventID =
-            pugi::xpath_query("/descendant::qvva/@recordingEventID").evaluate_string(document);
+        m_strRecordingEventID = RecordingEventID(document);
+        // "/descendant::entry" selects what "//entry" does, in the same
+        // document order, in one pass over the tree instead of a step per node.
         const pugi::xpath_node_set elements = document.select_nodes("/descendant::entry");
         // The entries are read in place, where they are kept, so none moves;
         // then they are filed in file order, up to the first that could not
         // be read: what was filed before a failure stays filed.
         const int first = m_arrFiled.GetSize();
         m_arrFiled.SetSize(first + static_cast<int>(elements.size()));
-        const std::size_t readable = CEntryReader::Read(elements, m_arrFiled, first);
+        std::vector<std::uint64_t> eventHashes;
+        const std::size_t readable = CEntryReader::Read(elements, m_arrFiled, first, eventHashes);
         m_arrFiled.SetSize(first + static_cast<int>(readable));
         CFilingBatch batch(readable);
         CLocalClock clock;
         int position = first;
         try {
             for (; position < m_arrFiled.GetSize(); ++position)
-                FileReadEntry(position, batch, clock);
+                FileReadEntry(position, eventHashes[static_cast<std::size_t>(position - first)], batch,
+                              clock);
         } catch (const std::exception&) {
             m_arrFiled.SetSize(position);
             batch.HandOver(m_arrGroups, m_arrFiled);
@@ -99,11 +127,13 @@ bool CAuditLog::Load(const std::string& path)
     return true;
 }
 
-void CAuditLog::FileReadEntry(int position, CFilingBatch& batch, CLocalClock& clock)
+void CAuditLog::FileReadEntry(int position, std::uint64_t eventHash, CFilingBatch& batch, CLocalClock& clock)
 {
     const CAuditEntry& entry = m_arrFiled[position];
-    const int group = FindOrAddGroupIndex(GroupKeyOf(entry), GroupActionOf(entry), clock);
-    batch.Note(position, group, entry);
+    const std::string& key = GroupKeyOf(entry);
+    const std::uint64_t keyHash = &key == &entry.GetEvent() ? eventHash : GroupKeyHash(key);
+    const int group = FindOrAddGroupIndex(key, GroupActionOf(entry), clock, keyHash);
+    batch.Note(position, group, entry, eventHash);
     m_arrGroups[group].NoteEntryTime(entry, clock);
 }
 
@@ -201,9 +231,14 @@ int CAuditLog::FindGroupIndex(const std::string& key)
 
 int CAuditLog::FindOrAddGroupIndex(const std::string& key, const std::string& action, CLocalClock& clock)
 {
+    return FindOrAddGroupIndex(key, action, clock, CGroupKeyIndex::Hash(key));
+}
+
+int CAuditLog::FindOrAddGroupIndex(const std::string& key, const std::string& action, CLocalClock& clock,
+                                   std::uint64_t hash)
+{
     if (!m_bGroupIndexValid)
         BuildGroupIndex();
-    const std::uint64_t hash = CGroupKeyIndex::Hash(key);
     const int found = m_groupIndex.Find(hash, [&](int index) { return m_arrGroups[index].GetKey() == key; });
     if (found >= 0)
         return found;

@@ -6,6 +6,7 @@
 #include "audit/CGroupKeyIndex.h"
 #include "common/CSortedArray.h"
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -64,12 +65,15 @@ class CAuditLog {
     // The index of the group with the key, made (with the action and the
     // current time) when there is none.
     int FindOrAddGroupIndex(const std::string& key, const std::string& action, CLocalClock& clock);
+    int FindOrAddGroupIndex(const std::string& key, const std::string& action, CLocalClock& clock,
+                            std::uint64_t hash);
     // The index of the first group with the key, or -1.
     int FindGroupIndex(const std::string& key);
     // Files the entry at the end of m_arrFiled (already there) under its group.
     CFiledGroup& FileLastEntry(CLocalClock& clock);
-    // Files the read entry at a position of m_arrFiled in the batch.
-    void FileReadEntry(int position, CFilingBatch& batch, CLocalClock& clock);
+    // Files the read entry at a position of m_arrFiled in the batch; the
+    // hash is that of its event value.
+    void FileReadEntry(int position, std::uint64_t eventHash, CFilingBatch& batch, CLocalClock& clock);
     // Drops the filed entries that neither a group nor the shown list holds.
     void PackFiledEntries();
     void BuildGroupIndex();

@@ -1,5 +1,7 @@
 #include "audit/CEntryReader.h"
 
+#include "audit/CGroupKeyIndex.h"
+
 #include <pugixml.hpp>
 
 #include <algorithm>
@@ -14,7 +16,8 @@ constexpr std::size_t kEntriesForTwoThreads = 8192;
 } // namespace
 
 std::size_t CEntryReader::ReadRange(const pugi::xpath_node_set& elements, CSortedArray<CAuditEntry>& entries,
-                                    int first, std::size_t begin, std::size_t end)
+                                    int first, std::vector<std::uint64_t>& eventHashes, std::size_t begin,
+                                    std::size_t end)
 {
     for (std::size_t i = begin; i < end; ++i) {
         try {
@@ -23,6 +26,7 @@ std::size_t CEntryReader::ReadRange(const pugi::xpath_node_set& elements, CSorte
             for (const pugi::xml_attribute& attribute : element.attributes())
                 entry.SetValue(attribute.name(), attribute.value());
             entry.SetValue("detail", element.first_child().value());
+            eventHashes[i] = CGroupKeyIndex::Hash(entry.GetEvent());
         } catch (const std::exception&) {
             return i;
         }
@@ -31,23 +35,25 @@ std::size_t CEntryReader::ReadRange(const pugi::xpath_node_set& elements, CSorte
 }
 
 std::size_t CEntryReader::Read(const pugi::xpath_node_set& elements, CSortedArray<CAuditEntry>& entries,
-                               int first)
+                               int first, std::vector<std::uint64_t>& eventHashes)
 {
     const std::size_t count = elements.size();
+    eventHashes.resize(count);
     if (count < kEntriesForTwoThreads)
-        return ReadRange(elements, entries, first, 0, count);
+        return ReadRange(elements, entries, first, eventHashes, 0, count);
 
     // The document is only read, and each thread writes its own slots.
     const std::size_t half = count / 2;
     std::size_t secondStop = count;
     std::thread second;
     try {
-        second = std::thread([&] { secondStop = ReadRange(elements, entries, first, half, count); });
+        second =
+            std::thread([&] { secondStop = ReadRange(elements, entries, first, eventHashes, half, count); });
     } catch (const std::exception&) {
         // No second thread to be had: read everything here.
-        return ReadRange(elements, entries, first, 0, count);
+        return ReadRange(elements, entries, first, eventHashes, 0, count);
     }
-    const std::size_t firstStop = ReadRange(elements, entries, first, 0, half);
+    const std::size_t firstStop = ReadRange(elements, entries, first, eventHashes, 0, half);
     second.join();
     return firstStop < half ? firstStop : secondStop;
 }

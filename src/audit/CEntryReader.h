@@ -4,6 +4,8 @@
 #include "common/CSortedArray.h"
 
 #include <cstddef>
+#include <cstdint>
+#include <vector>
 
 namespace pugi {
 class xpath_node_set;
@@ -16,16 +18,19 @@ class xpath_node_set;
 class CEntryReader {
   public:
     // Reads elements[i] into entries[first + i] for each element, the slots
-    // being new entries. Returns how many elements, from the first on, were
+    // being new entries, and notes the hash of each entry's event value
+    // (CGroupKeyIndex::Hash) in eventHashes[i], by which the log files it.
+    // Returns how many elements, from the first on, were
     // read before the first one that could not be (an unreadable time,
     // exhausted memory); all of them when every one was read. Slots at and
     // after that element are left in an unspecified state.
     static std::size_t Read(const pugi::xpath_node_set& elements, CSortedArray<CAuditEntry>& entries,
-                            int first);
+                            int first, std::vector<std::uint64_t>& eventHashes);
 
   private:
     // Reads elements [begin, end); returns the index of the first element
     // that could not be read, or end.
     static std::size_t ReadRange(const pugi::xpath_node_set& elements, CSortedArray<CAuditEntry>& entries,
-                                 int first, std::size_t begin, std::size_t end);
+                                 int first, std::vector<std::uint64_t>& eventHashes, std::size_t begin,
+                                 std::size_t end);
 };

@@ -8,7 +8,11 @@ std::uint32_t CFilingBatch::CStringIds::Id(std::string_view text)
     // Most logs hold a handful of actions: the last text seen comes first.
     if (!m_arrTexts.empty() && m_arrTexts.back() == text)
         return static_cast<std::uint32_t>(m_arrTexts.size() - 1);
-    const std::uint64_t hash = CGroupKeyIndex::Hash(text);
+    return Id(text, CGroupKeyIndex::Hash(text));
+}
+
+std::uint32_t CFilingBatch::CStringIds::Id(std::string_view text, std::uint64_t hash)
+{
     const int found =
         m_index.Find(hash, [&](int id) { return m_arrTexts[static_cast<std::size_t>(id)] == text; });
     if (found >= 0)
@@ -42,11 +46,11 @@ CFilingBatch::CFilingBatch(std::size_t expectedEntries)
     m_arrFiled.reserve(expectedEntries);
 }
 
-void CFilingBatch::Note(int position, int group, const CAuditEntry& entry)
+void CFilingBatch::Note(int position, int group, const CAuditEntry& entry, std::uint64_t eventHash)
 {
     const DateTimeValue& time = entry.GetDateTime();
-    m_arrFiled.push_back({group, position, m_actions.Id(entry.GetAction()), m_events.Id(entry.GetEvent()),
-                          time.GetTotalSeconds(), time.IsValid()});
+    m_arrFiled.push_back({group, position, m_actions.Id(entry.GetAction()),
+                          m_events.Id(entry.GetEvent(), eventHash), time.GetTotalSeconds(), time.IsValid()});
 }
 
 void CFilingBatch::HandOver(CSortedArray<CFiledGroup>& groups, const CSortedArray<CAuditEntry>& filed) const

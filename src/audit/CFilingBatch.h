@@ -19,7 +19,8 @@ class CFilingBatch {
     explicit CFilingBatch(std::size_t expectedEntries);
 
     // Notes the entry filed at a position of the log's filed entries under a group.
-    void Note(int position, int group, const CAuditEntry& entry);
+    // The hash is that of the entry's event value (CGroupKeyIndex::Hash).
+    void Note(int position, int group, const CAuditEntry& entry, std::uint64_t eventHash);
     // Gives every group the positions filed under it in this batch, in entry
     // order; entries that compare equal keep the order in which they were filed.
     void HandOver(CSortedArray<CFiledGroup>& groups, const CSortedArray<CAuditEntry>& filed) const;
@@ -30,6 +31,7 @@ class CFilingBatch {
     class CStringIds {
       public:
         std::uint32_t Id(std::string_view text);
+        std::uint32_t Id(std::string_view text, std::uint64_t hash);
         // The byte-wise rank of each number's string.
         std::vector<std::uint32_t> Ranks() const;
 

@@ -99,6 +99,11 @@ TEST_F(CAuditLogTest, TheFirstIdentifierInDocumentOrderCounts)
                                                     "<qvva recordingEventID=\"second\"/></root>")));
     EXPECT_EQ(log.GetRecordingEventID(), "inner");
 
+    CAuditLog nested;
+    ASSERT_TRUE(nested.Load(m_folder.Write("nested.qvva", "<qvva recordingEventID=\"outer\">"
+                                                          "<qvva recordingEventID=\"inner\"/></qvva>")));
+    EXPECT_EQ(nested.GetRecordingEventID(), "outer");
+
     CAuditLog none;
     ASSERT_TRUE(none.Load(m_folder.Write("none.qvva", "<qvva><entry action=\"ExportRE\"/></qvva>")));
     EXPECT_EQ(none.GetRecordingEventID(), "");
