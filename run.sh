@@ -25,4 +25,6 @@ if [ -z "${DISPLAY:-}" ]; then
   echo "run: no display (DISPLAY is not set); the library above is what the player lists." >&2
   exit 0
 fi
-exec build/bin/qvvplayer "${marker:-$package}"
+if ! build/bin/qvvplayer "${marker:-$package}"; then
+  echo "run: the player window could not be started; the library above is what it lists." >&2
+fi

@@ -1,0 +1,12 @@
+#pragma once
+
+#include "app/CommandLine.h"
+
+// Exit statuses of a transcoding run.
+constexpr int kTranscodeOk = 0;     // the whole recording was written
+constexpr int kTranscodeFailed = 1; // the engine could not read or write it
+constexpr int kTranscodeUsage = 64; // no destination file was given
+
+// The transcoding run: transcodes the line's source into its destination,
+// with no window, and returns the exit status of the program.
+int RunTranscoding(const CommandLine& line);

@@ -1,0 +1,93 @@
+#include "engine/EngineEnvironment.h"
+
+#include "engine/DebugOutput.h"
+
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <mutex>
+#include <string>
+#include <system_error>
+#include <vector>
+
+std::string ProgramFolder()
+{
+    std::error_code error;
+    const std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", error);
+    if (error || program.empty())
+        return {};
+    return program.parent_path().string();
+}
+
+void PointEngineAtPluginsFolder()
+{
+    static std::once_flag s_once;
+    std::call_once(s_once, [] {
+        const std::string strFolder = ProgramFolder();
+        if (strFolder.empty())
+            return;
+        const std::string strPlugins = strFolder + "/plugins";
+        ::setenv("VLC_PLUGIN_PATH", strPlugins.c_str(), 1);
+    });
+}
+
+namespace {
+
+const char* LevelName(int nLevel)
+{
+    switch (nLevel) {
+    case LIBVLC_DEBUG:
+        return "debug";
+    case LIBVLC_NOTICE:
+        return "info";
+    case LIBVLC_WARNING:
+        return "warning";
+    case LIBVLC_ERROR:
+        return "error";
+    default:
+        return "log";
+    }
+}
+
+void WriteEngineLog(void* /*data*/, int nLevel, const libvlc_log_t* pContext, const char* strFormat,
+                    va_list args)
+{
+    const char* strModule = nullptr;
+    const char* strFile = nullptr;
+    unsigned nLine = 0;
+    libvlc_log_get_context(pContext, &strModule, &strFile, &nLine);
+
+    char buffer[1024];
+    va_list copy;
+    va_copy(copy, args);
+    const int nLength = std::vsnprintf(buffer, sizeof buffer, strFormat, copy);
+    va_end(copy);
+    if (nLength < 0)
+        return;
+    std::string strText;
+    if (static_cast<std::size_t>(nLength) < sizeof buffer) {
+        strText.assign(buffer, static_cast<std::size_t>(nLength));
+    } else {
+        std::vector<char> large(static_cast<std::size_t>(nLength) + 1);
+        std::vsnprintf(large.data(), large.size(), strFormat, args);
+        strText.assign(large.data(), static_cast<std::size_t>(nLength));
+    }
+
+    std::string strLine = "VLC ";
+    strLine += strModule != nullptr ? strModule : "engine";
+    strLine += ' ';
+    strLine += LevelName(nLevel);
+    strLine += ": ";
+    strLine += strText;
+    strLine += '\n';
+    WriteDebugOutput(strLine);
+}
+
+} // namespace
+
+void RouteEngineLogToDebugOutput(libvlc_instance_t* pInstance)
+{
+    if (pInstance != nullptr)
+        libvlc_log_set(pInstance, WriteEngineLog, nullptr);
+}

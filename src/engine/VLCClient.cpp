@@ -1,0 +1,507 @@
+#include "engine/VLCClient.h"
+
+#include "engine/DebugOutput.h"
+#include "engine/EngineEnvironment.h"
+#include "engine/EngineSource.h"
+
+#include <chrono>
+#include <new>
+#include <system_error>
+#include <utility>
+
+namespace {
+
+const char* const kCaption = "Error!";
+const char* const kMemoryText =
+    "A memory exception has occurred.  Please close the application and try again.";
+const char* const kUnknownText =
+    "A unknown exception has occurred.  Please close the application and try again.";
+
+// The start thread waits this long before it starts the next queued item,
+// so that the engine has left the event handler that queued it.
+constexpr std::chrono::milliseconds kStartDelay{50};
+
+} // namespace
+
+CVLCClient::CVLCClient(bool bDebug, const std::atomic<bool>& bClosing, MessageBoxCallback showMessage,
+                       std::vector<std::string> arrExtraArguments)
+    : m_bClosing(bClosing), m_showMessage(std::move(showMessage))
+{
+    try {
+        std::vector<std::string> arrArguments = {"-I",
+                                                 "dummy",
+                                                 "--no-plugins-cache",
+                                                 "--no-one-instance",
+                                                 "--no-stats",
+                                                 "--no-media-library",
+                                                 "--ignore-config"};
+        // Verbose engine output in debug mode; it reaches the debug output
+        // through the log handler set below.
+        if (bDebug)
+            arrArguments.emplace_back("-vvv");
+        arrArguments.emplace_back("--no-video-title-show");
+        for (std::string& strExtra : arrExtraArguments)
+            arrArguments.push_back(std::move(strExtra));
+
+        std::vector<const char*> arrArgv;
+        arrArgv.reserve(arrArguments.size());
+        for (const std::string& strArgument : arrArguments)
+            arrArgv.push_back(strArgument.c_str());
+
+        PointEngineAtPluginsFolder();
+        m_pInstance.reset(NewEngineInstance("VLCClient", "CVLCClient::CVLCClient", arrArgv));
+        if (m_pInstance && bDebug)
+            RouteEngineLogToDebugOutput(m_pInstance.get());
+    } catch (const std::bad_alloc&) {
+        ShowMessage(kMemoryText);
+    } catch (...) {
+        ShowMessage(kUnknownText);
+    }
+}
+
+CVLCClient::~CVLCClient()
+{
+    // Order matters: no callback may run once the view is gone, the engine
+    // must not be called from inside its own handlers, and a handler that was
+    // never attached must not be detached.
+    m_bCallbacksEnabled = false;
+    m_bTearingDown = true;
+    m_playerEvents.Detach();
+    CEngineEventLink mediaEvents;
+    {
+        std::lock_guard<std::mutex> guard(m_lock);
+        mediaEvents = std::move(m_mediaEvents);
+    }
+    mediaEvents.Detach();
+
+    if (m_startThread.joinable())
+        m_startThread.join();
+    for (std::thread& busy : m_arrBusyStartThreads)
+        busy.join();
+    m_arrBusyStartThreads.clear();
+
+    if (m_pPlayer)
+        libvlc_media_player_stop(m_pPlayer.get());
+    m_pPlayer.reset();
+    {
+        std::lock_guard<std::mutex> guard(m_lock);
+        m_pMedia.reset();
+    }
+    m_pInstance.reset();
+}
+
+void CVLCClient::SetCallbacks(NotifyCallback pfnNotify, EndCallback pfnEnd, void* pUser)
+{
+    m_pfnNotify = pfnNotify;
+    m_pfnEnd = pfnEnd;
+    m_pUser = pUser;
+}
+
+void CVLCClient::ShowMessage(const std::string& strText) const
+{
+    if (m_showMessage) {
+        m_showMessage(strText, kCaption);
+        return;
+    }
+    WriteDebugOutput(std::string(kCaption) + " " + strText + "\n");
+}
+
+void CVLCClient::LoadMedia(const std::string& strPath)
+{
+    ReleaseMedia();
+    {
+        // Sub-items queued for the media that is replaced are not played
+        // after the new one.
+        std::lock_guard<std::mutex> guard(m_lock);
+        m_arrPending.clear();
+    }
+    if (!m_pInstance)
+        return;
+
+    VlcMediaPtr pMedia(Engine("CVLCClient::LoadMedia",
+                              [&] { return libvlc_media_new_path(m_pInstance.get(), strPath.c_str()); }));
+
+    if (m_pPlayer) {
+        libvlc_media_player_set_media(m_pPlayer.get(), nullptr);
+        libvlc_media_player_set_media(m_pPlayer.get(), pMedia.get());
+    } else if (pMedia) {
+        m_pPlayer.reset(Engine("CVLCClient::LoadMedia",
+                               [&] { return libvlc_media_player_new_from_media(pMedia.get()); }));
+        if (m_pPlayer) {
+            libvlc_media_player_set_xwindow(m_pPlayer.get(), m_nVideoWindow);
+            m_playerEvents =
+                CEngineEventLink(libvlc_media_player_event_manager(m_pPlayer.get()), HandleEvent, this);
+            m_playerEvents.Attach({libvlc_MediaPlayerPlaying, libvlc_MediaPlayerPaused,
+                                   libvlc_MediaPlayerEndReached, libvlc_MediaPlayerStopped,
+                                   libvlc_MediaPlayerEncounteredError, libvlc_MediaPlayerTimeChanged,
+                                   libvlc_MediaPlayerPositionChanged, libvlc_MediaPlayerSeekableChanged,
+                                   libvlc_MediaPlayerPausableChanged});
+        }
+    }
+    if (!pMedia)
+        return;
+
+    CEngineEventLink mediaEvents(libvlc_media_event_manager(pMedia.get()), HandleEvent, this);
+    mediaEvents.Attach({libvlc_MediaMetaChanged, libvlc_MediaSubItemAdded, libvlc_MediaDurationChanged,
+                        libvlc_MediaFreed, libvlc_MediaStateChanged});
+    std::lock_guard<std::mutex> guard(m_lock);
+    m_pMedia = std::move(pMedia);
+    m_mediaEvents = std::move(mediaEvents);
+}
+
+void CVLCClient::ReleaseMedia()
+{
+    VlcMediaPtr pMedia;
+    CEngineEventLink mediaEvents;
+    {
+        std::lock_guard<std::mutex> guard(m_lock);
+        pMedia = std::move(m_pMedia);
+        mediaEvents = std::move(m_mediaEvents);
+    }
+    // Outside the lock: detaching waits for a running media handler, which
+    // may itself be waiting for the lock.
+    mediaEvents.Detach();
+}
+
+bool CVLCClient::HasMedia()
+{
+    std::lock_guard<std::mutex> guard(m_lock);
+    return m_pMedia != nullptr;
+}
+
+VlcMediaPtr CVLCClient::RetainedMedia()
+{
+    std::lock_guard<std::mutex> guard(m_lock);
+    if (!m_pMedia)
+        return nullptr;
+    libvlc_media_retain(m_pMedia.get());
+    return VlcMediaPtr(m_pMedia.get());
+}
+
+void CVLCClient::Play()
+{
+    if (!m_pPlayer)
+        return;
+    Engine("CVLCClient::Play", [&] { libvlc_media_player_play(m_pPlayer.get()); });
+}
+
+void CVLCClient::Pause()
+{
+    if (!m_pPlayer)
+        return;
+    Engine("CVLCClient::Pause", [&] { libvlc_media_player_pause(m_pPlayer.get()); });
+}
+
+void CVLCClient::Step()
+{
+    if (!m_pPlayer)
+        return;
+    Engine("CVLCClient::Step", [&] { libvlc_media_player_next_frame(m_pPlayer.get()); });
+}
+
+void CVLCClient::Position(float fPosition)
+{
+    if (!m_pPlayer)
+        return;
+    Engine("CVLCClient::Position", [&] { libvlc_media_player_set_position(m_pPlayer.get(), fPosition); });
+}
+
+float CVLCClient::Position()
+{
+    if (!m_pPlayer)
+        return 0.0f;
+    return Engine("CVLCClient::Position", [&] { return libvlc_media_player_get_position(m_pPlayer.get()); });
+}
+
+int CVLCClient::IsSeekable()
+{
+    if (!m_pPlayer)
+        return 0;
+    const int bSeekable =
+        Engine("CVLCClient::IsSeekable", [&] { return libvlc_media_player_is_seekable(m_pPlayer.get()); });
+    return bSeekable != 0 ? 1 : 0;
+}
+
+std::int32_t CVLCClient::CurrentTime()
+{
+    if (!m_pPlayer)
+        return 0;
+    return static_cast<std::int32_t>(
+        Engine("CVLCClient::CurrentTime", [&] { return libvlc_media_player_get_time(m_pPlayer.get()); }));
+}
+
+std::int32_t CVLCClient::Duration()
+{
+    if (!m_pPlayer)
+        return 0;
+    const std::int32_t nDuration = m_nDuration;
+    if (nDuration != 0)
+        return nDuration;
+    const VlcMediaPtr pMedia = RetainedMedia();
+    if (!pMedia)
+        return 0;
+    return static_cast<std::int32_t>(
+        Engine("CVLCClient::Duration", [&] { return libvlc_media_get_duration(pMedia.get()); }));
+}
+
+std::int32_t CVLCClient::Length()
+{
+    if (!m_pPlayer)
+        return 0;
+    return static_cast<std::int32_t>(
+        Engine("CVLCClient::Length", [&] { return libvlc_media_player_get_length(m_pPlayer.get()); }));
+}
+
+float CVLCClient::FramesPerSecond()
+{
+    if (!m_pPlayer)
+        return 0.0f;
+        // The engine marks this query as superseded by the track list, but it
+        // still answers with the playing video's frame rate, which is all the
+        // status line needs.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
+    return Engine("CVLCClient::FramesPerSecond",
+                  [&] { return libvlc_media_player_get_fps(m_pPlayer.get()); });
+#pragma GCC diagnostic pop
+}
+
+void CVLCClient::Rate(float fRate)
+{
+    if (!m_pPlayer)
+        return;
+    Engine("CVLCClient::Rate", [&] { libvlc_media_player_set_rate(m_pPlayer.get(), fRate); });
+}
+
+float CVLCClient::Rate()
+{
+    if (!m_pPlayer)
+        return 1.0f;
+    return Engine("CVLCClient::Rate", [&] { return libvlc_media_player_get_rate(m_pPlayer.get()); });
+}
+
+void CVLCClient::SnapShot(const std::string& strPath)
+{
+    if (!m_pPlayer)
+        return;
+    // The engine captures at normal speed only; the rate goes back to what
+    // it was on every way out.
+    const float fRate = Rate();
+    const bool bRestore = fRate != 1.0f;
+    if (bRestore)
+        Rate(1.0f);
+
+    const int bHasVideo =
+        Engine("CVLCClient::SnapShot", [&] { return libvlc_media_player_has_vout(m_pPlayer.get()); });
+    // An empty path would make the engine pick a folder of its own.
+    if (bHasVideo > 0 && !strPath.empty()) {
+        Engine("CVLCClient::SnapShot",
+               [&] { return libvlc_video_take_snapshot(m_pPlayer.get(), 0, strPath.c_str(), 0, 0); });
+    }
+
+    if (bRestore)
+        Rate(fRate);
+}
+
+int CVLCClient::FirstSubtitleTrack()
+{
+    libvlc_track_description_t* pTracks = Engine(
+        "CVLCClient::EnableSubTitles", [&] { return libvlc_video_get_spu_description(m_pPlayer.get()); });
+    int nTrack = -1;
+    for (const libvlc_track_description_t* pTrack = pTracks; pTrack != nullptr; pTrack = pTrack->p_next) {
+        if (pTrack->i_id != -1) {
+            nTrack = pTrack->i_id;
+            break;
+        }
+    }
+    if (pTracks != nullptr)
+        libvlc_track_description_list_release(pTracks);
+    return nTrack;
+}
+
+int CVLCClient::EnableSubTitles(int bOn)
+{
+    if (!m_pPlayer)
+        return 0;
+    // The engine counts its "Disable" entry as a track: one or none means
+    // the media has no subtitles.
+    const int nCount =
+        Engine("CVLCClient::EnableSubTitles", [&] { return libvlc_video_get_spu_count(m_pPlayer.get()); });
+    if (nCount <= 1)
+        return 0;
+    // Tracks are chosen by their id; -1 switches subtitles off.
+    const int nTrack = bOn != 0 ? FirstSubtitleTrack() : -1;
+    Engine("CVLCClient::EnableSubTitles", [&] { return libvlc_video_set_spu(m_pPlayer.get(), nTrack); });
+    return 1;
+}
+
+void CVLCClient::Volume(int nVolume)
+{
+    if (!m_pPlayer || !HasMedia())
+        return;
+    Engine("CVLCClient::Volume", [&] { return libvlc_audio_set_volume(m_pPlayer.get(), nVolume); });
+}
+
+int CVLCClient::GetAudioChannel()
+{
+    if (!m_pPlayer)
+        return -1;
+    return Engine("CVLCClient::GetAudioChannel", [&] { return libvlc_audio_get_channel(m_pPlayer.get()); });
+}
+
+void CVLCClient::SetAudioChannel(int nChannel)
+{
+    if (!m_pPlayer || !HasMedia())
+        return;
+    Engine("CVLCClient::SetAudioChannel",
+           [&] { return libvlc_audio_set_channel(m_pPlayer.get(), nChannel); });
+}
+
+void CVLCClient::HandleEvent(const libvlc_event_t* pEvent, void* pClient)
+{
+    static_cast<CVLCClient*>(pClient)->OnEvent(*pEvent);
+}
+
+void CVLCClient::OnEvent(const libvlc_event_t& event)
+{
+    switch (event.type) {
+    case libvlc_MediaPlayerTimeChanged:
+        Notify(PLAYER_TIME);
+        break;
+    case libvlc_MediaDurationChanged:
+        m_nDuration = static_cast<std::int32_t>(event.u.media_duration_changed.new_duration);
+        Notify(PLAYER_DURATION);
+        break;
+    case libvlc_MediaPlayerPositionChanged:
+        Notify(PLAYER_POSITION);
+        break;
+    case libvlc_MediaPlayerPlaying:
+        Notify(PLAYER_PLAYING);
+        break;
+    case libvlc_MediaPlayerPaused:
+        Notify(PLAYER_PAUSED);
+        break;
+    case libvlc_MediaPlayerStopped:
+        Notify(PLAYER_STOPPED);
+        break;
+    case libvlc_MediaPlayerEndReached: {
+        bool bPending = false;
+        {
+            std::lock_guard<std::mutex> guard(m_lock);
+            bPending = !m_arrPending.empty();
+        }
+        if (bPending)
+            BeginAsyncPlayback();
+        else
+            NotifyEnded();
+        break;
+    }
+    case libvlc_MediaSubItemAdded: {
+        char* strMrl = libvlc_media_get_mrl(event.u.media_subitem_added.new_child);
+        if (strMrl == nullptr)
+            break;
+        try {
+            std::lock_guard<std::mutex> guard(m_lock);
+            m_arrPending.emplace_back(strMrl);
+        } catch (const std::exception&) {
+            WriteDebugOutput("CVLCClient: a sub-item could not be queued\n");
+        }
+        libvlc_free(strMrl);
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+void CVLCClient::Notify(int nCode)
+{
+    if (!m_bCallbacksEnabled || m_bClosing)
+        return;
+    if (const NotifyCallback pfnNotify = m_pfnNotify)
+        pfnNotify(nCode, m_pUser);
+}
+
+void CVLCClient::NotifyEnded()
+{
+    Notify(PLAYER_STOPPED);
+    if (!m_bCallbacksEnabled)
+        return;
+    if (const EndCallback pfnEnd = m_pfnEnd)
+        pfnEnd(m_pUser);
+}
+
+void CVLCClient::BeginAsyncPlayback()
+{
+    bool bPending = false;
+    {
+        std::lock_guard<std::mutex> guard(m_lock);
+        bPending = !m_arrPending.empty();
+    }
+    if (!bPending || !m_pPlayer || m_bTearingDown) {
+        NotifyEnded();
+        return;
+    }
+    // The player keeps its own reference to the media that ended; the start
+    // thread fills the slot again.
+    ReleaseMedia();
+    CollectStartThread();
+    try {
+        m_bStartThreadDone = false;
+        m_startThread = std::thread([this] {
+            StartNextPending();
+            m_bStartThreadDone = true;
+        });
+    } catch (const std::system_error&) {
+        m_bStartThreadDone = true;
+        WriteDebugOutput("CVLCClient: the next queued item could not be started\n");
+    }
+}
+
+void CVLCClient::CollectStartThread()
+{
+    if (!m_startThread.joinable())
+        return;
+    // A finished thread is joined at once. One that is still inside the
+    // engine must not be waited for here: this runs in an engine handler,
+    // and the thread may be waiting for that handler to return.
+    if (m_bStartThreadDone)
+        m_startThread.join();
+    else
+        m_arrBusyStartThreads.push_back(std::move(m_startThread));
+}
+
+void CVLCClient::StartNextPending()
+{
+    std::this_thread::sleep_for(kStartDelay);
+    if (m_bTearingDown)
+        return;
+
+    std::string strEntry;
+    {
+        std::lock_guard<std::mutex> guard(m_lock);
+        if (m_arrPending.empty())
+            return;
+        strEntry = std::move(m_arrPending.front());
+        m_arrPending.pop_front();
+    }
+
+    // Sub-items are reported as MRLs; a plain path is opened as a path.
+    VlcMediaPtr pMedia(Engine("CVLCClient::BeginAsyncPlayback", [&] {
+        return HasUrlScheme(strEntry) ? libvlc_media_new_location(m_pInstance.get(), strEntry.c_str())
+                                      : libvlc_media_new_path(m_pInstance.get(), strEntry.c_str());
+    }));
+    if (!pMedia)
+        return;
+    libvlc_media_retain(pMedia.get());
+    VlcMediaPtr pStarting(pMedia.get());
+    {
+        std::lock_guard<std::mutex> guard(m_lock);
+        // A media the view loaded meanwhile wins over the queued item.
+        if (m_pMedia)
+            return;
+        m_pMedia = std::move(pMedia);
+    }
+    libvlc_media_player_set_media(m_pPlayer.get(), pStarting.get());
+    Engine("CVLCClient::BeginAsyncPlayback", [&] { return libvlc_media_player_play(m_pPlayer.get()); });
+}

@@ -1,0 +1,397 @@
+// The playback engine client against the real engine: a real X11 window
+// (Xvfb), a null sound device, recordings made with ffmpeg.
+
+#include "EngineTestEnvironment.h"
+
+#include "engine/VLCClient.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+using namespace qvvtest;
+
+namespace {
+
+std::string Describe(const std::vector<int>& arrCodes)
+{
+    static const char* const s_arrNames[] = {"PLAYING", "POSITION", "TIME", "DURATION", "STOPPED", "PAUSED"};
+    std::string strText;
+    int nPrevious = -1;
+    for (const int nCode : arrCodes) {
+        // Runs of position and time moves are shown once.
+        if (nCode == nPrevious && (nCode == PLAYER_POSITION || nCode == PLAYER_TIME))
+            continue;
+        nPrevious = nCode;
+        strText += nCode >= 0 && nCode <= 5 ? s_arrNames[nCode] : "?";
+        strText += ' ';
+    }
+    return strText;
+}
+
+// True when the text holds a line "VLC EX [VLCClient]::<operation>:<line> <text>".
+bool HasErrorLine(const std::string& strOutput, const std::string& strOperation)
+{
+    const std::string strHead = "VLC EX [VLCClient]::" + strOperation + ":";
+    std::istringstream lines(strOutput);
+    std::string strLine;
+    while (std::getline(lines, strLine)) {
+        if (!strLine.starts_with(strHead))
+            continue;
+        const std::string strRest = strLine.substr(strHead.size());
+        const std::size_t nDigits = strRest.find_first_not_of("0123456789");
+        if (nDigits > 0 && nDigits != std::string::npos && strRest[0] != '0' && strRest[nDigits] == ' ' &&
+            strRest.size() > nDigits + 1)
+            return true;
+    }
+    return false;
+}
+
+// True when the text holds an engine log line "VLC <module> debug: <text>".
+bool HasEngineDebugLine(const std::string& strOutput)
+{
+    std::istringstream lines(strOutput);
+    std::string strLine;
+    while (std::getline(lines, strLine)) {
+        const std::size_t nDebug = strLine.find(" debug: ");
+        if (strLine.starts_with("VLC ") && nDebug != std::string::npos && strLine.find(' ', 4) == nDebug)
+            return true;
+    }
+    return false;
+}
+
+class ClientTest : public ::testing::Test {
+  protected:
+    void SetUp() override
+    {
+        const char* strDisplay = std::getenv("DISPLAY");
+        ASSERT_TRUE(strDisplay != nullptr && *strDisplay != '\0')
+            << "the engine tests need an X display: run them under Xvfb with DISPLAY set";
+        m_pWindow = std::make_unique<TestVideoWindow>();
+        ASSERT_TRUE(m_pWindow->IsOpen()) << "cannot open the display " << strDisplay;
+        m_pClient = MakeClient(false);
+        ASSERT_TRUE(m_pClient->HasEngine());
+    }
+
+    void TearDown() override
+    {
+        m_pClient.reset();
+        m_pWindow.reset();
+    }
+
+    // A client wired the way the view wires it.
+    std::unique_ptr<CVLCClient> MakeClient(bool bDebug, std::vector<std::string> arrExtra = {})
+    {
+        auto pClient = std::make_unique<CVLCClient>(
+            bDebug, m_bClosing,
+            [this](const std::string& strText, const std::string& strCaption) {
+                m_arrBoxes.push_back(strCaption + " " + strText);
+            },
+            std::move(arrExtra));
+        pClient->SetVideoWindow(m_pWindow->Id());
+        pClient->SetCallbacks(&NotificationRecorder::OnNotify, &NotificationRecorder::OnEnd, &m_recorder);
+        pClient->EnableCallbacks(true);
+        return pClient;
+    }
+
+    void LoadAndPlay(const std::string& strPath)
+    {
+        m_pClient->LoadMedia(strPath);
+        ASSERT_NE(m_pClient->Player(), nullptr);
+        m_pClient->Play();
+        ASSERT_TRUE(WaitFor([&] { return m_recorder.Count(PLAYER_PLAYING) > 0; }))
+            << "no PLAYER_PLAYING for " << strPath;
+    }
+
+    libvlc_state_t State() const { return libvlc_media_player_get_state(m_pClient->Player()); }
+
+    std::atomic<bool> m_bClosing{false};
+    NotificationRecorder m_recorder;
+    std::vector<std::string> m_arrBoxes;
+    std::unique_ptr<TestVideoWindow> m_pWindow;
+    std::unique_ptr<CVLCClient> m_pClient;
+};
+
+TEST_F(ClientTest, PlayReachesPlayingAndReportsTheMedia)
+{
+    LoadAndPlay(TestClips::WithSubtitles());
+    EXPECT_EQ(State(), libvlc_Playing);
+    EXPECT_TRUE(WaitFor([&] {
+        return m_recorder.Count(PLAYER_TIME) > 0 && m_recorder.Count(PLAYER_POSITION) > 0 &&
+               m_recorder.Count(PLAYER_DURATION) > 0;
+    })) << "time, position and duration notifications expected while playing";
+
+    EXPECT_NEAR(m_pClient->Duration(), 4000, 100);
+    EXPECT_TRUE(WaitFor([&] { return std::abs(m_pClient->Length() - 4000) <= 100; }));
+    EXPECT_TRUE(WaitFor([&] { return std::abs(m_pClient->FramesPerSecond() - 25.0f) < 0.1f; }));
+    EXPECT_EQ(m_pClient->IsSeekable(), 1);
+    EXPECT_TRUE(WaitFor([&] { return m_pClient->CurrentTime() > 0; }));
+    EXPECT_TRUE(m_arrBoxes.empty());
+}
+
+TEST_F(ClientTest, PauseStepAndSeekMoveThePlayer)
+{
+    LoadAndPlay(TestClips::WithSubtitles());
+    ASSERT_TRUE(WaitFor([&] { return libvlc_media_player_has_vout(m_pClient->Player()) > 0; }));
+
+    m_pClient->Pause();
+    ASSERT_TRUE(WaitFor([&] { return m_recorder.Count(PLAYER_PAUSED) > 0 && State() == libvlc_Paused; }));
+
+    // A step shows the next frame and stays paused.
+    const std::int32_t nBefore = m_pClient->CurrentTime();
+    EXPECT_TRUE(WaitFor([&] {
+        m_pClient->Step();
+        return m_pClient->CurrentTime() > nBefore;
+    })) << "the time did not move on after steps from "
+        << nBefore;
+    EXPECT_EQ(State(), libvlc_Paused);
+
+    m_pClient->Position(0.75f);
+    EXPECT_TRUE(WaitFor([&] { return m_pClient->Position() >= 0.7f; })) << m_pClient->Position();
+    EXPECT_GE(m_pClient->CurrentTime(), 2800);
+
+    // Pause again continues playing.
+    m_pClient->Pause();
+    EXPECT_TRUE(WaitFor([&] { return State() == libvlc_Playing; }));
+}
+
+TEST_F(ClientTest, RateIsSetAndReadBack)
+{
+    LoadAndPlay(TestClips::WithSubtitles());
+    for (const float fRate : {2.0f, 0.25f, 4.0f, 1.0f}) {
+        m_pClient->Rate(fRate);
+        EXPECT_FLOAT_EQ(m_pClient->Rate(), fRate);
+    }
+}
+
+TEST_F(ClientTest, DurationKeepsThePreviousValueUntilTheNewMediaReportsIts)
+{
+    LoadAndPlay(TestClips::WithSubtitles());
+    ASSERT_TRUE(WaitFor([&] { return m_recorder.Count(PLAYER_DURATION) > 0; }));
+    const std::int32_t nFirst = m_pClient->Duration();
+    ASSERT_NEAR(nFirst, 4000, 100);
+
+    m_recorder.Clear();
+    m_pClient->LoadMedia(TestClips::WithoutSubtitles());
+    EXPECT_EQ(m_pClient->Duration(), nFirst);
+
+    m_pClient->Play();
+    ASSERT_TRUE(WaitFor([&] { return m_recorder.Count(PLAYER_DURATION) > 0; }));
+    EXPECT_NEAR(m_pClient->Duration(), 2000, 100);
+}
+
+TEST_F(ClientTest, SubtitlesAreSwitchedByTrackOnlyWhenTheMediaHasOne)
+{
+    struct Case {
+        const char* strName;
+        const std::string& (*pfnClip)();
+        int nExpected;
+    };
+    const Case arrCases[] = {
+        {"with a subtitle track", &TestClips::WithSubtitles, 1},
+        {"without a subtitle track", &TestClips::WithoutSubtitles, 0},
+    };
+    for (const Case& test : arrCases) {
+        SCOPED_TRACE(test.strName);
+        m_recorder.Clear();
+        LoadAndPlay(test.pfnClip());
+        libvlc_media_player_t* pPlayer = m_pClient->Player();
+        // Wait until the engine knows the media's tracks.
+        ASSERT_TRUE(WaitFor([&] {
+            return libvlc_video_get_track_count(pPlayer) > 0 && libvlc_audio_get_track_count(pPlayer) > 0 &&
+                   (test.nExpected == 0 || libvlc_video_get_spu_count(pPlayer) > 1);
+        }));
+        const int nBefore = libvlc_video_get_spu(pPlayer);
+
+        EXPECT_EQ(m_pClient->EnableSubTitles(1), test.nExpected);
+        if (test.nExpected == 1) {
+            // The engine lists {-1, "Disable"} first, then the real tracks by id.
+            libvlc_track_description_t* pTracks = libvlc_video_get_spu_description(pPlayer);
+            ASSERT_NE(pTracks, nullptr);
+            ASSERT_NE(pTracks->p_next, nullptr);
+            const int nTrack = pTracks->p_next->i_id;
+            libvlc_track_description_list_release(pTracks);
+            EXPECT_NE(nTrack, -1);
+            EXPECT_TRUE(WaitFor([&] { return libvlc_video_get_spu(pPlayer) == nTrack; }));
+        } else {
+            EXPECT_EQ(libvlc_video_get_spu(pPlayer), nBefore);
+        }
+
+        EXPECT_EQ(m_pClient->EnableSubTitles(0), test.nExpected);
+        if (test.nExpected == 1)
+            EXPECT_TRUE(WaitFor([&] { return libvlc_video_get_spu(pPlayer) == -1; }));
+        else
+            EXPECT_EQ(libvlc_video_get_spu(pPlayer), nBefore);
+    }
+}
+
+TEST_F(ClientTest, AudioChannelVolumeAndMuteReachTheSoundOutput)
+{
+    LoadAndPlay(TestClips::WithSubtitles());
+    libvlc_media_player_t* pPlayer = m_pClient->Player();
+    // Stereo once the (null) sound output runs.
+    ASSERT_TRUE(WaitFor([&] { return m_pClient->GetAudioChannel() == libvlc_AudioChannel_Stereo; }))
+        << "the sound output did not start; channel " << m_pClient->GetAudioChannel();
+
+    for (const int nChannel :
+         {libvlc_AudioChannel_Left, libvlc_AudioChannel_Right, libvlc_AudioChannel_Stereo}) {
+        m_pClient->SetAudioChannel(nChannel);
+        EXPECT_TRUE(WaitFor([&] { return m_pClient->GetAudioChannel() == nChannel; }))
+            << "channel " << nChannel << " not applied, reads " << m_pClient->GetAudioChannel();
+    }
+
+    m_pClient->Volume(40);
+    EXPECT_TRUE(WaitFor([&] { return libvlc_audio_get_volume(pPlayer) == 40; }));
+    libvlc_audio_set_mute(pPlayer, 1);
+    EXPECT_TRUE(WaitFor([&] { return libvlc_audio_get_mute(pPlayer) == 1; }));
+}
+
+TEST_F(ClientTest, SnapshotWritesAPictureAndKeepsTheRate)
+{
+    LoadAndPlay(TestClips::WithSubtitles());
+    ASSERT_TRUE(WaitFor([&] { return libvlc_media_player_has_vout(m_pClient->Player()) > 0; }));
+    m_pClient->Rate(2.0f);
+
+    const std::string strPath = (TestClips::Folder() / "snapshot.png").string();
+    m_pClient->SnapShot(strPath);
+    EXPECT_FLOAT_EQ(m_pClient->Rate(), 2.0f);
+    ASSERT_TRUE(WaitFor([&] { return fs::exists(strPath) && fs::file_size(strPath) > 8; }, 5s))
+        << "no snapshot file at " << strPath;
+    const std::string strHead = ReadFile(strPath).substr(0, 8);
+    EXPECT_EQ(strHead, std::string("\x89PNG\r\n\x1a\n", 8));
+}
+
+TEST_F(ClientTest, SnapshotWithoutVideoOutputWritesNothingAndKeepsTheRate)
+{
+    m_pClient->LoadMedia(TestClips::WithSubtitles());
+    ASSERT_NE(m_pClient->Player(), nullptr);
+    m_pClient->Rate(2.0f);
+
+    const std::string strPath = (TestClips::Folder() / "never.png").string();
+    m_pClient->SnapShot(strPath);
+    EXPECT_FLOAT_EQ(m_pClient->Rate(), 2.0f);
+    std::this_thread::sleep_for(500ms);
+    EXPECT_FALSE(fs::exists(strPath));
+}
+
+TEST_F(ClientTest, AfterClosingOnlyTheEndCallbackArrives)
+{
+    LoadAndPlay(TestClips::WithSubtitles());
+    ASSERT_TRUE(WaitFor([&] { return m_pClient->Duration() > 3000; }));
+
+    m_bClosing = true;
+    m_recorder.Clear();
+    m_pClient->LoadMedia(TestClips::Short());
+    m_pClient->Play();
+    ASSERT_TRUE(WaitFor([&] { return m_recorder.Ends() == 1; }, 15s)) << "the end callback did not arrive";
+
+    EXPECT_TRUE(m_recorder.Codes().empty())
+        << m_recorder.Codes().size() << " notification codes after closing";
+    // The duration field still follows the engine's events.
+    EXPECT_NEAR(m_pClient->Duration(), 1000, 100);
+}
+
+TEST_F(ClientTest, DisabledCallbacksReceiveNothing)
+{
+    m_pClient->EnableCallbacks(false);
+    m_pClient->LoadMedia(TestClips::Short());
+    m_pClient->Play();
+    ASSERT_TRUE(WaitFor([&] { return State() == libvlc_Ended; }, 15s));
+    std::this_thread::sleep_for(200ms);
+    EXPECT_EQ(m_recorder.Ends(), 0);
+    EXPECT_TRUE(m_recorder.Codes().empty());
+}
+
+TEST_F(ClientTest, EndWithoutQueuedItemsReportsStoppedThenEnded)
+{
+    LoadAndPlay(TestClips::Short());
+    ASSERT_TRUE(WaitFor([&] { return m_recorder.Ends() == 1; }, 15s));
+    const std::vector<int> arrCodes = m_recorder.Codes();
+    ASSERT_FALSE(arrCodes.empty());
+    EXPECT_EQ(arrCodes.back(), PLAYER_STOPPED) << Describe(arrCodes);
+}
+
+TEST_F(ClientTest, QueuedSubItemsPlayOneAfterAnotherWithOneEnd)
+{
+    // A play list makes the engine report its entries as sub-items of the
+    // media; they are played from the queue after the list itself ends.
+    const std::string strList = (TestClips::Folder() / "list.m3u").string();
+    {
+        std::ofstream list(strList);
+        list << "#EXTM3U\n" << TestClips::Short() << "\n" << TestClips::Short() << "\n";
+    }
+    LoadAndPlay(strList);
+    ASSERT_TRUE(WaitFor([&] { return m_recorder.Ends() == 1; }, 20s)) << Describe(m_recorder.Codes());
+    const int nPlaying = m_recorder.Count(PLAYER_PLAYING);
+    std::this_thread::sleep_for(300ms);
+
+    // The list and its two entries each started before the one end came,
+    // and nothing started after it.
+    EXPECT_EQ(nPlaying, 3) << Describe(m_recorder.Codes());
+    EXPECT_EQ(m_recorder.Count(PLAYER_PLAYING), nPlaying);
+    EXPECT_EQ(m_recorder.Ends(), 1);
+    EXPECT_EQ(m_recorder.Codes().back(), PLAYER_STOPPED);
+}
+
+TEST_F(ClientTest, EngineFailuresAreWrittenAsErrorLines)
+{
+    m_pClient->LoadMedia(TestClips::WithSubtitles());
+    ::testing::internal::CaptureStderr();
+    m_pClient->Position(0.5f);
+    m_pClient->Step();
+    const std::string strErrors = ::testing::internal::GetCapturedStderr();
+    EXPECT_TRUE(HasErrorLine(strErrors, "CVLCClient::Position")) << strErrors;
+    EXPECT_TRUE(HasErrorLine(strErrors, "CVLCClient::Step")) << strErrors;
+    EXPECT_TRUE(m_arrBoxes.empty());
+}
+
+TEST_F(ClientTest, DebugModeSendsTheEngineLogToTheDebugOutput)
+{
+    m_pClient.reset();
+    ::testing::internal::CaptureStderr();
+    {
+        std::unique_ptr<CVLCClient> pClient = MakeClient(true);
+        ASSERT_TRUE(pClient->HasEngine());
+        pClient->LoadMedia(TestClips::Short());
+        pClient->Play();
+        WaitFor([&] { return m_recorder.Count(PLAYER_PLAYING) > 0; });
+    }
+    const std::string strErrors = ::testing::internal::GetCapturedStderr();
+    EXPECT_TRUE(HasEngineDebugLine(strErrors)) << strErrors.substr(0, 2000);
+}
+
+TEST_F(ClientTest, AClientWithoutEngineAnswersItsNoPlayerValues)
+{
+    // An argument the engine rejects keeps it from starting.
+    std::unique_ptr<CVLCClient> pClient = MakeClient(false, {"--no-such-option-for-tests"});
+    ASSERT_FALSE(pClient->HasEngine());
+
+    pClient->LoadMedia(TestClips::WithSubtitles());
+    EXPECT_EQ(pClient->Player(), nullptr);
+    pClient->Play();
+    pClient->Pause();
+    pClient->Step();
+    pClient->Position(0.5f);
+    pClient->Rate(2.0f);
+    pClient->Volume(50);
+    pClient->SetAudioChannel(3);
+    pClient->SnapShot((TestClips::Folder() / "no-engine.png").string());
+
+    EXPECT_EQ(pClient->Position(), 0.0f);
+    EXPECT_EQ(pClient->IsSeekable(), 0);
+    EXPECT_EQ(pClient->CurrentTime(), 0);
+    EXPECT_EQ(pClient->Duration(), 0);
+    EXPECT_EQ(pClient->Length(), 0);
+    EXPECT_EQ(pClient->FramesPerSecond(), 0.0f);
+    EXPECT_EQ(pClient->Rate(), 1.0f);
+    EXPECT_EQ(pClient->EnableSubTitles(1), 0);
+    EXPECT_EQ(pClient->GetAudioChannel(), -1);
+    EXPECT_FALSE(fs::exists(TestClips::Folder() / "no-engine.png"));
+    EXPECT_TRUE(m_arrBoxes.empty()) << "nothing is shown to the user";
+    EXPECT_TRUE(m_recorder.Codes().empty());
+}
+
+} // namespace
