@@ -270,8 +270,8 @@ TEST_F(CAuditLogTest, AnEntryTimeThatCannotBeReadMakesTheLogUnavailable)
 
 TEST_F(CAuditLogTest, ALargeLogFilesEverythingBeforeItsFirstUnreadableEntry)
 {
-    // Large logs are read in two halves; whichever half holds the bad
-    // entry, exactly the entries before it are filed, in file order.
+    // Wherever the bad entry lies, exactly the entries before it are filed,
+    // in file order.
     constexpr int kEntries = 20000;
     for (int bad : {-1, 5, 9999, 10000, 15000, kEntries - 1}) {
         std::vector<std::string> entries;
