@@ -27,10 +27,10 @@ class PlayerRunTest : public ::testing::Test {
     {
         ASSERT_TRUE(fs::exists(kPlayer)) << kPlayer << " is not built";
         m_strRecording = m_dir / "recording.mp4";
-        ClipSpec spec;
-        spec.fSeconds = 2.0;
-        spec.fSubtitleTo = 1.8;
-        MakeClip(m_strRecording, spec);
+        ClipRecipe recipe;
+        recipe.fSeconds = 2.0;
+        recipe.fSubtitleTo = 1.8;
+        MakeClip(m_strRecording, recipe);
     }
 
     TempDir m_dir;

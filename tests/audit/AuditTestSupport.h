@@ -1,6 +1,7 @@
 #pragma once
 
 #include "audit/CAuditEntry.h"
+#include "support/TempFolder.h"
 
 #include <cstdlib>
 #include <ctime>
@@ -41,47 +42,28 @@ class ScopedTimeZone {
 };
 
 // A private folder for one test's files, removed with everything in it.
-class TempFolder {
+class TempFolder : public qvvtest::TempFolder {
   public:
-    TempFolder()
-    {
-        std::string pattern = (std::filesystem::temp_directory_path() / "qvv_audit_XXXXXX").string();
-        if (::mkdtemp(pattern.data()) != nullptr)
-            m_path = pattern;
-    }
-    ~TempFolder()
-    {
-        std::error_code ignored;
-        std::filesystem::remove_all(m_path, ignored);
-    }
-    TempFolder(const TempFolder&) = delete;
-    TempFolder& operator=(const TempFolder&) = delete;
-
-    const std::filesystem::path& Path() const { return m_path; }
-
+    TempFolder() : qvvtest::TempFolder("qvv_audit") {}
+    std::filesystem::path Path() const { return Root(); }
     std::string Write(const std::string& name, const std::string& content) const
     {
-        const std::filesystem::path file = m_path / name;
-        std::ofstream(file, std::ios::binary) << content;
-        return file.string();
+        return File(name, content);
     }
-
-  private:
-    std::filesystem::path m_path;
 };
 
 // The attributes and text of one entry element, written in this order.
-struct EntrySpec {
+struct EntryFields {
     std::vector<std::pair<std::string, std::string>> attributes;
     std::string text;
 };
 
-inline std::string EntryXml(const EntrySpec& spec)
+inline std::string EntryXml(const EntryFields& recipe)
 {
     std::string xml = "<entry";
-    for (const auto& [name, value] : spec.attributes)
+    for (const auto& [name, value] : recipe.attributes)
         xml += " " + name + "=\"" + value + "\"";
-    return xml + ">" + spec.text + "</entry>";
+    return xml + ">" + recipe.text + "</entry>";
 }
 
 // An entry element with the usual attributes; the detail tells entries apart.

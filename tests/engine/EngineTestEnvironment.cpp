@@ -71,11 +71,11 @@ class EngineEnvironment : public ::testing::Environment {
     ::testing::AddGlobalTestEnvironment(new EngineEnvironment);
 
 const std::string& MakeOnce(std::once_flag& once, std::string& strPath, const std::string& strName,
-                            const ClipSpec& spec)
+                            const ClipRecipe& recipe)
 {
     std::call_once(once, [&] {
         strPath = (EngineEnvironment::Folder() / strName).string();
-        MakeClip(strPath, spec);
+        MakeClip(strPath, recipe);
     });
     return strPath;
 }
@@ -91,27 +91,27 @@ const std::string& TestClips::WithSubtitles()
 {
     static std::once_flag s_once;
     static std::string s_strPath;
-    return MakeOnce(s_once, s_strPath, "with-subtitles.mp4", ClipSpec{});
+    return MakeOnce(s_once, s_strPath, "with-subtitles.mp4", ClipRecipe{});
 }
 
 const std::string& TestClips::WithoutSubtitles()
 {
     static std::once_flag s_once;
     static std::string s_strPath;
-    ClipSpec spec;
-    spec.fSeconds = 2.0;
-    spec.bSubtitles = false;
-    return MakeOnce(s_once, s_strPath, "without-subtitles.mp4", spec);
+    ClipRecipe recipe;
+    recipe.fSeconds = 2.0;
+    recipe.bSubtitles = false;
+    return MakeOnce(s_once, s_strPath, "without-subtitles.mp4", recipe);
 }
 
 const std::string& TestClips::Short()
 {
     static std::once_flag s_once;
     static std::string s_strPath;
-    ClipSpec spec;
-    spec.fSeconds = 1.0;
-    spec.bSubtitles = false;
-    return MakeOnce(s_once, s_strPath, "short.mp4", spec);
+    ClipRecipe recipe;
+    recipe.fSeconds = 1.0;
+    recipe.bSubtitles = false;
+    return MakeOnce(s_once, s_strPath, "short.mp4", recipe);
 }
 
 Display* OpenTestDisplay()

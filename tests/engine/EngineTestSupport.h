@@ -182,7 +182,7 @@ inline ProcessResult RunProcess(const std::vector<std::string>& arrArgs, std::ch
 }
 
 // What a test recording holds.
-struct ClipSpec {
+struct ClipRecipe {
     double fSeconds = 4.0;
     // A text subtitle track, shown from fSubtitleFrom to fSubtitleTo.
     bool bSubtitles = true;
@@ -211,10 +211,10 @@ inline void WriteSrt(const std::string& strPath, double fFrom, double fTo, const
 
 // Makes an MP4 recording: H.264 video 320x240 at 25 frames per second,
 // stereo AAC sound and, if asked, a mov_text subtitle track.
-inline void MakeClip(const std::string& strPath, const ClipSpec& spec = {})
+inline void MakeClip(const std::string& strPath, const ClipRecipe& recipe = {})
 {
-    const std::string strSeconds = std::to_string(spec.fSeconds);
-    const std::string strVideo = spec.bFlatColour
+    const std::string strSeconds = std::to_string(recipe.fSeconds);
+    const std::string strVideo = recipe.bFlatColour
                                      ? "color=c=0x305080:size=320x240:rate=25:duration=" + strSeconds
                                      : "testsrc=size=320x240:rate=25:duration=" + strSeconds;
     std::vector<std::string> args = {"ffmpeg",
@@ -231,12 +231,12 @@ inline void MakeClip(const std::string& strPath, const ClipSpec& spec = {})
                                      "-i",
                                      "sine=frequency=440:sample_rate=48000:duration=" + strSeconds};
     const std::string strSrt = strPath + ".input.srt";
-    if (spec.bSubtitles) {
-        WriteSrt(strSrt, spec.fSubtitleFrom, spec.fSubtitleTo, spec.strSubtitleText);
+    if (recipe.bSubtitles) {
+        WriteSrt(strSrt, recipe.fSubtitleFrom, recipe.fSubtitleTo, recipe.strSubtitleText);
         args.insert(args.end(), {"-i", strSrt});
     }
     args.insert(args.end(), {"-map", "0:v", "-map", "1:a"});
-    if (spec.bSubtitles)
+    if (recipe.bSubtitles)
         args.insert(args.end(), {"-map", "2:s", "-c:s", "mov_text"});
     args.insert(args.end(), {"-c:v", "libx264", "-preset", "ultrafast", "-pix_fmt", "yuv420p", "-g", "25",
                              "-c:a", "aac", "-ac", "2", strPath});

@@ -59,11 +59,11 @@ class TranscodeTest : public ::testing::Test {
         return transcode.GetOutcome();
     }
 
-    std::string Clip(const std::string& strName, const ClipSpec& spec)
+    std::string Clip(const std::string& strName, const ClipRecipe& recipe)
     {
         const fs::path path = m_dir.Path() / "in" / strName;
         fs::create_directories(path.parent_path());
-        MakeClip(path.string(), spec);
+        MakeClip(path.string(), recipe);
         return path.string();
     }
 
@@ -96,13 +96,13 @@ int CountOutstanding(const GreyFrame& frame, int nFromRow, int nToRow, int nTole
 
 TEST_F(TranscodeTest, WritesAnH264TransportStreamWithTheSubtitleBurntIn)
 {
-    ClipSpec withSubtitles;
+    ClipRecipe withSubtitles;
     withSubtitles.bFlatColour = true;
     const std::string strSubtitled = Clip("subtitled.mp4", withSubtitles);
 
     // The same picture without a subtitle track, but with a subtitle file
     // lying beside it: that file must not be burnt in.
-    ClipSpec plain = withSubtitles;
+    ClipRecipe plain = withSubtitles;
     plain.bSubtitles = false;
     const std::string strPlain = Clip("plain.mp4", plain);
     WriteSrt((m_dir.Path() / "in" / "plain.srt").string(), 0.0, 4.0, "SIDE FILE TEXT SHOULD NOT SHOW");
@@ -134,9 +134,9 @@ TEST_F(TranscodeTest, AFolderDestinationGetsTheSourceFileName)
 {
     ASSERT_EQ(m_dir.Path().string().find('.'), std::string::npos)
         << "the temporary folder's name holds a dot";
-    ClipSpec spec;
-    spec.fSeconds = 1.0;
-    const std::string strSource = Clip("recording.mp4", spec);
+    ClipRecipe recipe;
+    recipe.fSeconds = 1.0;
+    const std::string strSource = Clip("recording.mp4", recipe);
     const fs::path out = m_dir.Path() / "out";
     fs::create_directories(out);
 

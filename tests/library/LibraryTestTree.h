@@ -1,5 +1,7 @@
 #pragma once
 
+#include "support/TempFolder.h"
+
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
@@ -12,25 +14,9 @@
 
 // A folder tree made for one test in a fresh temporary folder and removed
 // with everything in it afterwards. Paths are given relative to its root.
-class LibraryTestTree {
+class LibraryTestTree : public qvvtest::TempFolder {
   public:
-    LibraryTestTree()
-    {
-        std::string pattern = (std::filesystem::temp_directory_path() / "qvvlib-XXXXXX").string();
-        if (!mkdtemp(pattern.data()))
-            ADD_FAILURE() << "cannot make a temporary folder";
-        m_root = pattern;
-    }
-    ~LibraryTestTree()
-    {
-        std::error_code ignored;
-        std::filesystem::remove_all(m_root, ignored);
-    }
-    LibraryTestTree(const LibraryTestTree&) = delete;
-    LibraryTestTree& operator=(const LibraryTestTree&) = delete;
-
-    const std::string& Root() const { return m_root; }
-    std::string Path(const std::string& relative) const { return m_root + "/" + relative; }
+    LibraryTestTree() : qvvtest::TempFolder("qvvlib") {}
 
     // Makes the folder and every folder above it.
     std::string Folder(const std::string& relative) const
@@ -58,9 +44,6 @@ class LibraryTestTree {
         EXPECT_EQ(symlink(target.c_str(), Path(relative).c_str()), 0) << relative;
         return Path(relative);
     }
-
-  private:
-    std::string m_root;
 };
 
 // Restores the working directory a test may have to change.

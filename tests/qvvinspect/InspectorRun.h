@@ -2,6 +2,8 @@
 
 // Runs the real qvvinspect program for the tests and collects what it printed.
 
+#include "support/TempFolder.h"
+
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -17,37 +19,7 @@
 #include <utility>
 #include <vector>
 
-// A fresh temporary folder for one test, removed with everything in it afterwards.
-class TempFolder {
-  public:
-    TempFolder()
-    {
-        std::string pattern = (std::filesystem::temp_directory_path() / "qvvinspect-XXXXXX").string();
-        if (!mkdtemp(pattern.data()))
-            ADD_FAILURE() << "cannot make a temporary folder";
-        m_root = pattern;
-    }
-    ~TempFolder()
-    {
-        std::error_code ignored;
-        std::filesystem::remove_all(m_root, ignored);
-    }
-    TempFolder(const TempFolder&) = delete;
-    TempFolder& operator=(const TempFolder&) = delete;
-
-    std::string Path(const std::string& relative) const { return m_root + "/" + relative; }
-    // Writes a file (making its folders); returns its path.
-    std::string File(const std::string& relative, const std::string& content = {}) const
-    {
-        const std::filesystem::path path = Path(relative);
-        std::filesystem::create_directories(path.parent_path());
-        std::ofstream(path, std::ios::binary) << content;
-        return path.string();
-    }
-
-  private:
-    std::string m_root;
-};
+using qvvtest::TempFolder;
 
 inline std::string ReadWholeFile(const std::string& path)
 {
