@@ -1,5 +1,5 @@
-#include "qvvinspect/Inspectors.h"
-#include "qvvinspect/JsonText.h"
+#include "cli/Reports.h"
+#include "cli/JsonText.h"
 
 #include "library/VideoLibrary.h"
 

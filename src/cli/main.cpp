@@ -1,4 +1,4 @@
-#include "qvvinspect/Inspectors.h"
+#include "cli/Reports.h"
 
 #include <iostream>
 #include <optional>

@@ -1,4 +1,4 @@
-#include "qvvinspect/InspectorRun.h"
+#include "cli/ProgramRun.h"
 
 #include <gtest/gtest.h>
 
@@ -14,7 +14,7 @@ std::string Video(const std::string& label, const std::string& path, const std::
            R"(","audioLeft":")" + left + R"(","audioRight":")" + right + R"("})";
 }
 
-TEST(LibraryInspector, PrintsThePackageAsOneJsonDocument)
+TEST(LibraryReport, PrintsThePackageAsOneJsonDocument)
 {
     TempFolder package;
     package.File("pkg/E1/meta.xml", R"(<m><stream num="1" audio-left="Officer" audio-right="Dash"/>)"
@@ -26,7 +26,7 @@ TEST(LibraryInspector, PrintsThePackageAsOneJsonDocument)
     package.File("pkg/F\xFF \"q\"/clip.wmv");
     package.File("pkg/NoVideo/notes.txt");
 
-    const InspectorRun run = Inspect({"--json", package.Path("pkg")});
+    const ProgramRun run = Inspect({"--json", package.Path("pkg")});
     EXPECT_EQ(run.status, 0) << run.err;
 
     const std::string base = package.Path("pkg");
@@ -54,13 +54,13 @@ TEST(LibraryInspector, PrintsThePackageAsOneJsonDocument)
                                                                              << expected("false");
 }
 
-TEST(LibraryInspector, PrintsAReadableTree)
+TEST(LibraryReport, PrintsAReadableTree)
 {
     TempFolder package;
     package.File("pkg/E1/2/CAR12_20150612093000_0001.ts");
     package.File("pkg/E1/2/meta.xml", R"(<m><stream num="2" audio-left="Rear" audio-right="Cage"/></m>)");
 
-    const InspectorRun run = Inspect({package.Path("pkg")});
+    const ProgramRun run = Inspect({package.Path("pkg")});
     EXPECT_EQ(run.status, 0) << run.err;
     for (const std::string& text :
          {std::string("CAR12 / Imported On: 2015-06-12"), std::string("Camera 2"), std::string("Video-1"),
@@ -71,18 +71,18 @@ TEST(LibraryInspector, PrintsAReadableTree)
     EXPECT_LT(run.out.find("  Camera 2"), run.out.find("    Video-1"));
 }
 
-TEST(LibraryInspector, AnEmptyPackageHasNoEvents)
+TEST(LibraryReport, AnEmptyPackageHasNoEvents)
 {
     TempFolder package;
     package.File("pkg/NoVideo/notes.txt");
 
-    const InspectorRun run = Inspect({"--json", package.Path("pkg")});
+    const ProgramRun run = Inspect({"--json", package.Path("pkg")});
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(run.out, R"({"base":")" + package.Path("pkg") + R"(","events":[]})" + "\n");
     EXPECT_EQ(run.err, "");
 }
 
-TEST(LibraryInspector, RejectsFoldersItCannotReadAndWrongUsage)
+TEST(LibraryReport, RejectsFoldersItCannotReadAndWrongUsage)
 {
     TempFolder package;
     package.File("file.ts");
@@ -95,7 +95,7 @@ TEST(LibraryInspector, RejectsFoldersItCannotReadAndWrongUsage)
         {{"--bogus", package.Path("")}, 64}, {{package.Path("a"), package.Path("b")}, 64},
     };
     for (const auto& c : cases) {
-        const InspectorRun run = Inspect(c.arguments);
+        const ProgramRun run = Inspect(c.arguments);
         EXPECT_EQ(run.status, c.status) << run.err;
         EXPECT_EQ(run.out, "");
         EXPECT_FALSE(run.err.empty());

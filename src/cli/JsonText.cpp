@@ -1,4 +1,4 @@
-#include "qvvinspect/JsonText.h"
+#include "cli/JsonText.h"
 
 #include <cstdio>
 

@@ -29,7 +29,7 @@ inline std::string ReadWholeFile(const std::string& path)
     return text.str();
 }
 
-struct InspectorRun {
+struct ProgramRun {
     int status = -1;
     std::string out;
     std::string err;
@@ -37,7 +37,7 @@ struct InspectorRun {
 
 // Runs a program with the arguments (and extra NAME=VALUE environment
 // entries), standard input closed, and collects its output.
-inline InspectorRun RunProgram(const std::string& program, const std::vector<std::string>& arguments,
+inline ProgramRun RunProgram(const std::string& program, const std::vector<std::string>& arguments,
                                const std::vector<std::pair<std::string, std::string>>& environment = {})
 {
     EXPECT_EQ(access(program.c_str(), X_OK), 0) << program << " is not built";
@@ -49,7 +49,7 @@ inline InspectorRun RunProgram(const std::string& program, const std::vector<std
         argv.push_back(const_cast<char*>(argument.c_str()));
     argv.push_back(nullptr);
 
-    InspectorRun run;
+    ProgramRun run;
     const pid_t child = fork();
     if (child == 0) {
         const int in = open("/dev/null", O_RDONLY);
@@ -70,7 +70,7 @@ inline InspectorRun RunProgram(const std::string& program, const std::vector<std
     return run;
 }
 
-inline InspectorRun Inspect(const std::vector<std::string>& arguments,
+inline ProgramRun Inspect(const std::vector<std::string>& arguments,
                             const std::vector<std::pair<std::string, std::string>>& environment = {})
 {
     return RunProgram(QVV_BIN_DIR "/qvvinspect", arguments, environment);

@@ -1,6 +1,6 @@
 // Runs the real qvvinspect on audit logs written by the tests.
 
-#include "qvvinspect/InspectorRun.h"
+#include "cli/ProgramRun.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +9,7 @@
 
 namespace {
 
-class AuditInspectorTest : public ::testing::Test {
+class AuditReportTest : public ::testing::Test {
   protected:
     std::string Write(const std::string& name, const std::string& content)
     {
@@ -17,7 +17,7 @@ class AuditInspectorTest : public ::testing::Test {
     }
 
     // The zone is pinned two hours east of UTC.
-    static InspectorRun Run(const std::vector<std::string>& arguments)
+    static ProgramRun Run(const std::vector<std::string>& arguments)
     {
         return Inspect(arguments, {{"TZ", "XXX-2"}});
     }
@@ -32,14 +32,14 @@ class AuditInspectorTest : public ::testing::Test {
     TempFolder m_folder;
 };
 
-TEST_F(AuditInspectorTest, PrintsTheRowsAsJson)
+TEST_F(AuditReportTest, PrintsTheRowsAsJson)
 {
     const std::string log =
         Write("log.qvva", "<qvva recordingEventID=\"RE-7\">\n" +
                               Entry("ImportRE", "A", "2015-06-01T08:00:00Z", "Imported") +
                               Entry("ExportRE", "A", "2015-06-01T18:30:05Z", "Exported") +
                               Entry("REViewUser", "B", "2015-06-02T10:00:00Z", "Seen") + "</qvva>\n");
-    const InspectorRun result = Run({"--audit", log, "--json"});
+    const ProgramRun result = Run({"--audit", log, "--json"});
     EXPECT_EQ(result.status, 0);
     EXPECT_EQ(result.err, "");
     EXPECT_EQ(result.out,
@@ -57,7 +57,7 @@ TEST_F(AuditInspectorTest, PrintsTheRowsAsJson)
               "{\"kind\":\"detail\",\"text\":\"Seen\",\"height\":20}]}\n");
 }
 
-TEST_F(AuditInspectorTest, FiltersAndPrintHeightsChangeTheRows)
+TEST_F(AuditReportTest, FiltersAndPrintHeightsChangeTheRows)
 {
     const std::string longText(250, 'x');
     const std::string log =
@@ -65,7 +65,7 @@ TEST_F(AuditInspectorTest, FiltersAndPrintHeightsChangeTheRows)
                               Entry("ImportRE", "A", "2015-06-01T08:00:00Z", longText) +
                               Entry("ExportRE", "B", "2015-06-02T08:00:00Z", "B") +
                               Entry("ImportRE", "", "2015-05-01T08:00:00Z", "quirk") + "</qvva>\n");
-    const InspectorRun screen = Run({"--audit", log, "--json", "--filter", "Import"});
+    const ProgramRun screen = Run({"--audit", log, "--json", "--filter", "Import"});
     EXPECT_EQ(screen.status, 0);
     EXPECT_NE(screen.out.find("\"shownGroups\":2"), std::string::npos) << screen.out;
     EXPECT_NE(screen.out.find("\"height\":45"), std::string::npos) << screen.out;
@@ -77,33 +77,33 @@ TEST_F(AuditInspectorTest, FiltersAndPrintHeightsChangeTheRows)
         << screen.out;
     EXPECT_NE(screen.out.find("\"height\":45},{\"kind\":\"empty\"}]}\n"), std::string::npos) << screen.out;
 
-    const InspectorRun print = Run({"--audit", log, "--json", "--print"});
+    const ProgramRun print = Run({"--audit", log, "--json", "--print"});
     EXPECT_EQ(print.status, 0);
     EXPECT_NE(print.out.find("\"shownGroups\":3"), std::string::npos) << print.out;
     EXPECT_NE(print.out.find("\"height\":36"), std::string::npos) << print.out;
 
-    const InspectorRun none = Run({"--audit", log, "--json", "--filter", "Cloud Uploaded"});
+    const ProgramRun none = Run({"--audit", log, "--json", "--filter", "Cloud Uploaded"});
     EXPECT_EQ(none.status, 0);
     EXPECT_EQ(none.out, "{\"recordingEventID\":\"RE-8\",\"loaded\":true,\"shownGroups\":0,\"rows\":[]}\n");
 }
 
-TEST_F(AuditInspectorTest, ALogThatIsNotAvailableIsReportedNotFailed)
+TEST_F(AuditReportTest, ALogThatIsNotAvailableIsReportedNotFailed)
 {
     const std::string early =
         Write("early.qvva", "<qvva recordingEventID=\"RE-9\">" +
                                 Entry("ExportRE", "A", "1969-12-31T23:59:59Z", "x") + "</qvva>");
-    const InspectorRun json = Run({"--audit", early, "--json"});
+    const ProgramRun json = Run({"--audit", early, "--json"});
     EXPECT_EQ(json.status, 0);
     EXPECT_EQ(json.out, "{\"recordingEventID\":\"RE-9\",\"loaded\":false,\"shownGroups\":0,\"rows\":[]}\n");
 
     const std::string broken = Write("broken.qvva", "<qvva recordingEventID=\"RE-9\"><entry>");
-    const InspectorRun text = Run({"--audit", broken});
+    const ProgramRun text = Run({"--audit", broken});
     EXPECT_EQ(text.status, 0);
     EXPECT_NE(text.out.find("Loaded: no"), std::string::npos) << text.out;
     EXPECT_NE(text.out.find("Rows: 0"), std::string::npos) << text.out;
 }
 
-TEST_F(AuditInspectorTest, MissingFilesAndUnknownLabelsAreErrors)
+TEST_F(AuditReportTest, MissingFilesAndUnknownLabelsAreErrors)
 {
     const std::string log = Write("log.qvva", "<qvva/>");
     const std::string missing = m_folder.Path("missing.qvva");
@@ -115,7 +115,7 @@ TEST_F(AuditInspectorTest, MissingFilesAndUnknownLabelsAreErrors)
         {"--audit", log, "--filter", "ExportRE", "--json"},
     };
     for (const auto& arguments : cases) {
-        const InspectorRun result = Run(arguments);
+        const ProgramRun result = Run(arguments);
         EXPECT_EQ(result.status, 2) << arguments[1];
         EXPECT_EQ(result.out, "") << arguments[1];
         ASSERT_FALSE(result.err.empty());
@@ -123,19 +123,19 @@ TEST_F(AuditInspectorTest, MissingFilesAndUnknownLabelsAreErrors)
     }
 }
 
-TEST_F(AuditInspectorTest, TextAndJsonStayReadableWithOddBytes)
+TEST_F(AuditReportTest, TextAndJsonStayReadableWithOddBytes)
 {
     const std::string log = Write(
         "odd.qvva", "<qvva recordingEventID=\"R\xff\">" +
                         Entry("ExportRE", "A", "2015-06-01T08:00:00Z", "line one&#10;line \"two\"\xc3\x28") +
                         "</qvva>");
-    const InspectorRun json = Run({"--audit", log, "--json"});
+    const ProgramRun json = Run({"--audit", log, "--json"});
     EXPECT_EQ(json.status, 0);
     EXPECT_NE(json.out.find("\"recordingEventID\":\"R\xEF\xBF\xBD\""), std::string::npos) << json.out;
     EXPECT_NE(json.out.find("\"text\":\"line one\\nline \\\"two\\\"\xEF\xBF\xBD(\""), std::string::npos)
         << json.out;
 
-    const InspectorRun text = Run({"--audit", log});
+    const ProgramRun text = Run({"--audit", log});
     EXPECT_EQ(text.status, 0);
     EXPECT_NE(text.out.find("Shown groups: 1\nRows: 3\n"), std::string::npos) << text.out;
     EXPECT_NE(text.out.find("0\theading\t\"Export : 06/01/2015 10:00\"\n"), std::string::npos) << text.out;

@@ -2,7 +2,7 @@
 // read by the real qvvinspect: what a reviewer sees of it, and that reading
 // it leaves every file of the package as it was.
 
-#include "qvvinspect/InspectorRun.h"
+#include "cli/ProgramRun.h"
 
 #include <gtest/gtest.h>
 
@@ -21,7 +21,7 @@ class DemoPackageTest : public ::testing::Test {
     static void SetUpTestSuite()
     {
         s_folder = std::make_unique<TempFolder>();
-        const InspectorRun made =
+        const ProgramRun made =
             RunProgram("/bin/bash", {QVV_SOURCE_DIR "/tools/make_demo_package.sh", Package(), "--quick"});
         ASSERT_EQ(made.status, 0) << made.err;
     }
@@ -66,7 +66,7 @@ std::unique_ptr<TempFolder> DemoPackageTest::s_folder;
 TEST_F(DemoPackageTest, ListsEventsCamerasVideosAndMicrophones)
 {
     const auto before = Snapshot();
-    const InspectorRun run = Inspect({"--json", Package()});
+    const ProgramRun run = Inspect({"--json", Package()});
     ASSERT_EQ(run.status, 0) << run.err;
 
     const std::string flat = Package() + "/BWC21_20150611_Unit1/BWC21_20150611154500_";
@@ -101,7 +101,7 @@ TEST_F(DemoPackageTest, AuditLogsGroupAndFilterAsTheGridShowsThem)
     const auto before = Snapshot();
     const std::vector<std::pair<std::string, std::string>> utc{{"TZ", "UTC0"}};
 
-    const InspectorRun all = Inspect({"--json", "--audit", Log("CAR12_20150612_093000")}, utc);
+    const ProgramRun all = Inspect({"--json", "--audit", Log("CAR12_20150612_093000")}, utc);
     ASSERT_EQ(all.status, 0) << all.err;
     ExpectInOrder(all.out,
                   {R"("recordingEventID":"RE-CAR12-20150612-093000")", R"("loaded":true)",
@@ -109,7 +109,7 @@ TEST_F(DemoPackageTest, AuditLogsGroupAndFilterAsTheGridShowsThem)
                    R"({"kind":"heading","text":"All Views"})",
                    R"({"kind":"heading","text":"All Modifications"})"});
 
-    const InspectorRun viewed =
+    const ProgramRun viewed =
         Inspect({"--json", "--audit", Log("BWC21_20150611_Unit1"), "--filter", "Viewed"}, utc);
     ASSERT_EQ(viewed.status, 0) << viewed.err;
     ExpectInOrder(viewed.out, {R"("shownGroups":1)", R"("rows":[{"kind":"heading","text":"All Views"})",

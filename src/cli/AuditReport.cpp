@@ -1,9 +1,9 @@
-#include "qvvinspect/Inspectors.h"
+#include "cli/Reports.h"
 
 #include "audit/CAuditLogFile.h"
 #include "audit/CAuditRowModel.h"
 #include "audit/CDisplayFilterList.h"
-#include "qvvinspect/JsonText.h"
+#include "cli/JsonText.h"
 
 #include <filesystem>
 #include <fstream>
