@@ -69,17 +69,27 @@ void CFilingBatch::HandOver(CSortedArray<CFiledGroup>& groups, const CSortedArra
     }
     for (std::size_t g = 0; g < groupCount; ++g)
         start[g + 1] += start[g];
-    std::vector<const Filed*> byGroup(m_arrFiled.size());
+    // Each entry's sort key, gathered group by group so that every group's
+    // keys lie side by side and sort without chasing pointers.
+    struct SortKey {
+        std::uint32_t action;
+        std::uint32_t event;
+        long long seconds;
+        int position;
+        bool operator<(const SortKey& other) const
+        {
+            return std::tie(action, event, seconds, position) <
+                   std::tie(other.action, other.event, other.seconds, other.position);
+        }
+    };
+    std::vector<SortKey> byGroup(m_arrFiled.size());
     {
         std::vector<std::size_t> next(start.begin(), start.end() - 1);
         for (const Filed& entry : m_arrFiled)
-            byGroup[next[static_cast<std::size_t>(entry.group)]++] = &entry;
+            byGroup[next[static_cast<std::size_t>(entry.group)]++] = {
+                actionRanks[entry.action], eventRanks[entry.event], entry.seconds, entry.position};
     }
 
-    const auto keyLess = [&](const Filed* a, const Filed* b) {
-        return std::tuple(actionRanks[a->action], eventRanks[a->event], a->seconds, a->position) <
-               std::tuple(actionRanks[b->action], eventRanks[b->event], b->seconds, b->position);
-    };
     for (std::size_t g = 0; g < groupCount; ++g) {
         const auto first = byGroup.begin() + static_cast<std::ptrdiff_t>(start[g]);
         const auto last = byGroup.begin() + static_cast<std::ptrdiff_t>(start[g + 1]);
@@ -88,11 +98,11 @@ void CFilingBatch::HandOver(CSortedArray<CFiledGroup>& groups, const CSortedArra
         // Times that are not valid are unordered: the group then sorts by
         // the entry order itself.
         if (allTimesValid[g])
-            std::sort(first, last, keyLess);
+            std::sort(first, last);
         std::vector<int> positions;
         positions.reserve(static_cast<std::size_t>(last - first));
         for (auto it = first; it != last; ++it)
-            positions.push_back((*it)->position);
+            positions.push_back(it->position);
         groups[static_cast<int>(g)].AddSortedPositions(std::move(positions), filed, allTimesValid[g]);
     }
 }
