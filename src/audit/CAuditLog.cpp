@@ -1,6 +1,7 @@
 #include "audit/CAuditLog.h"
 
 #include "audit/AuditActionKeys.h"
+#include "audit/CEntryReader.h"
 #include "audit/CFilingBatch.h"
 #include "audit/CLocalClock.h"
 
@@ -95,26 +96,29 @@ bool CAuditLog::Load(const std::string& path)
         // "/descendant::entry" selects what "//entry" does, in the same
         // document order, in one pass over the tree instead of a step per node.
         const pugi::xpath_node_set elements = document.select_nodes("/descendant::entry");
-        // Each entry is read in place, where it is kept, so none moves, and
-        // filed at once, while it is still in the cache. Reading stops at the
-        // first entry that cannot be read: what was filed before it stays
-        // filed.
+        // The entries are read in place, where they are kept, so none moves;
+        // then they are filed in file order, up to the first that could not
+        // be read: what was filed before a failure stays filed.
         const int first = m_arrFiled.GetSize();
         m_arrFiled.SetSize(first + static_cast<int>(elements.size()));
-        CFilingBatch batch(elements.size());
+        std::vector<std::uint64_t> eventHashes;
+        const std::size_t readable = CEntryReader::Read(elements, m_arrFiled, first, eventHashes);
+        m_arrFiled.SetSize(first + static_cast<int>(readable));
+        CFilingBatch batch(readable);
         CLocalClock clock;
         int position = first;
         try {
-            for (const pugi::xpath_node& element : elements) {
-                ReadEntry(element.node(), position, batch, clock);
-                ++position;
-            }
+            for (; position < m_arrFiled.GetSize(); ++position)
+                FileReadEntry(position, eventHashes[static_cast<std::size_t>(position - first)], batch,
+                              clock);
         } catch (const std::exception&) {
             m_arrFiled.SetSize(position);
             batch.HandOver(m_arrGroups, m_arrFiled);
             throw;
         }
         batch.HandOver(m_arrGroups, m_arrFiled);
+        if (readable < elements.size())
+            return false;
         SetFilter(std::string());
     } catch (const std::exception&) {
         return false;
@@ -123,15 +127,9 @@ bool CAuditLog::Load(const std::string& path)
     return true;
 }
 
-void CAuditLog::ReadEntry(const pugi::xml_node& element, int position, CFilingBatch& batch,
-                          CLocalClock& clock)
+void CAuditLog::FileReadEntry(int position, std::uint64_t eventHash, CFilingBatch& batch, CLocalClock& clock)
 {
-    CAuditEntry& entry = m_arrFiled[position];
-    for (const pugi::xml_attribute& attribute : element.attributes())
-        entry.SetValue(attribute.name(), attribute.value());
-    entry.SetValue("detail", element.first_child().value());
-
-    const std::uint64_t eventHash = CGroupKeyIndex::Hash(entry.GetEvent());
+    const CAuditEntry& entry = m_arrFiled[position];
     const std::string& key = GroupKeyOf(entry);
     const std::uint64_t keyHash = &key == &entry.GetEvent() ? eventHash : GroupKeyHash(key);
     const int group = FindOrAddGroupIndex(key, GroupActionOf(entry), clock, keyHash);

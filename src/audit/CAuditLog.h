@@ -71,9 +71,9 @@ class CAuditLog {
     int FindGroupIndex(const std::string& key);
     // Files the entry at the end of m_arrFiled (already there) under its group.
     CFiledGroup& FileLastEntry(CLocalClock& clock);
-    // Reads an entry element into the new entry at a position of m_arrFiled
-    // and files it in the batch.
-    void ReadEntry(const pugi::xml_node& element, int position, CFilingBatch& batch, CLocalClock& clock);
+    // Files the read entry at a position of m_arrFiled in the batch; the
+    // hash is that of its event value.
+    void FileReadEntry(int position, std::uint64_t eventHash, CFilingBatch& batch, CLocalClock& clock);
     // Drops the filed entries that neither a group nor the shown list holds.
     void PackFiledEntries();
     void BuildGroupIndex();
