@@ -100,10 +100,8 @@ bool CAuditLog::Load(const std::string& path)
         // then they are filed in file order, up to the first that could not
         // be read: what was filed before a failure stays filed.
         const int first = m_arrFiled.GetSize();
-        m_arrFiled.SetSize(first + static_cast<int>(elements.size()));
         std::vector<std::uint64_t> eventHashes;
-        const std::size_t readable = CEntryReader::Read(elements, m_arrFiled, first, eventHashes);
-        m_arrFiled.SetSize(first + static_cast<int>(readable));
+        const std::size_t readable = CEntryReader::Read(elements, m_arrFiled, eventHashes);
         CFilingBatch batch(readable);
         CLocalClock clock;
         int position = first;

@@ -15,13 +15,11 @@ class xpath_node_set;
 // files them in file order.
 class CEntryReader {
   public:
-    // Reads elements[i] into entries[first + i] for each element, the slots
-    // being new entries, and notes the hash of each entry's event value
-    // (CGroupKeyIndex::Hash) in eventHashes[i], by which the log files it.
-    // Returns how many elements, from the first on, were
-    // read before the first one that could not be (an unreadable time,
-    // exhausted memory); all of them when every one was read. Slots at and
-    // after that element are left in an unspecified state.
+    // Appends an entry read from each element to entries, and the hash of
+    // its event value (CGroupKeyIndex::Hash), by which the log files it, to
+    // eventHashes. Stops at the first element that cannot be read (an
+    // unreadable time, exhausted memory), which adds nothing; returns how
+    // many were read.
     static std::size_t Read(const pugi::xpath_node_set& elements, CSortedArray<CAuditEntry>& entries,
-                            int first, std::vector<std::uint64_t>& eventHashes);
+                            std::vector<std::uint64_t>& eventHashes);
 };
