@@ -93,16 +93,13 @@ bool CAuditLog::Load(const std::string& path)
         // Local times follow the time zone in force when the log is read.
         tzset();
         m_strRecordingEventID = RecordingEventID(document);
-        // "/descendant::entry" selects what "//entry" does, in the same
-        // document order, in one pass over the tree instead of a step per node.
-        const pugi::xpath_node_set elements = document.select_nodes("/descendant::entry");
-        // The entries are read in place, where they are kept, so none moves;
+        // The entries of "//entry" are read in place, where they are kept;
         // then they are filed in file order, up to the first that could not
         // be read: what was filed before a failure stays filed.
         const int first = m_arrFiled.GetSize();
         std::vector<std::uint64_t> eventHashes;
-        const std::size_t readable = CEntryReader::Read(elements, m_arrFiled, eventHashes);
-        CFilingBatch batch(readable);
+        const bool whole = CEntryReader::Read(document, m_arrFiled, eventHashes);
+        CFilingBatch batch(eventHashes.size());
         CLocalClock clock;
         int position = first;
         try {
@@ -110,12 +107,12 @@ bool CAuditLog::Load(const std::string& path)
                 FileReadEntry(position, eventHashes[static_cast<std::size_t>(position - first)], batch,
                               clock);
         } catch (const std::exception&) {
-            m_arrFiled.SetSize(position);
+            m_arrFiled.Truncate(position);
             batch.HandOver(m_arrGroups, m_arrFiled);
             throw;
         }
         batch.HandOver(m_arrGroups, m_arrFiled);
-        if (readable < elements.size())
+        if (!whole)
             return false;
         SetFilter(std::string());
     } catch (const std::exception&) {
@@ -129,9 +126,14 @@ void CAuditLog::FileReadEntry(int position, std::uint64_t eventHash, CFilingBatc
 {
     const CAuditEntry& entry = m_arrFiled[position];
     const std::string& key = GroupKeyOf(entry);
-    const std::uint64_t keyHash = &key == &entry.GetEvent() ? eventHash : GroupKeyHash(key);
-    const int group = FindOrAddGroupIndex(key, GroupActionOf(entry), clock, keyHash);
-    batch.Note(position, group, entry, eventHash);
+    const bool byEvent = &key == &entry.GetEvent();
+    const std::uint32_t event = batch.EventId(entry.GetEvent(), eventHash);
+    // The batch remembers the group of each event and of the view and
+    // modification groups, so the groups are searched once per key.
+    int& group = byEvent ? batch.GroupOfEvent(event) : batch.GroupOfSharedKey(&key == &ViewGroupKey() ? 0 : 1);
+    if (group < 0)
+        group = FindOrAddGroupIndex(key, GroupActionOf(entry), clock, byEvent ? eventHash : GroupKeyHash(key));
+    batch.Note(position, group, entry, event);
     m_arrGroups[group].NoteEntryTime(entry, clock);
 }
 
@@ -142,7 +144,7 @@ void CAuditLog::AddEntry(const CAuditEntry& entry)
         CLocalClock clock;
         FileLastEntry(clock).SortLastPosition(m_arrFiled);
     } catch (...) {
-        m_arrFiled.RemoveAt(m_arrFiled.GetSize() - 1);
+        m_arrFiled.Truncate(m_arrFiled.GetSize() - 1);
         throw;
     }
 }
@@ -163,10 +165,8 @@ void CAuditLog::StoreGroup(const std::string& key, const CEntryGroup& group)
     // those the group held before stay where they are until the next
     // Rebuild, as the shown list may still refer to them.
     const CEntryGroup stored(group);
-    const int first = m_arrFiled.GetSize();
     std::vector<int> positions;
     positions.reserve(static_cast<std::size_t>(stored.GetEntries().GetSize()));
-    m_arrFiled.Reserve(first + stored.GetEntries().GetSize());
     for (const CAuditEntry& entry : stored.GetEntries()) {
         positions.push_back(m_arrFiled.GetSize());
         m_arrFiled.Add(entry);
@@ -264,8 +264,7 @@ void CAuditLog::PackFiledEntries()
     for (const CFiledGroup& group : m_arrGroups)
         for (int position : group.GetPositions())
             newPositions[static_cast<std::size_t>(position)] = 0;
-    CSortedArray<CAuditEntry> kept;
-    kept.Reserve(m_arrFiled.GetSize() - m_nReplaced);
+    CEntryStore kept;
     for (int position = 0; position < m_arrFiled.GetSize(); ++position) {
         if (newPositions[static_cast<std::size_t>(position)] < 0)
             continue;

@@ -2,6 +2,7 @@
 
 #include "audit/CAuditEntry.h"
 #include "audit/CEntryGroup.h"
+#include "audit/CEntryStore.h"
 #include "audit/CFiledGroup.h"
 #include "audit/CGroupKeyIndex.h"
 #include "common/CSortedArray.h"
@@ -87,7 +88,7 @@ class CAuditLog {
     // Every entry filed, in filing order; groups and the shown list refer to
     // them by position, so an entry is kept once and never moved while filing
     // and sorting.
-    CSortedArray<CAuditEntry> m_arrFiled;
+    CEntryStore m_arrFiled;
     // The shown entries, group after group: positions in m_arrFiled.
     std::vector<int> m_arrEntries;
     // Entries of m_arrFiled that no group holds any more (StoreGroup replaced them).

@@ -1,25 +1,26 @@
 #pragma once
 
-#include "audit/CAuditEntry.h"
-#include "common/CSortedArray.h"
+#include "audit/CEntryStore.h"
 
-#include <cstddef>
 #include <cstdint>
 #include <vector>
 
 namespace pugi {
-class xpath_node_set;
+class xml_node;
 }
 
-// Reads the values of entry elements into entries, in place, before the log
-// files them in file order.
+// Reads the values of a document's entry elements into a log's entries,
+// before the log files them in file order.
 class CEntryReader {
   public:
-    // Appends an entry read from each element to entries, and the hash of
-    // its event value (CGroupKeyIndex::Hash), by which the log files it, to
-    // eventHashes. Stops at the first element that cannot be read (an
-    // unreadable time, exhausted memory), which adds nothing; returns how
-    // many were read.
-    static std::size_t Read(const pugi::xpath_node_set& elements, CSortedArray<CAuditEntry>& entries,
-                            std::vector<std::uint64_t>& eventHashes);
+    // Appends an entry read from each "entry" element below the node, in
+    // document order (the elements "//entry" selects in a document), to
+    // entries, and the hash of its event value (CGroupKeyIndex::Hash), by
+    // which the log files it, to eventHashes. Stops at the first element that
+    // cannot be read (an unreadable time, exhausted memory), which adds
+    // nothing. True when every element was read.
+    static bool Read(const pugi::xml_node& root, CEntryStore& entries, std::vector<std::uint64_t>& eventHashes);
+
+  private:
+    static void ReadElement(const pugi::xml_node& element, CAuditEntry& entry);
 };

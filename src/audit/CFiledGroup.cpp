@@ -29,7 +29,7 @@ void CFiledGroup::NoteEntryTime(const CAuditEntry& entry, CLocalClock& clock)
     m_dtTime = CEntryGroup::TimeAfterEntry(m_dtTime, entry, clock);
 }
 
-void CFiledGroup::AddSortedPositions(std::vector<int> positions, const CSortedArray<CAuditEntry>& filed,
+void CFiledGroup::AddSortedPositions(std::vector<int> positions, const CEntryStore& filed,
                                      bool sorted)
 {
     if (m_arrPositions.empty() && sorted) {
@@ -40,7 +40,7 @@ void CFiledGroup::AddSortedPositions(std::vector<int> positions, const CSortedAr
     SortPositions(filed);
 }
 
-void CFiledGroup::SortPositions(const CSortedArray<CAuditEntry>& filed)
+void CFiledGroup::SortPositions(const CEntryStore& filed)
 {
     // Positions grow in filing order, so listing them in position order
     // makes "keep their order" mean "in the order they were filed".
@@ -73,7 +73,7 @@ void CFiledGroup::SortPositions(const CSortedArray<CAuditEntry>& filed)
     m_arrPositions = std::move(sorted);
 }
 
-void CFiledGroup::SortLastPosition(const CSortedArray<CAuditEntry>& filed)
+void CFiledGroup::SortLastPosition(const CEntryStore& filed)
 {
     if (m_arrPositions.size() < 2)
         return;

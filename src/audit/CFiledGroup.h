@@ -1,6 +1,7 @@
 #pragma once
 
 #include "audit/CAuditEntry.h"
+#include "audit/CEntryStore.h"
 #include "audit/DateTimeValue.h"
 #include "common/CSortedArray.h"
 
@@ -23,13 +24,13 @@ class CFiledGroup {
     void NoteEntryTime(const CAuditEntry& entry, CLocalClock& clock);
     // Adds positions filed after all the group holds. When `sorted` is set
     // they are in entry order already (equal entries in filing order).
-    void AddSortedPositions(std::vector<int> positions, const CSortedArray<CAuditEntry>& filed, bool sorted);
+    void AddSortedPositions(std::vector<int> positions, const CEntryStore& filed, bool sorted);
     // Puts the positions in the entry order of the entries there; entries
     // that compare equal keep the order in which they were filed.
-    void SortPositions(const CSortedArray<CAuditEntry>& filed);
+    void SortPositions(const CEntryStore& filed);
     // With all positions but the last in order, moves the last one behind
     // every position whose entry is not greater than its entry.
-    void SortLastPosition(const CSortedArray<CAuditEntry>& filed);
+    void SortLastPosition(const CEntryStore& filed);
     // Replaces the whole group (key, action, time and positions).
     void Assign(std::string key, std::string action, const DateTimeValue& time, std::vector<int> positions);
     // Changes positions after the filed entries were packed: old position p

@@ -46,14 +46,21 @@ CFilingBatch::CFilingBatch(std::size_t expectedEntries)
     m_arrFiled.reserve(expectedEntries);
 }
 
-void CFilingBatch::Note(int position, int group, const CAuditEntry& entry, std::uint64_t eventHash)
+int& CFilingBatch::GroupOfEvent(std::uint32_t event)
 {
-    const DateTimeValue& time = entry.GetDateTime();
-    m_arrFiled.push_back({group, position, m_actions.Id(entry.GetAction()),
-                          m_events.Id(entry.GetEvent(), eventHash), time.GetTotalSeconds(), time.IsValid()});
+    if (event >= m_eventGroups.size())
+        m_eventGroups.resize(static_cast<std::size_t>(event) + 1, -1);
+    return m_eventGroups[event];
 }
 
-void CFilingBatch::HandOver(CSortedArray<CFiledGroup>& groups, const CSortedArray<CAuditEntry>& filed) const
+void CFilingBatch::Note(int position, int group, const CAuditEntry& entry, std::uint32_t event)
+{
+    const DateTimeValue& time = entry.GetDateTime();
+    m_arrFiled.push_back(
+        {group, position, m_actions.Id(entry.GetAction()), event, time.GetTotalSeconds(), time.IsValid()});
+}
+
+void CFilingBatch::HandOver(CSortedArray<CFiledGroup>& groups, const CEntryStore& filed) const
 {
     const std::vector<std::uint32_t> actionRanks = m_actions.Ranks();
     const std::vector<std::uint32_t> eventRanks = m_events.Ranks();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "audit/CAuditEntry.h"
+#include "audit/CEntryStore.h"
 #include "audit/CFiledGroup.h"
 #include "audit/CGroupKeyIndex.h"
 #include "common/CSortedArray.h"
@@ -18,12 +19,18 @@ class CFilingBatch {
   public:
     explicit CFilingBatch(std::size_t expectedEntries);
 
-    // Notes the entry filed at a position of the log's filed entries under a group.
-    // The hash is that of the entry's event value (CGroupKeyIndex::Hash).
-    void Note(int position, int group, const CAuditEntry& entry, std::uint64_t eventHash);
+    // The number standing for an event value; the hash is its CGroupKeyIndex::Hash.
+    std::uint32_t EventId(std::string_view event, std::uint64_t hash) { return m_events.Id(event, hash); }
+    // Where the log keeps the index of the group of an event (by EventId),
+    // and of the view (0) and modification (1) groups; -1 until it is known.
+    int& GroupOfEvent(std::uint32_t event);
+    int& GroupOfSharedKey(int which) { return m_sharedGroups[which]; }
+    // Notes the entry filed at a position of the log's filed entries under a
+    // group; event is the EventId of its event value.
+    void Note(int position, int group, const CAuditEntry& entry, std::uint32_t event);
     // Gives every group the positions filed under it in this batch, in entry
     // order; entries that compare equal keep the order in which they were filed.
-    void HandOver(CSortedArray<CFiledGroup>& groups, const CSortedArray<CAuditEntry>& filed) const;
+    void HandOver(CSortedArray<CFiledGroup>& groups, const CEntryStore& filed) const;
 
   private:
     // Numbers standing for strings: equal strings get equal numbers. Each
@@ -52,4 +59,6 @@ class CFilingBatch {
     CStringIds m_actions;
     CStringIds m_events;
     std::vector<Filed> m_arrFiled;
+    std::vector<int> m_eventGroups;
+    int m_sharedGroups[2] = {-1, -1};
 };
