@@ -92,6 +92,21 @@ TEST_F(CAuditLogTest, ReadsTheIdentifierAndEveryEntry)
     EXPECT_EQ(bare.GetDetail(), "");
 }
 
+TEST_F(CAuditLogTest, EntriesAreFoundAtAnyDepthInDocumentOrder)
+{
+    // Equal entries keep the order in which they were found, so the details
+    // show the order of the walk: an entry inside an entry comes right after
+    // it, and the walk climbs back out of every depth.
+    const std::string same = R"(action="ExportRE" event="E1" dateTime="2015-06-01T10:00:00Z")";
+    const std::string xml = "<qvva><entry " + same + ">one<entry " + same + ">two</entry></entry>" +
+                            "<a><b><c><entry " + same + ">three</entry></c></b><entry " + same +
+                            ">four</entry></a><entry " + same + ">five</entry><Entry " + same +
+                            ">case differs</Entry><!--<entry " + same + ">comment</entry>--></qvva>";
+    CAuditLog log;
+    ASSERT_TRUE(log.Load(m_folder.Write("depth.qvva", xml)));
+    EXPECT_EQ(ShownDetails(log), (Strings{"one", "two", "three", "four", "five"}));
+}
+
 TEST_F(CAuditLogTest, TheFirstIdentifierInDocumentOrderCounts)
 {
     CAuditLog log;
