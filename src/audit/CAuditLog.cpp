@@ -1,6 +1,7 @@
 #include "audit/CAuditLog.h"
 
 #include "audit/AuditActionKeys.h"
+#include "audit/CEntryChannel.h"
 #include "audit/CEntryReader.h"
 #include "audit/CFilingBatch.h"
 #include "audit/CLocalClock.h"
@@ -13,9 +14,14 @@
 #include <exception>
 #include <filesystem>
 #include <system_error>
+#include <thread>
 #include <utility>
 
 namespace {
+
+// From this size on, a log is filed on a second thread while it is read: a
+// thread costs about as much as filing a few hundred entries.
+constexpr std::uintmax_t kBytesForTwoThreads = 256 * 1024;
 
 const std::string& ViewGroupKey()
 {
@@ -85,6 +91,7 @@ bool CAuditLog::Load(const std::string& path)
     std::error_code error;
     if (!std::filesystem::is_regular_file(path, error))
         return false;
+    const std::uintmax_t size = std::filesystem::file_size(path, error);
     pugi::xml_document document;
     if (!document.load_file(path.c_str()))
         return false;
@@ -93,26 +100,7 @@ bool CAuditLog::Load(const std::string& path)
         // Local times follow the time zone in force when the log is read.
         tzset();
         m_strRecordingEventID = RecordingEventID(document);
-        // The entries of "//entry" are read in place, where they are kept;
-        // then they are filed in file order, up to the first that could not
-        // be read: what was filed before a failure stays filed.
-        const int first = m_arrFiled.GetSize();
-        std::vector<std::uint64_t> eventHashes;
-        const bool whole = CEntryReader::Read(document, m_arrFiled, eventHashes);
-        CFilingBatch batch(eventHashes.size());
-        CLocalClock clock;
-        int position = first;
-        try {
-            for (; position < m_arrFiled.GetSize(); ++position)
-                FileReadEntry(position, eventHashes[static_cast<std::size_t>(position - first)], batch,
-                              clock);
-        } catch (const std::exception&) {
-            m_arrFiled.Truncate(position);
-            batch.HandOver(m_arrGroups, m_arrFiled);
-            throw;
-        }
-        batch.HandOver(m_arrGroups, m_arrFiled);
-        if (!whole)
+        if (!ReadAndFile(document, !error && size >= kBytesForTwoThreads))
             return false;
         SetFilter(std::string());
     } catch (const std::exception&) {
@@ -122,9 +110,78 @@ bool CAuditLog::Load(const std::string& path)
     return true;
 }
 
-void CAuditLog::FileReadEntry(int position, std::uint64_t eventHash, CFilingBatch& batch, CLocalClock& clock)
+bool CAuditLog::ReadAndFile(const pugi::xml_node& document, bool twoThreads)
 {
-    const CAuditEntry& entry = m_arrFiled[position];
+    // The entries of "//entry" are read in place, where they are kept, and
+    // filed in file order, up to the first that could not be read: what was
+    // filed before a failure stays filed. A large log is filed on a second
+    // thread while it is still being read; the filing side also reads the
+    // times, so that only one thread asks the C library for local times.
+    const int first = m_arrFiled.GetSize();
+    CEntryChannel channel;
+    CFilingBatch batch(0);
+    int failedAt = -1;
+    const auto file = [&] { failedAt = FileFromChannel(channel, first, batch); };
+    std::thread filer;
+    bool started = false;
+    if (twoThreads) {
+        try {
+            filer = std::thread(file);
+            started = true;
+        } catch (const std::system_error&) {
+            // No thread to be had: everything is filed here once it is read.
+        }
+    }
+    CEntryReader::Outcome read;
+    {
+        // Whatever happens, the filing side learns that nothing more comes
+        // and is waited for.
+        struct Finish {
+            CEntryChannel& channel;
+            std::thread& filer;
+            ~Finish()
+            {
+                channel.Close();
+                if (filer.joinable())
+                    filer.join();
+            }
+        } finish{channel, filer};
+        read = CEntryReader::Read(document, m_arrFiled, channel);
+    }
+    if (!started)
+        file();
+    const int end = failedAt >= 0 ? failedAt : first + read.sent;
+    m_arrFiled.Truncate(end);
+    batch.HandOver(m_arrGroups, m_arrFiled);
+    return read.whole && failedAt < 0;
+}
+
+int CAuditLog::FileFromChannel(CEntryChannel& channel, int first, CFilingBatch& batch)
+{
+    CLocalClock clock;
+    int next = first;
+    try {
+        std::vector<CEntryChannel::Batch> received;
+        while (channel.Receive(received)) {
+            for (const CEntryChannel::Batch& items : received) {
+                for (const CEntryChannel::Item& item : items) {
+                    if (item.timeText != nullptr)
+                        item.entry->SetValue("dateTime", item.timeText);
+                    FileReadEntry(*item.entry, item.position, item.eventHash, batch, clock);
+                    ++next;
+                }
+            }
+        }
+    } catch (const std::exception&) {
+        channel.Stop();
+        return next;
+    }
+    return -1;
+}
+
+void CAuditLog::FileReadEntry(const CAuditEntry& entry, int position, std::uint64_t eventHash, CFilingBatch& batch,
+                              CLocalClock& clock)
+{
     const std::string& key = GroupKeyOf(entry);
     const bool byEvent = &key == &entry.GetEvent();
     const std::uint32_t event = batch.EventId(entry.GetEvent(), eventHash);

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+class CEntryChannel;
 class CFilingBatch;
 class CLocalClock;
 namespace pugi {
@@ -72,9 +73,19 @@ class CAuditLog {
     int FindGroupIndex(const std::string& key);
     // Files the entry at the end of m_arrFiled (already there) under its group.
     CFiledGroup& FileLastEntry(CLocalClock& clock);
-    // Files the read entry at a position of m_arrFiled in the batch; the
-    // hash is that of its event value.
-    void FileReadEntry(int position, std::uint64_t eventHash, CFilingBatch& batch, CLocalClock& clock);
+    // Reads the entries of the document and files them in one batch; true
+    // when every entry was read and filed. On two threads when asked and a
+    // thread is to be had.
+    bool ReadAndFile(const pugi::xml_node& document, bool twoThreads);
+    // Reads the times of the entries that arrive on the channel and files
+    // them, in the order they arrive (from position first on); returns the
+    // position of the first that could not be read or filed, or -1. The
+    // groups are touched by no other thread meanwhile.
+    int FileFromChannel(CEntryChannel& channel, int first, CFilingBatch& batch);
+    // Files a read entry, at a position of m_arrFiled, in the batch; the hash
+    // is that of its event value. Touches no entry but this one.
+    void FileReadEntry(const CAuditEntry& entry, int position, std::uint64_t eventHash, CFilingBatch& batch,
+                       CLocalClock& clock);
     // Drops the filed entries that neither a group nor the shown list holds.
     void PackFiledEntries();
     void BuildGroupIndex();

@@ -7,6 +7,9 @@
 
 #include <sys/stat.h>
 
+#include <cstdio>
+#include <iterator>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -309,6 +312,47 @@ TEST_F(CAuditLogTest, ALargeLogFilesEverythingBeforeItsFirstUnreadableEntry)
                 ASSERT_LT(std::stoi(log.GetEntry(i - 1).GetDetail()), std::stoi(log.GetEntry(i).GetDetail()));
             }
     }
+}
+
+TEST_F(CAuditLogTest, ALargeLogIsFiledAsItsEntriesAddedOneByOne)
+{
+    // Large enough to be filed while it is still read, with every kind of
+    // group, ties in time, and events named like the view and modification
+    // groups (which join those groups).
+    const char* const actions[] = {"REViewUser", "Modification", "ExportRE", "ImportRE", "Played", "General"};
+    std::mt19937 random(7);
+    std::vector<std::string> entries;
+    CAuditLog byHand;
+    for (int i = 0; i < 4000; ++i) {
+        const std::string action = actions[random() % std::size(actions)];
+        const unsigned pick = random() % 50;
+        const std::string event = pick == 0 ? "REViewUser" : pick == 1 ? "Modification" : "E" + std::to_string(pick);
+        char time[32];
+        std::snprintf(time, sizeof time, "2015-%02u-%02uT%02u:00:00Z", static_cast<unsigned>(1 + random() % 12),
+                      static_cast<unsigned>(1 + random() % 28),
+                      static_cast<unsigned>(random() % 3));
+        entries.push_back(Entry(action, event, time, std::to_string(i)));
+        byHand.AddEntry(MakeEntry(action, event, time, std::to_string(i)));
+    }
+    byHand.Rebuild();
+    const CAuditLog loaded = LoadLog(entries);
+    EXPECT_EQ(GroupKeys(loaded), GroupKeys(byHand));
+    EXPECT_EQ(ShownDetails(loaded), ShownDetails(byHand));
+}
+
+TEST_F(CAuditLogTest, OfTwoTimesOnAnEntryTheLastCountsAndBothMustBeReadable)
+{
+    const std::string twice = R"(<entry action="ExportRE" event="E1" dateTime="%s" dateTime="%s">x</entry>)";
+    const auto entry = [&](const char* first, const char* second) {
+        char xml[256];
+        std::snprintf(xml, sizeof xml, twice.c_str(), first, second);
+        return std::string(xml);
+    };
+    const CAuditLog both = LoadLog({entry("2015-06-01T10:00:00Z", "2016-07-02T11:00:00Z")});
+    ASSERT_EQ(both.GetEntryCount(), 1);
+    EXPECT_EQ(both.GetEntry(0).GetDateTime(), DateTimeValue(2016, 7, 2, 11, 0, 0));
+    LoadLog({entry("soon", "2016-07-02T11:00:00Z")}, false);
+    LoadLog({entry("2015-06-01T10:00:00Z", "soon")}, false);
 }
 
 TEST_F(CAuditLogTest, BadFilesAreNotAvailableAndNeverCrash)
