@@ -128,7 +128,7 @@ bool CAuditLog::ReadAndFile(const pugi::xml_node& document, bool twoThreads)
         try {
             filer = std::thread(file);
             started = true;
-        } catch (const std::system_error&) {
+        } catch (const std::exception&) {
             // No thread to be had: everything is filed here once it is read.
         }
     }

@@ -57,6 +57,8 @@ CEntryReader::Outcome CEntryReader::Read(const pugi::xml_node& root, CEntryStore
         outcome.sent += last;
         outcome.whole = true;
     } catch (const std::exception&) {
+        // The entry being read, and any not yet sent, are incomplete: the
+        // caller drops them.
     }
     return outcome;
 }
