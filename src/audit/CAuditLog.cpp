@@ -119,7 +119,7 @@ bool CAuditLog::ReadAndFile(const pugi::xml_node& document, bool twoThreads)
     // times, so that only one thread asks the C library for local times.
     const int first = m_arrFiled.GetSize();
     CEntryChannel channel;
-    CFilingBatch batch(0);
+    CFilingBatch batch;
     int failedAt = -1;
     const auto file = [&] { failedAt = FileFromChannel(channel, first, batch); };
     std::thread filer;

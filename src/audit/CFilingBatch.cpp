@@ -41,11 +41,6 @@ std::vector<std::uint32_t> CFilingBatch::CStringIds::Ranks() const
     return ranks;
 }
 
-CFilingBatch::CFilingBatch(std::size_t expectedEntries)
-{
-    m_arrFiled.reserve(expectedEntries);
-}
-
 int& CFilingBatch::GroupOfEvent(std::uint32_t event)
 {
     if (event >= m_eventGroups.size())

@@ -17,8 +17,6 @@
 // back to the entries themselves.
 class CFilingBatch {
   public:
-    explicit CFilingBatch(std::size_t expectedEntries);
-
     // The number standing for an event value; the hash is its CGroupKeyIndex::Hash.
     std::uint32_t EventId(std::string_view event, std::uint64_t hash) { return m_events.Id(event, hash); }
     // Where the log keeps the index of the group of an event (by EventId),

@@ -11,6 +11,17 @@
 #include <system_error>
 #include <vector>
 
+std::vector<const char*> BaseEngineArguments()
+{
+    return {"-I",
+            "dummy",
+            "--no-plugins-cache",
+            "--no-one-instance",
+            "--no-stats",
+            "--no-media-library",
+            "--ignore-config"};
+}
+
 std::string ProgramFolder()
 {
     std::error_code error;

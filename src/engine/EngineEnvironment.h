@@ -3,9 +3,15 @@
 #include <vlc/vlc.h>
 
 #include <string>
+#include <vector>
 
 // What every engine instance of this program needs before and right after it
 // is made: where the engine's plugins are and where its verbose output goes.
+
+// The arguments every engine instance of this program starts with: no
+// interface of its own, no plugin cache, no single-instance handling, no
+// statistics, no media library and no user configuration.
+std::vector<const char*> BaseEngineArguments();
 
 // The folder that holds the running program file, without a trailing "/";
 // empty when the system does not tell.

@@ -28,13 +28,8 @@ CVLCClient::CVLCClient(bool bDebug, const std::atomic<bool>& bClosing, MessageBo
     : m_bClosing(bClosing), m_showMessage(std::move(showMessage))
 {
     try {
-        std::vector<std::string> arrArguments = {"-I",
-                                                 "dummy",
-                                                 "--no-plugins-cache",
-                                                 "--no-one-instance",
-                                                 "--no-stats",
-                                                 "--no-media-library",
-                                                 "--ignore-config"};
+        const std::vector<const char*> arrBase = BaseEngineArguments();
+        std::vector<std::string> arrArguments(arrBase.begin(), arrBase.end());
         // Verbose engine output in debug mode; it reaches the debug output
         // through the log handler set below.
         if (bDebug)

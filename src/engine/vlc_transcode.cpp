@@ -70,14 +70,8 @@ bool VlcTranscode::InitVlc(const std::string& strDestination)
 
     // The chain itself goes to the media as options: given here it would not
     // reach the player's stream output.
-    const std::vector<const char*> arrArguments = {"-vvv",
-                                                   "-I",
-                                                   "dummy",
-                                                   "--no-plugins-cache",
-                                                   "--no-one-instance",
-                                                   "--no-stats",
-                                                   "--no-media-library",
-                                                   "--ignore-config"};
+    std::vector<const char*> arrArguments = BaseEngineArguments();
+    arrArguments.insert(arrArguments.begin(), "-vvv");
     PointEngineAtPluginsFolder();
     m_pInstance.reset(NewEngineInstance("vlc_transcode", "VlcTranscode::InitVlc", arrArguments));
     if (m_pInstance)

@@ -4,6 +4,7 @@
 //
 // Usage: bench_audit_load [repetitions]   (default 5; the median is reported)
 
+#include "BenchMedian.h"
 #include "audit/CAuditLogFile.h"
 
 #include <benchmark/benchmark.h>
@@ -144,12 +145,6 @@ Times TimeLoad(const std::string& path, int expectedEntries)
         std::exit(1);
     }
     return times;
-}
-
-double Median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 //
 //   bench_scan [events]        (default 2000 events x 4 cameras x 10 videos)
 
+#include "BenchMedian.h"
 #include "library/VideoLibrary.h"
 
 #include <fcntl.h>
@@ -129,12 +130,6 @@ double TimeFind(const std::string& root)
         return -1;
     }
     return seconds;
-}
-
-double Median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
 }
 
 } // namespace
