@@ -141,7 +141,8 @@ DateTimeValue ParseEntryDateTime(std::string_view text)
     if (fields.hour > 23 || fields.minute > 59 || fields.second > 59)
         Fail("the time of day of an entry does not exist");
 
-    const long long days = CGregorianCalendar::DayNumber(fields.year, fields.month, fields.day) - EpochDayNumber();
+    const long long days =
+        CGregorianCalendar::DayNumber(fields.year, fields.month, fields.day) - EpochDayNumber();
     const long long utc = days * 86400 + fields.hour * 3600LL + fields.minute * 60LL + fields.second;
     if (utc < 0)
         Fail("Cannot convert dates prior to Jan 1, 1970");

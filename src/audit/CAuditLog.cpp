@@ -179,17 +179,19 @@ int CAuditLog::FileFromChannel(CEntryChannel& channel, int first, CFilingBatch& 
     return -1;
 }
 
-void CAuditLog::FileReadEntry(const CAuditEntry& entry, int position, std::uint64_t eventHash, CFilingBatch& batch,
-                              CLocalClock& clock)
+void CAuditLog::FileReadEntry(const CAuditEntry& entry, int position, std::uint64_t eventHash,
+                              CFilingBatch& batch, CLocalClock& clock)
 {
     const std::string& key = GroupKeyOf(entry);
     const bool byEvent = &key == &entry.GetEvent();
     const std::uint32_t event = batch.EventId(entry.GetEvent(), eventHash);
     // The batch remembers the group of each event and of the view and
     // modification groups, so the groups are searched once per key.
-    int& group = byEvent ? batch.GroupOfEvent(event) : batch.GroupOfSharedKey(&key == &ViewGroupKey() ? 0 : 1);
+    int& group =
+        byEvent ? batch.GroupOfEvent(event) : batch.GroupOfSharedKey(&key == &ViewGroupKey() ? 0 : 1);
     if (group < 0)
-        group = FindOrAddGroupIndex(key, GroupActionOf(entry), clock, byEvent ? eventHash : GroupKeyHash(key));
+        group =
+            FindOrAddGroupIndex(key, GroupActionOf(entry), clock, byEvent ? eventHash : GroupKeyHash(key));
     batch.Note(position, group, entry, event);
     m_arrGroups[group].NoteEntryTime(entry, clock);
 }

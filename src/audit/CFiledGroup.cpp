@@ -29,8 +29,7 @@ void CFiledGroup::NoteEntryTime(const CAuditEntry& entry, CLocalClock& clock)
     m_dtTime = CEntryGroup::TimeAfterEntry(m_dtTime, entry, clock);
 }
 
-void CFiledGroup::AddSortedPositions(std::vector<int> positions, const CEntryStore& filed,
-                                     bool sorted)
+void CFiledGroup::AddSortedPositions(std::vector<int> positions, const CEntryStore& filed, bool sorted)
 {
     if (m_arrPositions.empty() && sorted) {
         m_arrPositions = std::move(positions);

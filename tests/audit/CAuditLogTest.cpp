@@ -326,10 +326,12 @@ TEST_F(CAuditLogTest, ALargeLogIsFiledAsItsEntriesAddedOneByOne)
     for (int i = 0; i < 4000; ++i) {
         const std::string action = actions[random() % std::size(actions)];
         const unsigned pick = random() % 50;
-        const std::string event = pick == 0 ? "REViewUser" : pick == 1 ? "Modification" : "E" + std::to_string(pick);
+        const std::string event = pick == 0   ? "REViewUser"
+                                  : pick == 1 ? "Modification"
+                                              : "E" + std::to_string(pick);
         char time[32];
-        std::snprintf(time, sizeof time, "2015-%02u-%02uT%02u:00:00Z", static_cast<unsigned>(1 + random() % 12),
-                      static_cast<unsigned>(1 + random() % 28),
+        std::snprintf(time, sizeof time, "2015-%02u-%02uT%02u:00:00Z",
+                      static_cast<unsigned>(1 + random() % 12), static_cast<unsigned>(1 + random() % 28),
                       static_cast<unsigned>(random() % 3));
         entries.push_back(Entry(action, event, time, std::to_string(i)));
         byHand.AddEntry(MakeEntry(action, event, time, std::to_string(i)));
