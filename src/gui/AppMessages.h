@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QEvent>
+
+#include <cstdint>
+
+// The application's messages between threads and windows. Each is a custom
+// event type with the message's own number (all of them are valid user event
+// types); posted events arrive queued and in order on the receiver's thread.
+inline constexpr int HINT_LOAD_VIDEO = 0x401; // a view-update hint, not an event
+inline constexpr int WM_PLAYER_EVENT = 0x402;
+inline constexpr int WM_PLAYER_ENDED = 0x403;
+inline constexpr int WM_SNAPSHOT_READY = 0x404;
+inline constexpr int WM_SNAPSHOT_FAILED = 0x405;
+inline constexpr int WM_SNAPSHOT_DELETED = 0x406;
+inline constexpr int WM_REFRESH_LIBRARY = 0x407;
+inline constexpr int WM_TOGGLE_CONTROLS = 0x419; // sent, not posted
+inline constexpr int WM_STOP_PLAYBACK = 0x464;
+
+// One application message with its two plain values. A message that hands an
+// object over derives from this and owns the object until the receiver takes it.
+class CAppEvent : public QEvent {
+  public:
+    explicit CAppEvent(int nMessage, std::intptr_t wParam = 0, std::intptr_t lParam = 0)
+        : QEvent(static_cast<QEvent::Type>(nMessage)), m_wParam(wParam), m_lParam(lParam)
+    {
+    }
+
+    int Message() const { return static_cast<int>(type()); }
+    std::intptr_t WParam() const { return m_wParam; }
+    std::intptr_t LParam() const { return m_lParam; }
+
+  private:
+    std::intptr_t m_wParam;
+    std::intptr_t m_lParam;
+};
