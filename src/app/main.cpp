@@ -2,10 +2,13 @@
 #include "app/TranscodingRun.h"
 
 #include <cstdio>
+#include <string>
+#include <vector>
 
 int main(int argc, char** argv)
 {
-    const CommandLine line = ParseCommandLine(JoinArguments(argc, argv));
+    const CommandLine line =
+        ParseCommandLine(std::vector<std::string>(argv + (argc > 0 ? 1 : 0), argv + argc));
     if (line.bInstall) {
         std::fputs("qvvplayer: registering the file type is not part of this build\n", stderr);
         return 1;
