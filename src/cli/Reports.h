@@ -6,12 +6,14 @@
 
 // Exit statuses of qvvinspect.
 constexpr int kExitOk = 0;
-constexpr int kExitInputError = 2;  // missing or unreadable package or log, unknown filter label
+constexpr int kExitInputError = 2; // missing or unreadable package or log, unknown filter label
 constexpr int kExitUsage = 64;
 
-// Prints the library that the player would list for a package folder.
+// Prints the library that the player would list for a package folder. Each
+// folder the scan could not read gets a line on `err` and an entry in the
+// JSON document's "unreadable" array; the rest is listed all the same.
 int InspectLibrary(const std::string& packageDir, bool json, std::ostream& out, std::ostream& err);
 
 // Prints an audit log's recording event ID, availability, shown groups and grid rows.
-int InspectAudit(const std::string& logFile, const std::optional<std::string>& filterLabel,
-                 bool printHeights, bool json, std::ostream& out, std::ostream& err);
+int InspectAudit(const std::string& logFile, const std::optional<std::string>& filterLabel, bool printHeights,
+                 bool json, std::ostream& out, std::ostream& err);
