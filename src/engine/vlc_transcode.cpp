@@ -93,9 +93,11 @@ std::string VlcTranscode::BuildChain(const std::string& strDestination)
         strQuoted += c;
     }
     strQuoted += '"';
-    return "#transcode{vcodec=h264,venc=x264{tune=zerolatency},scodec=dvbs,soverlay}:std{access=file,mux=ts,"
-           "dst=" +
-           strQuoted + "}";
+    // Without look-ahead and with sliced rather than frame threads, the
+    // encoder holds back no frames, on any number of cores.
+    const std::string strTranscode =
+        "#transcode{vcodec=h264,venc=x264{tune=zerolatency},scodec=dvbs,soverlay}";
+    return strTranscode + ":std{access=file,mux=ts,dst=" + strQuoted + "}";
 }
 
 bool VlcTranscode::InitVlc(const std::string& strDestination)
