@@ -1,5 +1,6 @@
 #include "app/CommandLine.h"
 #include "app/TranscodingRun.h"
+#include "engine/EngineEnvironment.h"
 
 #include <cstdio>
 #include <string>
@@ -7,6 +8,8 @@
 
 int main(int argc, char** argv)
 {
+    // Before any thread starts: the engine reads its plugin folder from the environment.
+    PointEngineAtPluginsFolder();
     const CommandLine line =
         ParseCommandLine(std::vector<std::string>(argv + (argc > 0 ? 1 : 0), argv + argc));
     if (line.bInstall) {
