@@ -3,13 +3,28 @@
 #include "gui/Pictures.h"
 #include "snapshots/CSnapShotWnd.h"
 
+#include <QHash>
 #include <QMouseEvent>
 #include <QPainter>
+
+namespace {
+
+// Each picture is read once per run and shared by every viewer's button.
+QImage Picture(int nId)
+{
+    static QHash<int, QImage> s_cache;
+    auto it = s_cache.find(nId);
+    if (it == s_cache.end())
+        it = s_cache.insert(nId, QImage(PicturePath(nId)));
+    return *it;
+}
+
+} // namespace
 
 CSnapShotButtonWnd::CSnapShotButtonWnd(CSnapShotWnd* pOwner, Action action, int nPictureId, int nId,
                                        const QString& strTip)
     : QWidget(pOwner), m_pOwner(pOwner), m_action(action), m_nPictureId(nPictureId),
-      m_picture(PicturePath(nPictureId))
+      m_picture(Picture(nPictureId))
 {
     setObjectName(QStringLiteral("SnapShotButtonWnd%1").arg(nId));
     setProperty("controlId", nId);
