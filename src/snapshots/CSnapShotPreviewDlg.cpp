@@ -27,7 +27,10 @@ CSnapShotPreviewDlg::CSnapShotPreviewDlg(CSnapShot* pSnapshot, QWidget* pParent)
     setObjectName(QStringLiteral("SnapShotNotes%1").arg(IDD_SNAPSHOT_NOTES));
     setWindowTitle(QStringLiteral("SnapShot Notes"));
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
-    QFont font(QStringLiteral("MS Shell Dlg"));
+    // The dialog face is not installed here; the metric-compatible face of
+    // the usual one keeps the texts inside the template's boxes.
+    QFont font;
+    font.setFamilies({QStringLiteral("MS Shell Dlg"), QStringLiteral("Liberation Sans")});
     font.setPointSize(8);
     setFont(font);
     const QRect rcDialog = Units(0, 0, 337, 300);
@@ -46,12 +49,14 @@ CSnapShotPreviewDlg::CSnapShotPreviewDlg(CSnapShot* pSnapshot, QWidget* pParent)
     m_picture = new CImageStatic(this);
     m_picture->setGeometry(Units(7, 7, 323, 158));
     auto* pSummaryLabel = new QLabel(QStringLiteral("Summary:"), this);
-    pSummaryLabel->setGeometry(Units(7, 178, 33, 8));
+    // Labels take the whole room up to their edits (the face is a little
+    // wider than the one the template was laid out with).
+    pSummaryLabel->setGeometry(Units(7, 178, 34, 8));
     m_editSummary = new CValidationEdit(this, false);
     m_editSummary->setObjectName(QStringLiteral("Summary%1").arg(IDC_NOTES_SUMMARY));
     m_editSummary->setGeometry(Units(41, 176, 194, 14));
     auto* pDetailsLabel = new QLabel(QStringLiteral("Details:"), this);
-    pDetailsLabel->setGeometry(Units(7, 201, 25, 8));
+    pDetailsLabel->setGeometry(Units(7, 201, 34, 8));
     m_editDetails = new CValidationEdit(this, true);
     m_editDetails->setObjectName(QStringLiteral("Details%1").arg(IDC_NOTES_DETAILS));
     m_editDetails->setGeometry(Units(41, 198, 289, 72));
