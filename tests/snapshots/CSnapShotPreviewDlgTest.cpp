@@ -7,6 +7,8 @@
 #include "snapshots/CSnapShot.h"
 #include "snapshots/CSnapShotPreviewDlg.h"
 
+#include <QPrintDialog>
+#include <QPrinter>
 #include <QPushButton>
 
 #include <gtest/gtest.h>
@@ -83,4 +85,43 @@ TEST(CSnapShotPreviewDlg, TheLayoutLimitsAndThePictureCentredOnBlack)
     EXPECT_EQ(image.pixel(412, 100), qRgb(0, 0, 0));
     if (const char* szKeep = std::getenv("QVV_KEEP_DIALOG"))
         dialog.grab().save(QString::fromLocal8Bit(szKeep));
+}
+
+TEST(CSnapShotPreviewDlg, PrintStoresTheNotesPrintsOnePageAndStaysOpen)
+{
+    TempFolder folder;
+    CSnapShot snapshot(qvvtest::WritePng(folder, "qvvs0.png", 640, 480));
+    const QString strPdf = QString::fromStdString(folder.Path("printed.pdf"));
+    CSnapShotPreviewDlg dialog(&snapshot);
+    bool bOpenAfterPrint = false;
+    std::unique_ptr<qvvtest::ModalCloser> pPrinterCloser;
+    QTimer::singleShot(0, &dialog, [&] {
+        dialog.m_editSummary->SetText(QStringLiteral("printed summary"));
+        // The print dialog answers with a PDF file as its printer.
+        pPrinterCloser = std::make_unique<qvvtest::ModalCloser>([&](QWidget* pModal) {
+            auto* pPrint = qobject_cast<QPrintDialog*>(pModal);
+            ASSERT_NE(pPrint, nullptr);
+            EXPECT_EQ(pPrint->printer()->docName(), QStringLiteral("snapshot"));
+            EXPECT_EQ(pPrint->minPage(), 1);
+            EXPECT_EQ(pPrint->maxPage(), 1);
+            pPrint->printer()->setOutputFormat(QPrinter::PdfFormat);
+            pPrint->printer()->setOutputFileName(strPdf);
+            pPrint->done(QDialog::Accepted);
+        });
+        QTest::mouseClick(dialog.m_btnPrint, Qt::LeftButton);
+        bOpenAfterPrint = dialog.isVisible();
+        EXPECT_EQ(snapshot.m_strSummary, QStringLiteral("printed summary"));
+        dialog.m_editSummary->SetText(QStringLiteral("dropped"));
+        QTest::keyClick(dialog.m_editSummary, Qt::Key_Return);
+    });
+    dialog.exec();
+    EXPECT_TRUE(bOpenAfterPrint);
+    ASSERT_TRUE(pPrinterCloser && pPrinterCloser->Seen());
+    EXPECT_EQ(snapshot.m_strSummary, QStringLiteral("printed summary"));
+    QFile pdf(strPdf);
+    ASSERT_TRUE(pdf.open(QIODevice::ReadOnly));
+    const QByteArray bytes = pdf.readAll();
+    EXPECT_TRUE(bytes.startsWith("%PDF"));
+    EXPECT_EQ(bytes.count("/Type /Page\n") + bytes.count("/Type /Page\r") + bytes.count("/Type /Page "), 1)
+        << "one page";
 }
