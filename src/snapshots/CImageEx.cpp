@@ -54,8 +54,7 @@ QImage CImageEx::DecodePng(const QString& strPath)
         png_image_free(&png);
         return {};
     }
-    // Snapshots carry no transparency; an opaque picture draws faster.
-    return image.convertToFormat(QImage::Format_RGB32);
+    return image;
 }
 
 namespace {
