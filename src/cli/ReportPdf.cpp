@@ -67,13 +67,14 @@ QByteArray EmptyPdf()
     return pdf;
 }
 
-// Pages need a GUI application (fonts); without a platform named, none with
-// a display is needed to write a file.
+// Pages need a GUI application (fonts). Without a platform named, the one
+// without any display: writing a file needs none, and a display that is
+// named but cannot be reached would end the run.
 std::unique_ptr<QGuiApplication> MakeApplication()
 {
     if (QGuiApplication::instance() != nullptr)
         return nullptr;
-    if (std::getenv("QT_QPA_PLATFORM") == nullptr)
+    if (const char* platform = std::getenv("QT_QPA_PLATFORM"); platform == nullptr || *platform == '\0')
         ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
     static int argc = 1;
     static char name[] = "qvvinspect";
