@@ -19,6 +19,21 @@ inline constexpr int ID_STATUSBAR_PANE_STATE = 120;
 inline constexpr int ID_STATUSBAR_PANE_TIME = 121;
 
 // --- application shell, main frame, play list ---
+inline constexpr int IDD_ABOUTBOX = 100;
+inline constexpr int IDR_MAINFRAME = 128;          // the program's icon
+inline constexpr int IDB_RIBBON_APP_BUTTON = 112;  // 45 x 45
+inline constexpr int IDB_RIBBON_PANEL_SMALL = 113; // strip of 16 x 16; 0 about, 7 the View panel
+inline constexpr int IDB_RIBBON_FILE_SMALL = 115;  // strip of 16 x 16; 0 open, 15 exit
+inline constexpr int ID_NAVIGATION_BAR = 185;
+inline constexpr int IDB_NAVIGATION_PAGES = 189; // strip of 24 x 24; 2 Videos, 3 Snapshots
+inline constexpr int IDB_CAPTION_INFO = 230;     // 20 x 20
+inline constexpr int ID_SNAPSHOT_PAGE = 251;
+inline constexpr int IDB_PLAYLIST_ITEMS = 313; // strip of 16 x 16: opened folder, closed folder, video
+inline constexpr int IDB_PLAYLIST_BACKGROUND = 315;
+inline constexpr int IDB_SPLASH = 325; // 524 x 223, pure red cut out
+inline constexpr int IDC_PLAYLIST_TREE = 1200;
+inline constexpr int IDC_PLAYLIST_SEPARATOR = 1201;
+inline constexpr int ID_PLAYLIST_PAGE = 2001;
 
 // --- player view and its controls ---
 
