@@ -1,5 +1,11 @@
-#include "app/CommandLine.h"
+#include "app/CQVVApp.h"
+#include "app/FaultTranslator.h"
+#include "app/FileTypeRegistration.h"
+#include "app/StartupArguments.h"
 #include "app/TranscodingRun.h"
+#include "engine/EngineEnvironment.h"
+
+#include <QApplication>
 
 #include <cstdio>
 #include <string>
@@ -7,14 +13,41 @@
 
 int main(int argc, char** argv)
 {
-    const CommandLine line =
-        ParseCommandLine(std::vector<std::string>(argv + (argc > 0 ? 1 : 0), argv + argc));
-    if (line.bInstall) {
-        std::fputs("qvvplayer: registering the file type is not part of this build\n", stderr);
-        return 1;
+    // Before any thread starts: the engine's threads read the environment.
+    PointEngineAtPluginsFolder();
+
+    const std::vector<std::string> arrArguments(argv + 1, argv + argc);
+    const std::string strInformation = InformationRequest(arrArguments);
+    if (!strInformation.empty()) {
+        std::fputs(strInformation.c_str(), stdout);
+        return 0;
     }
+
+    const CommandLine line = ReadStartupArguments(arrArguments);
+    // The registration runs headless (installers run it without a display)
+    // and shows nothing.
+    if (line.bInstall) {
+        RegisterFileType();
+        return 0;
+    }
+    InstallFaultTranslator();
+    // The transcoding run has no window either.
     if (line.bOverlay)
         return RunTranscoding(line);
-    std::fputs("qvvplayer: the interactive player is not part of this build\n", stderr);
-    return 1;
+
+    QApplication application(argc, argv);
+    QCoreApplication::setOrganizationName(QStringLiteral("Quorvin Video Player"));
+    QCoreApplication::setApplicationName(QStringLiteral("QVVPlayer"));
+    QGuiApplication::setApplicationDisplayName(QStringLiteral("Quorvin Video Player"));
+
+    int nStatus = 0;
+    {
+        CQVVApp theApp;
+        if (theApp.InitInstance(line, arrArguments))
+            nStatus = QApplication::exec();
+        const int nExit = theApp.ExitInstance();
+        if (nStatus == 0)
+            nStatus = nExit;
+    }
+    return nStatus;
 }

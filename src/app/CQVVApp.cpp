@@ -1,0 +1,254 @@
+#include "app/CQVVApp.h"
+
+#include "app/CAboutDlg.h"
+#include "app/CQVVPlayerDoc.h"
+#include "app/CSingleInstance.h"
+#include "app/CSplashScreenEx.h"
+#include "engine/EngineEnvironment.h"
+#include "player/CMainFrame.h"
+#include "player/CPlayListTreeCtrl.h"
+
+#include <QGuiApplication>
+#include <QMessageBox>
+#include <QScreen>
+#include <QSettings>
+#include <QSocketNotifier>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <system_error>
+
+namespace {
+
+CQVVApp* g_pApp = nullptr;
+
+const char* const kInstanceKey = "QVVBASICPLAYER-FEB4B03E-75E1-4b02-A542-F5D251A6D28F";
+const QString kApplicationTitle = QStringLiteral("Quorvin Video Player");
+constexpr int kExitFailure = 1;
+
+// Ending the program from outside (log-out, kill, Ctrl+C) closes the main
+// window as Exit does. The handler only notes the request and wakes the UI
+// thread through a pipe.
+int g_arrSignalPipe[2] = {-1, -1};
+volatile sig_atomic_t g_bTerminationRequested = 0;
+
+void OnTerminationSignalCaught(int)
+{
+    g_bTerminationRequested = 1;
+    if (g_arrSignalPipe[1] >= 0) {
+        const char c = 1;
+        ssize_t nIgnored = ::write(g_arrSignalPipe[1], &c, 1);
+        (void)nIgnored;
+    }
+}
+
+bool IsExistingPath(const std::string& strPath, std::filesystem::file_type type)
+{
+    std::error_code error;
+    return std::filesystem::status(strPath, error).type() == type;
+}
+
+} // namespace
+
+CQVVApp* QVVApp()
+{
+    return g_pApp;
+}
+
+CMainFrame* MainFrame()
+{
+    return g_pApp != nullptr ? g_pApp->GetMainFrame() : nullptr;
+}
+
+CMainFrame* CQVVApp::GetMainFrame() const
+{
+    return m_pMainFrame.data();
+}
+
+CQVVApp::CQVVApp()
+{
+    g_pApp = this;
+}
+
+CQVVApp::~CQVVApp()
+{
+    delete m_pMainFrame.data();
+    ::ClearVideoLibrary(m_arrFolders);
+    if (g_pApp == this)
+        g_pApp = nullptr;
+}
+
+bool CQVVApp::InitInstance(const CommandLine& line, const std::vector<std::string>& arrArguments)
+{
+    const std::string strProgramFolder = ProgramFolder();
+    m_strBaseFolder = strProgramFolder;
+    if (!CheckPluginsFolder(strProgramFolder)) {
+        m_nExitCode = kExitFailure;
+        return false;
+    }
+    ReadPackageArgument(line, arrArguments);
+    m_bDebug = line.bDebug;
+
+    m_pInstance = std::make_unique<CSingleInstance>(QString::fromLatin1(kInstanceKey));
+    if (!m_pInstance->Claim()) {
+        m_nExitCode = 0;
+        return false;
+    }
+    WatchTerminationSignals();
+
+    m_pSplash = std::make_unique<CSplashScreenEx>();
+    m_pSplash->SetText(QStringLiteral("Loading Video Information.."));
+    m_pSplash->ShowSplash();
+    LoadVideoLibrary();
+    ShowSplashText("Initializing application..");
+
+    ShowSplashText("Loading video plugins..");
+    m_pDocument = std::make_unique<CQVVPlayerDoc>();
+    m_pMainFrame = new CMainFrame(m_pDocument.get());
+    m_pMainFrame->setObjectName(QStringLiteral("MainFrame"));
+    if (!m_pDocument->OnNewDocument()) {
+        m_nExitCode = kExitFailure;
+        return false;
+    }
+
+    ShowSplashText("Load complete..");
+    if (g_bTerminationRequested) {
+        m_pSplash->HideSplash();
+        m_nExitCode = 0;
+        return false;
+    }
+    // Without a window manager nobody maximises the window: it is given the
+    // screen's free area first, which a window manager then keeps.
+    if (const QScreen* pScreen = QGuiApplication::primaryScreen())
+        m_pMainFrame->setGeometry(pScreen->availableGeometry());
+    m_pMainFrame->showMaximized();
+    // Requests that came while there was no window to raise are dropped; from
+    // now on a second start brings this window to the front.
+    m_pInstance->DropWaitingRequests();
+    m_pInstance->SetRaiseHandler([this] {
+        if (!m_pMainFrame)
+            return;
+        if (m_pMainFrame->isMinimized())
+            m_pMainFrame->setWindowState(m_pMainFrame->windowState() & ~Qt::WindowMinimized);
+        m_pMainFrame->show();
+        m_pMainFrame->raise();
+        m_pMainFrame->activateWindow();
+    });
+    m_pSplash->HideSplash();
+    m_pSplash.reset();
+
+    if (!m_strStartMedia.empty())
+        m_pDocument->OpenChosenPath(m_strStartMedia);
+    return true;
+}
+
+int CQVVApp::ExitInstance()
+{
+    // The windows go first: they refer into the library.
+    delete m_pMainFrame.data();
+    m_pSplash.reset();
+    ClearVideoLibrary();
+
+    // Every run starts with the default layout.
+    QSettings settings;
+    settings.beginGroup(QStringLiteral("Workspace"));
+    for (const QString& strGroup : settings.childGroups())
+        settings.remove(strGroup);
+    settings.endGroup();
+    settings.sync();
+    return m_nExitCode;
+}
+
+bool CQVVApp::CheckPluginsFolder(const std::string& strProgramFolder)
+{
+    if (IsExistingPath(strProgramFolder + "/plugins", std::filesystem::file_type::directory))
+        return true;
+    QMessageBox box(QMessageBox::Critical, kApplicationTitle,
+                    QStringLiteral("The '%1/plugins' directory was not found.\n\nThe Quorvin Video Player "
+                                   "cannot continue without this directory and will now exit.")
+                        .arg(QString::fromStdString(strProgramFolder)),
+                    QMessageBox::Ok);
+    box.exec();
+    return false;
+}
+
+void CQVVApp::ReadPackageArgument(const CommandLine& line, const std::vector<std::string>& arrArguments)
+{
+    if (line.bPackageArgument) {
+        // Only the marker's location matters; its content is never read.
+        std::error_code error;
+        if (std::filesystem::exists(line.strPackagePath, error)) {
+            const std::filesystem::path absolute = std::filesystem::absolute(line.strPackagePath, error);
+            m_strBaseFolder = absolute.parent_path().string() + "/";
+        } else {
+            m_strBaseFolder.clear();
+        }
+        return;
+    }
+    if (arrArguments.size() != 1)
+        return;
+    // One folder: that folder is the package. One media file: the program's
+    // own package, and the file is played once the window is up.
+    if (IsExistingPath(arrArguments[0], std::filesystem::file_type::directory))
+        m_strBaseFolder = arrArguments[0];
+    else if (IsExistingPath(arrArguments[0], std::filesystem::file_type::regular))
+        m_strStartMedia = arrArguments[0];
+}
+
+void CQVVApp::ShowSplashText(const char* strText)
+{
+    if (m_pSplash)
+        m_pSplash->SetText(QString::fromLatin1(strText));
+}
+
+void CQVVApp::WatchTerminationSignals()
+{
+    if (g_arrSignalPipe[0] < 0 && ::pipe2(g_arrSignalPipe, O_CLOEXEC | O_NONBLOCK) != 0)
+        return;
+    m_pSignalNotifier = std::make_unique<QSocketNotifier>(g_arrSignalPipe[0], QSocketNotifier::Read);
+    connect(m_pSignalNotifier.get(), &QSocketNotifier::activated, this, &CQVVApp::OnTerminationSignal);
+    struct sigaction action {};
+    action.sa_handler = OnTerminationSignalCaught;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    for (const int nSignal : {SIGTERM, SIGINT, SIGHUP})
+        ::sigaction(nSignal, &action, nullptr);
+}
+
+void CQVVApp::OnTerminationSignal()
+{
+    char buffer[16];
+    while (::read(g_arrSignalPipe[0], buffer, sizeof buffer) > 0) {
+    }
+    if (m_pMainFrame)
+        m_pMainFrame->close();
+}
+
+void CQVVApp::LoadVideoLibrary()
+{
+    if (CMainFrame* pFrame = GetMainFrame())
+        pFrame->PlayListTree().ClearReferences();
+    ::LoadVideoLibrary(m_strBaseFolder, m_arrFolders);
+}
+
+void CQVVApp::ClearVideoLibrary()
+{
+    if (CMainFrame* pFrame = GetMainFrame())
+        pFrame->PlayListTree().ClearReferences();
+    ::ClearVideoLibrary(m_arrFolders);
+}
+
+void CQVVApp::OpenPackageFolder(const std::string& strFolder)
+{
+    m_strBaseFolder = strFolder;
+    LoadVideoLibrary();
+}
+
+void CQVVApp::OnAppAbout()
+{
+    CAboutDlg dialog(GetMainFrame());
+    dialog.exec();
+}

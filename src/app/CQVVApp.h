@@ -1,0 +1,90 @@
+#pragma once
+
+#include "app/CommandLine.h"
+#include "library/VideoLibrary.h"
+
+#include <QObject>
+#include <QPointer>
+
+#include <atomic>
+#include <memory>
+#include <string>
+#include <vector>
+
+class CMainFrame;
+class CQVVPlayerDoc;
+class CSingleInstance;
+class CSplashScreenEx;
+class QSocketNotifier;
+
+// The application object of an interactive run: decides at start-up what
+// the run is, owns the recording library and its base folder for the whole
+// run, holds the two process-wide flags and the single document, frame and
+// view, and cleans up at exit. One exists at a time; QVVApp() finds it.
+class CQVVApp : public QObject {
+    Q_OBJECT
+
+  public:
+    CQVVApp();
+    ~CQVVApp() override;
+    CQVVApp(const CQVVApp&) = delete;
+    CQVVApp& operator=(const CQVVApp&) = delete;
+
+    // The start-up of a run whose command line is not a registration or a
+    // transcoding run (main() handles those before any window system is
+    // touched). arrArguments are the arguments after the program name.
+    // True only when the main window was created and shown; otherwise
+    // ExitCode() tells the status the run ends with.
+    bool InitInstance(const CommandLine& line, const std::vector<std::string>& arrArguments);
+    // The exit procedure; runs at the end of every run.
+    int ExitInstance();
+    int ExitCode() const { return m_nExitCode; }
+
+    // Scans m_strBaseFolder into m_arrFolders.
+    void LoadVideoLibrary();
+    // Deletes every event and empties the library. Every window reference
+    // into the library is cleared first, so nothing points into freed events.
+    void ClearVideoLibrary();
+    // m_strBaseFolder := strFolder, then the library is rebuilt.
+    void OpenPackageFolder(const std::string& strFolder);
+
+    // The about box (command 57664).
+    void OnAppAbout();
+
+    // The main frame once it exists (null during the splash phase and after
+    // it was destroyed); the document of the run.
+    CMainFrame* GetMainFrame() const;
+    CQVVPlayerDoc* GetDocument() const { return m_pDocument.get(); }
+
+    // The close command: from now on the engine passes no notifications on.
+    void SetClosing() { m_bClosing = true; }
+
+    std::string m_strBaseFolder;
+    VideoLibrary m_arrFolders;
+    bool m_bDebug = false;
+    // Written on the UI thread, read on the engine's event thread.
+    std::atomic<bool> m_bClosing{false};
+    unsigned m_nAppLook = 0;
+    const bool m_bHiColorIcons = true;
+
+  private:
+    bool CheckPluginsFolder(const std::string& strProgramFolder);
+    void ReadPackageArgument(const CommandLine& line, const std::vector<std::string>& arrArguments);
+    void ShowSplashText(const char* strText);
+    void WatchTerminationSignals();
+    void OnTerminationSignal();
+
+    std::unique_ptr<CQVVPlayerDoc> m_pDocument;
+    QPointer<CMainFrame> m_pMainFrame;
+    std::unique_ptr<CSplashScreenEx> m_pSplash;
+    std::unique_ptr<CSingleInstance> m_pInstance;
+    std::unique_ptr<QSocketNotifier> m_pSignalNotifier;
+    // A media file named on the command line, played once the window shows.
+    std::string m_strStartMedia;
+    int m_nExitCode = 0;
+};
+
+// The one application object; null when none exists.
+CQVVApp* QVVApp();
+// Its main frame; null when there is no application object or no frame yet.
+CMainFrame* MainFrame();

@@ -1,0 +1,99 @@
+#include "app/CSplashScreenEx.h"
+
+#include "gui/Pictures.h"
+#include "res/resource.h"
+
+#include <QApplication>
+#include <QBitmap>
+#include <QElapsedTimer>
+#include <QFont>
+#include <QPainter>
+#include <QScreen>
+#include <QThread>
+
+namespace {
+
+constexpr int kFadeInMs = 500;
+constexpr int kFadeOutMs = 200;
+constexpr int kFadeStepMs = 20;
+// Where the status line goes on the picture.
+const QRect kTextRect(QPoint(200, 150), QPoint(399, 199));
+
+} // namespace
+
+CSplashScreenEx::CSplashScreenEx()
+    : QWidget(nullptr, Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::Tool),
+      m_picture(PicturePath(IDB_SPLASH))
+{
+    setWindowTitle(QStringLiteral("Quorvin Splash"));
+    setAttribute(Qt::WA_ShowWithoutActivating);
+    if (!m_picture.isNull()) {
+        setFixedSize(m_picture.size());
+        setMask(m_picture.createMaskFromColor(QColor(255, 0, 0), Qt::MaskInColor));
+    } else {
+        setFixedSize(524, 223);
+    }
+}
+
+CSplashScreenEx::~CSplashScreenEx() = default;
+
+void CSplashScreenEx::ShowSplash()
+{
+    if (const QScreen* pScreen = QGuiApplication::primaryScreen())
+        move(pScreen->geometry().center() - rect().center());
+    setWindowOpacity(0.0);
+    show();
+    repaint();
+    Fade(0.0, 1.0, kFadeInMs);
+}
+
+void CSplashScreenEx::HideSplash()
+{
+    if (!isVisible())
+        return;
+    Fade(1.0, 0.0, kFadeOutMs);
+    hide();
+}
+
+void CSplashScreenEx::SetText(const QString& strText)
+{
+    m_strText = strText;
+    repaint();
+    // Push the picture out to the display now: the main thread goes back to
+    // its work right after this.
+    QApplication::sync();
+}
+
+void CSplashScreenEx::paintEvent(QPaintEvent* /*pEvent*/)
+{
+    QPainter painter(this);
+    if (!m_picture.isNull())
+        painter.drawPixmap(0, 0, m_picture);
+    else
+        painter.fillRect(rect(), QColor(32, 40, 56));
+    QFont font(QStringLiteral("Arial"));
+    font.setPointSize(10);
+    font.setWeight(QFont::Normal);
+    font.setItalic(false);
+    painter.setFont(font);
+    painter.setPen(QColor(255, 255, 255));
+    painter.drawText(kTextRect, Qt::AlignHCenter | Qt::AlignVCenter | Qt::TextSingleLine, m_strText);
+}
+
+void CSplashScreenEx::Fade(double fFrom, double fTo, int nMilliseconds)
+{
+    // The splash belongs to a thread that has no event loop running yet, so
+    // the blend is stepped here. Only painting runs meanwhile: no input and
+    // no socket requests are handled before the main window exists.
+    QElapsedTimer timer;
+    timer.start();
+    for (;;) {
+        const double fDone = std::min(1.0, static_cast<double>(timer.elapsed()) / nMilliseconds);
+        setWindowOpacity(fFrom + (fTo - fFrom) * fDone);
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents |
+                                        QEventLoop::ExcludeSocketNotifiers);
+        if (fDone >= 1.0)
+            break;
+        QThread::msleep(kFadeStepMs);
+    }
+}

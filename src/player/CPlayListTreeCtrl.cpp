@@ -1,0 +1,379 @@
+#include "player/CPlayListTreeCtrl.h"
+
+#include "app/CQVVApp.h"
+#include "app/CQVVPlayerDoc.h"
+#include "gui/Pictures.h"
+#include "library/CVideoDirectory.h"
+#include "library/CVideoFile.h"
+#include "library/ParentFolder.h"
+#include "player/CMainFrame.h"
+#include "res/resource.h"
+
+#include <QCoreApplication>
+#include <QPaintEvent>
+#include <QPainter>
+#include <QScrollBar>
+
+#include <algorithm>
+
+namespace {
+
+// Events per batch handed from the fill thread to the tree: large enough
+// that the hand-overs cost nothing next to the items, small enough that the
+// window stays responsive while a large package fills.
+constexpr int kEventsPerBatch = 250;
+constexpr int kPictureSize = 16;
+
+const QEvent::Type kFillBatchType = static_cast<QEvent::Type>(QEvent::registerEventType());
+
+template <typename T> QVariant ObjectData(T* pObject)
+{
+    return QVariant::fromValue(reinterpret_cast<quintptr>(pObject));
+}
+
+template <typename T> T* ItemObject(const QTreeWidgetItem* pItem)
+{
+    return reinterpret_cast<T*>(pItem->data(0, CPlayListTreeCtrl::ItemObjectRole).value<quintptr>());
+}
+
+QTreeWidgetItem* MakeItem(const std::string& strText, int nKind, QVariant object, int nImage,
+                          int nSelectedImage)
+{
+    auto* pItem = new QTreeWidgetItem;
+    pItem->setText(0, QString::fromStdString(strText));
+    pItem->setData(0, CPlayListTreeCtrl::ItemObjectRole, std::move(object));
+    pItem->setData(0, CPlayListTreeCtrl::ItemKindRole, nKind);
+    pItem->setData(0, CPlayListTreeCtrl::ImageRole, nImage);
+    pItem->setData(0, CPlayListTreeCtrl::SelectedImageRole, nSelectedImage);
+    return pItem;
+}
+
+// The items of events [nFrom, nTo) with everything below them, not yet in
+// any tree: safe to make on any thread.
+std::vector<QTreeWidgetItem*> MakeEventItems(const VideoLibrary& arrFolders, int nFrom, int nTo)
+{
+    std::vector<QTreeWidgetItem*> arrItems;
+    arrItems.reserve(static_cast<std::size_t>(std::max(0, nTo - nFrom)));
+    for (int i = nFrom; i < nTo; ++i) {
+        ParentFolder* pEvent = arrFolders[i].get();
+        QTreeWidgetItem* pEventItem =
+            MakeItem(pEvent->m_strName, CPlayListTreeCtrl::kEvent, ObjectData(pEvent), 1, 0);
+        for (const auto& pDirectory : pEvent->m_arrDirectories) {
+            QTreeWidgetItem* pCameraItem = MakeItem(pDirectory->GetCameraLabel(), CPlayListTreeCtrl::kCamera,
+                                                    ObjectData(pDirectory.get()), 2, 2);
+            for (const auto& pFile : pDirectory->m_arrFiles)
+                pCameraItem->addChild(
+                    MakeItem(pFile->m_strLabel, CPlayListTreeCtrl::kVideo, ObjectData(pFile.get()), 2, 2));
+            pEventItem->addChild(pCameraItem);
+        }
+        arrItems.push_back(pEventItem);
+    }
+    return arrItems;
+}
+
+} // namespace
+
+// A batch of event items from the fill thread. The items belong to the
+// event until the tree takes them.
+class CPlayListTreeCtrl::FillBatchEvent : public QEvent {
+  public:
+    FillBatchEvent(unsigned nGeneration, std::vector<QTreeWidgetItem*> arrItems, bool bLast)
+        : QEvent(kFillBatchType), m_nGeneration(nGeneration), m_arrItems(std::move(arrItems)), m_bLast(bLast)
+    {
+    }
+    ~FillBatchEvent() override
+    {
+        for (QTreeWidgetItem* pItem : m_arrItems)
+            delete pItem;
+    }
+    FillBatchEvent(const FillBatchEvent&) = delete;
+    FillBatchEvent& operator=(const FillBatchEvent&) = delete;
+
+    unsigned m_nGeneration;
+    std::vector<QTreeWidgetItem*> m_arrItems;
+    bool m_bLast;
+};
+
+CPlayListTreeCtrl::CPlayListTreeCtrl(QWidget* pParent) : QTreeWidget(pParent)
+{
+    setHeaderHidden(true);
+    setColumnCount(1);
+    setRootIsDecorated(true);
+    setDragEnabled(false);
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setIconSize(QSize(kPictureSize, kPictureSize));
+    setUniformRowHeights(true);
+    setFrameShape(QFrame::NoFrame);
+    // An inactive window still shows which item is current.
+    QPalette palette = this->palette();
+    palette.setBrush(QPalette::Inactive, QPalette::Highlight,
+                     palette.brush(QPalette::Active, QPalette::Highlight));
+    palette.setBrush(QPalette::Inactive, QPalette::HighlightedText,
+                     palette.brush(QPalette::Active, QPalette::HighlightedText));
+    setPalette(palette);
+
+    connect(this, &QTreeWidget::currentItemChanged, this,
+            [this](QTreeWidgetItem* pCurrent, QTreeWidgetItem*) { OnSelChanged(pCurrent); });
+    connect(this, &QTreeWidget::itemDoubleClicked, this,
+            [this](QTreeWidgetItem* pItem, int) { OnDoubleClick(pItem); });
+    connect(this, &QTreeWidget::itemExpanded, this, [this](QTreeWidgetItem*) { OnItemExpanded(); });
+    connect(this, &QTreeWidget::itemCollapsed, this, [this](QTreeWidgetItem*) { OnItemExpanded(); });
+}
+
+CPlayListTreeCtrl::~CPlayListTreeCtrl()
+{
+    StopFill();
+}
+
+void CPlayListTreeCtrl::SetImageStrip(const QPixmap& strip)
+{
+    m_arrIcons.clear();
+    if (strip.isNull())
+        return;
+    QPixmap masked = strip;
+    masked.setMask(strip.createMaskFromColor(QColor(255, 0, 0), Qt::MaskInColor));
+    for (int x = 0; x + kPictureSize <= masked.width(); x += kPictureSize)
+        m_arrIcons.emplace_back(masked.copy(x, 0, kPictureSize, kPictureSize));
+}
+
+void CPlayListTreeCtrl::LoadBackground()
+{
+    m_background = QPixmap(PicturePath(IDB_PLAYLIST_BACKGROUND));
+    // The picture is painted behind the items in place of the plain fill.
+    viewport()->setAutoFillBackground(m_background.isNull());
+    viewport()->update();
+}
+
+int CPlayListTreeCtrl::ItemImage(const QTreeWidgetItem* pItem)
+{
+    return pItem->data(0, ImageRole).toInt();
+}
+
+int CPlayListTreeCtrl::ItemSelectedImage(const QTreeWidgetItem* pItem)
+{
+    return pItem->data(0, SelectedImageRole).toInt();
+}
+
+void CPlayListTreeCtrl::SetItemImages(QTreeWidgetItem* pItem, int nImage, int nSelectedImage)
+{
+    pItem->setData(0, ImageRole, nImage);
+    pItem->setData(0, SelectedImageRole, nSelectedImage);
+    const auto nCount = static_cast<int>(m_arrIcons.size());
+    if (nImage >= nCount || nSelectedImage >= nCount)
+        return;
+    QIcon icon = m_arrIcons[static_cast<std::size_t>(nImage)];
+    if (nSelectedImage != nImage)
+        icon.addPixmap(m_arrIcons[static_cast<std::size_t>(nSelectedImage)].pixmap(kPictureSize),
+                       QIcon::Selected);
+    pItem->setIcon(0, icon);
+}
+
+void CPlayListTreeCtrl::StopFill()
+{
+    m_bStopFill = true;
+    if (m_fillThread.joinable())
+        m_fillThread.join();
+    ++m_nFillGeneration;
+    m_bFilling = false;
+}
+
+void CPlayListTreeCtrl::ClearReferences()
+{
+    StopFill();
+    clear();
+    m_pCurrentLog = nullptr;
+    m_pCurrentVideo = nullptr;
+    m_bLogAvailable = false;
+    if (CMainFrame* pFrame = MainFrame())
+        pFrame->EnableAuditLogButton(false);
+}
+
+void CPlayListTreeCtrl::Populate()
+{
+    StopFill();
+    clear();
+    CQVVApp* pApp = QVVApp();
+    m_pLibrary = pApp != nullptr ? &pApp->m_arrFolders : nullptr;
+    if (m_pLibrary != nullptr) {
+        std::vector<QTreeWidgetItem*> arrItems = MakeEventItems(*m_pLibrary, 0, m_pLibrary->GetSize());
+        AddBatch(arrItems);
+    }
+    FinishFill();
+}
+
+void CPlayListTreeCtrl::PopulateInBackground()
+{
+    StopFill();
+    clear();
+    CQVVApp* pApp = QVVApp();
+    m_pLibrary = pApp != nullptr ? &pApp->m_arrFolders : nullptr;
+    if (m_pLibrary == nullptr) {
+        FinishFill();
+        return;
+    }
+    // The library is complete and is rebuilt only on this thread, which
+    // stops this fill first (ClearReferences), so the worker reads it freely.
+    m_bStopFill = false;
+    m_bFilling = true;
+    const unsigned nGeneration = m_nFillGeneration;
+    const VideoLibrary* pLibrary = m_pLibrary;
+    m_fillThread = std::thread([this, nGeneration, pLibrary] {
+        const int nEvents = pLibrary->GetSize();
+        for (int nFrom = 0; nFrom < nEvents && !m_bStopFill; nFrom += kEventsPerBatch) {
+            const int nTo = std::min(nEvents, nFrom + kEventsPerBatch);
+            QCoreApplication::postEvent(
+                this, new FillBatchEvent(nGeneration, MakeEventItems(*pLibrary, nFrom, nTo), false));
+        }
+        QCoreApplication::postEvent(this, new FillBatchEvent(nGeneration, {}, true));
+    });
+}
+
+bool CPlayListTreeCtrl::event(QEvent* pEvent)
+{
+    if (pEvent->type() != kFillBatchType)
+        return QTreeWidget::event(pEvent);
+    auto* pBatch = static_cast<FillBatchEvent*>(pEvent);
+    if (pBatch->m_nGeneration != m_nFillGeneration)
+        return true; // from a fill that was stopped; the event deletes its items
+    AddBatch(pBatch->m_arrItems);
+    if (pBatch->m_bLast) {
+        if (m_fillThread.joinable())
+            m_fillThread.join();
+        m_bFilling = false;
+        FinishFill();
+    }
+    return true;
+}
+
+void CPlayListTreeCtrl::AddBatch(std::vector<QTreeWidgetItem*>& arrItems)
+{
+    // Pictures are set here, on the window's thread, before the items join
+    // the tree, so no change is announced for any of them.
+    for (QTreeWidgetItem* pEvent : arrItems) {
+        SetItemImages(pEvent, 1, 0);
+        for (int c = 0; c < pEvent->childCount(); ++c) {
+            QTreeWidgetItem* pCamera = pEvent->child(c);
+            SetItemImages(pCamera, 2, 2);
+            for (int v = 0; v < pCamera->childCount(); ++v)
+                SetItemImages(pCamera->child(v), 2, 2);
+        }
+    }
+    QList<QTreeWidgetItem*> list(arrItems.begin(), arrItems.end());
+    arrItems.clear();
+    addTopLevelItems(list);
+}
+
+void CPlayListTreeCtrl::FinishFill()
+{
+    // Opened by the fill, not by the user: the pictures stay as filled.
+    m_bExpandingAll = true;
+    expandAll();
+    m_bExpandingAll = false;
+    QTreeWidgetItem* pEvent = topLevelItem(0);
+    if (pEvent == nullptr) {
+        // Nothing is left that could refer to the library that was replaced.
+        m_pCurrentLog = nullptr;
+        m_pCurrentVideo = nullptr;
+        m_bLogAvailable = false;
+        if (CMainFrame* pFrame = MainFrame())
+            pFrame->EnableAuditLogButton(false);
+    } else if (QTreeWidgetItem* pCamera = pEvent->child(0)) {
+        setCurrentItem(pCamera->child(0));
+    }
+    emit FillFinished();
+}
+
+void CPlayListTreeCtrl::OnSelChanged(QTreeWidgetItem* pItem)
+{
+    m_pCurrentVideo = nullptr;
+    if (pItem == nullptr)
+        return;
+    ParentFolder* pEvent = nullptr;
+    CVideoFile* pSelectedVideo = nullptr;
+    switch (pItem->data(0, ItemKindRole).toInt()) {
+    case kEvent:
+        pEvent = ItemObject<ParentFolder>(pItem);
+        break;
+    case kCamera:
+        pEvent = ItemObject<CVideoDirectory>(pItem)->m_pParent;
+        break;
+    case kVideo:
+        pSelectedVideo = ItemObject<CVideoFile>(pItem);
+        if (pSelectedVideo->m_pParent != nullptr)
+            pEvent = pSelectedVideo->m_pParent->m_pParent;
+        break;
+    default:
+        break;
+    }
+    if (pEvent == nullptr)
+        return;
+
+    m_pCurrentLog = &pEvent->m_auditLogFile.m_log;
+    m_bLogAvailable = m_pCurrentLog->IsLoaded();
+    if (CMainFrame* pFrame = MainFrame())
+        pFrame->EnableAuditLogButton(m_bLogAvailable);
+
+    if (pEvent->m_arrDirectories.GetSize() > 0) {
+        if (pSelectedVideo != nullptr) {
+            m_pCurrentVideo = pSelectedVideo;
+        } else {
+            const CVideoDirectory& first = *pEvent->m_arrDirectories[0];
+            m_pCurrentVideo = first.m_arrFiles.GetSize() > 0 ? first.m_arrFiles[0].get() : nullptr;
+        }
+    }
+}
+
+void CPlayListTreeCtrl::OnDoubleClick(QTreeWidgetItem* /*pItem*/)
+{
+    // The tree's own handling (expanding or collapsing) has run already.
+    QTreeWidgetItem* pSelected = currentItem();
+    if (pSelected == nullptr || pSelected->data(0, ItemKindRole).toInt() != kVideo)
+        return;
+    CQVVApp* pApp = QVVApp();
+    if (pApp != nullptr && pApp->GetDocument() != nullptr)
+        pApp->GetDocument()->OpenVideo(ItemObject<CVideoFile>(pSelected));
+}
+
+void CPlayListTreeCtrl::OnItemExpanded()
+{
+    if (m_bExpandingAll)
+        return;
+    // Every visible item that is not a video shows whether it is open.
+    std::vector<QTreeWidgetItem*> arrPending;
+    for (int i = topLevelItemCount() - 1; i >= 0; --i)
+        arrPending.push_back(topLevelItem(i));
+    while (!arrPending.empty()) {
+        QTreeWidgetItem* pItem = arrPending.back();
+        arrPending.pop_back();
+        const bool bExpanded = pItem->isExpanded();
+        if (!pItem->text(0).startsWith(QStringLiteral("Video"))) {
+            const int nImage = bExpanded ? 0 : 1;
+            if (ItemImage(pItem) != nImage || ItemSelectedImage(pItem) != nImage)
+                SetItemImages(pItem, nImage, nImage);
+        }
+        if (bExpanded)
+            for (int c = pItem->childCount() - 1; c >= 0; --c)
+                arrPending.push_back(pItem->child(c));
+    }
+}
+
+void CPlayListTreeCtrl::paintEvent(QPaintEvent* pEvent)
+{
+    if (!m_background.isNull()) {
+        // The picture stays at the window's top-left corner; the items are
+        // drawn over it and only their own colours cover it.
+        QPainter painter(viewport());
+        painter.fillRect(pEvent->rect(), palette().brush(QPalette::Base));
+        painter.drawPixmap(0, 0, m_background);
+    }
+    QTreeWidget::paintEvent(pEvent);
+}
+
+void CPlayListTreeCtrl::scrollContentsBy(int dx, int dy)
+{
+    QTreeWidget::scrollContentsBy(dx, dy);
+    // The picture does not scroll with the items.
+    if (!m_background.isNull())
+        viewport()->update();
+}

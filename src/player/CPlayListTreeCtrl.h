@@ -1,0 +1,86 @@
+#pragma once
+
+#include "library/VideoLibrary.h"
+
+#include <QIcon>
+#include <QPixmap>
+#include <QTreeWidget>
+
+#include <atomic>
+#include <thread>
+#include <vector>
+
+class CAuditLog;
+class CVideoFile;
+
+// The tree of the "Videos" page: recording events, their camera folders and
+// their videos. It also keeps the current event's audit log and the current
+// video, which the caption bar, the Audit Log dialog and the view read.
+class CPlayListTreeCtrl : public QTreeWidget {
+    Q_OBJECT
+
+  public:
+    // What an item shows, kept in its data under ItemKindRole.
+    enum ItemKind { kEvent = 1, kCamera = 2, kVideo = 3 };
+    static constexpr int ItemObjectRole = Qt::UserRole;   // the library object
+    static constexpr int ItemKindRole = Qt::UserRole + 1; // ItemKind
+    static constexpr int ImageRole = Qt::UserRole + 2;    // picture index
+    static constexpr int SelectedImageRole = Qt::UserRole + 3;
+
+    explicit CPlayListTreeCtrl(QWidget* pParent = nullptr);
+    ~CPlayListTreeCtrl() override;
+
+    // The item pictures: a strip of 16 x 16 pictures, pure red transparent.
+    void SetImageStrip(const QPixmap& strip);
+    // Loads the background picture; without it the tree paints plain.
+    void LoadBackground();
+
+    // Rebuilds every item from the application's library, here and now.
+    void Populate();
+    // The same on a worker thread that hands the items to this thread in
+    // batches; the first video is selected when the last batch arrived.
+    void PopulateInBackground();
+    bool IsFilling() const { return m_bFilling; }
+    // Stops a fill, removes every item and forgets the current event, log
+    // and video: called before the library they point into is deleted.
+    void ClearReferences();
+
+    const CAuditLog* m_pCurrentLog = nullptr;
+    CVideoFile* m_pCurrentVideo = nullptr;
+    bool m_bLogAvailable = false;
+    VideoLibrary* m_pLibrary = nullptr;
+
+    // The picture index an item shows, and the one it shows when selected.
+    static int ItemImage(const QTreeWidgetItem* pItem);
+    static int ItemSelectedImage(const QTreeWidgetItem* pItem);
+
+  signals:
+    // A fill ended: every item is in the tree and the first video selected.
+    void FillFinished();
+
+  protected:
+    bool event(QEvent* pEvent) override;
+    void paintEvent(QPaintEvent* pEvent) override;
+    void scrollContentsBy(int dx, int dy) override;
+
+  private:
+    struct FillBatch;
+    class FillBatchEvent;
+
+    void StopFill();
+    void AddBatch(std::vector<QTreeWidgetItem*>& arrItems);
+    void FinishFill();
+    void SetItemImages(QTreeWidgetItem* pItem, int nImage, int nSelectedImage);
+    void OnSelChanged(QTreeWidgetItem* pItem);
+    void OnDoubleClick(QTreeWidgetItem* pItem);
+    void OnItemExpanded();
+
+    std::vector<QIcon> m_arrIcons;
+    QPixmap m_background;
+    std::thread m_fillThread;
+    std::atomic<bool> m_bStopFill{false};
+    // Batches from an older fill are dropped when they arrive.
+    unsigned m_nFillGeneration = 0;
+    bool m_bFilling = false;
+    bool m_bExpandingAll = false;
+};

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QWidget>
+
+class CPlayListTreeCtrl;
+
+// The "Videos" page of the navigation bar: a hint line on top and the play
+// list tree below it.
+class CPlayListWnd : public QWidget {
+    Q_OBJECT
+
+  public:
+    explicit CPlayListWnd(QWidget* pParent = nullptr);
+    ~CPlayListWnd() override;
+
+    CPlayListTreeCtrl& Tree() const { return *m_pTree; }
+
+    static const char* HintText() { return "Double click a Video to play."; }
+
+  protected:
+    void paintEvent(QPaintEvent* pEvent) override;
+    void resizeEvent(QResizeEvent* pEvent) override;
+
+  private:
+    CPlayListTreeCtrl* m_pTree;
+};
