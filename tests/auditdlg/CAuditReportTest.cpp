@@ -196,7 +196,7 @@ TEST_F(InspectReport, AnEmptyLogGivesAPdfWithoutPages)
     const std::string pdf = m_folder.Path("out.pdf");
     const ProgramRun run = Report({"--audit", log, "--report", pdf});
     EXPECT_EQ(run.status, 0) << run.err;
-    EXPECT_EQ(ReadWholeFile(pdf).rfind("%PDF-", 0), 0u);
+    EXPECT_EQ(qvvtest::ReadFile(pdf).rfind("%PDF-", 0), 0u);
     EXPECT_EQ(PdfPageCount(QString::fromStdString(pdf)), 0);
 }
 
@@ -241,7 +241,7 @@ TEST_F(InspectReport, FailuresLeaveNoFileAndNeverTouchTheLog)
     // The report never replaces the log it was made from.
     const ProgramRun same = Report({"--audit", log, "--report", log});
     EXPECT_EQ(same.status, 1);
-    EXPECT_EQ(ReadWholeFile(log), logText);
+    EXPECT_EQ(qvvtest::ReadFile(log), logText);
     // No temporary file is left beside the requested one.
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(m_folder.Root()), {}), 3);
 }

@@ -51,7 +51,6 @@ class RealSnapshotTest : public ::testing::Test {
                                                  std::vector<std::string>{"--aout=adummy"});
         m_pClient->SetVideoWindow(static_cast<std::uint32_t>(m_video.winId()));
         m_pClient->SetCallbacks(&OnNotify, &OnEnd, nullptr);
-        m_pClient->EnableCallbacks(true);
         g_nPlaying = 0;
     }
     void TearDown() override

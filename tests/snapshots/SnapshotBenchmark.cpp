@@ -73,7 +73,6 @@ TEST(SnapshotBenchmark, DISABLED_TwentySnapshotsOfA720pRecording)
     client.SetVideoWindow(static_cast<std::uint32_t>(video.winId()));
     client.SetCallbacks([](int nCode, void*) { g_nBenchPlaying += nCode == PLAYER_PLAYING; }, [](void*) {},
                         nullptr);
-    client.EnableCallbacks(true);
     client.LoadMedia(szClip);
     client.Play();
     ASSERT_TRUE(QTest::qWaitFor([] { return g_nBenchPlaying > 0; }, 10000));
