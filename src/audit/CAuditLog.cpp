@@ -83,7 +83,7 @@ bool CAuditLog::Load(const std::string& path)
             // Local times follow the time zone in force when the log is read.
             tzset();
             m_strRecordingEventID = RecordingEventID(document);
-            // The texts kept cannot be longer than the file.
+            // The texts kept are no longer than the file: room for them once.
             m_arrFiled.ReserveText(static_cast<std::size_t>(size));
             read = ReadEntries(document);
         }
