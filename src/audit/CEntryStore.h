@@ -44,6 +44,10 @@ class CEntryStore {
     int Add(const CAuditEntry& entry);
     CAuditEntry Get(int position) const;
 
+    // The time of an entry as its seconds (DateTimeValue::GetTotalSeconds)
+    // and whether it is valid, for ordering without making the value.
+    long long GetSeconds(int position) const { return Record(position).seconds; }
+    bool IsTimeValid(int position) const { return Record(position).status == DateTimeValue::Status::valid; }
     std::uint32_t GetAction(int position) const { return Record(position).texts[Index(EntryField::action)]; }
     std::uint32_t GetEvent(int position) const { return Record(position).texts[Index(EntryField::event)]; }
     DateTimeValue GetTime(int position) const;
@@ -95,5 +99,8 @@ class CEntryStore {
     // they are looked up for every entry filed. Text n ends at m_internedEnds[n].
     std::string m_internedText;
     std::vector<std::uint32_t> m_internedEnds;
+    // The action and event of the entry added last: entries of one event
+    // tend to follow each other.
+    std::uint32_t m_nLastTexts[2] = {kViewText, kViewText};
     CGroupKeyIndex m_internIndex;
 };

@@ -7,7 +7,9 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <filesystem>
 #include <iterator>
 #include <random>
 #include <string>
@@ -16,8 +18,11 @@
 namespace {
 
 using audit_test::Document;
+using audit_test::EmptyEntriesDocument;
 using audit_test::Entry;
 using audit_test::EntryXml;
+using audit_test::InChildWithMemoryLimit;
+using audit_test::kCanLimitMemory;
 using audit_test::MakeEntry;
 using audit_test::ScopedTimeZone;
 using audit_test::TempFolder;
@@ -412,6 +417,79 @@ TEST_F(CAuditLogTest, BadFilesAreNotAvailableAndNeverCrash)
     EXPECT_FALSE(fifo.Load(pipe));
     CAuditLog device;
     EXPECT_FALSE(device.Load("/dev/zero"));
+}
+
+TEST_F(CAuditLogTest, AFailedLoadKeepsItsReason)
+{
+    using Kind = CAuditLoadError::Kind;
+    const std::string before =
+        "<qvva recordingEventID=\"RE-1\">" + Entry("ExportRE", "A", "2015-06-01T10:00:00Z", "ok");
+    const std::string badEntry = m_folder.Write(
+        "entry.qvva", before + Entry("ImportRE", "B", "2015-02-29T00:00:00Z", "bad") + "</qvva>");
+    const std::string malformed = m_folder.Write("malformed.qvva", "<qvva><entry></qvva>");
+    // Larger than allowed, yet taking no room on disc.
+    const std::string tooLarge = m_folder.Write("large.qvva", "<qvva>");
+    std::filesystem::resize_file(tooLarge, CAuditLog::kMaxFileBytes + 1);
+
+    struct ReasonCase {
+        std::string path;
+        Kind kind;
+        std::string described;
+    };
+    const ReasonCase cases[] = {
+        {badEntry, Kind::badEntry,
+         "entry 2 at byte " + std::to_string(before.size() + 1) + ": the date of an entry does not exist"},
+        {malformed, Kind::malformed, "at byte 15: not well-formed XML: Start-end tags mismatch"},
+        {(m_folder.Path() / "missing.qvva").string(), Kind::unreadable, "no such file"},
+        {m_folder.Path().string(), Kind::unreadable, "not a regular file"},
+        {tooLarge, Kind::tooLarge,
+         "the file has " + std::to_string(CAuditLog::kMaxFileBytes + 1) +
+             " bytes; an audit log may have at most 256 MiB"},
+    };
+    for (const ReasonCase& c : cases) {
+        CAuditLog log;
+        EXPECT_FALSE(log.Load(c.path)) << c.path;
+        EXPECT_EQ(log.GetLoadError().m_kind, c.kind) << c.path;
+        EXPECT_EQ(log.GetLoadError().Describe(), c.described) << c.path;
+    }
+
+    CAuditLog loaded;
+    ASSERT_TRUE(loaded.Load(m_folder.Write("good.qvva", before + "</qvva>")));
+    EXPECT_EQ(loaded.GetLoadError().m_kind, Kind::none);
+    EXPECT_EQ(loaded.GetLoadError().Describe(), "");
+}
+
+TEST_F(CAuditLogTest, EmptyEntriesLoadInModestMemoryAndExhaustedMemoryIsReported)
+{
+    if (!kCanLimitMemory)
+        GTEST_SKIP() << "the address sanitizer cannot run under an address space limit";
+    // 4 MiB of "<entry/>" is about 466,000 entries; the parser alone needs
+    // about 40 MiB for them.
+    const std::string xml = EmptyEntriesDocument(4u << 20);
+    const int entries = static_cast<int>(std::count(xml.begin(), xml.end(), '/')) - 1;
+    const std::string path = m_folder.Write("empty.qvva", xml);
+    // From far too little room to plenty: every run either loads the whole
+    // log or reports exhausted memory, and never aborts; from 128 MiB on it loads.
+    int outOfMemory = 0;
+    for (std::size_t room = 1u << 20; room <= 256u << 20; room *= 2) {
+        const int result = InChildWithMemoryLimit(
+            room, [] {},
+            [&] {
+                CAuditLog log;
+                if (log.Load(path))
+                    return log.GetEntryCount() == entries ? 0 : 3;
+                const bool reported = !log.IsLoaded() &&
+                                      log.GetLoadError().m_kind == CAuditLoadError::Kind::outOfMemory &&
+                                      log.GetLoadError().Describe() == "not enough memory to read the log";
+                return reported ? 1 : 2;
+            });
+        ASSERT_TRUE(result == 0 || result == 1) << "room " << room << ", result " << result;
+        if (room >= 128u << 20) {
+            EXPECT_EQ(result, 0) << "room " << room;
+        }
+        outOfMemory += result;
+    }
+    EXPECT_GT(outOfMemory, 0);
 }
 
 TEST_F(CAuditLogTest, InvalidBytesAndHugeValuesAreKeptAsTheyAre)

@@ -23,6 +23,7 @@
 #include <string>
 #include <vector>
 
+#include <malloc.h>
 #include <unistd.h>
 
 namespace {
@@ -114,7 +115,9 @@ struct Times {
 
 class Stopwatch {
   public:
-    Stopwatch() : m_wall(std::chrono::steady_clock::now()), m_cpu(ProcessSeconds()) {}
+    // Every run starts with the memory freed by the one before handed back
+    // to the system, so neither side finds the other's pages ready for use.
+    Stopwatch() : m_wall((malloc_trim(0), std::chrono::steady_clock::now())), m_cpu(ProcessSeconds()) {}
     Times Elapsed() const
     {
         return {std::chrono::duration<double>(std::chrono::steady_clock::now() - m_wall).count(),
