@@ -106,10 +106,7 @@ bool CQVVApp::InitInstance(const CommandLine& line, const std::vector<std::strin
     ShowSplashText("Initializing application..");
 
     ShowSplashText("Loading video plugins..");
-    m_pDocument = std::make_unique<CQVVPlayerDoc>();
-    m_pMainFrame = new CMainFrame(m_pDocument.get());
-    m_pMainFrame->setObjectName(QStringLiteral("MainFrame"));
-    if (!m_pDocument->OnNewDocument()) {
+    if (CreateMainFrame() == nullptr) {
         m_nExitCode = kExitFailure;
         return false;
     }
@@ -143,6 +140,18 @@ bool CQVVApp::InitInstance(const CommandLine& line, const std::vector<std::strin
     if (!m_strStartMedia.empty())
         m_pDocument->OpenChosenPath(m_strStartMedia);
     return true;
+}
+
+CMainFrame* CQVVApp::CreateMainFrame()
+{
+    m_pDocument = std::make_unique<CQVVPlayerDoc>();
+    m_pMainFrame = new CMainFrame(m_pDocument.get());
+    m_pMainFrame->setObjectName(QStringLiteral("MainFrame"));
+    if (!m_pDocument->OnNewDocument()) {
+        delete m_pMainFrame.data();
+        return nullptr;
+    }
+    return m_pMainFrame.data();
 }
 
 int CQVVApp::ExitInstance()

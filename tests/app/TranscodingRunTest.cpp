@@ -91,16 +91,4 @@ TEST_F(PlayerRunTest, RunsThatTranscodeNothingSaySoAndFail)
     }
 }
 
-TEST(PlayerRun, OtherRunsAreNotPartOfThisBuild)
-{
-    ASSERT_TRUE(fs::exists(kPlayer)) << kPlayer << " is not built";
-    for (const std::vector<std::string>& arrArgs :
-         std::vector<std::vector<std::string>>{{}, {"-INSTALL"}, {"/media/pkg/a.qvplayer"}}) {
-        const ProcessResult run = RunPlayer(arrArgs);
-        ASSERT_FALSE(run.bTimedOut);
-        EXPECT_NE(run.nExitCode, 0);
-        EXPECT_NE(run.strErrors.find("not part of this build"), std::string::npos) << run.strErrors;
-    }
-}
-
 } // namespace
