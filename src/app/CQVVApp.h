@@ -75,6 +75,7 @@ class CQVVApp : public QObject {
     bool CheckPluginsFolder(const std::string& strProgramFolder);
     void ReadPackageArgument(const CommandLine& line, const std::vector<std::string>& arrArguments);
     void ShowSplashText(const char* strText);
+    void ReportReadyWhenFilled();
     void WatchTerminationSignals();
     void OnTerminationSignal();
 
