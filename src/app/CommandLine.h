@@ -1,27 +1,32 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
-// What the raw command line asks for. The line is searched for its options
-// as plain text, not split into arguments.
+// What the command line asks for. The arguments are read as the system hands
+// them over, already split and unquoted: an option counts only as a whole
+// argument, and a value is the argument after its option, taken exactly as
+// given, so no file name can pass for an option or lose a character.
 struct CommandLine {
-    // "-INSTALL" anywhere, in any mix of case: register the file type, end.
+    // An argument "-INSTALL", in any mix of case: register the file type, end.
     bool bInstall = false;
-    // The whole line names a package marker file (".qvplayer", in any case).
+    // The arguments that are no option nor an option's value, joined with
+    // single blanks, contain ".qvplayer" (in any case): they are the path of
+    // a package marker file, so an unquoted path with blanks still works.
     bool bPackageArgument = false;
     std::string strPackagePath;
-    // "-overlay" anywhere, exact case: a transcoding run.
+    // An argument "-overlay", exact case: a transcoding run; the argument
+    // after it is the source.
     bool bOverlay = false;
-    // "-destination" anywhere, exact case; only looked for in a transcoding run.
+    // An argument "-destination", exact case; the argument after it is the
+    // destination. Used only in a transcoding run.
     bool bDestination = false;
     std::string strSource;
     std::string strDestination;
-    // "debug" anywhere, exact case, also inside a path: verbose engine output.
+    // An argument "debug", exact case: verbose engine output.
     bool bDebug = false;
 };
 
-// Reads the raw command line (the text after the program name).
-CommandLine ParseCommandLine(const std::string& strRaw);
-
-// The raw command line of this platform: argv[1..] joined with single blanks.
-std::string JoinArguments(int argc, const char* const* argv);
+// Reads the arguments that follow the program name. Options may come in any
+// order; of an option given twice the first counts.
+CommandLine ParseCommandLine(const std::vector<std::string>& arrArguments);

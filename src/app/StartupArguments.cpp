@@ -2,15 +2,7 @@
 
 CommandLine ReadStartupArguments(const std::vector<std::string>& arrArguments)
 {
-    // The command line is read from the joined arguments until its reading
-    // by arguments lands; then this becomes ParseCommandLine(arrArguments).
-    std::string strLine;
-    for (const std::string& strArgument : arrArguments) {
-        if (&strArgument != &arrArguments.front())
-            strLine += ' ';
-        strLine += strArgument;
-    }
-    return ParseCommandLine(strLine);
+    return ParseCommandLine(arrArguments);
 }
 
 std::string InformationRequest(const std::vector<std::string>& arrArguments)

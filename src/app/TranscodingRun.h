@@ -4,8 +4,8 @@
 
 // Exit statuses of a transcoding run.
 constexpr int kTranscodeOk = 0;     // the whole recording was written
-constexpr int kTranscodeFailed = 1; // the engine could not read or write it
-constexpr int kTranscodeUsage = 64; // no destination file was given
+constexpr int kTranscodeFailed = 1; // refused, or the engine could not read or write it; nothing was written
+constexpr int kTranscodeUsage = 64; // no destination file or no recording was given
 
 // The transcoding run: transcodes the line's source into its destination,
 // with no window, and returns the exit status of the program.

@@ -53,46 +53,93 @@ const ActionKind* FindAction(std::string_view key)
 
 } // namespace
 
-void CAuditEntry::SetValue(std::string_view name, std::string_view value)
+EntryField CAuditEntry::FieldOf(std::string_view name)
 {
     // Names are told apart by length first: every entry element carries
-    // nine of them, and a log may hold a hundred thousand entries.
-    std::string* target = &m_strDetail;
+    // nine of them, and a log may hold millions of entries.
     switch (name.size()) {
     case 4:
         if (name == "reid")
-            target = &m_strReid;
-        else if (name == "type")
-            target = &m_strType;
-        else if (name == "user")
-            target = &m_strUser;
+            return EntryField::reid;
+        if (name == "type")
+            return EntryField::type;
+        if (name == "user")
+            return EntryField::user;
         break;
     case 5:
         if (name == "event")
-            target = &m_strEvent;
-        else if (name == "user2")
-            target = &m_strUser2;
+            return EntryField::event;
+        if (name == "user2")
+            return EntryField::user2;
         break;
     case 6:
         if (name == "action")
-            target = &m_strAction;
+            return EntryField::action;
         break;
     case 8:
-        if (name == "dateTime") {
-            m_dtDateTime = ParseEntryDateTime(value);
-            return;
-        }
         if (name == "userName")
-            target = &m_strUserName;
+            return EntryField::userName;
         break;
     case 9:
         if (name == "user2Name")
-            target = &m_strUser2Name;
+            return EntryField::user2Name;
         break;
     default:
         break;
     }
-    target->assign(value);
+    return EntryField::detail;
+}
+
+std::string_view CAuditEntry::DefaultText(EntryField field)
+{
+    switch (field) {
+    case EntryField::reid:
+    case EntryField::action:
+    case EntryField::type:
+        return "Unknown";
+    case EntryField::user:
+    case EntryField::userName:
+    case EntryField::user2:
+    case EntryField::user2Name:
+        return "N/A";
+    case EntryField::event:
+    case EntryField::detail:
+        break;
+    }
+    return {};
+}
+
+void CAuditEntry::SetValue(std::string_view name, std::string_view value)
+{
+    if (name == "dateTime")
+        m_dtDateTime = ParseEntryDateTime(value);
+    else
+        SetText(FieldOf(name), value);
+}
+
+std::string& CAuditEntry::Text(EntryField field)
+{
+    switch (field) {
+    case EntryField::reid:
+        return m_strReid;
+    case EntryField::action:
+        return m_strAction;
+    case EntryField::type:
+        return m_strType;
+    case EntryField::event:
+        return m_strEvent;
+    case EntryField::user:
+        return m_strUser;
+    case EntryField::userName:
+        return m_strUserName;
+    case EntryField::user2:
+        return m_strUser2;
+    case EntryField::user2Name:
+        return m_strUser2Name;
+    case EntryField::detail:
+        break;
+    }
+    return m_strDetail;
 }
 
 const char* CAuditEntry::ActionName(std::string_view actionKey)

@@ -5,15 +5,29 @@
 #include <string>
 #include <string_view>
 
+// The text members of an audit entry, in the order the entry holds them.
+enum class EntryField { reid, action, type, event, user, userName, user2, user2Name, detail };
+inline constexpr int kEntryFieldCount = 9;
+
 // One audit log entry: who did what to a recording event, and when. A plain
 // copyable value; strings are compared exactly and ordered byte-wise.
 class CAuditEntry {
   public:
+    // The text member a value name stores into: "reid", "action", "type",
+    // "event", "user", "userName", "user2" and "user2Name" their own, any
+    // other name the detail. ("dateTime" is not a text member: SetValue reads it.)
+    static EntryField FieldOf(std::string_view name);
+    // The text a new entry holds in a member.
+    static std::string_view DefaultText(EntryField field);
+
     // Stores one named value of the entry element: "reid", "action", "type",
     // "event", "dateTime" (read by ParseEntryDateTime, which may throw
     // CEntryTimeError), "user", "userName", "user2", "user2Name". Any other
     // name, "detail" among them, stores the value as the detail text.
     void SetValue(std::string_view name, std::string_view value);
+    void SetText(EntryField field, std::string_view value) { Text(field).assign(value); }
+    const std::string& GetText(EntryField field) const { return const_cast<CAuditEntry*>(this)->Text(field); }
+    void SetDateTime(const DateTimeValue& value) { m_dtDateTime = value; }
 
     // Display name and icon index (0 to 7) of the action key.
     const char* GetActionName() const { return ActionName(m_strAction); }
@@ -38,6 +52,8 @@ class CAuditEntry {
     bool operator==(const CAuditEntry& other) const;
 
   private:
+    std::string& Text(EntryField field);
+
     std::string m_strReid = "Unknown";
     std::string m_strAction = "Unknown";
     std::string m_strType = "Unknown";

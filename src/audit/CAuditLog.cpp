@@ -1,71 +1,24 @@
 #include "audit/CAuditLog.h"
 
-#include "audit/AuditActionKeys.h"
-#include "audit/CEntryChannel.h"
-#include "audit/CEntryReader.h"
-#include "audit/CFilingBatch.h"
+#include "audit/AuditDateTime.h"
+#include "audit/CEntryTimeError.h"
 #include "audit/CLocalClock.h"
+#include "common/CSortedArray.h"
+#include "common/StableOrder.h"
 
 #include <pugixml.hpp>
 
-#include <algorithm>
 #include <cstring>
 #include <ctime>
-#include <exception>
 #include <filesystem>
+#include <new>
+#include <stdexcept>
 #include <system_error>
-#include <thread>
 #include <utility>
 
 namespace {
 
-// From this size on, a log is filed on a second thread while it is read: a
-// thread costs about as much as filing a few hundred entries.
-constexpr std::uintmax_t kBytesForTwoThreads = 256 * 1024;
-
-const std::string& ViewGroupKey()
-{
-    static const std::string key(kViewAction);
-    return key;
-}
-
-const std::string& ModificationGroupKey()
-{
-    static const std::string key(kModificationAction);
-    return key;
-}
-
-// The key of the group an entry is filed under: all views share one group,
-// all modifications another, every other entry goes with its event.
-const std::string& GroupKeyOf(const CAuditEntry& entry)
-{
-    if (entry.GetAction() == kViewAction)
-        return ViewGroupKey();
-    if (entry.GetAction() == kModificationAction)
-        return ModificationGroupKey();
-    return entry.GetEvent();
-}
-
-// The hash of a group key; those of the view and modification groups are
-// worked out once.
-std::uint64_t GroupKeyHash(const std::string& key)
-{
-    static const std::uint64_t view = CGroupKeyIndex::Hash(ViewGroupKey());
-    static const std::uint64_t modification = CGroupKeyIndex::Hash(ModificationGroupKey());
-    if (&key == &ViewGroupKey())
-        return view;
-    if (&key == &ModificationGroupKey())
-        return modification;
-    return CGroupKeyIndex::Hash(key);
-}
-
-// The action a new group keeps for the display filter: that of the entry
-// that makes it (the group key itself for views and modifications).
-const std::string& GroupActionOf(const CAuditEntry& entry)
-{
-    const std::string& key = GroupKeyOf(entry);
-    return &key == &entry.GetEvent() ? entry.GetAction() : key;
-}
+using Kind = CAuditLoadError::Kind;
 
 // The string value of "//qvva/@recordingEventID": the attribute of the first
 // qvva element in document order that has one. A log's own root element is
@@ -85,156 +38,170 @@ std::string RecordingEventID(const pugi::xml_document& document)
 bool CAuditLog::Load(const std::string& path)
 {
     m_bLoaded = false;
+    m_loadError = CAuditLoadError();
+    const auto fail = [this](Kind kind, std::string message) {
+        m_loadError.m_kind = kind;
+        m_loadError.m_strMessage = std::move(message);
+        return false;
+    };
 
     // Only a regular file is read: a folder, a pipe or a device would make the
     // parser ask for absurd amounts of memory or wait for ever.
     std::error_code error;
-    if (!std::filesystem::is_regular_file(path, error))
-        return false;
+    const std::filesystem::file_status status = std::filesystem::status(path, error);
+    if (status.type() == std::filesystem::file_type::not_found)
+        return fail(Kind::unreadable, "no such file");
+    if (error)
+        return fail(Kind::unreadable, error.message());
+    if (status.type() != std::filesystem::file_type::regular)
+        return fail(Kind::unreadable, "not a regular file");
     const std::uintmax_t size = std::filesystem::file_size(path, error);
-    pugi::xml_document document;
-    if (!document.load_file(path.c_str()))
-        return false;
+    if (error)
+        return fail(Kind::unreadable, error.message());
+    if (size > kMaxFileBytes)
+        return fail(Kind::tooLarge,
+                    "the file has " + std::to_string(size) + " bytes; an audit log may have at most 256 MiB");
 
     try {
-        // Local times follow the time zone in force when the log is read.
-        tzset();
-        m_strRecordingEventID = RecordingEventID(document);
-        if (!ReadAndFile(document, !error && size >= kBytesForTwoThreads))
+        const int first = m_arrFiled.GetSize();
+        int read = 0;
+        {
+            pugi::xml_document document;
+            const pugi::xml_parse_result parsed = document.load_file(path.c_str());
+            switch (parsed.status) {
+            case pugi::status_ok:
+                break;
+            case pugi::status_file_not_found:
+            case pugi::status_io_error:
+                return fail(Kind::unreadable, "cannot be opened for reading");
+            case pugi::status_out_of_memory:
+                return fail(Kind::outOfMemory, "not enough memory to read the log");
+            default:
+                m_loadError.m_nOffset = parsed.offset;
+                return fail(Kind::malformed, std::string("not well-formed XML: ") + parsed.description());
+            }
+            // Local times follow the time zone in force when the log is read.
+            tzset();
+            m_strRecordingEventID = RecordingEventID(document);
+            // The texts kept cannot be longer than the file.
+            m_arrFiled.ReserveText(static_cast<std::size_t>(size));
+            read = ReadEntries(document);
+        }
+        // The document is released before filing, so the two are never held
+        // together with the groups.
+        CLocalClock clock;
+        for (int position = first; position < first + read; ++position)
+            FileEntry(position, clock);
+        if (m_loadError.m_kind != Kind::none)
             return false;
         SetFilter(std::string());
-    } catch (const std::exception&) {
-        return false;
+    } catch (const std::bad_alloc&) {
+        return fail(Kind::outOfMemory, "not enough memory to read the log");
+    } catch (const std::length_error& tooLong) {
+        return fail(Kind::tooLarge, tooLong.what());
     }
     m_bLoaded = true;
     return true;
 }
 
-bool CAuditLog::ReadAndFile(const pugi::xml_node& document, bool twoThreads)
+int CAuditLog::ReadEntries(const pugi::xml_document& document)
 {
-    // The entries of "//entry" are read in place, where they are kept, and
-    // filed in file order, up to the first that could not be read: what was
-    // filed before a failure stays filed. A large log is filed on a second
-    // thread while it is still being read; the filing side also reads the
-    // times, so that only one thread asks the C library for local times.
-    const int first = m_arrFiled.GetSize();
-    CEntryChannel channel;
-    CFilingBatch batch;
-    int failedAt = -1;
-    const auto file = [&] { failedAt = FileFromChannel(channel, first, batch); };
-    std::thread filer;
-    bool started = false;
-    if (twoThreads) {
-        try {
-            filer = std::thread(file);
-            started = true;
-        } catch (const std::exception&) {
-            // No thread to be had: everything is filed here once it is read.
-        }
-    }
-    CEntryReader::Outcome read;
-    {
-        // Whatever happens, the filing side learns that nothing more comes
-        // and is waited for.
-        struct Finish {
-            CEntryChannel& channel;
-            std::thread& filer;
-            ~Finish()
-            {
-                channel.Close();
-                if (filer.joinable())
-                    filer.join();
-            }
-        } finish{channel, filer};
-        read = CEntryReader::Read(document, m_arrFiled, channel);
-    }
-    if (!started)
-        file();
-    const int end = failedAt >= 0 ? failedAt : first + read.sent;
-    m_arrFiled.Truncate(end);
-    batch.HandOver(m_arrGroups, m_arrFiled);
-    return read.whole && failedAt < 0;
-}
-
-int CAuditLog::FileFromChannel(CEntryChannel& channel, int first, CFilingBatch& batch)
-{
-    CLocalClock clock;
-    int next = first;
-    try {
-        std::vector<CEntryChannel::Batch> received;
-        while (channel.Receive(received)) {
-            for (const CEntryChannel::Batch& items : received) {
-                for (const CEntryChannel::Item& item : items) {
-                    if (item.timeText != nullptr)
-                        item.entry->SetValue("dateTime", item.timeText);
-                    FileReadEntry(*item.entry, item.position, item.eventHash, batch, clock);
-                    ++next;
+    const CEntryStore::Texts defaults = CEntryStore::DefaultTexts();
+    int read = 0;
+    // One walk over the tree in document order, without a stack, so nesting
+    // of any depth costs nothing extra. Texts are taken from the document
+    // as they are and copied once, into the store.
+    pugi::xml_node node = document.first_child();
+    while (node) {
+        if (node.type() == pugi::node_element && std::strcmp(node.name(), "entry") == 0) {
+            CEntryStore::Texts texts = defaults;
+            DateTimeValue time;
+            try {
+                // Every time on the element must be readable; the last counts.
+                for (const pugi::xml_attribute& attribute : node.attributes()) {
+                    const std::string_view name(attribute.name());
+                    if (name == "dateTime")
+                        time = ParseEntryDateTime(attribute.value());
+                    else
+                        texts[static_cast<std::size_t>(CAuditEntry::FieldOf(name))] = attribute.value();
                 }
+            } catch (const CEntryTimeError& unreadable) {
+                m_loadError.m_kind = Kind::badEntry;
+                m_loadError.m_nEntry = read + 1;
+                m_loadError.m_nOffset = node.offset_debug();
+                m_loadError.m_strMessage = unreadable.what();
+                return read;
             }
+            texts[static_cast<std::size_t>(EntryField::detail)] = node.first_child().value();
+            m_arrFiled.Add(texts, time);
+            ++read;
         }
-    } catch (const std::exception&) {
-        channel.Stop();
-        return next;
+        // Down first, else to the next sibling of the nearest node that has one.
+        pugi::xml_node next = node.first_child();
+        while (!next && node) {
+            next = node.next_sibling();
+            if (!next)
+                node = node.parent();
+        }
+        node = next;
     }
-    return -1;
+    return read;
 }
 
-void CAuditLog::FileReadEntry(const CAuditEntry& entry, int position, std::uint64_t eventHash,
-                              CFilingBatch& batch, CLocalClock& clock)
+void CAuditLog::FileEntry(int position, CLocalClock& clock)
 {
-    const std::string& key = GroupKeyOf(entry);
-    const bool byEvent = &key == &entry.GetEvent();
-    const std::uint32_t event = batch.EventId(entry.GetEvent(), eventHash);
-    // The batch remembers the group of each event and of the view and
-    // modification groups, so the groups are searched once per key.
-    int& group =
-        byEvent ? batch.GroupOfEvent(event) : batch.GroupOfSharedKey(&key == &ViewGroupKey() ? 0 : 1);
-    if (group < 0)
-        group =
-            FindOrAddGroupIndex(key, GroupActionOf(entry), clock, byEvent ? eventHash : GroupKeyHash(key));
-    batch.Note(position, group, entry, event);
-    m_arrGroups[group].NoteEntryTime(entry, clock);
+    // All views share one group, all modifications another, every other
+    // entry goes with its event (an event named like the view or
+    // modification action joins that group). A new group keeps the action
+    // of the entry that makes it.
+    const std::uint32_t action = m_arrFiled.GetAction(position);
+    const bool shared = action == CEntryStore::kViewText || action == CEntryStore::kModificationText;
+    Group& group = m_arrGroups[static_cast<std::size_t>(
+        FindOrAddGroupIndex(shared ? action : m_arrFiled.GetEvent(position), action, clock))];
+    group.positions.push_back(position);
+    group.time = CEntryGroup::TimeAfterEntry(group.time, m_arrFiled.GetInterned(action),
+                                             m_arrFiled.GetTime(position), clock);
 }
 
 void CAuditLog::AddEntry(const CAuditEntry& entry)
 {
-    m_arrFiled.Add(entry);
-    try {
-        CLocalClock clock;
-        FileLastEntry(clock).SortLastPosition(m_arrFiled);
-    } catch (...) {
-        m_arrFiled.Truncate(m_arrFiled.GetSize() - 1);
-        throw;
-    }
+    CLocalClock clock;
+    FileEntry(m_arrFiled.Add(entry), clock);
 }
 
 CEntryGroup CAuditLog::FindOrAddGroup(const std::string& key, const std::string& action)
 {
     CLocalClock clock;
-    return GetGroup(FindOrAddGroupIndex(key, action, clock));
+    const std::uint32_t keyText = m_arrFiled.Intern(key);
+    return GetGroup(FindOrAddGroupIndex(keyText, m_arrFiled.Intern(action), clock));
 }
 
 void CAuditLog::StoreGroup(const std::string& key, const CEntryGroup& group)
 {
-    const int index = FindGroupIndex(key);
-    if (index < 0)
+    const int keyText = m_arrFiled.FindInterned(key);
+    if (keyText < 0)
+        return;
+    if (!m_bGroupsIndexed)
+        IndexGroups();
+    if (static_cast<std::size_t>(keyText) >= m_groupOfKey.size() ||
+        m_groupOfKey[static_cast<std::size_t>(keyText)] < 0)
         return;
 
     // The group's entries are filed anew (sorted, as any group copy is);
-    // those the group held before stay where they are until the next
-    // Rebuild, as the shown list may still refer to them.
+    // those it held before stay in the store, as the shown list may still
+    // refer to them.
     const CEntryGroup stored(group);
     std::vector<int> positions;
     positions.reserve(static_cast<std::size_t>(stored.GetEntries().GetSize()));
-    for (const CAuditEntry& entry : stored.GetEntries()) {
-        positions.push_back(m_arrFiled.GetSize());
-        m_arrFiled.Add(entry);
-    }
-    CFiledGroup& target = m_arrGroups[index];
-    m_nReplaced += static_cast<int>(target.GetPositions().size());
-    target.Assign(stored.GetKey(), stored.GetAction(), stored.GetTime(), std::move(positions));
-    if (stored.GetKey() != key)
-        DropGroupIndex();
+    for (const CAuditEntry& entry : stored.GetEntries())
+        positions.push_back(m_arrFiled.Add(entry));
+    Group& target = m_arrGroups[static_cast<std::size_t>(m_groupOfKey[static_cast<std::size_t>(keyText)])];
+    target.key = m_arrFiled.Intern(stored.GetKey());
+    target.action = m_arrFiled.Intern(stored.GetAction());
+    target.time = stored.GetTime();
+    target.positions = std::move(positions);
+    if (target.key != static_cast<std::uint32_t>(keyText))
+        m_bGroupsIndexed = false;
 }
 
 void CAuditLog::SetFilter(const std::string& actionKey)
@@ -245,113 +212,99 @@ void CAuditLog::SetFilter(const std::string& actionKey)
 
 void CAuditLog::Rebuild()
 {
-    std::stable_sort(m_arrGroups.begin(), m_arrGroups.end());
-    DropGroupIndex();
-    m_arrEntries.clear();
-    if (m_nReplaced > 0)
-        PackFiledEntries();
+    StableOrder(m_arrGroups.begin(), m_arrGroups.end(),
+                [](const Group& a, const Group& b) { return a.time < b.time; });
+    // Released, not just marked: a loaded log is kept for the whole run.
+    std::vector<int>().swap(m_groupOfKey);
+    m_bGroupsIndexed = false;
 
-    m_nShownGroups = 0;
-    const auto shown = [this](const CFiledGroup& group) {
-        return m_strFilter.empty() || group.GetAction() == m_strFilter;
+    const std::vector<std::uint32_t> ranks = m_arrFiled.RankInterned();
+    const int filter = m_strFilter.empty() ? -1 : m_arrFiled.FindInterned(m_strFilter);
+    const auto shown = [&](const Group& group) {
+        return m_strFilter.empty() || static_cast<int>(group.action) == filter;
     };
     std::size_t total = 0;
-    for (const CFiledGroup& group : m_arrGroups)
+    for (Group& group : m_arrGroups) {
+        group.positions = SortedPositions(group, ranks);
         if (shown(group))
-            total += group.GetPositions().size();
+            total += group.positions.size();
+    }
+    m_arrEntries.clear();
     m_arrEntries.reserve(total);
-    for (const CFiledGroup& group : m_arrGroups) {
+    m_nShownGroups = 0;
+    for (const Group& group : m_arrGroups) {
         if (!shown(group))
             continue;
         ++m_nShownGroups;
-        m_arrEntries.insert(m_arrEntries.end(), group.GetPositions().begin(), group.GetPositions().end());
+        m_arrEntries.insert(m_arrEntries.end(), group.positions.begin(), group.positions.end());
     }
 }
 
 CEntryGroup CAuditLog::GetGroup(int index) const
 {
-    const CFiledGroup& group = m_arrGroups[index];
+    const Group& group = m_arrGroups[static_cast<std::size_t>(index)];
     CSortedArray<CAuditEntry> entries;
-    entries.Reserve(static_cast<int>(group.GetPositions().size()));
-    for (int position : group.GetPositions())
-        entries.Add(m_arrFiled[position]);
-    return CEntryGroup(group.GetKey(), group.GetAction(), group.GetTime(), std::move(entries));
+    entries.Reserve(static_cast<int>(group.positions.size()));
+    for (int position : SortedPositions(group, m_arrFiled.RankInterned()))
+        entries.Add(m_arrFiled.Get(position));
+    return CEntryGroup(std::string(m_arrFiled.GetInterned(group.key)),
+                       std::string(m_arrFiled.GetInterned(group.action)), group.time, std::move(entries));
 }
 
-int CAuditLog::FindGroupIndex(const std::string& key)
+std::vector<int> CAuditLog::SortedPositions(const Group& group, const std::vector<std::uint32_t>& ranks) const
 {
-    if (!m_bGroupIndexValid)
-        BuildGroupIndex();
-    return m_groupIndex.Find(CGroupKeyIndex::Hash(key),
-                             [&](int index) { return m_arrGroups[index].GetKey() == key; });
+    // The entry order (action key, then event, then time) on numbers: texts
+    // by their byte-wise rank, so no text is compared while sorting.
+    struct Key {
+        std::uint32_t action;
+        std::uint32_t event;
+        long long seconds;
+        bool valid;
+        int position;
+    };
+    std::vector<Key> keys;
+    keys.reserve(group.positions.size());
+    for (int position : group.positions) {
+        const DateTimeValue time = m_arrFiled.GetTime(position);
+        keys.push_back({ranks[m_arrFiled.GetAction(position)], ranks[m_arrFiled.GetEvent(position)],
+                        time.GetTotalSeconds(), time.IsValid(), position});
+    }
+    StableOrder(keys.begin(), keys.end(), [](const Key& a, const Key& b) {
+        if (a.action != b.action)
+            return a.action < b.action;
+        if (a.event != b.event)
+            return a.event < b.event;
+        return a.valid && b.valid && a.seconds < b.seconds;
+    });
+    std::vector<int> positions;
+    positions.reserve(keys.size());
+    for (const Key& key : keys)
+        positions.push_back(key.position);
+    return positions;
 }
 
-int CAuditLog::FindOrAddGroupIndex(const std::string& key, const std::string& action, CLocalClock& clock)
+int CAuditLog::FindOrAddGroupIndex(std::uint32_t key, std::uint32_t action, CLocalClock& clock)
 {
-    return FindOrAddGroupIndex(key, action, clock, CGroupKeyIndex::Hash(key));
-}
-
-int CAuditLog::FindOrAddGroupIndex(const std::string& key, const std::string& action, CLocalClock& clock,
-                                   std::uint64_t hash)
-{
-    if (!m_bGroupIndexValid)
-        BuildGroupIndex();
-    const int found = m_groupIndex.Find(hash, [&](int index) { return m_arrGroups[index].GetKey() == key; });
-    if (found >= 0)
-        return found;
-
-    // Until the new group is in the index too, the index is incomplete.
-    m_bGroupIndexValid = false;
-    const int index = m_arrGroups.Add(CFiledGroup(key, action, clock.Now()));
-    m_groupIndex.Insert(hash, index);
-    m_bGroupIndexValid = true;
+    if (!m_bGroupsIndexed)
+        IndexGroups();
+    if (key >= m_groupOfKey.size())
+        m_groupOfKey.resize(m_arrFiled.GetInternedCount(), -1);
+    int& index = m_groupOfKey[key];
+    if (index < 0) {
+        m_arrGroups.push_back({key, action, clock.Now(), {}});
+        index = static_cast<int>(m_arrGroups.size() - 1);
+    }
     return index;
 }
 
-CFiledGroup& CAuditLog::FileLastEntry(CLocalClock& clock)
+void CAuditLog::IndexGroups()
 {
-    const int position = m_arrFiled.GetSize() - 1;
-    const CAuditEntry& entry = m_arrFiled[position];
-    CFiledGroup& group = m_arrGroups[FindOrAddGroupIndex(GroupKeyOf(entry), GroupActionOf(entry), clock)];
-    group.AddPosition(position, entry, clock);
-    return group;
-}
-
-void CAuditLog::PackFiledEntries()
-{
-    std::vector<int> newPositions(static_cast<std::size_t>(m_arrFiled.GetSize()), -1);
-    for (const CFiledGroup& group : m_arrGroups)
-        for (int position : group.GetPositions())
-            newPositions[static_cast<std::size_t>(position)] = 0;
-    CEntryStore kept;
-    for (int position = 0; position < m_arrFiled.GetSize(); ++position) {
-        if (newPositions[static_cast<std::size_t>(position)] < 0)
-            continue;
-        newPositions[static_cast<std::size_t>(position)] = kept.GetSize();
-        kept.Add(std::move(m_arrFiled[position]));
+    // Only the first group with a key is found.
+    m_groupOfKey.assign(m_arrFiled.GetInternedCount(), -1);
+    for (std::size_t i = 0; i < m_arrGroups.size(); ++i) {
+        int& index = m_groupOfKey[m_arrGroups[i].key];
+        if (index < 0)
+            index = static_cast<int>(i);
     }
-    m_arrFiled = std::move(kept);
-    for (CFiledGroup& group : m_arrGroups)
-        group.Renumber(newPositions);
-    m_nReplaced = 0;
-}
-
-void CAuditLog::BuildGroupIndex()
-{
-    m_groupIndex.Clear();
-    for (int i = 0; i < m_arrGroups.GetSize(); ++i) {
-        const std::string& key = m_arrGroups[i].GetKey();
-        const std::uint64_t hash = CGroupKeyIndex::Hash(key);
-        // Only the first group with a key is found.
-        if (m_groupIndex.Find(hash, [&](int index) { return m_arrGroups[index].GetKey() == key; }) < 0)
-            m_groupIndex.Insert(hash, i);
-    }
-    m_bGroupIndexValid = true;
-}
-
-void CAuditLog::DropGroupIndex()
-{
-    // Released, not just emptied: a loaded log is kept for the whole run.
-    m_groupIndex.Clear();
-    m_bGroupIndexValid = false;
+    m_bGroupsIndexed = true;
 }

@@ -1,21 +1,17 @@
 #pragma once
 
 #include "audit/CAuditEntry.h"
+#include "audit/CAuditLoadError.h"
 #include "audit/CEntryGroup.h"
 #include "audit/CEntryStore.h"
-#include "audit/CFiledGroup.h"
-#include "audit/CGroupKeyIndex.h"
-#include "common/CSortedArray.h"
 
 #include <cstdint>
 #include <string>
 #include <vector>
 
-class CEntryChannel;
-class CFilingBatch;
 class CLocalClock;
 namespace pugi {
-class xml_node;
+class xml_document;
 }
 
 // The audit log of one recording event: every entry filed under its group,
@@ -28,11 +24,17 @@ class xml_node;
 // keep their order.
 class CAuditLog {
   public:
+    // Files larger than this are refused: a log this size would already hold
+    // millions of entries.
+    static constexpr std::uintmax_t kMaxFileBytes = 256u << 20;
+
     // Reads a .qvva file into this new, empty log. True when the whole file
-    // was read; false for a missing, unreadable or malformed file, or an
-    // entry whose time cannot be read. Entries filed before a failure stay
-    // filed. Never throws.
+    // was read; false for a missing, unreadable, too large or malformed
+    // file, an entry whose time cannot be read, or exhausted memory, with the
+    // reason kept (GetLoadError). Entries read before a failure are filed.
+    // Never throws.
     bool Load(const std::string& path);
+    const CAuditLoadError& GetLoadError() const { return m_loadError; }
 
     // Files a copy of the entry under its group.
     void AddEntry(const CAuditEntry& entry);
@@ -55,59 +57,49 @@ class CAuditLog {
     bool IsLoaded() const { return m_bLoaded; }
     int GetShownGroups() const { return m_nShownGroups; }
     int GetEntryCount() const { return static_cast<int>(m_arrEntries.size()); }
-    const CAuditEntry& GetEntry(int index) const
+    // A copy of a shown entry (entries are kept packed, not as objects).
+    CAuditEntry GetEntry(int index) const
     {
-        return m_arrFiled[m_arrEntries[static_cast<std::size_t>(index)]];
+        return m_arrFiled.Get(m_arrEntries[static_cast<std::size_t>(index)]);
     }
-    int GetGroupCount() const { return m_arrGroups.GetSize(); }
-    // A copy of a group with its entries.
+    int GetGroupCount() const { return static_cast<int>(m_arrGroups.size()); }
+    // A copy of a group with its entries, sorted.
     CEntryGroup GetGroup(int index) const;
 
   private:
-    // The index of the group with the key, made (with the action and the
-    // current time) when there is none.
-    int FindOrAddGroupIndex(const std::string& key, const std::string& action, CLocalClock& clock);
-    int FindOrAddGroupIndex(const std::string& key, const std::string& action, CLocalClock& clock,
-                            std::uint64_t hash);
-    // The index of the first group with the key, or -1.
-    int FindGroupIndex(const std::string& key);
-    // Files the entry at the end of m_arrFiled (already there) under its group.
-    CFiledGroup& FileLastEntry(CLocalClock& clock);
-    // Reads the entries of the document and files them in one batch; true
-    // when every entry was read and filed. On two threads when asked and a
-    // thread is to be had.
-    bool ReadAndFile(const pugi::xml_node& document, bool twoThreads);
-    // Reads the times of the entries that arrive on the channel and files
-    // them, in the order they arrive (from position first on); returns the
-    // position of the first that could not be read or filed, or -1. The
-    // groups are touched by no other thread meanwhile.
-    int FileFromChannel(CEntryChannel& channel, int first, CFilingBatch& batch);
-    // Files a read entry, at a position of m_arrFiled, in the batch; the hash
-    // is that of its event value. Touches no entry but this one.
-    void FileReadEntry(const CAuditEntry& entry, int position, std::uint64_t eventHash, CFilingBatch& batch,
-                       CLocalClock& clock);
-    // Drops the filed entries that neither a group nor the shown list holds.
-    void PackFiledEntries();
-    void BuildGroupIndex();
-    void DropGroupIndex();
+    // A group as the log keeps it: key and action are numbers of texts of
+    // m_arrFiled, and the entries are positions there, in filing order
+    // until the next Rebuild puts them in entry order.
+    struct Group {
+        std::uint32_t key;
+        std::uint32_t action;
+        DateTimeValue time;
+        std::vector<int> positions;
+    };
+
+    // Reads the entries of "//entry", in document order, into m_arrFiled,
+    // up to the first that cannot be read (noted in m_loadError); the
+    // number of entries read.
+    int ReadEntries(const pugi::xml_document& document);
+    void FileEntry(int position, CLocalClock& clock);
+    int FindOrAddGroupIndex(std::uint32_t key, std::uint32_t action, CLocalClock& clock);
+    // The positions of a group's entries in entry order.
+    std::vector<int> SortedPositions(const Group& group, const std::vector<std::uint32_t>& ranks) const;
+    void IndexGroups();
 
     std::string m_strRecordingEventID;
     std::string m_strFilter;
     int m_nShownGroups = 0;
     bool m_bLoaded = false;
-    CSortedArray<CFiledGroup> m_arrGroups;
+    CAuditLoadError m_loadError;
+    std::vector<Group> m_arrGroups;
     // Every entry filed, in filing order; groups and the shown list refer to
-    // them by position, so an entry is kept once and never moved while filing
-    // and sorting.
+    // them by position.
     CEntryStore m_arrFiled;
     // The shown entries, group after group: positions in m_arrFiled.
     std::vector<int> m_arrEntries;
-    // Entries of m_arrFiled that no group holds any more (StoreGroup replaced them).
-    int m_nReplaced = 0;
-
-    // Group key -> index of the first group with that key in m_arrGroups,
-    // so filing an entry does not search the groups one by one. Made again
-    // whenever the groups move.
-    CGroupKeyIndex m_groupIndex;
-    bool m_bGroupIndexValid = true;
+    // The index of the first group with each key (by text number), -1 for
+    // none; made again whenever the groups move.
+    std::vector<int> m_groupOfKey;
+    bool m_bGroupsIndexed = true;
 };

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <array>
+#include <new>
 #include <string>
 
 namespace {
@@ -50,7 +51,20 @@ int CAuditRowModel::DetailRowHeight(std::size_t detailLength, bool printing)
     return (kDefaultRowHeight - shrink) * static_cast<int>(detailLength / kDetailBlock + 1);
 }
 
-void CAuditRowModel::Populate(const CAuditLog& log, bool printing)
+bool CAuditRowModel::Populate(const CAuditLog& log, bool printing)
+{
+    try {
+        Lay(log, printing);
+    } catch (const std::bad_alloc&) {
+        std::vector<CAuditRow>().swap(m_rows);
+        std::vector<int>().swap(m_headingRows);
+        std::vector<char>().swap(m_groupOpen);
+        return false;
+    }
+    return true;
+}
+
+void CAuditRowModel::Lay(const CAuditLog& log, bool printing)
 {
     const int entryCount = log.GetEntryCount();
     const long long rowCount = static_cast<long long>(log.GetShownGroups()) + 2LL * entryCount;
@@ -63,7 +77,7 @@ void CAuditRowModel::Populate(const CAuditLog& log, bool printing)
     std::string currentAction;
     long long r = 0;
     for (int i = 0; i < entryCount; ++i) {
-        const CAuditEntry& entry = log.GetEntry(i);
+        const CAuditEntry entry = log.GetEntry(i);
         if (entry.GetEvent() != currentEvent) {
             if (IsViewOrModification(currentAction) && currentAction != entry.GetAction())
                 currentAction.clear();

@@ -34,7 +34,9 @@ class CAuditRowModel {
     // screen and 8 in print.
     static int DetailRowHeight(std::size_t detailLength, bool printing);
 
-    void Populate(const CAuditLog& log, bool printing);
+    // False, with no rows at all, when memory runs out: the log then counts
+    // as not loaded for whoever shows it.
+    bool Populate(const CAuditLog& log, bool printing);
 
     int GetRowCount() const { return static_cast<int>(m_rows.size()); }
     const CAuditRow& GetRow(int row) const { return m_rows[static_cast<std::size_t>(row)]; }
@@ -56,6 +58,7 @@ class CAuditRowModel {
     bool IsRowHidden(int row) const;
 
   private:
+    void Lay(const CAuditLog& log, bool printing);
     void SetAllGroupsOpen(bool open);
     // Position of a heading row in m_headingRows, or -1.
     int HeadingIndex(int headingRow) const;

@@ -1,11 +1,9 @@
 #include "audit/CEntryGroup.h"
 
 #include "audit/AuditActionKeys.h"
-#include "audit/AuditEntryOrder.h"
 #include "audit/CLocalClock.h"
 
 #include <utility>
-#include <vector>
 
 CEntryGroup::CEntryGroup() : m_dtTime(DateTimeValue::GetCurrentTime()) {}
 
@@ -35,39 +33,24 @@ CEntryGroup& CEntryGroup::operator=(const CEntryGroup& other)
 void CEntryGroup::AddEntry(const CAuditEntry& entry)
 {
     CLocalClock clock;
-    const DateTimeValue time = TimeAfterEntry(m_dtTime, entry, clock);
+    const DateTimeValue time = TimeAfterEntry(m_dtTime, entry.GetAction(), entry.GetDateTime(), clock);
     m_arrEntries.Add(entry);
     m_dtTime = time;
 }
 
 void CEntryGroup::SortEntries()
 {
-    std::vector<const CAuditEntry*> entries;
-    entries.reserve(static_cast<std::size_t>(m_arrEntries.GetSize()));
-    for (const CAuditEntry& entry : m_arrEntries)
-        entries.push_back(&entry);
-    const std::vector<std::uint32_t> order = StableEntryOrder(entries);
-    bool inOrder = true;
-    for (std::size_t i = 0; i < order.size() && inOrder; ++i)
-        inOrder = order[i] == i;
-    if (inOrder)
-        return;
-
-    CSortedArray<CAuditEntry> sorted;
-    sorted.Reserve(m_arrEntries.GetSize());
-    for (std::uint32_t position : order)
-        sorted.Add(std::move(m_arrEntries[static_cast<int>(position)]));
-    m_arrEntries = std::move(sorted);
+    m_arrEntries.SortStable();
 }
 
-DateTimeValue CEntryGroup::TimeAfterEntry(const DateTimeValue& groupTime, const CAuditEntry& entry,
-                                          CLocalClock& clock)
+DateTimeValue CEntryGroup::TimeAfterEntry(const DateTimeValue& groupTime, std::string_view action,
+                                          const DateTimeValue& entryTime, CLocalClock& clock)
 {
-    if (entry.GetAction() == kViewAction)
+    if (action == kViewAction)
         return clock.Now().AddDays(1);
-    if (entry.GetAction() == kModificationAction)
+    if (action == kModificationAction)
         return clock.Now().AddDays(2);
-    if (entry.GetDateTime() < groupTime)
-        return entry.GetDateTime();
+    if (entryTime < groupTime)
+        return entryTime;
     return groupTime;
 }

@@ -5,6 +5,7 @@
 #include "common/CSortedArray.h"
 
 #include <string>
+#include <string_view>
 
 class CLocalClock;
 
@@ -38,11 +39,11 @@ class CEntryGroup {
     // Puts the entries in entry order (stable); nothing to do when they are.
     void SortEntries();
 
-    // A group's time after an entry joins it: the current time plus one day
-    // for a view, plus two days for a modification, else the earlier of the
-    // two times (when both are valid).
-    static DateTimeValue TimeAfterEntry(const DateTimeValue& groupTime, const CAuditEntry& entry,
-                                        CLocalClock& clock);
+    // A group's time after an entry (its action and time) joins it: the
+    // current time plus one day for a view, plus two days for a
+    // modification, else the earlier of the two times (when both are valid).
+    static DateTimeValue TimeAfterEntry(const DateTimeValue& groupTime, std::string_view action,
+                                        const DateTimeValue& entryTime, CLocalClock& clock);
 
     const std::string& GetKey() const { return m_strKey; }
     const std::string& GetAction() const { return m_strAction; }

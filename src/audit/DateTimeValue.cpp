@@ -64,6 +64,13 @@ DateTimeValue DateTimeValue::FromLocalTime(std::time_t time)
     return {local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec};
 }
 
+DateTimeValue DateTimeValue::FromTotalSeconds(long long seconds)
+{
+    if (seconds < FirstSecond() || seconds > LastSecond())
+        return Invalid();
+    return {Status::valid, seconds};
+}
+
 long long DateTimeValue::DayNumber() const
 {
     const long long seconds = IsValid() ? m_nSeconds : 0;
@@ -113,10 +120,7 @@ DateTimeValue DateTimeValue::AddDays(int days) const
 {
     if (!IsValid())
         return *this;
-    const long long seconds = m_nSeconds + days * kSecondsPerDay;
-    if (seconds < FirstSecond() || seconds > LastSecond())
-        return Invalid();
-    return {Status::valid, seconds};
+    return FromTotalSeconds(m_nSeconds + days * kSecondsPerDay);
 }
 
 bool DateTimeValue::operator<(const DateTimeValue& other) const

@@ -23,6 +23,9 @@ class DateTimeValue {
     // The local calendar time of a calendar time, by the C library's
     // time-zone rules; invalid when the C library cannot convert it.
     static DateTimeValue FromLocalTime(std::time_t time);
+    // The valid value GetTotalSeconds gives back; a value outside the years
+    // 100 to 9999 is invalid.
+    static DateTimeValue FromTotalSeconds(long long seconds);
 
     Status GetStatus() const { return m_status; }
     bool IsValid() const { return m_status == Status::valid; }

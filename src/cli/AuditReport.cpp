@@ -5,31 +5,11 @@
 #include "audit/CDisplayFilterList.h"
 #include "cli/JsonText.h"
 
-#include <filesystem>
-#include <fstream>
+#include <new>
 #include <ostream>
 #include <string>
-#include <system_error>
 
 namespace {
-
-// Why a log file cannot be inspected at all, or empty when it can be read.
-// A file that can be read but is not a usable log is not a tool error: the
-// player shows such a log as not available, and so does the report.
-std::string UnreadableReason(const std::string& path)
-{
-    std::error_code error;
-    const auto status = std::filesystem::status(path, error);
-    if (status.type() == std::filesystem::file_type::not_found)
-        return "no such file";
-    if (error)
-        return error.message();
-    if (status.type() != std::filesystem::file_type::regular)
-        return "not a regular file";
-    if (!std::ifstream(path, std::ios::binary))
-        return "cannot be opened for reading";
-    return {};
-}
 
 const char* KindName(AuditRowKind kind)
 {
@@ -67,11 +47,15 @@ void WriteJsonRow(const CAuditRow& row, std::ostream& out)
     out << "}";
 }
 
-void WriteJson(const CAuditLog& log, bool loaded, const CAuditRowModel& rows, std::ostream& out)
+// Why the log is not shown; empty when it is.
+void WriteJson(const CAuditLog& log, const std::string& failure, const CAuditRowModel& rows,
+               std::ostream& out)
 {
     out << "{\"recordingEventID\":" << JsonQuote(log.GetRecordingEventID())
-        << ",\"loaded\":" << (loaded ? "true" : "false") << ",\"shownGroups\":" << log.GetShownGroups()
-        << ",\"rows\":[";
+        << ",\"loaded\":" << (failure.empty() ? "true" : "false");
+    if (!failure.empty())
+        out << ",\"error\":" << JsonQuote(failure);
+    out << ",\"shownGroups\":" << (failure.empty() ? log.GetShownGroups() : 0) << ",\"rows\":[";
     for (int i = 0; i < rows.GetRowCount(); ++i) {
         if (i > 0)
             out << ",";
@@ -81,11 +65,14 @@ void WriteJson(const CAuditLog& log, bool loaded, const CAuditRowModel& rows, st
 }
 
 // Texts are quoted so that line breaks and odd bytes inside them stay visible.
-void WriteText(const CAuditLog& log, bool loaded, const CAuditRowModel& rows, std::ostream& out)
+void WriteText(const CAuditLog& log, const std::string& failure, const CAuditRowModel& rows,
+               std::ostream& out)
 {
     out << "Recording event ID: " << log.GetRecordingEventID() << "\n"
-        << "Loaded: " << (loaded ? "yes" : "no (the audit log is not available)") << "\n"
-        << "Shown groups: " << log.GetShownGroups() << "\n"
+        << "Loaded: " << (failure.empty() ? "yes" : "no (the audit log is not available)") << "\n";
+    if (!failure.empty())
+        out << "Reason: " << failure << "\n";
+    out << "Shown groups: " << (failure.empty() ? log.GetShownGroups() : 0) << "\n"
         << "Rows: " << rows.GetRowCount() << "\n";
     for (int i = 0; i < rows.GetRowCount(); ++i) {
         const CAuditRow& row = rows.GetRow(i);
@@ -123,26 +110,35 @@ int InspectAudit(const std::string& logFile, const std::optional<std::string>& f
             return kExitInputError;
         }
     }
-    if (const std::string reason = UnreadableReason(logFile); !reason.empty()) {
-        err << "qvvinspect: " << logFile << ": " << reason << "\n";
+    CAuditLogFile record;
+    record.Load(logFile);
+    const CAuditLoadError& loadError = record.m_log.GetLoadError();
+    if (loadError.m_kind == CAuditLoadError::Kind::unreadable) {
+        err << "qvvinspect: " << logFile << ": " << loadError.Describe() << "\n";
         return kExitInputError;
     }
 
-    CAuditLogFile record;
-    record.Load(logFile);
-
-    // Shown the way the Audit Log dialog shows it: a copy of the stored log
-    // under the chosen filter.
-    CAuditLog log = record.m_log;
+    // Shown the way the Audit Log dialog shows it: the log under the chosen
+    // filter, laid out as grid rows. Memory running out on the way leaves
+    // the log not shown, with the reason, like a log that did not load.
+    CAuditLog& log = record.m_log;
     CAuditRowModel rows;
-    if (record.m_bLoaded) {
-        log.SetFilter(CDisplayFilterList::GetActionKey(filterIndex));
-        rows.Populate(log, printHeights);
+    std::string failure = record.m_bLoaded ? std::string() : loadError.Describe();
+    if (failure.empty()) {
+        try {
+            log.SetFilter(CDisplayFilterList::GetActionKey(filterIndex));
+        } catch (const std::bad_alloc&) {
+            failure = "not enough memory to filter the log";
+        }
     }
+    if (failure.empty() && !rows.Populate(log, printHeights))
+        failure = "not enough memory to lay out the rows";
+    if (!failure.empty())
+        rows = CAuditRowModel();
 
     if (json)
-        WriteJson(log, record.m_bLoaded, rows, out);
+        WriteJson(log, failure, rows, out);
     else
-        WriteText(log, record.m_bLoaded, rows, out);
+        WriteText(log, failure, rows, out);
     return kExitOk;
 }

@@ -1,4 +1,7 @@
 #include "cli/Reports.h"
+#ifdef QVV_HAVE_REPORT_PDF
+#include "cli/ReportPdf.h"
+#endif
 
 #include <iostream>
 #include <optional>
@@ -11,7 +14,11 @@ namespace {
 void PrintUsage(std::ostream& out)
 {
     out << "usage: qvvinspect [--json] PACKAGE_DIR\n"
-           "       qvvinspect --audit FILE.qvva [--filter LABEL] [--print] [--json]\n";
+           "       qvvinspect --audit FILE.qvva [--filter LABEL] [--print] [--json]\n"
+#ifdef QVV_HAVE_REPORT_PDF
+           "       qvvinspect --audit FILE.qvva [--filter LABEL] --report OUT.pdf\n"
+#endif
+        ;
 }
 
 int UsageError(std::string_view message)
@@ -29,6 +36,7 @@ int main(int argc, char** argv)
     bool print = false;
     std::optional<std::string> auditFile;
     std::optional<std::string> filter;
+    std::optional<std::string> report;
     std::vector<std::string> operands;
 
     for (int i = 1; i < argc; ++i) {
@@ -41,10 +49,10 @@ int main(int argc, char** argv)
             json = true;
         } else if (arg == "--print") {
             print = true;
-        } else if (arg == "--audit" || arg == "--filter") {
+        } else if (arg == "--audit" || arg == "--filter" || arg == "--report") {
             if (i + 1 >= argc)
                 return UsageError(std::string(arg) + " needs a value");
-            (arg == "--audit" ? auditFile : filter) = argv[++i];
+            (arg == "--audit" ? auditFile : arg == "--filter" ? filter : report) = argv[++i];
         } else if (arg == "--") {
             for (++i; i < argc; ++i)
                 operands.emplace_back(argv[i]);
@@ -58,10 +66,19 @@ int main(int argc, char** argv)
     if (auditFile) {
         if (!operands.empty())
             return UsageError("--audit takes no package folder");
+        if (report) {
+#ifdef QVV_HAVE_REPORT_PDF
+            if (print || json)
+                return UsageError("--report takes neither --print nor --json");
+            return WriteAuditReportPdf(*auditFile, filter, *report, std::cout, std::cerr);
+#else
+            return UsageError("--report is not built into this qvvinspect (it needs Qt)");
+#endif
+        }
         return InspectAudit(*auditFile, filter, print, json, std::cout, std::cerr);
     }
-    if (filter || print)
-        return UsageError("--filter and --print go with --audit");
+    if (filter || print || report)
+        return UsageError("--filter, --print and --report go with --audit");
     if (operands.size() != 1)
         return UsageError("one package folder is needed");
     return InspectLibrary(operands.front(), json, std::cout, std::cerr);

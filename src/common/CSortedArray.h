@@ -2,6 +2,7 @@
 
 #include "common/CArrayEx.h"
 #include "common/SortedArrayOrder.h"
+#include "common/StableOrder.h"
 
 #include <algorithm>
 #include <utility>
@@ -44,6 +45,10 @@ public:
         if (this->GetSize() > 1)
             QuickSort(0, this->GetSize() - 1);
     }
+
+    // Sorts by the element order at any size, keeping equal elements in the
+    // order they had (Sort does so only up to m_nSortCutoff elements).
+    void SortStable() { StableOrder(this->begin(), this->end(), &Order::Less); }
 
     int LowerBound(const TYPE& element) const
     {

@@ -31,10 +31,31 @@ std::string ProgramFolder()
     return program.parent_path().string();
 }
 
+namespace {
+
+// How many threads the process runs; 0 when the system does not tell.
+std::size_t ThreadCount()
+{
+    std::error_code error;
+    std::size_t nThreads = 0;
+    for (std::filesystem::directory_iterator entry("/proc/self/task", error), end; !error && entry != end;
+         entry.increment(error))
+        ++nThreads;
+    return error ? 0 : nThreads;
+}
+
+} // namespace
+
 void PointEngineAtPluginsFolder()
 {
     static std::once_flag s_once;
     std::call_once(s_once, [] {
+        // Changing the environment while another thread may read it is
+        // undefined; refuse rather than risk it.
+        if (ThreadCount() != 1) {
+            WriteDebugOutput("The engine's plugins folder was not set: other threads are already running\n");
+            return;
+        }
         const std::string strFolder = ProgramFolder();
         if (strFolder.empty())
             return;

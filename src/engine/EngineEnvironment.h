@@ -18,9 +18,12 @@ std::vector<const char*> BaseEngineArguments();
 std::string ProgramFolder();
 
 // Points the engine at the "plugins" folder beside the program through
-// VLC_PLUGIN_PATH. The engine adds that folder to its own plugin folder.
-// Done once per process, before the first engine instance is made, because
-// the environment must not change while engine threads may read it.
+// VLC_PLUGIN_PATH; the engine adds that folder to its own plugin folder.
+// Every program that makes engine instances calls this first thing in main,
+// before any thread starts: the environment must not change while another
+// thread may read it. The first call does the work, later ones nothing; if
+// other threads already run, it leaves the environment alone and says so on
+// the debug output.
 void PointEngineAtPluginsFolder();
 
 // Sends every engine log message of the instance, at every level, to the

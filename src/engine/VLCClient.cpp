@@ -43,7 +43,6 @@ CVLCClient::CVLCClient(bool bDebug, const std::atomic<bool>& bClosing, MessageBo
         for (const std::string& strArgument : arrArguments)
             arrArgv.push_back(strArgument.c_str());
 
-        PointEngineAtPluginsFolder();
         m_pInstance.reset(NewEngineInstance("VLCClient", "CVLCClient::CVLCClient", arrArgv));
         if (m_pInstance && bDebug)
             RouteEngineLogToDebugOutput(m_pInstance.get());
@@ -59,8 +58,20 @@ CVLCClient::~CVLCClient()
     // Order matters: no callback may run once the view is gone, the engine
     // must not be called from inside its own handlers, and a handler that was
     // never attached must not be detached.
-    m_bCallbacksEnabled = false;
-    m_bTearingDown = true;
+    DisableCallbacks();
+    std::list<StartThread> arrStartThreads;
+    {
+        // No start thread is made from here on ...
+        std::lock_guard<std::mutex> guard(m_startLock);
+        m_bTearingDown = true;
+        arrStartThreads = std::move(m_arrStartThreads);
+    }
+    {
+        // ... and one that has not started its item yet gives up.
+        std::lock_guard<std::mutex> switchGuard(m_switchLock);
+        std::lock_guard<std::mutex> guard(m_lock);
+        ++m_nRequest;
+    }
     m_playerEvents.Detach();
     CEngineEventLink mediaEvents;
     {
@@ -69,11 +80,8 @@ CVLCClient::~CVLCClient()
     }
     mediaEvents.Detach();
 
-    if (m_startThread.joinable())
-        m_startThread.join();
-    for (std::thread& busy : m_arrBusyStartThreads)
-        busy.join();
-    m_arrBusyStartThreads.clear();
+    for (StartThread& start : arrStartThreads)
+        start.thread.join();
 
     if (m_pPlayer)
         libvlc_media_player_stop(m_pPlayer.get());
@@ -87,9 +95,21 @@ CVLCClient::~CVLCClient()
 
 void CVLCClient::SetCallbacks(NotifyCallback pfnNotify, EndCallback pfnEnd, void* pUser)
 {
-    m_pfnNotify = pfnNotify;
-    m_pfnEnd = pfnEnd;
-    m_pUser = pUser;
+    std::lock_guard<std::mutex> guard(m_callbackLock);
+    m_callbacks = CallbackTarget{pfnNotify, pfnEnd, pUser, true};
+}
+
+void CVLCClient::DisableCallbacks()
+{
+    // Taking the lock waits for a callback that is running.
+    std::lock_guard<std::mutex> guard(m_callbackLock);
+    m_callbacks = CallbackTarget{};
+}
+
+bool CVLCClient::CallbacksEnabled()
+{
+    std::lock_guard<std::mutex> guard(m_callbackLock);
+    return m_callbacks.bEnabled;
 }
 
 void CVLCClient::ShowMessage(const std::string& strText) const
@@ -103,10 +123,12 @@ void CVLCClient::ShowMessage(const std::string& strText) const
 
 void CVLCClient::LoadMedia(const std::string& strPath)
 {
-    ReleaseMedia();
+    std::lock_guard<std::mutex> switchGuard(m_switchLock);
+    NewRequest();
     {
         // Sub-items queued for the media that is replaced are not played
-        // after the new one.
+        // after the new one. Cleared after its events were detached, so
+        // that none of them comes in late.
         std::lock_guard<std::mutex> guard(m_lock);
         m_arrPending.clear();
     }
@@ -146,10 +168,25 @@ void CVLCClient::LoadMedia(const std::string& strPath)
 
 void CVLCClient::ReleaseMedia()
 {
+    std::lock_guard<std::mutex> switchGuard(m_switchLock);
+    NewRequest();
+}
+
+void CVLCClient::Stop()
+{
+    std::lock_guard<std::mutex> switchGuard(m_switchLock);
+    if (m_pPlayer)
+        libvlc_media_player_stop(m_pPlayer.get());
+    NewRequest();
+}
+
+void CVLCClient::NewRequest()
+{
     VlcMediaPtr pMedia;
     CEngineEventLink mediaEvents;
     {
         std::lock_guard<std::mutex> guard(m_lock);
+        ++m_nRequest;
         pMedia = std::move(m_pMedia);
         mediaEvents = std::move(m_mediaEvents);
     }
@@ -379,18 +416,9 @@ void CVLCClient::OnEvent(const libvlc_event_t& event)
     case libvlc_MediaPlayerStopped:
         Notify(PLAYER_STOPPED);
         break;
-    case libvlc_MediaPlayerEndReached: {
-        bool bPending = false;
-        {
-            std::lock_guard<std::mutex> guard(m_lock);
-            bPending = !m_arrPending.empty();
-        }
-        if (bPending)
-            BeginAsyncPlayback();
-        else
-            NotifyEnded();
+    case libvlc_MediaPlayerEndReached:
+        BeginAsyncPlayback();
         break;
-    }
     case libvlc_MediaSubItemAdded: {
         char* strMrl = libvlc_media_get_mrl(event.u.media_subitem_added.new_child);
         if (strMrl == nullptr)
@@ -411,71 +439,94 @@ void CVLCClient::OnEvent(const libvlc_event_t& event)
 
 void CVLCClient::Notify(int nCode)
 {
-    if (!m_bCallbacksEnabled || m_bClosing)
+    // The lock is held while the callback runs: a change of the target waits
+    // for it.
+    std::lock_guard<std::mutex> guard(m_callbackLock);
+    if (!m_callbacks.bEnabled || m_bClosing || m_callbacks.pfnNotify == nullptr)
         return;
-    if (const NotifyCallback pfnNotify = m_pfnNotify)
-        pfnNotify(nCode, m_pUser);
+    m_callbacks.pfnNotify(nCode, m_callbacks.pUser);
 }
 
 void CVLCClient::NotifyEnded()
 {
-    Notify(PLAYER_STOPPED);
-    if (!m_bCallbacksEnabled)
+    // The stop and the end go to the same target.
+    std::lock_guard<std::mutex> guard(m_callbackLock);
+    if (!m_callbacks.bEnabled)
         return;
-    if (const EndCallback pfnEnd = m_pfnEnd)
-        pfnEnd(m_pUser);
+    if (!m_bClosing && m_callbacks.pfnNotify != nullptr)
+        m_callbacks.pfnNotify(PLAYER_STOPPED, m_callbacks.pUser);
+    if (m_callbacks.pfnEnd != nullptr)
+        m_callbacks.pfnEnd(m_callbacks.pUser);
 }
 
 void CVLCClient::BeginAsyncPlayback()
 {
-    bool bPending = false;
+    // Whether an item is queued, the request it is queued under and the
+    // release of the media that ended are decided in one step, so a request
+    // of the view either comes before it (and finds nothing to start) or
+    // after it (and the start gives up).
+    bool bStart = false;
+    std::uint64_t nRequest = 0;
+    VlcMediaPtr pEnded;
+    CEngineEventLink endedEvents;
     {
         std::lock_guard<std::mutex> guard(m_lock);
-        bPending = !m_arrPending.empty();
+        if (!m_arrPending.empty() && m_pPlayer) {
+            bStart = true;
+            nRequest = m_nRequest;
+            // The player keeps its own reference to the media that ended;
+            // the start thread fills the slot again.
+            pEnded = std::move(m_pMedia);
+            endedEvents = std::move(m_mediaEvents);
+        }
     }
-    if (!bPending || !m_pPlayer || m_bTearingDown) {
+    if (!bStart) {
         NotifyEnded();
         return;
     }
-    // The player keeps its own reference to the media that ended; the start
-    // thread fills the slot again.
-    ReleaseMedia();
-    CollectStartThread();
-    try {
-        m_bStartThreadDone = false;
-        m_startThread = std::thread([this] {
-            StartNextPending();
-            m_bStartThreadDone = true;
-        });
-    } catch (const std::system_error&) {
-        m_bStartThreadDone = true;
-        WriteDebugOutput("CVLCClient: the next queued item could not be started\n");
-    }
-}
+    endedEvents.Detach();
 
-void CVLCClient::CollectStartThread()
-{
-    if (!m_startThread.joinable())
+    std::lock_guard<std::mutex> guard(m_startLock);
+    if (m_bTearingDown)
         return;
     // A finished thread is joined at once. One that is still inside the
     // engine must not be waited for here: this runs in an engine handler,
     // and the thread may be waiting for that handler to return.
-    if (m_bStartThreadDone)
-        m_startThread.join();
-    else
-        m_arrBusyStartThreads.push_back(std::move(m_startThread));
+    m_arrStartThreads.remove_if([](StartThread& start) {
+        if (!start.bDone)
+            return false;
+        start.thread.join();
+        return true;
+    });
+    try {
+        StartThread& start = m_arrStartThreads.emplace_back();
+        try {
+            start.thread = std::thread([this, &start, nRequest] {
+                StartNextPending(nRequest);
+                start.bDone = true;
+            });
+        } catch (...) {
+            m_arrStartThreads.pop_back();
+            throw;
+        }
+    } catch (const std::exception&) {
+        WriteDebugOutput("CVLCClient: the next queued item could not be started\n");
+    }
 }
 
-void CVLCClient::StartNextPending()
+void CVLCClient::StartNextPending(std::uint64_t nRequest)
 {
     std::this_thread::sleep_for(kStartDelay);
-    if (m_bTearingDown)
-        return;
 
+    // Held until the item plays: a request of the view waits for it and then
+    // wins.
+    std::lock_guard<std::mutex> switchGuard(m_switchLock);
     std::string strEntry;
     {
         std::lock_guard<std::mutex> guard(m_lock);
-        if (m_arrPending.empty())
+        // A request of the view since this start was planned (another
+        // media, a stop, a release, the client going away) wins.
+        if (nRequest != m_nRequest || m_arrPending.empty())
             return;
         strEntry = std::move(m_arrPending.front());
         m_arrPending.pop_front();
@@ -488,15 +539,21 @@ void CVLCClient::StartNextPending()
     }));
     if (!pMedia)
         return;
-    libvlc_media_retain(pMedia.get());
-    VlcMediaPtr pStarting(pMedia.get());
+    if (m_queuedStartHook)
+        m_queuedStartHook();
+    libvlc_media_player_set_media(m_pPlayer.get(), pMedia.get());
+    Engine("CVLCClient::BeginAsyncPlayback", [&] { return libvlc_media_player_play(m_pPlayer.get()); });
+
+    // The slot was emptied when the item was planned and no request of the
+    // view came since; should it hold a media all the same, that media goes
+    // with its event link, never without it.
+    VlcMediaPtr pFormer;
+    CEngineEventLink formerEvents;
     {
         std::lock_guard<std::mutex> guard(m_lock);
-        // A media the view loaded meanwhile wins over the queued item.
-        if (m_pMedia)
-            return;
+        pFormer = std::move(m_pMedia);
+        formerEvents = std::move(m_mediaEvents);
         m_pMedia = std::move(pMedia);
     }
-    libvlc_media_player_set_media(m_pPlayer.get(), pStarting.get());
-    Engine("CVLCClient::BeginAsyncPlayback", [&] { return libvlc_media_player_play(m_pPlayer.get()); });
+    formerEvents.Detach();
 }

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <list>
 #include <mutex>
 #include <source_location>
 #include <string>
@@ -32,8 +33,27 @@ enum PlayerNotification : int {
 // the UI thread. The engine calls the event handler on its own threads; the
 // handler only stores the duration, queues sub-items, starts the next queued
 // item on a short-lived thread of its own and calls the view's callbacks,
-// which must do no more than post a message. A failed engine call is written
-// to the debug output and never raised to the caller.
+// which must do no more than post a message (they must not call back into
+// the client). A failed engine call is written to the debug output and never
+// raised to the caller.
+//
+// Who may touch what:
+// - m_lock guards the media slot with its event link, the pending list and
+//   the request count. It is held only for short bookkeeping, never across
+//   an engine call, because engine handlers take it.
+// - m_switchLock makes every change of the player's media one step: the
+//   view's LoadMedia, Stop and ReleaseMedia and the start thread's start of
+//   a queued item. Engine handlers never take it, so engine calls may be made
+//   while it is held. Each request of the view counts up m_nRequest; a
+//   queued start made for an older count gives up, so the newest request
+//   wins whatever the timing.
+// - m_startLock guards the start threads and the teardown flag.
+// - m_callbackLock guards the callback target and is held while a callback
+//   runs, so the target changes as a whole and a change waits for a running
+//   callback.
+// - m_pInstance is set in the constructor and m_pPlayer by the first
+//   LoadMedia, before any engine handler or start thread exists; both stay
+//   until the destructor, after every such thread has ended.
 class CVLCClient {
   public:
     using NotifyCallback = void (*)(int nCode, void* pUser);
@@ -47,6 +67,8 @@ class CVLCClient {
     // showMessage: how the two construction-failure boxes reach the user; by
     // default they go to the debug output.
     // arrExtraArguments: appended to the engine arguments (a seam for tests).
+    // The engine's plugin folder must have been set up in main
+    // (PointEngineAtPluginsFolder) before any thread started.
     CVLCClient(bool bDebug, const std::atomic<bool>& bClosing, MessageBoxCallback showMessage = {},
                std::vector<std::string> arrExtraArguments = {});
     virtual ~CVLCClient();
@@ -56,16 +78,27 @@ class CVLCClient {
 
     // Wiring, done by the view before each LoadMedia.
     void SetVideoWindow(std::uint32_t nWindow) { m_nVideoWindow = nWindow; }
+    // Sets the notify callback, the end callback and the pointer passed back
+    // to both, and switches them on, as one change: a handler calls either
+    // the old target or the new one, never a mix. Returns once a callback of
+    // the old target that was running has returned.
     void SetCallbacks(NotifyCallback pfnNotify, EndCallback pfnEnd, void* pUser);
-    void EnableCallbacks(bool bEnabled) { m_bCallbacksEnabled = bEnabled; }
-    bool CallbacksEnabled() const { return m_bCallbacksEnabled; }
+    // Switches the callbacks off. Returns only after a callback that was
+    // running has returned, so the target may be destroyed right after.
+    void DisableCallbacks();
+    bool CallbacksEnabled();
 
-    // The engine objects the view reads itself (state, stop, volume, mute).
+    // The engine objects the view reads itself (state, volume, mute).
     bool HasEngine() const { return m_pInstance != nullptr; }
     libvlc_media_player_t* Player() const { return m_pPlayer.get(); }
 
     void LoadMedia(const std::string& strPath);
+    // Releases the current media; a queued item that has not started yet
+    // is not started any more.
     void ReleaseMedia();
+    // Stops the player and releases the current media, as one request that
+    // a queued item starting at the same time cannot overtake.
+    void Stop();
     void Play();
     void Pause();
     void Step();
@@ -84,14 +117,30 @@ class CVLCClient {
     int GetAudioChannel();
     void SetAudioChannel(int nChannel);
 
+    // A seam for tests: called on the start thread after it has made the
+    // media of a queued item and before it hands it to the player. Set it
+    // before the first LoadMedia.
+    void SetQueuedStartHook(std::function<void()> hook) { m_queuedStartHook = std::move(hook); }
+
   private:
+    struct CallbackTarget {
+        NotifyCallback pfnNotify = nullptr;
+        EndCallback pfnEnd = nullptr;
+        void* pUser = nullptr;
+        bool bEnabled = false;
+    };
+    struct StartThread {
+        std::thread thread;
+        std::atomic<bool> bDone{false};
+    };
+
     static void HandleEvent(const libvlc_event_t* pEvent, void* pClient);
     void OnEvent(const libvlc_event_t& event);
     void Notify(int nCode);
     void NotifyEnded();
     void BeginAsyncPlayback();
-    void StartNextPending();
-    void CollectStartThread();
+    void StartNextPending(std::uint64_t nRequest);
+    void NewRequest();
     bool HasMedia();
     VlcMediaPtr RetainedMedia();
     int FirstSubtitleTrack();
@@ -104,28 +153,32 @@ class CVLCClient {
         return CheckedEngineCall("VLCClient", strOperation, std::forward<Call>(call), where);
     }
 
-    // Sub-item MRLs the engine reported for the current media, oldest first.
+    // Sub-item MRLs the engine reported for the current media, oldest first
+    // (m_lock).
     std::deque<std::string> m_arrPending;
-    // The last start thread; threads still busy when a newer one starts wait
-    // in m_arrBusyStartThreads until the destructor joins them.
-    std::thread m_startThread;
-    std::atomic<bool> m_bStartThreadDone{true};
-    std::vector<std::thread> m_arrBusyStartThreads;
+    // Start threads not yet joined, and whether the client is going away
+    // (m_startLock). A finished thread is joined when the next one starts,
+    // the rest in the destructor.
+    std::list<StartThread> m_arrStartThreads;
+    bool m_bTearingDown = false;
+    std::mutex m_startLock;
     VlcInstancePtr m_pInstance;
+    // The current media and its event link (m_lock).
     VlcMediaPtr m_pMedia;
     CEngineEventLink m_mediaEvents;
     VlcPlayerPtr m_pPlayer;
+    // UI thread only.
     CEngineEventLink m_playerEvents;
     std::uint32_t m_nVideoWindow = 0;
     // Last duration an engine event carried; never reset.
     std::atomic<std::int32_t> m_nDuration{0};
-    // Guards the media slot (with its event link) and the pending list.
+    // Counts the view's media requests (m_lock).
+    std::uint64_t m_nRequest = 0;
     std::mutex m_lock;
-    std::atomic<NotifyCallback> m_pfnNotify{nullptr};
-    std::atomic<EndCallback> m_pfnEnd{nullptr};
-    std::atomic<void*> m_pUser{nullptr};
-    std::atomic<bool> m_bCallbacksEnabled{false};
+    std::mutex m_switchLock;
+    CallbackTarget m_callbacks;
+    std::mutex m_callbackLock;
     const std::atomic<bool>& m_bClosing;
-    std::atomic<bool> m_bTearingDown{false};
     MessageBoxCallback m_showMessage;
+    std::function<void()> m_queuedStartHook;
 };

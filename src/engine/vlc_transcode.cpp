@@ -6,8 +6,13 @@
 #include "engine/EngineEnvironment.h"
 #include "engine/EngineSource.h"
 
-#include <algorithm>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <thread>
 #include <vector>
 
@@ -20,11 +25,24 @@ constexpr std::chrono::milliseconds kStartWait{250};
 constexpr std::chrono::milliseconds kPollInterval{1000};
 
 // The source's file name (name and extension): what follows the last "/".
-std::string SourceFileName(std::string strSource)
+std::string SourceFileName(const std::string& strSource)
 {
-    std::erase(strSource, '"');
     const std::size_t nSlash = strSource.find_last_of('/');
     return nSlash == std::string::npos ? strSource : strSource.substr(nSlash + 1);
+}
+
+// The folder that holds a file path: "." for a bare name.
+std::string FolderOf(const std::string& strPath)
+{
+    const std::size_t nSlash = strPath.find_last_of('/');
+    if (nSlash == std::string::npos)
+        return ".";
+    return nSlash == 0 ? "/" : strPath.substr(0, nSlash);
+}
+
+std::string ErrorName(int nError)
+{
+    return std::strerror(nError);
 }
 
 } // namespace
@@ -32,7 +50,6 @@ std::string SourceFileName(std::string strSource)
 std::string VlcTranscode::ResolveDestination(const std::string& strSource, const std::string& strDestination)
 {
     std::string strResult = strDestination;
-    std::erase(strResult, '"');
     // An empty destination names no folder; taken as one it would put the
     // output at the root of the file system.
     if (strResult.find_first_not_of(" \t\r\n") == std::string::npos)
@@ -60,7 +77,9 @@ std::string VlcTranscode::BuildChain(const std::string& strDestination)
         strQuoted += c;
     }
     strQuoted += '"';
-    return "#transcode{vcodec=h264,scodec=dvbs,soverlay}:std{access=file,mux=ts,dst=" + strQuoted + "}";
+    return "#transcode{vcodec=h264,venc=x264{tune=zerolatency},scodec=dvbs,soverlay}:std{access=file,mux=ts,"
+           "dst=" +
+           strQuoted + "}";
 }
 
 bool VlcTranscode::InitVlc(const std::string& strDestination)
@@ -93,23 +112,107 @@ void VlcTranscode::HandleEvent(const libvlc_event_t* pEvent, void* pTranscode)
     pSelf->m_bDone = true;
 }
 
+void VlcTranscode::Refuse(std::string strError)
+{
+    m_nOutcome = Outcome::Refused;
+    m_strError = std::move(strError);
+}
+
+bool VlcTranscode::PrepareOutput(const std::string& strSource)
+{
+    // A location with a scheme, a FIFO, a device or a folder could keep the
+    // engine reading for ever, or read something that is no recording.
+    if (HasUrlScheme(strSource)) {
+        Refuse("the recording " + strSource + " is not a file; only a recording file is transcoded");
+        return false;
+    }
+    struct stat source {};
+    if (::stat(strSource.c_str(), &source) != 0) {
+        Refuse("cannot read the recording " + strSource + ": " + ErrorName(errno));
+        return false;
+    }
+    if (!S_ISREG(source.st_mode)) {
+        Refuse("the recording " + strSource + " is not a regular file");
+        return false;
+    }
+    struct stat existing {};
+    if (::stat(m_strOutputPath.c_str(), &existing) == 0) {
+        // The same file by any path: a link, a hard link, another spelling.
+        if (existing.st_dev == source.st_dev && existing.st_ino == source.st_ino) {
+            Refuse("the destination " + m_strOutputPath + " is the recording itself");
+            return false;
+        }
+        if (!S_ISREG(existing.st_mode)) {
+            Refuse("the destination " + m_strOutputPath + " exists and is not a regular file");
+            return false;
+        }
+    }
+
+    const std::string strFolder = FolderOf(m_strOutputPath);
+    std::string strWork = (strFolder == "/" ? std::string() : strFolder) + "/.qvv-transcode-XXXXXX";
+    const int nFile = ::mkostemp(strWork.data(), O_CLOEXEC);
+    if (nFile < 0) {
+        Refuse("cannot write in the folder " + strFolder + ": " + ErrorName(errno));
+        return false;
+    }
+    // The finished file gets the permissions any new file of this user gets.
+    const mode_t nMask = ::umask(0);
+    ::umask(nMask);
+    ::fchmod(nFile, 0666 & ~nMask);
+    ::close(nFile);
+    m_strWorkPath = strWork;
+    return true;
+}
+
+void VlcTranscode::FinishOutput()
+{
+    if (m_strWorkPath.empty())
+        return;
+    if (m_nOutcome == Outcome::EndReached) {
+        struct stat written {};
+        if (::stat(m_strWorkPath.c_str(), &written) != 0 || written.st_size == 0) {
+            m_strError = "the engine wrote nothing for the recording";
+        } else if (::rename(m_strWorkPath.c_str(), m_strOutputPath.c_str()) != 0) {
+            m_strError = "cannot put the output in place of " + m_strOutputPath + ": " + ErrorName(errno);
+        } else {
+            m_strWorkPath.clear();
+            return;
+        }
+        m_nOutcome = Outcome::NoOutput;
+    } else if (m_nOutcome == Outcome::NotRun) {
+        m_strError = "the engine did not start";
+    } else if (m_nOutcome == Outcome::Stopped) {
+        m_strError = "the engine stopped before the end of the recording";
+    } else {
+        m_strError = "the engine could not read the recording or write the output";
+    }
+    ::unlink(m_strWorkPath.c_str());
+    m_strWorkPath.clear();
+}
+
 void VlcTranscode::OverlayDVBS(const std::string& strSource, const std::string& strDestination)
 {
     m_nOutcome = Outcome::NotRun;
+    m_strError.clear();
     m_strOutputPath = ResolveDestination(strSource, strDestination);
     if (m_strOutputPath.empty()) {
+        m_strError = "no destination file";
         WriteDebugOutput("VlcTranscode: no destination file; nothing is transcoded\n");
         return;
     }
-    if (!InitVlc(m_strOutputPath))
+    if (!PrepareOutput(strSource))
+        return;
+    Transcode(strSource);
+    FinishOutput();
+}
+
+void VlcTranscode::Transcode(const std::string& strSource)
+{
+    if (!InitVlc(m_strWorkPath))
         return;
 
-    // A plain path given as a location yields an empty output, so only a
-    // source with a scheme is opened as a location.
-    VlcMediaPtr pMedia(Engine("VlcTranscode::OverlayDVBS", [&] {
-        return HasUrlScheme(strSource) ? libvlc_media_new_location(m_pInstance.get(), strSource.c_str())
-                                       : libvlc_media_new_path(m_pInstance.get(), strSource.c_str());
-    }));
+    VlcMediaPtr pMedia(Engine("VlcTranscode::OverlayDVBS",
+                              [&] { return libvlc_media_new_path(m_pInstance.get(), strSource.c_str()); }));
     if (!pMedia)
         return;
     const std::string strChainOption = ":sout=" + m_strChain;

@@ -12,13 +12,22 @@
 // engine's stream output. Used once per transcoding run: OverlayDVBS returns
 // when the engine reported an end, a stop or an error; the caller then
 // releases the engine instance (ReleaseInstance, or the destructor).
+//
+// The recording is evidence and the destination may be a file the user
+// keeps: only a regular file is read, a destination that is the source (by
+// any path) is refused before anything is opened for writing, and the
+// engine writes into a new file beside the destination that replaces it only
+// when the whole recording was written. A failed run leaves the destination's
+// folder as it was.
 class VlcTranscode {
   public:
     // How the transcode ended.
     enum class Outcome {
         NotRun,      // no destination, or the engine or the media could not be made
+        Refused,     // the source or the destination cannot be used (ErrorText says why)
         Running,     // started, no end reported yet
-        EndReached,  // the engine read the whole source
+        EndReached,  // the engine read the whole source; the output is at OutputPath
+        NoOutput,    // the engine read to the end but wrote nothing, or the output could not be put in place
         Stopped,     // the engine stopped before the end
         EngineError, // the engine could not open the source or the destination
     };
@@ -28,7 +37,7 @@ class VlcTranscode {
     VlcTranscode(const VlcTranscode&) = delete;
     VlcTranscode& operator=(const VlcTranscode&) = delete;
 
-    // source: the recording, a path or a location with a scheme.
+    // source: the recording, a path to a regular file.
     // destination: a file, or a folder when it holds no "." at all.
     void OverlayDVBS(const std::string& strSource, const std::string& strDestination);
 
@@ -40,19 +49,34 @@ class VlcTranscode {
     bool HasInstance() const { return m_pInstance != nullptr; }
     void ReleaseInstance() { m_pInstance.reset(); }
     Outcome GetOutcome() const { return m_nOutcome; }
+    // Why the last OverlayDVBS wrote nothing; empty after a success.
+    const std::string& ErrorText() const { return m_strError; }
     // The file the last OverlayDVBS wrote to (after the destination rules).
     const std::string& OutputPath() const { return m_strOutputPath; }
 
     // The destination rules: a destination without any "." is a folder and
-    // gets the source's file name (name and extension) appended; every
-    // double quote is then removed.
+    // gets the source's file name (name and extension) appended. Both texts
+    // are taken exactly: a quote is part of a name.
     static std::string ResolveDestination(const std::string& strSource, const std::string& strDestination);
 
     // The stream-output chain writing to the destination. The destination is
     // quoted and escaped, so whatever it holds it is only ever a file name.
+    // The encoder runs without look-ahead: otherwise it holds back dozens
+    // of frames and drops them at the end, and a short recording gives no
+    // picture at all.
     static std::string BuildChain(const std::string& strDestination);
 
   private:
+    // Checks the source and the destination and makes the new output file
+    // beside the destination; false (with the error text set) when the run
+    // must not start.
+    bool PrepareOutput(const std::string& strSource);
+    // Runs the engine from the source into the new output file.
+    void Transcode(const std::string& strSource);
+    // Puts the finished output in place of the destination, or removes it.
+    void FinishOutput();
+    void Refuse(std::string strError);
+
     static void HandleEvent(const libvlc_event_t* pEvent, void* pTranscode);
 
     template <typename Call>
@@ -69,4 +93,6 @@ class VlcTranscode {
     std::atomic<Outcome> m_nOutcome{Outcome::NotRun};
     std::string m_strChain;
     std::string m_strOutputPath;
+    std::string m_strWorkPath; // the new file the engine writes, beside the destination
+    std::string m_strError;
 };

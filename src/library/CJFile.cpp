@@ -8,6 +8,10 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <memory>
 #include <unordered_set>
 #include <utility>
 
@@ -168,14 +172,58 @@ bool CJFile::MatchesMask(int attributes, int mask)
     return (attributes & mask) != 0;
 }
 
+namespace {
+
+// The absolute path without links, "." or "..", or empty (errno set).
+std::string Resolved(const std::string& path)
+{
+    const std::unique_ptr<char, decltype(&std::free)> resolved(realpath(path.c_str(), nullptr), &std::free);
+    return resolved ? std::string(resolved.get()) : std::string();
+}
+
+std::string WithoutTrailingSeparator(const std::string& folderPart)
+{
+    if (folderPart.size() > 1 && folderPart.back() == CPath::kSeparator)
+        return folderPart.substr(0, folderPart.size() - 1);
+    return folderPart.empty() ? std::string(".") : folderPart;
+}
+
+} // namespace
+
+void CJFile::SetBoundary(const std::string& folder)
+{
+    m_bounded = true;
+    m_boundary = Resolved(folder.empty() ? std::string(".") : folder);
+}
+
+bool CJFile::MayFollowFolderLink(const std::string& linkPath)
+{
+    if (!m_bounded)
+        return true;
+    if (m_boundary.empty())
+        return false;
+    const std::string target = Resolved(linkPath);
+    if (target.empty()) {
+        m_unreadable.push_back({linkPath, errno});
+        return false;
+    }
+    if (m_boundary == "/")
+        return true;
+    return target == m_boundary ||
+           (target.size() > m_boundary.size() && target.compare(0, m_boundary.size(), m_boundary) == 0 &&
+            target[m_boundary.size()] == CPath::kSeparator);
+}
+
 CJFile::Folder CJFile::ReadFolderFromDisk(const std::string& folderPart)
 {
     Folder folder;
     DirectoryReader dir(folderPart.empty() ? "." : folderPart.c_str());
     const int fd = dir.fd();
     struct stat own {};
-    if (fd < 0 || fstat(fd, &own) != 0)
+    if (fd < 0 || fstat(fd, &own) != 0) {
+        folder.error = errno;
         return folder;
+    }
     folder.readable = true;
     folder.device = own.st_dev;
     folder.inode = own.st_ino;
@@ -189,6 +237,7 @@ CJFile::Folder CJFile::ReadFolderFromDisk(const std::string& folderPart)
         if (name == "." || name == "..")
             continue;
         struct stat st {};
+        bool link = item->d_type == DT_LNK;
         if (item->d_type == DT_REG) {
             st.st_mode = S_IFREG;
         } else if (item->d_type == DT_DIR) {
@@ -201,7 +250,13 @@ CJFile::Folder CJFile::ReadFolderFromDisk(const std::string& folderPart)
         } else if (fstatat(fd, item->d_name, &st, 0) != 0 &&
                    fstatat(fd, item->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0) {
             continue; // vanished while listed
+        } else if (item->d_type == DT_UNKNOWN) {
+            struct stat linkInfo {};
+            link =
+                fstatat(fd, item->d_name, &linkInfo, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(linkInfo.st_mode);
         }
+        if (link && S_ISDIR(st.st_mode) && !MayFollowFolderLink(folderPart + std::string(name)))
+            continue; // leads out of the boundary
         Entry entry;
         entry.attributes = AttributesOf(name, st);
         if (entry.attributes & kAttrDirectory) {
@@ -225,8 +280,11 @@ CJFile::Folder CJFile::ReadFolderFromDisk(const std::string& folderPart)
 const CJFile::Folder& CJFile::ReadFolder(const std::string& folderPart)
 {
     auto found = m_folders.find(folderPart);
-    if (found == m_folders.end())
+    if (found == m_folders.end()) {
         found = m_folders.emplace(folderPart, ReadFolderFromDisk(folderPart)).first;
+        if (!found->second.readable)
+            m_unreadable.push_back({WithoutTrailingSeparator(folderPart), found->second.error});
+    }
     return found->second;
 }
 

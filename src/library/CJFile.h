@@ -7,6 +7,13 @@
 #include <unordered_map>
 #include <vector>
 
+// A folder a listing could not read, and why (an errno value).
+struct UnreadableFolder {
+    std::string strPath;
+    int nError = 0;
+    bool operator==(const UnreadableFolder&) const = default;
+};
+
 // Wildcard listing of folders. A pattern is a folder path, a separator and a
 // name pattern ("*.ts", "*.*"). Names match without regard to letter case;
 // entries come sorted by name without regard to case, equal names in byte
@@ -17,6 +24,11 @@
 // later pattern on that folder from what it read, so a scan that asks a
 // folder for six kinds of video costs one read of it. Make a new CJFile to see
 // later changes on disk.
+//
+// With a boundary set, a symbolic link to a folder is listed (and so entered)
+// only when its target lies inside the boundary folder: a link that leads
+// out of a package is left out of every listing. Folders that cannot be read
+// are remembered, so the caller can say which parts it could not see.
 class CJFile {
   public:
     // Entry attributes and masks.
@@ -27,6 +39,14 @@ class CJFile {
     static constexpr int kAttrDevice = 0x40;
     static constexpr int kAttrNormal = 0x80;
     static constexpr int kMaskAll = -1;
+
+    // Keeps every later listing inside this folder (see above). A boundary
+    // that cannot be resolved lets no folder link through.
+    void SetBoundary(const std::string& folder);
+
+    // The folders that could not be read, each once, in the order they were
+    // first asked for.
+    const std::vector<UnreadableFolder>& GetUnreadableFolders() const { return m_unreadable; }
 
     // Appends the full paths of the matching entries, in listing order. With
     // recurse set, the entries of the pattern's own folder come first, then
@@ -81,6 +101,7 @@ class CJFile {
     // A folder's entries in listing order; their names share one buffer.
     struct Folder {
         bool readable = false;
+        int error = 0;    // why it is not readable
         dev_t device = 0; // the folder's own identity
         ino_t inode = 0;
         std::string names;
@@ -112,6 +133,13 @@ class CJFile {
     const Folder& ReadFolder(const std::string& folderPart);
     Folder ReadFolderFromDisk(const std::string& folderPart);
 
+    // Whether a symbolic link to a folder (its path as listed) may be
+    // followed; a link that cannot be resolved is remembered as unreadable.
+    bool MayFollowFolderLink(const std::string& linkPath);
+
     std::unordered_map<std::string, Folder> m_folders;
-    Folder m_scratch; // reused while a folder is read, so each kept folder is allocated once
+    std::vector<UnreadableFolder> m_unreadable;
+    bool m_bounded = false;
+    std::string m_boundary; // resolved; empty when it could not be resolved
+    Folder m_scratch;       // reused while a folder is read, so each kept folder is allocated once
 };

@@ -28,6 +28,12 @@ class LibraryScanner {
   public:
     explicit LibraryScanner(std::string baseFolder) : m_baseFolder(std::move(baseFolder)), m_metadata(m_files)
     {
+        m_files.SetBoundary(m_baseFolder);
+    }
+
+    const std::vector<UnreadableFolder>& GetUnreadableFolders() const
+    {
+        return m_files.GetUnreadableFolders();
     }
 
     void Scan(VideoLibrary& arrFolders)
@@ -98,12 +104,18 @@ void ClearVideoLibrary(VideoLibrary& arrFolders)
     arrFolders.RemoveAll();
 }
 
-void LoadVideoLibrary(const std::string& baseFolder, VideoLibrary& arrFolders)
+void LoadVideoLibrary(const std::string& baseFolder, VideoLibrary& arrFolders,
+                      std::vector<UnreadableFolder>* pUnreadable)
 {
     ClearVideoLibrary(arrFolders);
+    if (pUnreadable != nullptr)
+        pUnreadable->clear();
     if (baseFolder.empty())
         return; // no folder at all, not the working directory
     // Events keep the order in which their folders are listed; the library is
     // never sorted by the events' addresses, which would carry no meaning.
-    LibraryScanner(WithoutTrailingSeparators(baseFolder)).Scan(arrFolders);
+    LibraryScanner scanner(WithoutTrailingSeparators(baseFolder));
+    scanner.Scan(arrFolders);
+    if (pUnreadable != nullptr)
+        *pUnreadable = scanner.GetUnreadableFolders();
 }

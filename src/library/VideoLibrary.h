@@ -1,10 +1,12 @@
 #pragma once
 
 #include "common/CSortedArray.h"
+#include "library/CJFile.h"
 #include "library/ParentFolder.h"
 
 #include <memory>
 #include <string>
+#include <vector>
 
 // The recording library: the events of one package, owning everything below
 // them, in the order their folders are listed.
@@ -16,7 +18,13 @@ using VideoLibrary = CSortedArray<std::unique_ptr<ParentFolder>>;
 // its audio labels from the metadata file next to it; each event gets the
 // first audit log (".qvva") found in its folder tree. A base folder that is
 // missing or unreadable gives an empty library. Nothing is written anywhere.
-void LoadVideoLibrary(const std::string& baseFolder, VideoLibrary& arrFolders);
+//
+// The scan stays inside the base folder: a symbolic link to a folder is
+// followed only when its target lies inside it. Folders it cannot read (no
+// permission, a path longer than the system accepts) are left out of the
+// library and, when `pUnreadable` is given, listed there in the order met.
+void LoadVideoLibrary(const std::string& baseFolder, VideoLibrary& arrFolders,
+                      std::vector<UnreadableFolder>* pUnreadable = nullptr);
 
 // Deletes every event (and everything below it) and empties the library.
 void ClearVideoLibrary(VideoLibrary& arrFolders);

@@ -38,5 +38,40 @@ inline constexpr int ID_PLAYLIST_PAGE = 2001;
 // --- player view and its controls ---
 
 // --- snapshots ---
+inline constexpr int IDC_THUMBNAIL_LIST = 251;     // the "Snapshots" page
+inline constexpr int IDC_SNAPSHOT_SAVE = 103;      // viewer buttons (child ids)
+inline constexpr int IDC_SNAPSHOT_PRINT = 104;
+inline constexpr int IDC_SNAPSHOT_PREVIEW = 105;
+inline constexpr int IDC_SNAPSHOT_NOTES = 106;
+inline constexpr int IDC_SNAPSHOT_DELETE = 107;
+inline constexpr int IDD_SNAPSHOT_NOTES = 353;     // the "SnapShot Notes" dialog
+inline constexpr int IDB_SNAPSHOT_DELETE = 356;    // 20 x 20 button pictures
+inline constexpr int IDB_SNAPSHOT_SAVE = 357;
+inline constexpr int IDB_SNAPSHOT_PRINT = 358;
+inline constexpr int IDB_SNAPSHOT_PREVIEW = 359;
+inline constexpr int IDB_SNAPSHOT_NOTES = 361;
+inline constexpr int IDC_NOTES_PRINT = 1016;       // notes dialog controls
+inline constexpr int IDC_NOTES_PICTURE = 1023;
+inline constexpr int IDC_NOTES_SUMMARY = 1025;
+inline constexpr int IDC_NOTES_DETAILS = 1026;
 
 // --- audit log dialog ---
+inline constexpr int IDD_AUDIT_LOG = 364;
+inline constexpr int IDC_AUDIT_CLOSE = 1;
+inline constexpr int IDC_AUDIT_PRINT = 1021;
+inline constexpr int IDC_AUDIT_RECORDING_ID = 1028;
+inline constexpr int IDC_AUDIT_DISPLAY = 1031;
+inline constexpr int IDC_AUDIT_GRID = 1032;
+inline constexpr int IDC_AUDIT_EXPAND_ALL = 1033;
+// Grid icons by action icon index 0..7 (index 4 is the deletion, 5 the restore).
+inline constexpr int IDB_AUDIT_IMPORT = 386;
+inline constexpr int IDB_AUDIT_RECOVER = 387;
+inline constexpr int IDB_AUDIT_EXPORT = 388;
+inline constexpr int IDB_AUDIT_ARCHIVE = 389;
+inline constexpr int IDB_AUDIT_RESTORE = 390;
+inline constexpr int IDB_AUDIT_DELETE = 391;
+inline constexpr int IDB_AUDIT_VIEW = 392;
+inline constexpr int IDB_AUDIT_MODIFY = 393;
+// The Expand All button: groups closed (off) and open (on).
+inline constexpr int IDB_AUDIT_EXPAND_OFF = 394;
+inline constexpr int IDB_AUDIT_EXPAND_ON = 395;

@@ -1,18 +1,19 @@
-// Reading the raw command line: options are found as plain text anywhere
-// in the line, with the offsets of the transcoding options kept inside it.
+// Reading the command line by arguments: options only as whole arguments,
+// values taken exactly, so no file name passes for an option or changes.
 
 #include "app/CommandLine.h"
 
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 namespace {
 
 struct Case {
-    const char* strLine;
+    std::vector<std::string> arrArguments;
     bool bInstall;
-    bool bPackage;
+    const char* strPackage; // nullptr: no package argument
     bool bOverlay;
     bool bDestination;
     const char* strDestination;
@@ -21,68 +22,152 @@ struct Case {
 };
 
 const Case kCases[] = {
-    // line, install, package, overlay, -destination found, destination, source, debug
-    {"", false, false, false, false, "", "", false},
-    {"-INSTALL", true, false, false, false, "", "", false},
-    {"-install", true, false, false, false, "", "", false},
-    {"/opt/x -InStAlL now", true, false, false, false, "", "", false},
-    // The transcoding run: -destination D -overlay S.
-    {"-destination /out/a.ts -overlay /rec/clip.mp4", false, false, true, true, "/out/a.ts", "/rec/clip.mp4",
+    // arguments, install, package, overlay, destination given, destination, source, debug
+    {{}, false, nullptr, false, false, "", "", false},
+    {{"-INSTALL"}, true, nullptr, false, false, "", "", false},
+    {{"-install"}, true, nullptr, false, false, "", "", false},
+    {{"-InStAlL", "now"}, true, nullptr, false, false, "", "", false},
+    // The transcoding run, in either order, values exactly as given.
+    {{"-destination", "/out/a.ts", "-overlay", "/rec/clip.mp4"},
+     false,
+     nullptr,
+     true,
+     true,
+     "/out/a.ts",
+     "/rec/clip.mp4",
      false},
-    {"-destination   /out/a.ts \t -overlay   /rec/clip.mp4  ", false, false, true, true, "/out/a.ts",
-     "/rec/clip.mp4", false},
-    // The other order: no destination, and the rest of the line is the source.
-    {"-overlay /rec/clip.mp4 -destination /out", false, false, true, true, "",
-     "/rec/clip.mp4 -destination /out", false},
-    {"-overlay /rec/clip.mp4", false, false, true, false, "", "/rec/clip.mp4", false},
-    // The option words are case-sensitive.
-    {"-OVERLAY /rec/clip.mp4", false, false, false, false, "", "", false},
-    {"-Destination /o.ts -overlay /r.mp4", false, false, true, false, "", "/r.mp4", false},
-    // -destination is only looked for in a transcoding run.
-    {"-destination /out/a.ts", false, false, false, false, "", "", false},
-    // Offsets are kept inside the line.
-    {"-destination /out -overlay", false, false, true, true, "/out", "", false},
-    {"-overlay", false, false, true, false, "", "", false},
-    {"-overlay /r.mp4 -destination", false, false, true, true, "", "/r.mp4 -destination", false},
-    {"-overlay -destination", false, false, true, true, "", "-destination", false},
-    // Quotes: removed from the source here, from the destination by the transcoder.
-    {"-destination \"/out dir/a.ts\" -overlay \"/rec/my clip.mp4\"", false, false, true, true,
-     "\"/out dir/a.ts\"", "/rec/my clip.mp4", false},
-    {"-destination /o.ts -overlay \"/rec/a\"\"b.mp4\"", false, false, true, true, "/o.ts", "/rec/ab.mp4",
+    {{"-overlay", "/rec/clip.mp4", "-destination", "/out"},
+     false,
+     nullptr,
+     true,
+     true,
+     "/out",
+     "/rec/clip.mp4",
      false},
-    // "debug" anywhere, exact case, also inside a path.
-    {"debug", false, false, false, false, "", "", true},
-    {"/home/debugger/pkg/Export.qvplayer", false, true, false, false, "", "", true},
-    {"DEBUG", false, false, false, false, "", "", false},
-    {"-destination /o.ts -overlay /rec/debug.mp4", false, false, true, true, "/o.ts", "/rec/debug.mp4", true},
-    // A package marker, found without regard to case, is the whole line.
-    {"/media/Case 12/EXPORT.QVPLAYER", false, true, false, false, "", "", false},
-    {"/media/pkg/a.qvplayer -INSTALL", true, true, false, false, "", "", false},
+    {{"-destination", " /out dir/a.ts ", "-overlay", "\t/rec/my clip.mp4"},
+     false,
+     nullptr,
+     true,
+     true,
+     " /out dir/a.ts ",
+     "\t/rec/my clip.mp4",
+     false},
+    {{"-overlay", "/rec/clip.mp4"}, false, nullptr, true, false, "", "/rec/clip.mp4", false},
+    {{"-destination", "/out/a.ts"}, false, nullptr, false, true, "/out/a.ts", "", false},
+    // A missing value is empty; a value is whatever argument follows.
+    {{"-destination", "/out", "-overlay"}, false, nullptr, true, true, "/out", "", false},
+    {{"-overlay", "-destination", "/out"}, false, nullptr, true, false, "", "-destination", false},
+    {{"-overlay", "debug"}, false, nullptr, true, false, "", "debug", false},
+    // Options count only whole and, but for -INSTALL, in their exact case.
+    {{"-OVERLAY", "/rec/clip.mp4"}, false, nullptr, false, false, "", "", false},
+    {{"-Destination", "/o.ts", "-overlay", "/r.mp4"}, false, nullptr, true, false, "", "/r.mp4", false},
+    {{"DEBUG"}, false, nullptr, false, false, "", "", false},
+    {{"debug"}, false, nullptr, false, false, "", "", true},
+    // Names that hold an option's text are only names.
+    {{"-destination", "/out/x.ts", "-overlay", "/rec/pre-installation video.mp4"},
+     false,
+     nullptr,
+     true,
+     true,
+     "/out/x.ts",
+     "/rec/pre-installation video.mp4",
+     false},
+    {{"-destination", "/out/my-overlay-copy.ts", "-overlay", "/rec/clip.mp4"},
+     false,
+     nullptr,
+     true,
+     true,
+     "/out/my-overlay-copy.ts",
+     "/rec/clip.mp4",
+     false},
+    {{"-destination", "/out/x.ts", "-overlay", "/rec/q\"uote.mp4"},
+     false,
+     nullptr,
+     true,
+     true,
+     "/out/x.ts",
+     "/rec/q\"uote.mp4",
+     false},
+    {{"-destination", "\"/out/x.ts\"", "-overlay", "\"/rec/a.mp4\""},
+     false,
+     nullptr,
+     true,
+     true,
+     "\"/out/x.ts\"",
+     "\"/rec/a.mp4\"",
+     false},
+    {{"/home/debugger/pkg/Export.qvplayer"},
+     false,
+     "/home/debugger/pkg/Export.qvplayer",
+     false,
+     false,
+     "",
+     "",
+     false},
+    {{"-destination", "/o.ts", "-overlay", "/rec/debug.mp4"},
+     false,
+     nullptr,
+     true,
+     true,
+     "/o.ts",
+     "/rec/debug.mp4",
+     false},
+    // A package path: the other arguments joined with single blanks, when
+    // they name a marker file in any case.
+    {{"/media/Case", "12/EXPORT.QVPLAYER"},
+     false,
+     "/media/Case 12/EXPORT.QVPLAYER",
+     false,
+     false,
+     "",
+     "",
+     false},
+    {{"/media/My", "Case", "debug", "a.qvplayer"},
+     false,
+     "/media/My Case a.qvplayer",
+     false,
+     false,
+     "",
+     "",
+     true},
+    {{"/media/pkg/a.qvplayer", "-INSTALL"}, true, "/media/pkg/a.qvplayer", false, false, "", "", false},
+    {{"/media/pkg/readme.txt"}, false, nullptr, false, false, "", "", false},
+    {{"-destination", "/out/a.qvplayer.ts", "-overlay", "/rec/a.mp4"},
+     false,
+     nullptr,
+     true,
+     true,
+     "/out/a.qvplayer.ts",
+     "/rec/a.mp4",
+     false},
+    // Of an option given twice the first counts.
+    {{"-overlay", "/rec/a.mp4", "-overlay", "/rec/b.mp4"},
+     false,
+     nullptr,
+     true,
+     false,
+     "",
+     "/rec/a.mp4",
+     false},
 };
 
-TEST(CommandLine, ReadsEveryOptionAsTextInTheLine)
+TEST(CommandLine, ReadsOptionsAsWholeArgumentsAndValuesExactly)
 {
     for (const Case& test : kCases) {
-        SCOPED_TRACE(std::string("line: [") + test.strLine + "]");
-        const CommandLine line = ParseCommandLine(test.strLine);
+        std::string strTrace = "arguments:";
+        for (const std::string& strArgument : test.arrArguments)
+            strTrace += " [" + strArgument + "]";
+        SCOPED_TRACE(strTrace);
+        const CommandLine line = ParseCommandLine(test.arrArguments);
         EXPECT_EQ(line.bInstall, test.bInstall);
-        EXPECT_EQ(line.bPackageArgument, test.bPackage);
-        EXPECT_EQ(line.strPackagePath, test.bPackage ? test.strLine : "");
+        EXPECT_EQ(line.bPackageArgument, test.strPackage != nullptr);
+        EXPECT_EQ(line.strPackagePath, test.strPackage != nullptr ? test.strPackage : "");
         EXPECT_EQ(line.bOverlay, test.bOverlay);
         EXPECT_EQ(line.bDestination, test.bDestination);
         EXPECT_EQ(line.strDestination, test.strDestination);
         EXPECT_EQ(line.strSource, test.strSource);
         EXPECT_EQ(line.bDebug, test.bDebug);
     }
-}
-
-TEST(CommandLine, TheRawLineIsTheArgumentsJoinedWithSingleBlanks)
-{
-    const char* const arrArgs[] = {"qvvplayer", "-destination", "/out dir", "-overlay", "/rec/clip.mp4"};
-    EXPECT_EQ(JoinArguments(5, arrArgs), "-destination /out dir -overlay /rec/clip.mp4");
-    EXPECT_EQ(JoinArguments(1, arrArgs), "");
-    const char* const arrEmpty[] = {"qvvplayer", "", "x"};
-    EXPECT_EQ(JoinArguments(3, arrEmpty), " x");
 }
 
 } // namespace

@@ -3,7 +3,7 @@
 
 #include "app/FileTypeRegistration.h"
 
-#include "engine/EngineTestSupport.h"
+#include "support/ProgramRun.h"
 #include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -101,8 +101,8 @@ TEST_F(FileTypeRegistrationTest, TheDesktopEntryIsValidForAwkwardProgramPaths)
     for (const char* strProgram :
          {"/opt/qvv/qvvplayer", "/media/Evidence Disk/qvvplayer", "/opt/100% \"sure\"/$x\\y/qvvplayer"}) {
         ASSERT_TRUE(SetClassesKeyValue(DesktopEntryPath(), DesktopEntryText(strProgram)));
-        const ProcessResult run = RunProcess({strValidator, DesktopEntryPath()});
-        EXPECT_EQ(run.nExitCode, 0) << strProgram << "\n" << run.strOutput << run.strErrors;
+        const ProgramRun run = RunProgram(strValidator, {DesktopEntryPath()});
+        EXPECT_EQ(run.status, 0) << strProgram << "\n" << run.out << run.err;
     }
 }
 

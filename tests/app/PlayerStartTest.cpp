@@ -2,10 +2,11 @@
 // interactive run on the demo package under the test display, with a second
 // start while it runs and a clean end on SIGTERM.
 
-#include "engine/EngineTestSupport.h"
+#include "support/ProgramRun.h"
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/stat.h>
@@ -30,23 +31,19 @@ std::string ReadText(const std::string& strPath)
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-ProcessResult RunHeadless(const std::vector<std::string>& arrArgs)
+ProgramRun RunHeadless(const std::vector<std::string>& arrArgs)
 {
-    std::vector<std::string> arrCommand = {kPlayer};
-    arrCommand.insert(arrCommand.end(), arrArgs.begin(), arrArgs.end());
-    ChildEnvironment environment;
-    environment.unset = {"DISPLAY", "WAYLAND_DISPLAY"};
-    return RunProcess(arrCommand, 60s, environment);
+    return RunProgram(kPlayer, arrArgs, {{}, {"DISPLAY", "WAYLAND_DISPLAY"}}, 60s);
 }
 
 TEST(PlayerStart, HelpAndVersionPrintAndEnd)
 {
-    const ProcessResult help = RunHeadless({"--help"});
-    EXPECT_EQ(help.nExitCode, 0);
-    EXPECT_EQ(help.strOutput.rfind("Usage: qvvplayer", 0), 0u) << help.strOutput;
-    const ProcessResult version = RunHeadless({"--version"});
-    EXPECT_EQ(version.nExitCode, 0);
-    EXPECT_NE(version.strOutput.find("3.1.2.0"), std::string::npos);
+    const ProgramRun help = RunHeadless({"--help"});
+    EXPECT_EQ(help.status, 0);
+    EXPECT_EQ(help.out.rfind("Usage: qvvplayer", 0), 0u) << help.out;
+    const ProgramRun version = RunHeadless({"--version"});
+    EXPECT_EQ(version.status, 0);
+    EXPECT_NE(version.out.find("3.1.2.0"), std::string::npos);
 }
 
 TEST(PlayerStart, InstallRunsWithoutADisplayAndChangesNothingTheSecondTime)
@@ -58,20 +55,20 @@ TEST(PlayerStart, InstallRunsWithoutADisplayAndChangesNothingTheSecondTime)
     std::filesystem::remove(strEntry);
     std::filesystem::remove(strMime);
 
-    const ProcessResult first = RunHeadless({"-install"});
-    ASSERT_FALSE(first.bTimedOut);
-    EXPECT_EQ(first.nExitCode, 0) << first.strErrors;
+    const ProgramRun first = RunHeadless({"-install"});
+    ASSERT_FALSE(first.timedOut);
+    EXPECT_EQ(first.status, 0) << first.err;
     ASSERT_TRUE(std::filesystem::exists(strEntry));
     ASSERT_TRUE(std::filesystem::exists(strMime));
     EXPECT_NE(ReadText(strEntry).find("Exec=" QVV_BIN_DIR "/qvvplayer %f"), std::string::npos)
         << ReadText(strEntry);
-    const ProcessResult valid = RunProcess({FindProgram("desktop-file-validate"), strEntry});
-    EXPECT_EQ(valid.nExitCode, 0) << valid.strOutput << valid.strErrors;
+    const ProgramRun valid = RunProgram("desktop-file-validate", {strEntry});
+    EXPECT_EQ(valid.status, 0) << valid.out << valid.err;
 
     struct stat before {};
     ASSERT_EQ(::stat(strEntry.c_str(), &before), 0);
-    const ProcessResult second = RunHeadless({"-InStAlL"});
-    EXPECT_EQ(second.nExitCode, 0);
+    const ProgramRun second = RunHeadless({"-InStAlL"});
+    EXPECT_EQ(second.status, 0);
     struct stat after {};
     ASSERT_EQ(::stat(strEntry.c_str(), &after), 0);
     EXPECT_EQ(after.st_ino, before.st_ino);
@@ -133,19 +130,18 @@ class BackgroundProgram {
 
 bool WindowIsShown(const std::string& strTitle)
 {
-    const ProcessResult tree = RunProcess({FindProgram("xwininfo"), "-root", "-tree"}, 10s);
-    return tree.strOutput.find("\"" + strTitle + "\"") != std::string::npos;
+    const ProgramRun tree = RunProgram("xwininfo", {"-root", "-tree"}, {}, 10s);
+    return tree.out.find("\"" + strTitle + "\"") != std::string::npos;
 }
 
 TEST(PlayerStart, RunsOnTheDemoPackageRaisesForASecondStartAndEndsCleanly)
 {
     if (std::getenv("DISPLAY") == nullptr)
         GTEST_SKIP() << "no display";
-    TempDir folder;
-    const std::string strPackage = folder / "demo";
-    const ProcessResult made =
-        RunProcess({QVV_SOURCE_DIR "/tools/make_demo_package.sh", strPackage, "--quick"}, 120s);
-    ASSERT_EQ(made.nExitCode, 0) << made.strErrors;
+    const TempFolder folder("qvvdemo");
+    const std::string strPackage = folder.Path("demo");
+    const ProgramRun made = RunProgram(QVV_SOURCE_DIR "/tools/make_demo_package.sh", {strPackage, "--quick"});
+    ASSERT_EQ(made.status, 0) << made.err;
 
     // A layout saved by an earlier run is discarded at exit; the other
     // settings stay.

@@ -6,19 +6,22 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 using namespace qvvtest;
 
 namespace {
 
 const std::string kPlayer = QVV_BIN_DIR "/qvvplayer";
 
-ProcessResult RunPlayer(const std::vector<std::string>& arrArgs)
+ProgramRun RunPlayer(const std::vector<std::string>& arrArgs)
 {
-    std::vector<std::string> arrCommand = {kPlayer};
-    arrCommand.insert(arrCommand.end(), arrArgs.begin(), arrArgs.end());
-    ChildEnvironment environment;
-    environment.unset = {"DISPLAY", "WAYLAND_DISPLAY"};
-    return RunProcess(arrCommand, 120s, environment);
+    return RunProgram(kPlayer, arrArgs, {{}, {"DISPLAY", "WAYLAND_DISPLAY"}}, 120s);
+}
+
+std::string Tail(const std::string& strText)
+{
+    return strText.substr(strText.size() > 3000 ? strText.size() - 3000 : 0);
 }
 
 class PlayerRunTest : public ::testing::Test {
@@ -33,61 +36,81 @@ class PlayerRunTest : public ::testing::Test {
         MakeClip(m_strRecording, recipe);
     }
 
-    TempDir m_dir;
+    TempFolder m_dir;
     std::string m_strRecording;
 };
 
 TEST_F(PlayerRunTest, TranscodesWithoutADisplayAndEnds)
 {
     const std::string strOut = m_dir / "evidence.ts";
-    const ProcessResult run = RunPlayer({"-destination", strOut, "-overlay", m_strRecording});
-    ASSERT_FALSE(run.bTimedOut);
-    EXPECT_EQ(run.nExitCode, kTranscodeOk)
-        << run.strErrors.substr(run.strErrors.size() > 3000 ? run.strErrors.size() - 3000 : 0);
+    const ProgramRun run = RunPlayer({"-destination", strOut, "-overlay", m_strRecording});
+    ASSERT_FALSE(run.timedOut);
+    EXPECT_EQ(run.status, kTranscodeOk) << Tail(run.err);
 
     const ProbeResult probe = Probe(strOut);
     EXPECT_EQ(probe.strFormat, "mpegts");
     EXPECT_TRUE(probe.HasStream("video:h264"));
 }
 
-TEST_F(PlayerRunTest, AQuotedFolderDestinationGetsTheRecordingsName)
+TEST_F(PlayerRunTest, NamesThatHoldOptionTextOrQuotesAreOnlyNames)
 {
-    const fs::path out = m_dir.Path() / "export folder";
-    fs::create_directories(out);
-    // The shell passes the quotes through; the program removes them.
-    const ProcessResult run =
-        RunPlayer({"-destination", "\"" + out.string() + "\"", "-overlay", "\"" + m_strRecording + "\""});
-    ASSERT_FALSE(run.bTimedOut);
-    EXPECT_EQ(run.nExitCode, kTranscodeOk);
-    EXPECT_EQ(FolderEntries(out), std::vector<std::string>{"recording.mp4"});
-    EXPECT_EQ(Probe((out / "recording.mp4").string()).strFormat, "mpegts");
+    // Read as one line, the first started the registration, the second split
+    // into a wrong source and destination, the third lost its quote and
+    // opened quote.mp4, which here is no recording.
+    const std::string strPreInstallation = m_dir / "in/pre-installation video.mp4";
+    const std::string strQuoted = m_dir / "in/q\"uote.mp4";
+    fs::create_directories(m_dir / "in");
+    fs::copy_file(m_strRecording, strPreInstallation);
+    fs::copy_file(m_strRecording, strQuoted);
+    m_dir.File("in/quote.mp4", "not a recording");
+    m_dir.Folder("out");
+    const auto before = FolderState(m_dir / "in");
+
+    const std::pair<std::string, std::string> arrRuns[] = {
+        {strPreInstallation, m_dir / "out/a.ts"},
+        {m_strRecording, m_dir / "out/my-overlay-copy.ts"},
+        {strQuoted, m_dir / "out/c.ts"},
+    };
+    for (const auto& [strSource, strDestination] : arrRuns) {
+        SCOPED_TRACE(strSource + " -> " + strDestination);
+        const ProgramRun run = RunPlayer({"-destination", strDestination, "-overlay", strSource});
+        ASSERT_FALSE(run.timedOut);
+        EXPECT_EQ(run.status, kTranscodeOk) << Tail(run.err);
+        EXPECT_TRUE(Probe(strDestination).HasStream("video:h264"));
+    }
+    EXPECT_EQ(FolderEntries(m_dir / "out"), (std::vector<std::string>{"a.ts", "c.ts", "my-overlay-copy.ts"}));
+    EXPECT_EQ(FolderState(m_dir / "in"), before);
 }
 
-TEST_F(PlayerRunTest, RunsThatTranscodeNothingSaySoAndFail)
+TEST_F(PlayerRunTest, RunsThatTranscodeNothingSaySoAndChangeNothing)
 {
+    const std::string strKept = m_dir.File("kept.ts", "an earlier output");
+    const std::string strFifo = m_dir / "fifo.mp4";
+    ASSERT_EQ(::mkfifo(strFifo.c_str(), 0600), 0);
     struct Case {
         std::vector<std::string> arrArgs;
         int nExitCode;
+        const char* strSays;
     };
     const Case arrCases[] = {
-        // -overlay without -destination, and the wrong order: nothing is written.
-        {{"-overlay", m_strRecording}, kTranscodeUsage},
-        {{"-overlay", m_strRecording, "-destination", m_dir / "out.ts"}, kTranscodeUsage},
-        // A recording that is not there.
-        {{"-destination", m_dir / "out.ts", "-overlay", m_dir / "missing.mp4"}, kTranscodeFailed},
+        {{"-overlay", m_strRecording}, kTranscodeUsage, "give -destination"},
+        {{"-destination", strKept, "-overlay"}, kTranscodeUsage, "give -destination"},
+        {{"-destination", strKept, "-overlay", m_dir / "missing.mp4"}, kTranscodeFailed, "cannot read"},
+        {{"-destination", strKept, "-overlay", strFifo}, kTranscodeFailed, "not a regular file"},
+        {{"-destination", m_strRecording, "-overlay", m_strRecording}, kTranscodeFailed, "recording itself"},
+        {{"-overlay", m_strRecording, "-destination", m_dir / "./recording.mp4"},
+         kTranscodeFailed,
+         "recording itself"},
     };
+    const auto before = FolderState(m_dir.Root());
     for (const Case& test : arrCases) {
         SCOPED_TRACE(test.arrArgs.front() + " ... " + test.arrArgs.back());
-        const std::vector<std::string> arrBefore = FolderEntries(m_dir.Path());
-        const ProcessResult run = RunPlayer(test.arrArgs);
-        ASSERT_FALSE(run.bTimedOut);
-        EXPECT_EQ(run.nExitCode, test.nExitCode);
-        EXPECT_NE(run.strErrors.find("qvvplayer: "), std::string::npos);
-        for (const std::string& strName : FolderEntries(m_dir.Path())) {
-            if (std::find(arrBefore.begin(), arrBefore.end(), strName) == arrBefore.end()) {
-                EXPECT_EQ(fs::file_size(m_dir.Path() / strName), 0u) << strName << " was written";
-            }
-        }
+        const ProgramRun run = RunPlayer(test.arrArgs);
+        ASSERT_FALSE(run.timedOut);
+        EXPECT_EQ(run.status, test.nExitCode);
+        EXPECT_NE(run.err.find("qvvplayer: nothing transcoded: "), std::string::npos) << Tail(run.err);
+        EXPECT_NE(run.err.find(test.strSays), std::string::npos) << Tail(run.err);
+        EXPECT_EQ(FolderState(m_dir.Root()), before);
     }
 }
 

@@ -87,19 +87,26 @@ TEST_F(AuditReportTest, FiltersAndPrintHeightsChangeTheRows)
     EXPECT_EQ(none.out, "{\"recordingEventID\":\"RE-8\",\"loaded\":true,\"shownGroups\":0,\"rows\":[]}\n");
 }
 
-TEST_F(AuditReportTest, ALogThatIsNotAvailableIsReportedNotFailed)
+TEST_F(AuditReportTest, ALogThatIsNotAvailableIsReportedWithItsReason)
 {
+    const std::string good =
+        "<qvva recordingEventID=\"RE-9\">" + Entry("ExportRE", "A", "2015-06-01T08:00:00Z", "x");
     const std::string early =
-        Write("early.qvva", "<qvva recordingEventID=\"RE-9\">" +
-                                Entry("ExportRE", "A", "1969-12-31T23:59:59Z", "x") + "</qvva>");
+        Write("early.qvva", good + Entry("ExportRE", "A", "1969-12-31T23:59:59Z", "x") + "</qvva>");
+    // The offset is that of the element's name, just past its "<".
     const ProgramRun json = Run({"--audit", early, "--json"});
     EXPECT_EQ(json.status, 0);
-    EXPECT_EQ(json.out, "{\"recordingEventID\":\"RE-9\",\"loaded\":false,\"shownGroups\":0,\"rows\":[]}\n");
+    EXPECT_EQ(json.out, "{\"recordingEventID\":\"RE-9\",\"loaded\":false,\"error\":\"entry 2 at byte " +
+                            std::to_string(good.size() + 1) +
+                            ": Cannot convert dates prior to Jan 1, 1970\",\"shownGroups\":0,\"rows\":[]}\n");
 
     const std::string broken = Write("broken.qvva", "<qvva recordingEventID=\"RE-9\"><entry>");
     const ProgramRun text = Run({"--audit", broken});
     EXPECT_EQ(text.status, 0);
     EXPECT_NE(text.out.find("Loaded: no"), std::string::npos) << text.out;
+    EXPECT_NE(text.out.find("Reason: at byte 36: not well-formed XML: Start-end tags mismatch\n"),
+              std::string::npos)
+        << text.out;
     EXPECT_NE(text.out.find("Rows: 0"), std::string::npos) << text.out;
 }
 

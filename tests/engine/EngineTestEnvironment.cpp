@@ -17,7 +17,6 @@ namespace qvvtest {
 // named in tests/engine/lsan.supp by this function's name.
 bool KeepEngineLoaded()
 {
-    PointEngineAtPluginsFolder();
     const char* const arrArguments[] = {"-I", "dummy", "--no-plugins-cache", "--ignore-config", "--quiet"};
     static libvlc_instance_t* const s_pKept =
         libvlc_new(static_cast<int>(std::size(arrArguments)), arrArguments);
@@ -26,14 +25,35 @@ bool KeepEngineLoaded()
 
 namespace {
 
-// Prepares the process for real engine instances.
+// The folder of this test program: recordings and the private HOME.
+std::unique_ptr<TempDir> g_pFolder;
+
+const fs::path& ProgramTempFolder()
+{
+    if (!g_pFolder)
+        g_pFolder = std::make_unique<TempDir>();
+    return g_pFolder->Path();
+}
+
+// Prepares the process for real engine instances; called from main before
+// any thread starts, since it changes the environment.
 //
 // A private HOME whose ALSA configuration makes the default sound device a
 // null device, so that the engine's audio output starts without a sound card
 // and volume, mute and channel queries are real. No PulseAudio server runs
-// here; the engine falls back to ALSA by itself. This must be in place before
-// the first engine instance is made.
-//
+// here; the engine falls back to ALSA by itself.
+void PrepareEngineProcess()
+{
+    PointEngineAtPluginsFolder();
+    const fs::path home = ProgramTempFolder() / "home";
+    fs::create_directories(home);
+    std::ofstream(home / ".asoundrc") << "pcm.!default {\n    type null\n}\n";
+    ::setenv("HOME", home.c_str(), 1);
+    ::setenv("XDG_CONFIG_HOME", (home / ".config").c_str(), 1);
+    ::setenv("XDG_DATA_HOME", (home / ".local/share").c_str(), 1);
+    ::setenv("XDG_CACHE_HOME", (home / ".cache").c_str(), 1);
+}
+
 // One engine instance is kept for the whole test program, as the player keeps
 // one for its whole run: the engine loads its plugins when the first instance
 // appears and unloads them with the last one, and a plugin library with
@@ -41,30 +61,8 @@ namespace {
 // not given back, so after a dozen reloads the H.264 decoder no longer loads.
 class EngineEnvironment : public ::testing::Environment {
   public:
-    void SetUp() override
-    {
-        Folder();
-        const fs::path home = Folder() / "home";
-        fs::create_directories(home);
-        std::ofstream(home / ".asoundrc") << "pcm.!default {\n    type null\n}\n";
-        ::setenv("HOME", home.c_str(), 1);
-        ::setenv("XDG_CONFIG_HOME", (home / ".config").c_str(), 1);
-        ::setenv("XDG_DATA_HOME", (home / ".local/share").c_str(), 1);
-        ::setenv("XDG_CACHE_HOME", (home / ".cache").c_str(), 1);
-
-        ASSERT_TRUE(KeepEngineLoaded()) << "the engine does not start";
-    }
-    void TearDown() override { s_pFolder.reset(); }
-
-    static const fs::path& Folder()
-    {
-        if (!s_pFolder)
-            s_pFolder = std::make_unique<TempDir>();
-        return s_pFolder->Path();
-    }
-
-  private:
-    static inline std::unique_ptr<TempDir> s_pFolder;
+    void SetUp() override { ASSERT_TRUE(KeepEngineLoaded()) << "the engine does not start"; }
+    void TearDown() override { g_pFolder.reset(); }
 };
 
 [[maybe_unused]] ::testing::Environment* const g_pEnvironment =
@@ -74,7 +72,7 @@ const std::string& MakeOnce(std::once_flag& once, std::string& strPath, const st
                             const ClipRecipe& recipe)
 {
     std::call_once(once, [&] {
-        strPath = (EngineEnvironment::Folder() / strName).string();
+        strPath = (ProgramTempFolder() / strName).string();
         MakeClip(strPath, recipe);
     });
     return strPath;
@@ -84,7 +82,7 @@ const std::string& MakeOnce(std::once_flag& once, std::string& strPath, const st
 
 const fs::path& TestClips::Folder()
 {
-    return EngineEnvironment::Folder();
+    return ProgramTempFolder();
 }
 
 const std::string& TestClips::WithSubtitles()
@@ -179,6 +177,14 @@ void NotificationRecorder::Clear()
 }
 
 } // namespace qvvtest
+
+// The process is prepared before gtest or the engine can start a thread.
+int main(int argc, char** argv)
+{
+    qvvtest::PrepareEngineProcess();
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
 
 // In this test program no shared library is ever unloaded. The engine loads
 // and unloads libraries of its own (video output drivers, for one) with every

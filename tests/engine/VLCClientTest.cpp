@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <condition_variable>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -15,6 +16,39 @@
 using namespace qvvtest;
 
 namespace {
+
+// The MRL of the media the player holds; empty without one.
+std::string PlayerMrl(libvlc_media_player_t* pPlayer)
+{
+    libvlc_media_t* pMedia = libvlc_media_player_get_media(pPlayer);
+    if (pMedia == nullptr)
+        return {};
+    char* strMrl = libvlc_media_get_mrl(pMedia);
+    std::string strResult = strMrl != nullptr ? strMrl : "";
+    libvlc_free(strMrl);
+    libvlc_media_release(pMedia);
+    return strResult;
+}
+
+// A view's callback target that keeps the engine's thread inside its first
+// call for a while.
+struct SlowTarget {
+    std::atomic<bool> bInside{false};
+    std::atomic<bool> bReturned{false};
+    std::atomic<int> nCalls{0};
+    std::atomic<int> nEnds{0};
+
+    static void OnNotify(int /*nCode*/, void* pUser)
+    {
+        auto* pSelf = static_cast<SlowTarget*>(pUser);
+        ++pSelf->nCalls;
+        if (pSelf->bInside.exchange(true))
+            return;
+        std::this_thread::sleep_for(300ms);
+        pSelf->bReturned = true;
+    }
+    static void OnEnd(void* pUser) { ++static_cast<SlowTarget*>(pUser)->nEnds; }
+};
 
 std::string Describe(const std::vector<int>& arrCodes)
 {
@@ -93,7 +127,6 @@ class ClientTest : public ::testing::Test {
             std::move(arrExtra));
         pClient->SetVideoWindow(m_pWindow->Id());
         pClient->SetCallbacks(&NotificationRecorder::OnNotify, &NotificationRecorder::OnEnd, &m_recorder);
-        pClient->EnableCallbacks(true);
         return pClient;
     }
 
@@ -107,6 +140,16 @@ class ClientTest : public ::testing::Test {
     }
 
     libvlc_state_t State() const { return libvlc_media_player_get_state(m_pClient->Player()); }
+
+    // A play list whose two entries the engine reports as sub-items of the
+    // media; they are played from the queue after the list itself ends.
+    std::string MakePlayList()
+    {
+        const std::string strList = (TestClips::Folder() / "list.m3u").string();
+        std::ofstream list(strList);
+        list << "#EXTM3U\n" << TestClips::Short() << "\n" << TestClips::Short() << "\n";
+        return strList;
+    }
 
     std::atomic<bool> m_bClosing{false};
     NotificationRecorder m_recorder;
@@ -255,11 +298,20 @@ TEST_F(ClientTest, SnapshotWritesAPictureAndKeepsTheRate)
     ASSERT_TRUE(WaitFor([&] { return libvlc_media_player_has_vout(m_pClient->Player()) > 0; }));
     m_pClient->Rate(2.0f);
 
+    // The engine takes the next picture it shows within half a second; on a
+    // loaded machine it now and then shows none in time and writes nothing
+    // (as it says on its log). The snapshot is then asked for again, from a
+    // position the video has not played yet.
     const std::string strPath = (TestClips::Folder() / "snapshot.png").string();
-    m_pClient->SnapShot(strPath);
-    EXPECT_FLOAT_EQ(m_pClient->Rate(), 2.0f);
-    ASSERT_TRUE(WaitFor([&] { return fs::exists(strPath) && fs::file_size(strPath) > 8; }, 5s))
-        << "no snapshot file at " << strPath;
+    bool bWritten = false;
+    for (int nTry = 0; nTry < 3 && !bWritten; ++nTry) {
+        m_pClient->SnapShot(strPath);
+        EXPECT_FLOAT_EQ(m_pClient->Rate(), 2.0f);
+        bWritten = WaitFor([&] { return fs::exists(strPath) && fs::file_size(strPath) > 8; }, 1s);
+        if (!bWritten)
+            m_pClient->Position(0.1f);
+    }
+    ASSERT_TRUE(bWritten) << "no snapshot file at " << strPath;
     const std::string strHead = ReadFile(strPath).substr(0, 8);
     EXPECT_EQ(strHead, std::string("\x89PNG\r\n\x1a\n", 8));
 }
@@ -296,7 +348,8 @@ TEST_F(ClientTest, AfterClosingOnlyTheEndCallbackArrives)
 
 TEST_F(ClientTest, DisabledCallbacksReceiveNothing)
 {
-    m_pClient->EnableCallbacks(false);
+    m_pClient->DisableCallbacks();
+    EXPECT_FALSE(m_pClient->CallbacksEnabled());
     m_pClient->LoadMedia(TestClips::Short());
     m_pClient->Play();
     ASSERT_TRUE(WaitFor([&] { return State() == libvlc_Ended; }, 15s));
@@ -316,14 +369,7 @@ TEST_F(ClientTest, EndWithoutQueuedItemsReportsStoppedThenEnded)
 
 TEST_F(ClientTest, QueuedSubItemsPlayOneAfterAnotherWithOneEnd)
 {
-    // A play list makes the engine report its entries as sub-items of the
-    // media; they are played from the queue after the list itself ends.
-    const std::string strList = (TestClips::Folder() / "list.m3u").string();
-    {
-        std::ofstream list(strList);
-        list << "#EXTM3U\n" << TestClips::Short() << "\n" << TestClips::Short() << "\n";
-    }
-    LoadAndPlay(strList);
+    LoadAndPlay(MakePlayList());
     ASSERT_TRUE(WaitFor([&] { return m_recorder.Ends() == 1; }, 20s)) << Describe(m_recorder.Codes());
     const int nPlaying = m_recorder.Count(PLAYER_PLAYING);
     std::this_thread::sleep_for(300ms);
@@ -334,6 +380,114 @@ TEST_F(ClientTest, QueuedSubItemsPlayOneAfterAnotherWithOneEnd)
     EXPECT_EQ(m_recorder.Count(PLAYER_PLAYING), nPlaying);
     EXPECT_EQ(m_recorder.Ends(), 1);
     EXPECT_EQ(m_recorder.Codes().back(), PLAYER_STOPPED);
+}
+
+// A request of the view made while the start thread is starting a queued
+// item wins, whatever the timing. The hook holds the start thread at the last
+// moment before it hands its item to the player and lets the request run
+// meanwhile; a request that waits for the hand-over instead is let through
+// after a second.
+TEST_F(ClientTest, ARequestOfTheViewWinsOverAQueuedItemStartingMeanwhile)
+{
+    struct Gate {
+        std::mutex lock;
+        std::condition_variable changed;
+        bool bReached = false;
+        bool bRequestDone = false;
+        std::atomic<bool> bHookReturned{false};
+    };
+    struct Case {
+        const char* strName;
+        bool bLoad; // LoadMedia and Play another video, else Stop
+    };
+    const Case arrCases[] = {{"another video loaded", true}, {"stopped", false}};
+    for (const Case& test : arrCases) {
+        SCOPED_TRACE(test.strName);
+        m_pClient.reset();
+        m_recorder.Clear();
+        m_pClient = MakeClient(false);
+        auto pGate = std::make_shared<Gate>();
+        m_pClient->SetQueuedStartHook([pGate] {
+            std::unique_lock<std::mutex> guard(pGate->lock);
+            if (!pGate->bReached) {
+                pGate->bReached = true;
+                pGate->changed.notify_all();
+                pGate->changed.wait_for(guard, 1s, [&] { return pGate->bRequestDone; });
+            }
+            pGate->bHookReturned = true;
+        });
+
+        LoadAndPlay(MakePlayList());
+        {
+            std::unique_lock<std::mutex> guard(pGate->lock);
+            ASSERT_TRUE(pGate->changed.wait_for(guard, 20s, [&] { return pGate->bReached; }))
+                << "no queued item started: " << Describe(m_recorder.Codes());
+        }
+        if (test.bLoad) {
+            m_pClient->LoadMedia(TestClips::WithoutSubtitles());
+            m_pClient->Play();
+        } else {
+            m_pClient->Stop();
+        }
+        {
+            std::lock_guard<std::mutex> guard(pGate->lock);
+            pGate->bRequestDone = true;
+            pGate->changed.notify_all();
+        }
+        ASSERT_TRUE(WaitFor([&] { return pGate->bHookReturned.load(); }));
+        // Time for the start thread to hand over its item if it still would.
+        std::this_thread::sleep_for(500ms);
+
+        if (test.bLoad) {
+            EXPECT_TRUE(WaitFor([&] { return State() == libvlc_Playing; }));
+            EXPECT_TRUE(PlayerMrl(m_pClient->Player()).ends_with("/without-subtitles.mp4"))
+                << PlayerMrl(m_pClient->Player());
+            EXPECT_TRUE(WaitFor([&] { return std::abs(m_pClient->Length() - 2000) <= 100; }))
+                << m_pClient->Length();
+        } else {
+            EXPECT_NE(State(), libvlc_Playing);
+            std::this_thread::sleep_for(300ms);
+            EXPECT_NE(State(), libvlc_Playing);
+        }
+        m_pClient.reset();
+    }
+}
+
+// Switching the callbacks off, or to another target, returns only once a
+// callback that was running has returned; the old target hears nothing after
+// that and the new one everything.
+TEST_F(ClientTest, ChangingTheCallbacksWaitsForARunningCallback)
+{
+    for (const bool bSwitch : {false, true}) {
+        SCOPED_TRACE(bSwitch ? "switched to another target" : "switched off");
+        SlowTarget slow;
+        NotificationRecorder other;
+        std::unique_ptr<CVLCClient> pClient = MakeClient(false);
+        pClient->SetCallbacks(&SlowTarget::OnNotify, &SlowTarget::OnEnd, &slow);
+        pClient->LoadMedia(TestClips::Short());
+        pClient->Play();
+        ASSERT_TRUE(WaitFor([&] { return slow.bInside.load(); }));
+
+        if (bSwitch)
+            pClient->SetCallbacks(&NotificationRecorder::OnNotify, &NotificationRecorder::OnEnd, &other);
+        else
+            pClient->DisableCallbacks();
+        EXPECT_TRUE(slow.bReturned) << "the change returned while a callback was still running";
+        EXPECT_EQ(pClient->CallbacksEnabled(), bSwitch);
+        const int nCalls = slow.nCalls;
+
+        ASSERT_TRUE(
+            WaitFor([&] { return libvlc_media_player_get_state(pClient->Player()) == libvlc_Ended; }, 15s));
+        std::this_thread::sleep_for(200ms);
+        EXPECT_EQ(slow.nCalls, nCalls);
+        EXPECT_EQ(slow.nEnds, 0);
+        EXPECT_EQ(other.Ends(), bSwitch ? 1 : 0);
+        if (bSwitch) {
+            ASSERT_FALSE(other.Codes().empty());
+            EXPECT_EQ(other.Codes().back(), PLAYER_STOPPED);
+        }
+        pClient.reset();
+    }
 }
 
 TEST_F(ClientTest, EngineFailuresAreWrittenAsErrorLines)

@@ -7,6 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstdlib>
 
@@ -26,18 +29,17 @@ TEST(TranscodeDestination, FollowsTheDestinationRules)
         {"/rec/clip.ts", "/out", "/out/clip.ts"},
         {"/rec/clip.ts", "/out/", "/out/clip.ts"},
         {"/rec/clip.mp4", "/out", "/out/clip.mp4"},
-        {"\"/rec/clip.ts\"", "/out", "/out/clip.ts"},
+        {"/rec/q\"uote.mp4", "/out", "/out/q\"uote.mp4"},
         {"file:///rec/clip.ts", "/out", "/out/clip.ts"},
         // Any "." makes it a file, also one in a folder name.
         {"/rec/clip.ts", "/out/x.ts", "/out/x.ts"},
         {"/rec/clip.ts", "/out.old/clip", "/out.old/clip"},
-        // Every double quote goes.
-        {"/rec/clip.ts", "\"/out/x.ts\"", "/out/x.ts"},
-        {"/rec/clip.ts", "/o\"u\"t/x.ts", "/out/x.ts"},
-        {"/rec/clip.ts", "\"/out dir\"", "/out dir/clip.ts"},
+        // A quote is part of a name: dropping it could name another file.
+        {"/rec/clip.ts", "/o\"u\"t/x.ts", "/o\"u\"t/x.ts"},
+        {"/rec/clip.ts", "/out dir", "/out dir/clip.ts"},
+        {"/rec/clip.ts", "\"\"", "\"\"/clip.ts"},
         // No destination at all, and a source without a file name, give none.
         {"/rec/clip.ts", "", ""},
-        {"/rec/clip.ts", "\"\"", ""},
         {"/rec/clip.ts", "   ", ""},
         {"/rec/", "/out", ""},
     };
@@ -56,6 +58,12 @@ class TranscodeTest : public ::testing::Test {
                         "the transcode of " + strSource);
         transcode.ReleaseInstance();
         EXPECT_FALSE(transcode.HasInstance());
+        m_strError = transcode.ErrorText();
+        if (transcode.GetOutcome() == VlcTranscode::Outcome::EndReached) {
+            EXPECT_EQ(m_strError, "");
+        } else {
+            EXPECT_NE(m_strError, "") << "a run that wrote nothing says why";
+        }
         return transcode.GetOutcome();
     }
 
@@ -68,6 +76,7 @@ class TranscodeTest : public ::testing::Test {
     }
 
     TempDir m_dir;
+    std::string m_strError; // of the last Transcode
 };
 
 // Pixels of a band of rows whose values differ by more than the tolerance.
@@ -169,41 +178,124 @@ TEST_F(TranscodeTest, ChainSyntaxInTheDestinationStaysPartOfTheFileName)
     EXPECT_EQ(FolderEntries(m_dir.Path()).size(), std::size(arrNames));
 }
 
-TEST_F(TranscodeTest, SourcesThatCannotBeReadEndTheRun)
+TEST_F(TranscodeTest, EveryRecordingOfASecondOrMoreGivesItsPicture)
 {
-    const std::string strText = m_dir / "not-media.mp4";
-    std::ofstream(strText) << "this is not a recording\n";
-    const std::string arrSources[] = {m_dir / "missing.mp4", strText};
-    for (const std::string& strSource : arrSources) {
-        SCOPED_TRACE(strSource);
-        const fs::path folder = m_dir.Path() / "out";
-        fs::create_directories(folder);
-        // The engine reports an error, or finds nothing to read and reaches
-        // the end: either way the run ends without a picture.
-        const VlcTranscode::Outcome nOutcome = Transcode(strSource, (folder / "x.ts").string());
-        EXPECT_TRUE(nOutcome == VlcTranscode::Outcome::EngineError ||
-                    nOutcome == VlcTranscode::Outcome::EndReached)
-            << static_cast<int>(nOutcome);
-        for (const std::string& strName : FolderEntries(folder)) {
-            EXPECT_EQ(strName, "x.ts");
-            EXPECT_EQ(fs::file_size(folder / strName), 0u);
-        }
-        fs::remove_all(folder);
+    // The encoder must not hold back the frames of a short recording; the
+    // transport-stream muxer still drops the last few.
+    for (const double fSeconds : {1.0, 2.0}) {
+        SCOPED_TRACE(fSeconds);
+        ClipRecipe recipe;
+        recipe.fSeconds = fSeconds;
+        recipe.fSubtitleTo = fSeconds - 0.2;
+        const std::string strSource = Clip("short.mp4", recipe);
+        const std::string strOut = m_dir / "short.ts";
+        ASSERT_EQ(Transcode(strSource, strOut), VlcTranscode::Outcome::EndReached);
+        EXPECT_GE(CountVideoFrames(strOut), static_cast<int>(fSeconds * 25 * 3 / 4));
     }
+}
+
+TEST_F(TranscodeTest, ADestinationThatIsTheSourceIsRefusedAndTheRecordingKept)
+{
+    ASSERT_EQ(m_dir.Root().find('.'), std::string::npos) << "the temporary folder's name holds a dot";
+    ClipRecipe recipe;
+    recipe.fSeconds = 1.0;
+    const std::string strSource = Clip("evidence.mp4", recipe);
+    m_dir.Link("in/link.ts", "evidence.mp4");
+    ASSERT_EQ(::link(strSource.c_str(), (m_dir / "in/hard.ts").c_str()), 0);
+    const auto before = FolderState(m_dir.Root());
+
+    const std::string arrDestinations[] = {
+        strSource,
+        m_dir / "in/./evidence.mp4",
+        m_dir / "in/../in//evidence.mp4",
+        m_dir / "in/link.ts",
+        m_dir / "in/hard.ts",
+        m_dir / "in", // a folder: the output would take the source's own name
+    };
+    for (const std::string& strDestination : arrDestinations) {
+        SCOPED_TRACE(strDestination);
+        EXPECT_EQ(Transcode(strSource, strDestination), VlcTranscode::Outcome::Refused);
+        EXPECT_NE(m_strError.find("is the recording itself"), std::string::npos) << m_strError;
+        EXPECT_EQ(FolderState(m_dir.Root()), before);
+    }
+}
+
+TEST_F(TranscodeTest, AFailedRunLeavesTheDestinationFolderAsItWas)
+{
+    const std::string strRecording = Clip("recording.mp4", ClipRecipe{});
+    const std::string strText = m_dir.File("in/not-media.mp4", "this is not a recording\n");
+    const std::string strFifo = m_dir / "in/fifo.mp4";
+    ASSERT_EQ(::mkfifo(strFifo.c_str(), 0600), 0);
+    const std::string strOut = m_dir.File("out/x.ts", "an earlier output the user keeps");
+    const auto before = FolderState(m_dir.Path("out"));
+
+    struct Case {
+        std::string strSource;
+        const char* strError; // nullptr: the engine finds out
+    };
+    const Case arrCases[] = {
+        {m_dir / "in/missing.mp4", "cannot read the recording"},
+        // Not regular files: the engine would wait for ever on a FIFO.
+        {strFifo, "is not a regular file"},
+        {"/dev/null", "is not a regular file"},
+        {m_dir / "in", "is not a regular file"},
+        {"file://" + strRecording, "is not a file"},
+        {strText, nullptr},
+    };
+    for (const Case& test : arrCases) {
+        SCOPED_TRACE(test.strSource);
+        const VlcTranscode::Outcome nOutcome = Transcode(test.strSource, strOut);
+        if (test.strError != nullptr) {
+            EXPECT_EQ(nOutcome, VlcTranscode::Outcome::Refused);
+            EXPECT_NE(m_strError.find(test.strError), std::string::npos) << m_strError;
+        } else {
+            EXPECT_TRUE(nOutcome == VlcTranscode::Outcome::EngineError ||
+                        nOutcome == VlcTranscode::Outcome::NoOutput)
+                << static_cast<int>(nOutcome);
+        }
+        EXPECT_EQ(FolderState(m_dir.Path("out")), before);
+    }
+}
+
+TEST_F(TranscodeTest, ASuccessfulRunReplacesTheDestinationWhole)
+{
+    const std::string strOut = m_dir.File("out/x.ts", "an earlier output");
+    ASSERT_EQ(Transcode(TestClips::Short(), strOut), VlcTranscode::Outcome::EndReached);
+    EXPECT_EQ(FolderEntries(m_dir.Path("out")), std::vector<std::string>{"x.ts"}) << "nothing left beside it";
+    EXPECT_TRUE(Probe(strOut).HasStream("video:h264"));
+
+    // The output gets the permissions of any new file of this user.
+    const mode_t nMask = ::umask(0);
+    ::umask(nMask);
+    struct stat info {};
+    ASSERT_EQ(::stat(strOut.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0666 & ~nMask);
 }
 
 TEST_F(TranscodeTest, ADestinationInAMissingFolderWritesNothing)
 {
-    const std::vector<std::string> arrBefore = FolderEntries(m_dir.Path());
-    const std::string strDestination = m_dir / "missing/out.ts";
-    EXPECT_EQ(Transcode(TestClips::Short(), strDestination), VlcTranscode::Outcome::EngineError);
-    EXPECT_FALSE(fs::exists(m_dir.Path() / "missing"));
-    EXPECT_EQ(FolderEntries(m_dir.Path()), arrBefore);
+    const auto before = FolderState(m_dir.Root());
+    EXPECT_EQ(Transcode(TestClips::Short(), m_dir / "missing/out.ts"), VlcTranscode::Outcome::Refused);
+    EXPECT_NE(m_strError.find("cannot write in the folder"), std::string::npos) << m_strError;
+    EXPECT_EQ(FolderState(m_dir.Root()), before);
+}
+
+TEST_F(TranscodeTest, ADestinationThatIsNoRegularFileIsRefused)
+{
+    m_dir.Folder("out/taken.ts");
+    ASSERT_EQ(::mkfifo((m_dir / "out/pipe.ts").c_str(), 0600), 0);
+    const auto before = FolderState(m_dir.Root());
+    for (const std::string& strDestination : {m_dir / "out/taken.ts", m_dir / "out/pipe.ts"}) {
+        SCOPED_TRACE(strDestination);
+        EXPECT_EQ(Transcode(TestClips::Short(), strDestination), VlcTranscode::Outcome::Refused);
+        EXPECT_NE(m_strError.find("is not a regular file"), std::string::npos) << m_strError;
+        EXPECT_EQ(FolderState(m_dir.Root()), before);
+    }
 }
 
 TEST_F(TranscodeTest, AnEmptyDestinationTranscodesNothing)
 {
-    for (const char* strDestination : {"", "\"\"", "  "}) {
+    for (const char* strDestination : {"", "  "}) {
         VlcTranscode transcode;
         transcode.OverlayDVBS(TestClips::Short(), strDestination);
         EXPECT_EQ(transcode.GetOutcome(), VlcTranscode::Outcome::NotRun);

@@ -4,18 +4,28 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <cerrno>
+#include <climits>
 #include <filesystem>
-#include <map>
+#include <ostream>
 #include <string>
-#include <tuple>
+#include <vector>
+
+void PrintTo(const UnreadableFolder& folder, std::ostream* out)
+{
+    *out << folder.strPath.substr(0, 60) << (folder.strPath.size() > 60 ? "..." : "") << " ("
+         << folder.strPath.size() << " bytes): error " << folder.nError;
+}
 
 namespace {
 
 TEST(LibraryBadInput, BaseFoldersThatCannotBeListedGiveAnEmptyLibrary)
 {
-    LibraryTestTree tree;
+    TempFolder tree;
     tree.File("file.ts");
     tree.File("pkg-empty/loose.ts");
     tree.Link("dangling", "nowhere");
@@ -33,7 +43,7 @@ TEST(LibraryBadInput, BaseFoldersThatCannotBeListedGiveAnEmptyLibrary)
 
 TEST(LibraryBadInput, HandlesBlanksNonAsciiAndInvalidUtf8InNames)
 {
-    LibraryTestTree tree;
+    TempFolder tree;
     const std::string event = "Event one \xC3\xBC\xFF";
     const std::string camera = "Kamera \xFE 2";
     const std::string video = "CAR\xFE 7_20150612093000_0001.ts";
@@ -57,7 +67,7 @@ TEST(LibraryBadInput, HandlesBlanksNonAsciiAndInvalidUtf8InNames)
 
 TEST(LibraryBadInput, HandlesPathsFarBeyondTheClassicLimit)
 {
-    LibraryTestTree tree;
+    TempFolder tree;
     std::string relative = "pkg/E";
     for (int level = 0; level < 8; ++level)
         relative += "/" + std::string(200, static_cast<char>('a' + level));
@@ -79,7 +89,7 @@ TEST(LibraryBadInput, HandlesPathsFarBeyondTheClassicLimit)
 
 TEST(LibraryBadInput, APackageWithLinkLoopsScansToCompletion)
 {
-    LibraryTestTree tree;
+    TempFolder tree;
     tree.File("pkg/E/1/a_20150612_1.ts");
     tree.Link("pkg/E/1/again", ".");
     tree.Link("pkg/E/1/event", "..");
@@ -97,33 +107,68 @@ TEST(LibraryBadInput, APackageWithLinkLoopsScansToCompletion)
     EXPECT_EQ(library[1]->m_arrDirectories[0]->m_strPath, tree.Path("pkg/Linked/1"));
 }
 
-// Every entry below a folder with its kind, size and modification time.
-std::map<std::string, std::tuple<int, long long, long long>> Inventory(const std::string& root)
+// Makes `levels` nested folders of 200-character names below `folder` and a
+// video in the deepest one, by open folders: the path soon grows longer than
+// the system accepts. Returns the path of the first folder too deep to open.
+std::string MakeDeepVideo(const std::string& folder, int levels, const std::string& video)
 {
-    std::map<std::string, std::tuple<int, long long, long long>> entries;
-    for (const auto& entry : std::filesystem::recursive_directory_iterator(root)) {
-        struct stat st {};
-        lstat(entry.path().c_str(), &st);
-        entries[entry.path().string()] = {static_cast<int>(st.st_mode), static_cast<long long>(st.st_size),
-                                          static_cast<long long>(st.st_mtim.tv_sec) * 1000000000LL +
-                                              st.st_mtim.tv_nsec};
+    std::string path = folder, tooDeep;
+    int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    EXPECT_GE(fd, 0);
+    for (int level = 0; level < levels && fd >= 0; ++level) {
+        const std::string name(200, static_cast<char>('a' + level % 26));
+        path += "/" + name;
+        if (tooDeep.empty() && path.size() >= PATH_MAX)
+            tooDeep = path;
+        EXPECT_EQ(mkdirat(fd, name.c_str(), 0755), 0);
+        const int next = openat(fd, name.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        close(fd);
+        fd = next;
     }
-    return entries;
+    EXPECT_GE(fd, 0);
+    close(openat(fd, video.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644));
+    close(fd);
+    EXPECT_FALSE(tooDeep.empty());
+    return tooDeep;
+}
+
+TEST(LibraryBadInput, FoldersThatCannotBeReadAreReportedAndTheRestListed)
+{
+    TempFolder tree;
+    tree.File("pkg/E/1/E_20150612_1.ts");
+    tree.File("pkg/E/2/E_20150612_2.ts");
+    const std::string tooDeep = MakeDeepVideo(tree.Folder("pkg/Deep"), 24, "D_20150612_1.ts");
+    std::vector<UnreadableFolder> expected{{tooDeep, ENAMETOOLONG}};
+    // Root reads every folder whatever its permissions; everyone else is
+    // kept out of a folder without them.
+    if (geteuid() != 0) {
+        tree.File("pkg/E/locked/E_20150612_3.ts");
+        ASSERT_EQ(chmod(tree.Path("pkg/E/locked").c_str(), 0), 0);
+        expected.push_back({tree.Path("pkg/E/locked"), EACCES});
+    }
+
+    VideoLibrary library;
+    std::vector<UnreadableFolder> unreadable{{"left from before", 0}};
+    LoadVideoLibrary(tree.Path("pkg"), library, &unreadable);
+    EXPECT_EQ(unreadable, expected);
+    ASSERT_EQ(library.GetSize(), 1);
+    EXPECT_EQ(library[0]->GetName(), "E / Imported On: 2015-06-12");
+    EXPECT_EQ(library[0]->m_arrDirectories.GetSize(), 2);
 }
 
 TEST(LibraryBadInput, NothingIsWrittenIntoThePackage)
 {
-    LibraryTestTree tree;
+    TempFolder tree;
     tree.File("pkg/E/1/a_20150612_1.ts", "video");
     tree.File("pkg/E/meta.xml", "<m><stream num=\"1\" audio-left=\"x\"/></m>");
     tree.File("pkg/E/log.qvva", "<qvva/>");
     tree.File("pkg/F/b.mp4");
-    const auto before = Inventory(tree.Path("pkg"));
+    const auto before = FolderState(tree.Path("pkg"));
 
     VideoLibrary library;
     LoadVideoLibrary(tree.Path("pkg"), library);
     EXPECT_EQ(library.GetSize(), 2);
-    EXPECT_EQ(Inventory(tree.Path("pkg")), before);
+    EXPECT_EQ(FolderState(tree.Path("pkg")), before);
 }
 
 } // namespace

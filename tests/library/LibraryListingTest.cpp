@@ -13,7 +13,7 @@ namespace {
 using Paths = std::vector<std::string>;
 
 // The listed paths relative to the tree's root, for readable comparisons.
-Paths Relative(const LibraryTestTree& tree, const Paths& paths)
+Paths Relative(const TempFolder& tree, const Paths& paths)
 {
     Paths relative;
     for (const std::string& path : paths)
@@ -95,7 +95,7 @@ TEST(LibraryListing, MatchesNamePatternsWithoutRegardToCase)
 
 TEST(LibraryListing, ListsEntriesSortedByNameWithoutRegardToCase)
 {
-    LibraryTestTree tree;
+    TempFolder tree;
     for (const char* name : {"b.ts", "a.ts", "A.ts", "C.TS", "10.ts", "9.ts", "d.mp4"})
         tree.File(std::string("f/") + name);
 
@@ -106,7 +106,7 @@ TEST(LibraryListing, ListsEntriesSortedByNameWithoutRegardToCase)
 
 TEST(LibraryListing, MasksSelectFoldersOrEverythingButNeverDotEntries)
 {
-    LibraryTestTree tree;
+    TempFolder tree;
     tree.File("f/plain.ts");
     tree.File("f/.hidden.ts");
     tree.Folder("f/folder.ts");
@@ -128,7 +128,7 @@ TEST(LibraryListing, MasksSelectFoldersOrEverythingButNeverDotEntries)
 
 TEST(LibraryListing, RecursesFolderByFolderAfterTheFolderOwnEntries)
 {
-    LibraryTestTree tree;
+    TempFolder tree;
     for (const char* folder : {"A/B/B1/X", "A/B/B2", "A/C/C1"})
         tree.Folder(folder);
     for (const char* file : {"A/top.ts", "A/B/b.ts", "A/B/B1/X/deep.ts", "A/B/B2/b2.TS", "A/C/c.ts"})
@@ -151,7 +151,7 @@ TEST(LibraryListing, RecursesFolderByFolderAfterTheFolderOwnEntries)
 
 TEST(LibraryListing, FollowsLinksButListsAndEntersEveryFolderOnce)
 {
-    LibraryTestTree tree;
+    TempFolder tree;
     tree.File("A/B/b.ts");
     tree.File("outside/o.ts");
     tree.Link("A/B/up", "..");      // back to the listing's own folder
@@ -171,7 +171,7 @@ TEST(LibraryListing, FollowsLinksButListsAndEntersEveryFolderOnce)
 
 TEST(LibraryListing, ToleratesADoubledSeparator)
 {
-    LibraryTestTree tree;
+    TempFolder tree;
     tree.File("A/B/b.ts");
 
     CJFile files;
@@ -184,7 +184,7 @@ TEST(LibraryListing, ToleratesADoubledSeparator)
 
 TEST(LibraryListing, FoldersThatCannotBeReadListNothing)
 {
-    LibraryTestTree tree;
+    TempFolder tree;
     tree.File("file.ts");
 
     CJFile files;
@@ -198,7 +198,7 @@ TEST(LibraryListing, FoldersThatCannotBeReadListNothing)
 
 TEST(LibraryListing, OneListerKeepsWhatItReadAndANewOneSeesChanges)
 {
-    LibraryTestTree tree;
+    TempFolder tree;
     tree.File("f/a.ts");
 
     CJFile scan;

@@ -115,7 +115,7 @@ AudioLabels LabelsFor(const std::string& folder)
 
 TEST(LibraryMetadata, FindsTheFileInTheFolderElseInItsParent)
 {
-    LibraryTestTree tree;
+    TempFolder tree;
     tree.File("E/meta.xml", kTwoStreams);
     tree.Folder("E/1");
     tree.File("E/2/own.XML", R"(<m><stream num="2" audio-left="own"/></m>)");
@@ -132,7 +132,7 @@ TEST(LibraryMetadata, FindsTheFileInTheFolderElseInItsParent)
 
 TEST(LibraryMetadata, UnusableFilesKeepTheDefaults)
 {
-    LibraryTestTree tree;
+    TempFolder tree;
     tree.File("malformed/2/meta.xml", "<recording><stream num=\"2\" audio-left=\"x\">");
     tree.File("empty/2/meta.xml", "");
     tree.Folder("folder/2/meta.xml");
@@ -148,7 +148,7 @@ TEST(LibraryMetadata, UnusableFilesKeepTheDefaults)
 
 TEST(LibraryMetadata, NeverChangesTheWorkingDirectory)
 {
-    LibraryTestTree tree;
+    TempFolder tree;
     tree.File("pkg/E/meta.xml", kTwoStreams);
     tree.File("pkg/E/2/a_20150612_1.ts");
     tree.Folder("elsewhere");
@@ -166,7 +166,7 @@ TEST(LibraryMetadata, NeverChangesTheWorkingDirectory)
 
 TEST(LibraryMetadata, EveryVideoOfAScanGetsTheLabelsOfItsOwnFolder)
 {
-    LibraryTestTree tree;
+    TempFolder tree;
     // One file in the event folder serves cameras 1, 2 and 3; camera 4 has its own.
     tree.File("pkg/E/meta.xml", kTwoStreams);
     for (const char* camera : {"1", "2", "3"}) {

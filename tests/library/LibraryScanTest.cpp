@@ -13,7 +13,7 @@ using Lines = std::vector<std::string>;
 
 // The library as lines: events, cameras (label, folder name, path) and
 // videos (label, path), paths relative to the tree's root.
-Lines Describe(const LibraryTestTree& tree, const VideoLibrary& library)
+Lines Describe(const TempFolder& tree, const VideoLibrary& library)
 {
     const auto relative = [&tree](const std::string& path) {
         return path.rfind(tree.Root(), 0) == 0 ? "~" + path.substr(tree.Root().size()) : path;
@@ -31,7 +31,7 @@ Lines Describe(const LibraryTestTree& tree, const VideoLibrary& library)
     return lines;
 }
 
-Lines Scan(const LibraryTestTree& tree, const std::string& base)
+Lines Scan(const TempFolder& tree, const std::string& base)
 {
     VideoLibrary library;
     LoadVideoLibrary(base, library);
@@ -72,7 +72,7 @@ TEST(LibraryNaming, LabelsCamerasFromTheLastCharacterOfTheFolderName)
 
 TEST(LibraryScan, NamesEventsCamerasAndVideosOfAPackage)
 {
-    LibraryTestTree tree;
+    TempFolder tree;
     tree.File("pkg/E1/2/CAR12_20150612093000_0002.ts");
     tree.File("pkg/E1/1/CAR12_20150612093000_0001.mp4");
     tree.File("pkg/E1/1/CAR12_20150612093000_0003.ts");
@@ -97,7 +97,7 @@ TEST(LibraryScan, NamesEventsCamerasAndVideosOfAPackage)
 
 TEST(LibraryScan, ListsVideosExtensionByExtensionAnyCaseAnyEntryType)
 {
-    LibraryTestTree tree;
+    TempFolder tree;
     for (const char* name :
          {"b.mp4", "a.mp4", "z.ts", "A.TS", "c.AVI", "d.wmv", "e.mpg", "f.asx", "g.txt", "h.xml"})
         tree.File(std::string("pkg/E/") + name);
@@ -120,7 +120,7 @@ TEST(LibraryScan, ListsVideosExtensionByExtensionAnyCaseAnyEntryType)
 
 TEST(LibraryScan, AFlatEventIgnoresItsSubFolders)
 {
-    LibraryTestTree tree;
+    TempFolder tree;
     tree.File("pkg/Car4/flat_20200101_1.ts");
     tree.File("pkg/Car4/1/CAM_20190101_1.ts");
 
@@ -133,7 +133,7 @@ TEST(LibraryScan, AFlatEventIgnoresItsSubFolders)
 
 TEST(LibraryScan, FindsCameraFoldersAtAnyDepthAndDropsEmptyOnes)
 {
-    LibraryTestTree tree;
+    TempFolder tree;
     tree.File("pkg/E/unit/3/U_20150101_1.ts");
     tree.File("pkg/E/unit/3/notes.txt");
     tree.File("pkg/E/unit/1/U_20150101_2.ts");
@@ -156,7 +156,7 @@ TEST(LibraryScan, FindsCameraFoldersAtAnyDepthAndDropsEmptyOnes)
 
 TEST(LibraryScan, KeepsEventsInListingOrder)
 {
-    LibraryTestTree tree;
+    TempFolder tree;
     // Enough events that an order by address would show.
     Lines expected;
     for (int i = 0; i < 40; ++i) {
@@ -176,7 +176,7 @@ TEST(LibraryScan, KeepsEventsInListingOrder)
 
 TEST(LibraryScan, UsesTheFirstAuditLogOfTheEventFolderBeforeItsSubFolders)
 {
-    LibraryTestTree tree;
+    TempFolder tree;
     tree.File("pkg/E/1/a_20150612_1.ts");
     tree.File("pkg/E/1/a.qvva");
     tree.File("pkg/E/z.qvva");
@@ -197,7 +197,7 @@ TEST(LibraryScan, UsesTheFirstAuditLogOfTheEventFolderBeforeItsSubFolders)
 
 TEST(LibraryScan, AFolderAboveTheCameraWithItsNameNamesTheEvent)
 {
-    LibraryTestTree tree;
+    TempFolder tree;
     tree.File("pkg/E/cam/cam/CAR12_20150612093000_0001.ts");
 
     EXPECT_EQ(Scan(tree, tree.Path("pkg")), (Lines{
@@ -209,7 +209,7 @@ TEST(LibraryScan, AFolderAboveTheCameraWithItsNameNamesTheEvent)
 
 TEST(LibraryScan, OnlyTheFirstKeptCameraFolderNamesTheEvent)
 {
-    LibraryTestTree tree;
+    TempFolder tree;
     tree.Folder("pkg/E/1");
     tree.File("pkg/E/2/SECOND_20160101_1.ts");
     tree.File("pkg/E/3/THIRD_20170101_1.ts");
@@ -222,7 +222,7 @@ TEST(LibraryScan, OnlyTheFirstKeptCameraFolderNamesTheEvent)
 
 TEST(LibraryScan, ChildrenReferBackToTheirOwners)
 {
-    LibraryTestTree tree;
+    TempFolder tree;
     tree.File("pkg/E/1/a_20150612_1.ts");
     tree.File("pkg/E/1/a_20150612_2.ts");
     tree.File("pkg/E/2/a_20150612_1.ts");
@@ -243,7 +243,7 @@ TEST(LibraryScan, ChildrenReferBackToTheirOwners)
 
 TEST(LibraryScan, ABaseFolderWithTrailingSeparatorsScansTheSame)
 {
-    LibraryTestTree tree;
+    TempFolder tree;
     tree.File("pkg/E/1/a_20150612_1.ts");
     tree.File("pkg/F/b_20150612_1.ts");
 
@@ -253,9 +253,43 @@ TEST(LibraryScan, ABaseFolderWithTrailingSeparatorsScansTheSame)
     EXPECT_EQ(Scan(tree, tree.Path("pkg//")), plain);
 }
 
+TEST(LibraryScan, FollowsFolderLinksOnlyInsideThePackage)
+{
+    TempFolder tree;
+    tree.File("pkg/E/1/E_20150612_1.ts");
+    tree.File("pkg/F/1/F_20150612_1.ts");
+    tree.File("outside/1/O_20150612_1.ts");
+    tree.File("outside/o.qvva", "<qvva/>");
+    tree.File("pkg-evil/1/V_20150612_1.ts"); // beside the package, its name starting like it
+    tree.File("pkg-evil/v.qvva", "<qvva/>");
+    tree.Link("pkg/E/root", "/");
+    tree.Link("pkg/E/up", "../../outside");
+    tree.Link("pkg/E/absolute", tree.Path("outside"));
+    tree.Link("pkg/E/evil", "../../pkg-evil");
+    tree.Link("pkg/Outside", "../outside");
+    tree.Link("pkg/E/2", "../../pkg/F/1"); // a detour that ends inside
+
+    VideoLibrary library;
+    std::vector<UnreadableFolder> unreadable;
+    LoadVideoLibrary(tree.Path("pkg"), library, &unreadable);
+    EXPECT_EQ(Describe(tree, library), (Lines{
+                                           "E / Imported On: 2015-06-12",
+                                           "  Camera 1 [1] ~/pkg/E/1",
+                                           "    Video-1 ~/pkg/E/1/E_20150612_1.ts",
+                                           "  Camera 2 [2] ~/pkg/E/2",
+                                           "    Video-1 ~/pkg/E/2/F_20150612_1.ts",
+                                           "F / Imported On: 2015-06-12",
+                                           "  Camera 1 [1] ~/pkg/F/1",
+                                           "    Video-1 ~/pkg/F/1/F_20150612_1.ts",
+                                       }));
+    for (const auto& event : library)
+        EXPECT_EQ(event->m_auditLogFile.m_strPath, "") << "an audit log from outside the package";
+    EXPECT_TRUE(unreadable.empty()) << unreadable.front().strPath;
+}
+
 TEST(LibraryScan, ARescanReplacesTheLibrary)
 {
-    LibraryTestTree tree;
+    TempFolder tree;
     tree.File("pkg/E/1/a_20150612_1.ts");
     tree.File("other/X/x_20200101_1.ts");
 

@@ -1,0 +1,148 @@
+#include "auditdlg/AuditCellDrawing.h"
+
+#include "gui/Pictures.h"
+#include "res/resource.h"
+
+#include <QPainter>
+#include <QString>
+#include <QTextOption>
+
+#include <array>
+
+namespace {
+
+// Left and right padding of text inside a cell, in pixels.
+constexpr int kTextPadding = 2;
+constexpr int kExpandBoxSize = 9;
+
+QString ToQString(const std::string& text)
+{
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+QRect TextRect(const QRect& cell)
+{
+    return cell.adjusted(kTextPadding, 0, -kTextPadding, 0);
+}
+
+} // namespace
+
+const QPixmap& AuditIcon(int nIndex)
+{
+    // Indices 0 to 7 in the order of the action table; index 4 (deleted) and
+    // 5 (restored) take the pictures in the other order of their numbers.
+    static const std::array<QPixmap, 8> icons = [] {
+        constexpr std::array<int, 8> ids{IDB_AUDIT_IMPORT,  IDB_AUDIT_RECOVER, IDB_AUDIT_EXPORT,
+                                         IDB_AUDIT_ARCHIVE, IDB_AUDIT_DELETE,  IDB_AUDIT_RESTORE,
+                                         IDB_AUDIT_VIEW,    IDB_AUDIT_MODIFY};
+        std::array<QPixmap, 8> loaded;
+        for (std::size_t i = 0; i < ids.size(); ++i)
+            loaded[i] = QPixmap(PicturePath(ids[i]));
+        return loaded;
+    }();
+    return icons[static_cast<std::size_t>(nIndex >= 0 && nIndex < 8 ? nIndex : 0)];
+}
+
+namespace {
+
+// "MS Shell Dlg" where it exists; else the metric-compatible sans-serif face
+// installed with the program, whose widths the columns were made for (the
+// general fallback face is too wide for a time in the 101-pixel column).
+QFont DialogFace()
+{
+    QFont font;
+    font.setFamilies({QStringLiteral("MS Shell Dlg"), QStringLiteral("Tahoma"),
+                      QStringLiteral("Liberation Sans"), QStringLiteral("Arial")});
+    font.setStyleHint(QFont::SansSerif);
+    return font;
+}
+
+} // namespace
+
+QFont AuditGridFont()
+{
+    QFont font = DialogFace();
+    font.setPointSize(8);
+    return font;
+}
+
+QFont AuditGridPrintFont()
+{
+    QFont font = DialogFace();
+    font.setPixelSize(11);
+    return font;
+}
+
+QRect ExpandBoxRect(const QRect& cell)
+{
+    return QRect(cell.left() + 5, cell.top() + (qMin(cell.height(), 20) - kExpandBoxSize) / 2, kExpandBoxSize,
+                 kExpandBoxSize);
+}
+
+void DrawHeadingCell(QPainter& painter, const QRect& cell, const std::string& text, bool bOpen,
+                     const QColor& colour)
+{
+    painter.save();
+    painter.setClipRect(cell, Qt::IntersectClip);
+    const QRect box = ExpandBoxRect(cell);
+    painter.setPen(QColor(0x80, 0x80, 0x80));
+    painter.setBrush(Qt::white);
+    painter.drawRect(box);
+    painter.setPen(Qt::black);
+    const int middleY = box.top() + kExpandBoxSize / 2;
+    const int middleX = box.left() + kExpandBoxSize / 2;
+    painter.drawLine(box.left() + 2, middleY, box.right() - 2, middleY);
+    if (!bOpen)
+        painter.drawLine(middleX, box.top() + 2, middleX, box.bottom() - 2);
+    painter.setPen(colour);
+    const QRect textRect(box.right() + 6, cell.top(), cell.right() - box.right() - 6,
+                         qMin(cell.height(), 20));
+    painter.drawText(textRect, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, ToQString(text));
+    painter.restore();
+}
+
+void DrawEntryCell(QPainter& painter, const QRect& cell, const CAuditRow& row, int nColumn,
+                   const QColor& colour)
+{
+    if (nColumn == 0) {
+        const QPixmap& icon = AuditIcon(row.m_nIcon);
+        const QRect target(cell.left() + (cell.width() - 16) / 2, cell.top() + (cell.height() - 16) / 2, 16,
+                           16);
+        painter.save();
+        painter.setClipRect(cell, Qt::IntersectClip);
+        painter.drawPixmap(target, icon);
+        painter.restore();
+        return;
+    }
+    const std::string* text = nullptr;
+    switch (nColumn) {
+    case 1:
+        text = &row.m_strAction;
+        break;
+    case 2:
+        text = &row.m_strTime;
+        break;
+    case 3:
+        text = &row.m_strUser;
+        break;
+    default:
+        text = &row.m_strUser2;
+        break;
+    }
+    painter.save();
+    painter.setClipRect(cell, Qt::IntersectClip);
+    painter.setPen(colour);
+    painter.drawText(TextRect(cell), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, ToQString(*text));
+    painter.restore();
+}
+
+void DrawDetailCell(QPainter& painter, const QRect& cell, const std::string& text, const QColor& colour)
+{
+    painter.save();
+    painter.setClipRect(cell, Qt::IntersectClip);
+    painter.setPen(colour);
+    QTextOption option(Qt::AlignLeft | Qt::AlignTop);
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    painter.drawText(QRectF(TextRect(cell).adjusted(0, 3, 0, 0)), ToQString(text), option);
+    painter.restore();
+}

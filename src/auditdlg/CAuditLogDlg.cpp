@@ -1,0 +1,182 @@
+#include "auditdlg/CAuditLogDlg.h"
+
+#include "audit/CDisplayFilterList.h"
+#include "auditdlg/AuditCellDrawing.h"
+#include "auditdlg/CAuditGrid.h"
+#include "auditdlg/CAuditReport.h"
+#include "gui/Pictures.h"
+#include "res/resource.h"
+
+#include <QComboBox>
+#include <QIcon>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QPushButton>
+#include <QSignalBlocker>
+
+namespace {
+
+// Dialog units to pixels at 8-point "MS Shell Dlg".
+constexpr int DluX(int x)
+{
+    return x * 6 / 4;
+}
+constexpr int DluY(int y)
+{
+    return y * 13 / 8;
+}
+QRect DluRect(int x, int y, int width, int height)
+{
+    return QRect(DluX(x), DluY(y), DluX(width), DluY(height));
+}
+
+const char* const kExpandAllText = "Expand All";
+const char* const kCollapseAllText = "Collapse All";
+
+// The resolution of report pages written to a PDF file, in dots per inch:
+// the header's positions and sizes are printer dots made for it.
+constexpr int kPdfResolution = 600;
+
+} // namespace
+
+CAuditLogDlg::CAuditLogDlg(const CAuditLog& log, QWidget* pParent) : QDialog(pParent), m_log(log)
+{
+    setWindowTitle(QStringLiteral("Audit Log"));
+    setFont(AuditGridFont());
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                   Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
+    setFixedSize(DluX(458), DluY(282));
+
+    // The dialog's own copy, unfiltered.
+    m_log.SetFilter(std::string());
+
+    auto* caption = new QLabel(QStringLiteral("Audit log detail for Recording:"), this);
+    caption->setGeometry(DluRect(7, 9, 96, 8));
+    m_lblRecordingID = new QLabel(this);
+    m_lblRecordingID->setObjectName(QStringLiteral("recordingID"));
+    m_lblRecordingID->setGeometry(DluRect(111, 9, 197, 8));
+    m_lblRecordingID->setTextFormat(Qt::PlainText);
+    auto* display = new QLabel(QStringLiteral("Display:"), this);
+    display->setGeometry(DluRect(353, 9, 26, 8));
+
+    m_grid = new CAuditGrid(this);
+    m_grid->setGeometry(DluRect(7, 26, 444, 229));
+    m_grid->SetLog(&m_log);
+    m_grid->Populate();
+
+    m_strRecordingID = m_log.GetRecordingEventID();
+    m_lblRecordingID->setText(QString::fromStdString(m_strRecordingID));
+
+    m_cmbDisplay = new QComboBox(this);
+    m_cmbDisplay->setEditable(false);
+    for (int index = 0; index < CDisplayFilterList::kLabelCount; ++index) {
+        const std::string_view label = CDisplayFilterList::GetLabel(index);
+        m_cmbDisplay->insertItem(index,
+                                 QString::fromUtf8(label.data(), static_cast<qsizetype>(label.size())));
+    }
+    m_cmbDisplay->setCurrentIndex(0);
+    const QRect list = DluRect(382, 7, 69, 122);
+    m_cmbDisplay->setGeometry(list.x(), list.y(), list.width(), m_cmbDisplay->sizeHint().height());
+    m_cmbDisplay->setMaxVisibleItems(CDisplayFilterList::kLabelCount);
+
+    m_btnExpand = new QPushButton(QString::fromLatin1(kExpandAllText), this);
+    m_btnExpand->setGeometry(DluRect(7, 260, 67, 15));
+    m_btnExpand->setCheckable(true);
+    QIcon expandIcon;
+    expandIcon.addPixmap(QPixmap(PicturePath(IDB_AUDIT_EXPAND_OFF)), QIcon::Normal, QIcon::Off);
+    expandIcon.addPixmap(QPixmap(PicturePath(IDB_AUDIT_EXPAND_ON)), QIcon::Normal, QIcon::On);
+    m_btnExpand->setIcon(expandIcon);
+    m_btnExpand->setStyleSheet(QStringLiteral("QPushButton { text-align: left; padding-left: 4px; }"));
+    m_btnExpand->setAutoDefault(false);
+
+    m_btnPrint = new QPushButton(QStringLiteral("Print"), this);
+    m_btnPrint->setGeometry(DluRect(345, 261, 50, 14));
+    m_btnPrint->setAutoDefault(false);
+    m_btnClose = new QPushButton(QStringLiteral("Close"), this);
+    m_btnClose->setGeometry(DluRect(401, 261, 50, 14));
+    m_btnClose->setDefault(true);
+
+    connect(m_cmbDisplay, &QComboBox::currentIndexChanged, this, [this] { OnDisplayChange(); });
+    connect(m_btnExpand, &QPushButton::clicked, this, [this] { OnExpandAll(); });
+    connect(m_btnPrint, &QPushButton::clicked, this, [this] { OnPrint(); });
+    connect(m_btnClose, &QPushButton::clicked, this, &QDialog::accept);
+    m_grid->setFocus();
+}
+
+CAuditLogDlg::~CAuditLogDlg() = default;
+
+void CAuditLogDlg::OnDisplayChange()
+{
+    const int index = m_cmbDisplay->currentIndex();
+    if (index < 0)
+        return;
+    // Index 0 and anything outside the list show every group.
+    m_log.SetFilter(CDisplayFilterList::GetActionKey(index));
+    m_grid->Refresh();
+}
+
+void CAuditLogDlg::OnExpandAll()
+{
+    m_grid->FlipExpansion();
+    // Expanded now means a next click closes the groups.
+    m_btnExpand->setText(QString::fromLatin1(m_grid->IsExpanded() ? kCollapseAllText : kExpandAllText));
+}
+
+void CAuditLogDlg::OnPrint()
+{
+    // The whole log, with the printed row heights and every group open.
+    {
+        const QSignalBlocker blocker(m_cmbDisplay);
+        m_cmbDisplay->setCurrentIndex(0);
+    }
+    m_log.SetFilter(std::string());
+    m_grid->SetPrinting(true);
+    m_grid->Refresh();
+    if (!m_grid->IsExpanded())
+        OnExpandAll();
+
+    const auto backToScreen = [this] {
+        m_grid->SetPrinting(false);
+        m_grid->Refresh();
+    };
+
+    QPrinter printer(QPrinter::HighResolution);
+    if (!ChoosePrinter(printer)) {
+        backToScreen();
+        return;
+    }
+    printer.setPageOrientation(QPageLayout::Landscape);
+    printer.setDocName(QStringLiteral("AuditLog"));
+    if (printer.outputFormat() == QPrinter::PdfFormat)
+        printer.setResolution(kPdfResolution);
+
+    const ReportPrintResult result =
+        PrintAuditReport(printer, m_grid->GetRows(), m_log.GetRecordingEventID());
+    if (result == ReportPrintResult::pageFailed)
+        printer.abort();
+    backToScreen();
+
+    if (result == ReportPrintResult::cannotStart || result == ReportPrintResult::pageFailed) {
+        const QString where =
+            printer.outputFileName().isEmpty() ? printer.printerName() : printer.outputFileName();
+        ShowPrintError(QStringLiteral("The audit log report could not be printed to %1.").arg(where));
+    }
+}
+
+bool CAuditLogDlg::ChoosePrinter(QPrinter& printer)
+{
+    QPrintDialog dialog(&printer, this);
+    dialog.setOption(QAbstractPrintDialog::PrintSelection, false);
+    dialog.setOption(QAbstractPrintDialog::PrintPageRange, false);
+    dialog.setOption(QAbstractPrintDialog::PrintCurrentPage, false);
+    // A PDF file is one of the printers to choose.
+    dialog.setOption(QAbstractPrintDialog::PrintToFile, true);
+    return dialog.exec() == QDialog::Accepted;
+}
+
+void CAuditLogDlg::ShowPrintError(const QString& strMessage)
+{
+    QMessageBox::warning(this, QStringLiteral("Error"), strMessage);
+}

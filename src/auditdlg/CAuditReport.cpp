@@ -1,0 +1,204 @@
+#include "auditdlg/CAuditReport.h"
+
+#include "audit/CAuditRowModel.h"
+#include "auditdlg/AuditCellDrawing.h"
+#include "gui/TextDrawing.h"
+
+#include <QPageLayout>
+#include <QPagedPaintDevice>
+#include <QPainter>
+
+namespace {
+
+constexpr double kMmPerInch = 25.4;
+// The header lines: "Arial", 100 dots high, 40 dots average width, normal weight.
+const CFontSpec kHeaderFont{QStringLiteral("Arial"), 100, 40, 400};
+constexpr int kTitleTop = 130;
+constexpr int kRecordingLineTop = 300;
+constexpr int kHeaderCharacterShift = 25;
+
+const QColor kGridLineColour(0xc0, 0xc0, 0xc0);
+
+int ColumnLeft(int column)
+{
+    int left = 0;
+    for (int c = 0; c < column; ++c)
+        left += CAuditRowModel::GetColumnWidth(c);
+    return left;
+}
+
+int TotalWidth()
+{
+    return ColumnLeft(CAuditRowModel::kColumnCount);
+}
+
+// Cuts sizes into bands that fit `space`, never splitting one; a size larger
+// than the space gets a band of its own.
+template <typename SizeOf> std::vector<std::pair<int, int>> CutBands(int count, double space, SizeOf sizeOf)
+{
+    std::vector<std::pair<int, int>> bands;
+    int first = 0;
+    double used = 0.0;
+    for (int i = 0; i < count; ++i) {
+        const int size = sizeOf(i);
+        if (i > first && used + size > space) {
+            bands.emplace_back(first, i);
+            first = i;
+            used = 0.0;
+        }
+        used += size;
+    }
+    if (count > first)
+        bands.emplace_back(first, count);
+    return bands;
+}
+
+} // namespace
+
+CAuditReport::CAuditReport(const CAuditRowModel& rows, std::string strRecordingEventID)
+    : m_rows(rows), m_strRecordingEventID(std::move(strRecordingEventID))
+{
+}
+
+int CAuditReport::Paginate(const QSize& page, double dpiX, double dpiY)
+{
+    m_dDotsPerPixelX = dpiX / kMmPerInch / kPixelsPerMmX;
+    m_dDotsPerPixelY = dpiY / kMmPerInch / kPixelsPerMmY;
+    m_dMarginX = kMarginMm * dpiX / kMmPerInch;
+    m_dMarginY = kMarginMm * dpiY / kMmPerInch;
+    const double width = (page.width() - 2.0 * m_dMarginX) / m_dDotsPerPixelX;
+    const double height = (page.height() - 2.0 * m_dMarginY) / m_dDotsPerPixelY;
+
+    m_shownRows.clear();
+    m_shownRows.reserve(static_cast<std::size_t>(m_rows.GetRowCount()));
+    for (int row = 0; row < m_rows.GetRowCount(); ++row) {
+        if (!m_rows.IsRowHidden(row))
+            m_shownRows.push_back(row);
+    }
+    m_rowBands = CutBands(static_cast<int>(m_shownRows.size()), height, [this](int i) {
+        return m_rows.GetRow(m_shownRows[static_cast<std::size_t>(i)]).m_nHeight;
+    });
+    m_columnBands = CutBands(CAuditRowModel::kColumnCount, width, &CAuditRowModel::GetColumnWidth);
+    if (m_rowBands.empty())
+        m_columnBands.clear();
+    return GetPageCount();
+}
+
+QString CAuditReport::FormatTitle(const QDateTime& time)
+{
+    const QDate date = time.date();
+    const QTime clock = time.time();
+    return QString::asprintf("Audit Log Report : %02d:%02d:%02d %02d/%02d/%02d", clock.hour(), clock.minute(),
+                             clock.second(), date.month(), date.day(), date.year());
+}
+
+QString CAuditReport::FormatRecordingLine(const std::string& strRecordingEventID)
+{
+    return QStringLiteral("Recording Event ID: ") +
+           QString::fromUtf8(strRecordingEventID.data(), static_cast<qsizetype>(strRecordingEventID.size()));
+}
+
+void CAuditReport::PrintReportPage(QPainter& painter, const QRect& page, int nPage) const
+{
+    const int columnBands = static_cast<int>(m_columnBands.size());
+    if (nPage < 1 || nPage > GetPageCount())
+        return;
+    if (nPage == 1)
+        DrawHeader(painter, page);
+    DrawGridPage(painter, (nPage - 1) / columnBands, (nPage - 1) % columnBands);
+}
+
+void CAuditReport::DrawHeader(QPainter& painter, const QRect& page) const
+{
+    const QString title = FormatTitle(QDateTime::currentDateTime());
+    DrawTextAt(painter, page.width() / 2 - kHeaderCharacterShift * static_cast<int>(title.size()), kTitleTop,
+               title, kHeaderFont);
+    const QString line = FormatRecordingLine(m_strRecordingEventID);
+    DrawTextAt(painter, page.width() / 2 - kHeaderCharacterShift * static_cast<int>(line.size()),
+               kRecordingLineTop, line, kHeaderFont);
+}
+
+void CAuditReport::DrawGridPage(QPainter& painter, int rowBand, int columnBand) const
+{
+    const auto [firstColumn, endColumn] = m_columnBands[static_cast<std::size_t>(columnBand)];
+    const auto [firstShown, endShown] = m_rowBands[static_cast<std::size_t>(rowBand)];
+    const int bandLeft = ColumnLeft(firstColumn);
+    const int bandWidth = ColumnLeft(endColumn) - bandLeft;
+
+    painter.save();
+    painter.translate(m_dMarginX, m_dMarginY);
+    painter.scale(m_dDotsPerPixelX, m_dDotsPerPixelY);
+    painter.setRenderHint(QPainter::Antialiasing, false);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
+    painter.setFont(AuditGridPrintFont());
+    const QPen gridPen(kGridLineColour, 1.0);
+
+    int top = 0;
+    for (int i = firstShown; i < endShown; ++i) {
+        const int rowIndex = m_shownRows[static_cast<std::size_t>(i)];
+        const CAuditRow& row = m_rows.GetRow(rowIndex);
+        const int height = row.m_nHeight;
+        const bool joined = row.m_kind == AuditRowKind::heading || row.m_kind == AuditRowKind::detail;
+        if (joined) {
+            // The joined cell starts at the first column, wherever this band starts.
+            const QRect cell(-bandLeft, top, TotalWidth(), height);
+            painter.save();
+            painter.setClipRect(QRect(0, top, bandWidth, height));
+            if (row.m_kind == AuditRowKind::heading)
+                DrawHeadingCell(painter, cell.adjusted(0, 0, -1, -1), row.m_strText,
+                                m_rows.IsGroupOpen(rowIndex), Qt::black);
+            else
+                DrawDetailCell(painter, cell.adjusted(0, 0, -1, -1), row.m_strText, Qt::black);
+            painter.restore();
+            painter.setPen(gridPen);
+            painter.drawLine(bandWidth - 1, top, bandWidth - 1, top + height - 1);
+        } else {
+            int left = 0;
+            for (int column = firstColumn; column < endColumn; ++column) {
+                const int width = CAuditRowModel::GetColumnWidth(column);
+                if (row.m_kind == AuditRowKind::entry)
+                    DrawEntryCell(painter, QRect(left, top, width - 1, height - 1), row, column, Qt::black);
+                painter.setPen(gridPen);
+                painter.drawLine(left + width - 1, top, left + width - 1, top + height - 1);
+                left += width;
+            }
+        }
+        painter.setPen(gridPen);
+        painter.drawLine(0, top + height - 1, bandWidth - 1, top + height - 1);
+        top += height;
+    }
+
+    // The frame along the left and top edges of the printed cells.
+    painter.setPen(QPen(Qt::black, 1.0));
+    painter.drawLine(QPointF(0, 0), QPointF(bandWidth, 0));
+    painter.drawLine(QPointF(0, 0), QPointF(0, top));
+    painter.restore();
+}
+
+ReportPrintResult PrintAuditReport(QPagedPaintDevice& device, const CAuditRowModel& rows,
+                                   const std::string& strRecordingEventID, int* pPages)
+{
+    const int dpiX = device.logicalDpiX();
+    const int dpiY = device.logicalDpiY();
+    const QRect printable = device.pageLayout().paintRectPixels(dpiX);
+    const QRect page(0, 0, printable.width(), printable.height());
+
+    CAuditReport report(rows, strRecordingEventID);
+    const int pages = report.Paginate(page.size(), dpiX, dpiY);
+    if (pPages != nullptr)
+        *pPages = pages;
+    if (pages == 0)
+        return ReportPrintResult::noPages;
+
+    QPainter painter;
+    if (!painter.begin(&device))
+        return ReportPrintResult::cannotStart;
+    for (int number = 1; number <= pages; ++number) {
+        if (number > 1 && !device.newPage()) {
+            painter.end();
+            return ReportPrintResult::pageFailed;
+        }
+        report.PrintReportPage(painter, page, number);
+    }
+    return painter.end() ? ReportPrintResult::printed : ReportPrintResult::cannotStart;
+}

@@ -1,0 +1,165 @@
+#include "cli/ReportPdf.h"
+
+#include "audit/CAuditLogFile.h"
+#include "audit/CAuditRowModel.h"
+#include "audit/CDisplayFilterList.h"
+#include "auditdlg/CAuditReport.h"
+#include "cli/Reports.h"
+
+#include <QGuiApplication>
+#include <QLocale>
+#include <QPageLayout>
+#include <QPageSize>
+#include <QPdfWriter>
+#include <QSaveFile>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <ostream>
+#include <system_error>
+
+namespace {
+
+constexpr int kReportResolution = 600;
+
+std::string UnreadableLogReason(const std::string& path)
+{
+    std::error_code error;
+    const auto status = std::filesystem::status(path, error);
+    if (status.type() == std::filesystem::file_type::not_found)
+        return "no such file";
+    if (error)
+        return error.message();
+    if (status.type() != std::filesystem::file_type::regular)
+        return "not a regular file";
+    if (!std::ifstream(path, std::ios::binary))
+        return "cannot be opened for reading";
+    return {};
+}
+
+bool SameFile(const std::string& a, const std::string& b)
+{
+    std::error_code error;
+    return std::filesystem::equivalent(a, b, error) && !error;
+}
+
+// A PDF document without any page, for a report with nothing to print.
+QByteArray EmptyPdf()
+{
+    QByteArray pdf("%PDF-1.4\n");
+    QList<qsizetype> offsets;
+    const auto object = [&](const char* body) {
+        offsets.append(pdf.size());
+        pdf += QByteArray::number(offsets.size()) + " 0 obj\n" + body + "\nendobj\n";
+    };
+    object("<< /Type /Catalog /Pages 2 0 R >>");
+    object("<< /Type /Pages /Kids [] /Count 0 >>");
+    object("<< /Title (AuditLog) /Producer (qvvinspect) >>");
+    const qsizetype xref = pdf.size();
+    pdf += "xref\n0 " + QByteArray::number(offsets.size() + 1) + "\n0000000000 65535 f \n";
+    for (const qsizetype offset : offsets)
+        pdf += QByteArray::number(offset).rightJustified(10, '0') + " 00000 n \n";
+    pdf += "trailer\n<< /Size " + QByteArray::number(offsets.size() + 1) +
+           " /Root 1 0 R /Info 3 0 R >>\nstartxref\n" + QByteArray::number(xref) + "\n%%EOF\n";
+    return pdf;
+}
+
+// Pages need a GUI application (fonts). Without a platform named, the one
+// without any display: writing a file needs none, and a display that is
+// named but cannot be reached would end the run.
+std::unique_ptr<QGuiApplication> MakeApplication()
+{
+    if (QGuiApplication::instance() != nullptr)
+        return nullptr;
+    if (const char* platform = std::getenv("QT_QPA_PLATFORM"); platform == nullptr || *platform == '\0')
+        ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    static int argc = 1;
+    static char name[] = "qvvinspect";
+    static char* argv[] = {name, nullptr};
+    // Only the tool's own lines reach standard error; the toolkit's notes
+    // (a missing runtime folder and the like) do not concern the report.
+    qInstallMessageHandler([](QtMsgType type, const QMessageLogContext&, const QString& message) {
+        if (type == QtFatalMsg)
+            std::fprintf(stderr, "qvvinspect: %s\n", qPrintable(message));
+    });
+    return std::make_unique<QGuiApplication>(argc, argv);
+}
+
+QPageSize LocalPaper()
+{
+    return QLocale::system().measurementSystem() == QLocale::ImperialUSSystem ? QPageSize(QPageSize::Letter)
+                                                                              : QPageSize(QPageSize::A4);
+}
+
+} // namespace
+
+int WriteAuditReportPdf(const std::string& logFile, const std::optional<std::string>& filterLabel,
+                        const std::string& outFile, std::ostream& out, std::ostream& err)
+{
+    int filterIndex = 0;
+    if (filterLabel) {
+        filterIndex = CDisplayFilterList::FindLabel(*filterLabel);
+        if (filterIndex < 0) {
+            err << "qvvinspect: unknown filter label \"" << *filterLabel
+                << "\" (use one of the Display labels, such as \"Show All\" or \"Export\")\n";
+            return kExitInputError;
+        }
+    }
+    if (const std::string reason = UnreadableLogReason(logFile); !reason.empty()) {
+        err << "qvvinspect: " << logFile << ": " << reason << "\n";
+        return kExitInputError;
+    }
+    if (SameFile(logFile, outFile)) {
+        err << "qvvinspect: " << outFile << ": will not replace the audit log with its report\n";
+        return kExitOutputError;
+    }
+
+    CAuditLogFile record;
+    record.Load(logFile);
+    if (!record.m_bLoaded) {
+        out << "Audit Log for this View is not available. No report written.\n";
+        return kExitOk;
+    }
+
+    // The rows as the Print button prints them: printed heights, every group open.
+    CAuditLog log = record.m_log;
+    log.SetFilter(CDisplayFilterList::GetActionKey(filterIndex));
+    CAuditRowModel rows;
+    rows.Populate(log, true);
+    if (!rows.IsExpanded())
+        rows.FlipExpansion();
+
+    const std::unique_ptr<QGuiApplication> application = MakeApplication();
+    QSaveFile file(QString::fromStdString(outFile));
+    if (!file.open(QIODevice::WriteOnly)) {
+        err << "qvvinspect: " << outFile << ": " << file.errorString().toStdString() << "\n";
+        return kExitOutputError;
+    }
+
+    int pages = 0;
+    ReportPrintResult result = ReportPrintResult::printed;
+    {
+        QPdfWriter writer(&file);
+        writer.setTitle(QStringLiteral("AuditLog"));
+        writer.setCreator(QStringLiteral("qvvinspect"));
+        writer.setResolution(kReportResolution);
+        writer.setPageLayout(QPageLayout(LocalPaper(), QPageLayout::Landscape, QMarginsF(0, 0, 0, 0)));
+        result = PrintAuditReport(writer, rows, log.GetRecordingEventID(), &pages);
+    }
+    if (result == ReportPrintResult::noPages)
+        file.write(EmptyPdf());
+    if (result == ReportPrintResult::cannotStart || result == ReportPrintResult::pageFailed ||
+        !file.commit()) {
+        file.cancelWriting();
+        err << "qvvinspect: " << outFile << ": the report could not be written"
+            << (file.error() != QFileDevice::NoError ? ": " + file.errorString().toStdString()
+                                                     : std::string())
+            << "\n";
+        return kExitOutputError;
+    }
+    out << outFile << ": " << pages << (pages == 1 ? " page\n" : " pages\n");
+    return kExitOk;
+}

@@ -1,0 +1,16 @@
+#pragma once
+
+#include <iosfwd>
+#include <optional>
+#include <string>
+
+// Exit status of qvvinspect --report when the PDF cannot be written.
+constexpr int kExitOutputError = 1;
+
+// Writes the printed audit log report of a log file (landscape, 600 dots per
+// inch, the same pages as the dialog's Print button, under the filter label
+// when one is given) to a PDF file, replacing it only once the whole report
+// is written. No window is opened. A log that cannot be read completely gets
+// no report (the dialog is never opened for it): status 0 with a note.
+int WriteAuditReportPdf(const std::string& logFile, const std::optional<std::string>& filterLabel,
+                        const std::string& outFile, std::ostream& out, std::ostream& err);

@@ -1,0 +1,419 @@
+// The Audit Log dialog and its grid, driven as a user drives them.
+
+#include "auditdlg/CAuditLogDlg.h"
+#include "AuditDialogTestSupport.h"
+#include "audit/CDisplayFilterList.h"
+#include "auditdlg/AuditCellDrawing.h"
+#include "auditdlg/CAuditGrid.h"
+#include "support/TempFolder.h"
+
+#include <QComboBox>
+#include <QFile>
+#include <QHeaderView>
+#include <QLabel>
+#include <QPainter>
+#include <QPrinter>
+#include <QPushButton>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+using namespace auditdlg_test;
+
+namespace {
+
+// The kinds of the grid's rows, as letters: h heading, e entry, d detail, - empty.
+std::string Kinds(const CAuditGrid& grid)
+{
+    std::string kinds;
+    for (int row = 0; row < grid.model()->rowCount(); ++row) {
+        switch (static_cast<AuditRowKind>(grid.model()->index(row, 0).data(Qt::UserRole + 1).toInt())) {
+        case AuditRowKind::heading:
+            kinds += 'h';
+            break;
+        case AuditRowKind::entry:
+            kinds += 'e';
+            break;
+        case AuditRowKind::detail:
+            kinds += 'd';
+            break;
+        case AuditRowKind::empty:
+            kinds += '-';
+            break;
+        }
+    }
+    return kinds;
+}
+
+// Which rows are hidden, as letters: x hidden, o shown.
+std::string Hidden(const CAuditGrid& grid)
+{
+    std::string hidden;
+    for (int row = 0; row < grid.model()->rowCount(); ++row)
+        hidden += grid.isRowHidden(row) ? 'x' : 'o';
+    return hidden;
+}
+
+QString Text(const CAuditGrid& grid, int row, int column)
+{
+    return grid.model()->index(row, column).data().toString();
+}
+
+std::vector<std::string> ExportAndImport()
+{
+    return {Entry("ImportRE", "EV-1", "2015-06-01T08:00:00Z", "Imported from the car", "Alice", "N/A"),
+            Entry("ExportRE", "EV-1", "2015-06-02T09:15:00Z", "Exported to disc", "Bob", "Carol")};
+}
+
+class ShownDialog {
+  public:
+    explicit ShownDialog(CAuditLogDlg& dialog) : m_dialog(dialog)
+    {
+        dialog.show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    }
+    ~ShownDialog() { m_dialog.hide(); }
+
+  private:
+    CAuditLogDlg& m_dialog;
+};
+
+} // namespace
+
+TEST(AuditLogDialog, ShowsTheIdentifierTheLabelsAndTheControlsAtTheirPlaces)
+{
+    const CAuditLog log = LoadLog(ExportAndImport(), "RE-CAR12-0001");
+    CAuditLogDlg dialog(log);
+
+    EXPECT_EQ(dialog.windowTitle(), "Audit Log");
+    EXPECT_EQ(dialog.GetRecordingID(), "RE-CAR12-0001");
+    EXPECT_EQ(dialog.findChild<QLabel*>("recordingID")->text(), "RE-CAR12-0001");
+    EXPECT_EQ(dialog.size(), QSize(687, 458));
+    EXPECT_EQ(dialog.GetGrid().geometry(), QRect(10, 42, 666, 372));
+    EXPECT_EQ(dialog.GetExpandButton().geometry(), QRect(10, 422, 100, 24));
+    EXPECT_EQ(dialog.GetPrintButton().geometry(), QRect(517, 424, 75, 22));
+    EXPECT_EQ(dialog.GetCloseButton().geometry(), QRect(601, 424, 75, 22));
+    EXPECT_EQ(dialog.GetDisplayList().geometry().topLeft(), QPoint(573, 11));
+    EXPECT_EQ(dialog.GetDisplayList().width(), 103);
+
+    QComboBox& display = dialog.GetDisplayList();
+    ASSERT_EQ(display.count(), 28);
+    for (int i = 0; i < display.count(); ++i)
+        EXPECT_EQ(display.itemText(i).toStdString(), CDisplayFilterList::GetLabel(i));
+    EXPECT_EQ(display.currentIndex(), 0);
+    EXPECT_FALSE(display.isEditable());
+
+    const CAuditGrid& grid = dialog.GetGrid();
+    const QStringList headings{" ", "Event", "Time", "User", "User2"};
+    const int widths[] = {20, 100, 101, 212, 212};
+    ASSERT_EQ(grid.model()->columnCount(), 5);
+    for (int column = 0; column < 5; ++column) {
+        EXPECT_EQ(grid.model()->headerData(column, Qt::Horizontal).toString(), headings[column]);
+        EXPECT_EQ(grid.columnWidth(column), widths[column]);
+    }
+    EXPECT_FALSE(grid.verticalHeader()->isVisible());
+}
+
+TEST(AuditLogDialog, OneEventWithAnExportAndAnImportOpensWithItsHeadingClosed)
+{
+    const CAuditLog log = LoadLog(ExportAndImport());
+    CAuditLogDlg dialog(log);
+    const CAuditGrid& grid = dialog.GetGrid();
+
+    EXPECT_EQ(Kinds(grid), "heded");
+    EXPECT_EQ(Text(grid, 0, 0), "Export : 06/02/2015 09:15");
+    EXPECT_EQ(Text(grid, 1, 1), "Export");
+    EXPECT_EQ(Text(grid, 1, 2), "06/02/2015 09:15");
+    EXPECT_EQ(Text(grid, 1, 3), "Bob");
+    EXPECT_EQ(Text(grid, 1, 4), "Carol");
+    EXPECT_EQ(Text(grid, 2, 0), "Exported to disc");
+    EXPECT_EQ(Text(grid, 3, 1), "Import");
+    EXPECT_EQ(Text(grid, 4, 0), "Imported from the car");
+    // Icons: export 2, import 0.
+    EXPECT_EQ(grid.GetRows().GetRow(1).m_nIcon, 2);
+    EXPECT_EQ(grid.GetRows().GetRow(3).m_nIcon, 0);
+    // Heading and detail rows are one joined cell; entry rows five cells.
+    EXPECT_EQ(grid.columnSpan(0, 0), 5);
+    EXPECT_EQ(grid.columnSpan(2, 0), 5);
+    EXPECT_EQ(grid.columnSpan(1, 0), 1);
+    EXPECT_EQ(Hidden(grid), "oxxxx");
+    EXPECT_FALSE(grid.IsExpanded());
+    EXPECT_EQ(dialog.GetExpandButton().text(), "Expand All");
+}
+
+TEST(AuditLogDialog, ExpandAllOpensAndClosesEveryGroupAndNamesTheNextStep)
+{
+    const CAuditLog log = LoadLog({Entry("ImportRE", "EV-1", "2015-06-01T08:00:00Z", "a"),
+                                   Entry("ExportRE", "EV-2", "2015-06-03T08:00:00Z", "b")});
+    CAuditLogDlg dialog(log);
+    const ShownDialog shown(dialog);
+    QPushButton& button = dialog.GetExpandButton();
+    const CAuditGrid& grid = dialog.GetGrid();
+    ASSERT_EQ(Kinds(grid), "hedhed");
+
+    QTest::mouseClick(&button, Qt::LeftButton);
+    EXPECT_EQ(Hidden(grid), "oooooo");
+    EXPECT_EQ(button.text(), "Collapse All");
+    EXPECT_TRUE(button.isChecked());
+
+    QTest::mouseClick(&button, Qt::LeftButton);
+    EXPECT_EQ(Hidden(grid), "oxxoxx");
+    EXPECT_EQ(button.text(), "Expand All");
+    EXPECT_FALSE(button.isChecked());
+}
+
+TEST(AuditLogDialog, AHeadingsExpandBoxOpensAndClosesItsOwnGroup)
+{
+    const CAuditLog log = LoadLog({Entry("ImportRE", "EV-1", "2015-06-01T08:00:00Z", "a"),
+                                   Entry("ExportRE", "EV-2", "2015-06-03T08:00:00Z", "b")});
+    CAuditLogDlg dialog(log);
+    const ShownDialog shown(dialog);
+    CAuditGrid& grid = dialog.GetGrid();
+
+    const QPoint box = ExpandBoxRect(grid.visualRect(grid.model()->index(3, 0))).center();
+    QTest::mouseClick(grid.viewport(), Qt::LeftButton, {}, box);
+    EXPECT_EQ(Hidden(grid), "oxxooo");
+    QTest::mouseClick(grid.viewport(), Qt::LeftButton, {}, box);
+    EXPECT_EQ(Hidden(grid), "oxxoxx");
+
+    // A double click anywhere on the heading does the same.
+    QTest::mouseDClick(grid.viewport(), Qt::LeftButton, {},
+                       grid.visualRect(grid.model()->index(0, 0)).center());
+    EXPECT_EQ(Hidden(grid), "ooooxx");
+}
+
+TEST(AuditLogDialog, CellsAreReadOnly)
+{
+    const CAuditLog log = LoadLog(ExportAndImport());
+    CAuditLogDlg dialog(log);
+    const ShownDialog shown(dialog);
+    CAuditGrid& grid = dialog.GetGrid();
+    QTest::mouseClick(&dialog.GetExpandButton(), Qt::LeftButton);
+
+    for (int row = 0; row < grid.model()->rowCount(); ++row)
+        for (int column = 0; column < 5; ++column)
+            EXPECT_FALSE(grid.model()->flags(grid.model()->index(row, column)) & Qt::ItemIsEditable);
+    const QModelIndex user = grid.model()->index(1, 3);
+    QTest::mouseDClick(grid.viewport(), Qt::LeftButton, {}, grid.visualRect(user).center());
+    grid.setCurrentIndex(user);
+    QTest::keyClick(grid.viewport(), Qt::Key_X);
+    QTest::keyClick(grid.viewport(), Qt::Key_F2);
+    EXPECT_TRUE(grid.viewport()->findChildren<QWidget*>().isEmpty()) << "an editor opened";
+    EXPECT_EQ(Text(grid, 1, 3), "Bob");
+}
+
+TEST(AuditLogDialog, AFirstGroupWithoutEventValueGetsNoHeadingAndLeavesTheLastRowEmpty)
+{
+    const CAuditLog log = LoadLog({Entry("ImportRE", "", "2015-06-01T08:00:00Z", "no event"),
+                                   Entry("ExportRE", "EV-2", "2015-06-03T08:00:00Z", "b")});
+    CAuditLogDlg dialog(log);
+    const CAuditGrid& grid = dialog.GetGrid();
+
+    EXPECT_EQ(Kinds(grid), "edhed-");
+    EXPECT_EQ(Text(grid, 1, 0), "no event");
+    // Rows above the first heading belong to no group and stay shown.
+    EXPECT_EQ(Hidden(grid), "oooxxx");
+}
+
+TEST(AuditLogDialog, DisplayListFiltersAWorkingCopyAndFlipsTheExpansionEachTime)
+{
+    const CAuditLog log = LoadLog({Entry("ImportRE", "EV-1", "2015-06-01T08:00:00Z", "imported"),
+                                   Entry("REViewUser", "EV-1", "2015-06-02T08:00:00Z", "viewed once"),
+                                   Entry("REViewUser", "EV-2", "2015-06-03T08:00:00Z", "viewed twice"),
+                                   Entry("ExportRE", "EV-1", "2015-06-04T08:00:00Z", "exported")});
+    CAuditLogDlg dialog(log);
+    const CAuditGrid& grid = dialog.GetGrid();
+    QComboBox& display = dialog.GetDisplayList();
+    // The first view entry has the event value of the row above it, so it
+    // joins that heading; the second view entry starts "All Views".
+    ASSERT_EQ(Kinds(grid), "hedededhed");
+    EXPECT_EQ(Text(grid, 5, 1), "View");
+    EXPECT_EQ(Text(grid, 7, 0), "All Views");
+
+    display.setCurrentIndex(CDisplayFilterList::FindLabel("Viewed"));
+    EXPECT_EQ(Kinds(grid), "heded");
+    EXPECT_EQ(Text(grid, 0, 0), "All Views");
+    EXPECT_EQ(Text(grid, 1, 1), "View");
+    EXPECT_EQ(Text(grid, 3, 1), "View");
+    // The first fill closed every group; this one opened them.
+    EXPECT_EQ(Hidden(grid), "ooooo");
+    EXPECT_TRUE(grid.IsExpanded());
+    EXPECT_EQ(dialog.GetExpandButton().text(), "Expand All");
+
+    display.setCurrentIndex(CDisplayFilterList::FindLabel("Lockout"));
+    EXPECT_EQ(grid.model()->rowCount(), 0);
+
+    display.setCurrentIndex(CDisplayFilterList::FindLabel("Export"));
+    EXPECT_EQ(grid.model()->rowCount(), 0); // the event group was made by its import
+
+    display.setCurrentIndex(0);
+    EXPECT_EQ(dialog.GetLog().GetEntryCount(), 4);
+    // The stored log is untouched by the dialog's filtering.
+    EXPECT_EQ(log.GetFilter(), "");
+    EXPECT_EQ(log.GetEntryCount(), 4);
+}
+
+TEST(AuditLogDialog, LongDetailsGetTheModelsHeightsOnScreenAndForPrinting)
+{
+    const CAuditLog log = LoadLog({Entry("ImportRE", "EV-1", "2015-06-01T08:00:00Z", std::string(250, 'a')),
+                                   Entry("ImportRE", "EV-1", "2015-06-01T09:00:00Z", std::string(100, 'b'))});
+    CAuditLogDlg dialog(log);
+    CAuditGrid& grid = dialog.GetGrid();
+    ASSERT_EQ(Kinds(grid), "heded");
+    grid.FlipExpansion();
+    EXPECT_EQ(grid.rowHeight(2), 45);
+    EXPECT_EQ(grid.rowHeight(4), 20);
+    EXPECT_EQ(grid.rowHeight(1), 20);
+
+    grid.SetPrinting(true);
+    grid.Refresh();
+    if (!grid.IsExpanded())
+        grid.FlipExpansion();
+    EXPECT_EQ(grid.rowHeight(2), 36);
+    EXPECT_EQ(grid.rowHeight(4), 20);
+}
+
+// Cell drawing keeps to the cell whatever the text holds.
+TEST(AuditCellDrawing, TextNeverLeavesItsCell)
+{
+    const std::string cases[] = {
+        std::string("bell\x07 tab\t cr\r lf\n nul-free \x01\x02\x1b[31m escape ") + std::string(40, '\n') +
+            "end",
+        std::string(600, 'W'),
+        "\xd7\xa9\xd7\x9c\xd7\x95\xd7\x9d \xd7\xa2\xd7\x95\xd7\x9c\xd7\x9d " + std::string(20, 'x') +
+            " \xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 "
+            "\xd8\xa8\xd8\xa7\xd9\x84\xd8\xb9\xd8\xa7\xd9\x84\xd9\x85 "
+            "\xe2\x80\xae reversed \xe2\x80\xac",
+    };
+    const QRect cell(40, 30, 200, 20);
+    for (const std::string& text : cases) {
+        QImage image(300, 100, QImage::Format_RGB32);
+        image.fill(Qt::white);
+        {
+            QPainter painter(&image);
+            painter.setFont(AuditGridFont());
+            DrawDetailCell(painter, cell, text, Qt::black);
+            CAuditRow row;
+            row.m_kind = AuditRowKind::entry;
+            row.m_strUser = text;
+            DrawEntryCell(painter, QRect(cell.left(), cell.bottom() + 1, 100, 20), row, 3, Qt::black);
+            DrawHeadingCell(painter, QRect(cell.left(), cell.bottom() + 21, 200, 20), text, false, Qt::black);
+        }
+        const QRect allowed(cell.left(), cell.top(), cell.width(), 60);
+        int inside = 0;
+        for (int y = 0; y < image.height(); ++y) {
+            for (int x = 0; x < image.width(); ++x) {
+                const bool ink = image.pixel(x, y) != qRgb(255, 255, 255);
+                if (ink && !allowed.contains(x, y))
+                    ADD_FAILURE() << "ink at " << x << "," << y << " for text of " << text.size() << " bytes";
+                inside += ink ? 1 : 0;
+            }
+        }
+        EXPECT_GT(inside, 50) << "nothing drawn for text of " << text.size() << " bytes";
+        if (HasFailure())
+            break;
+    }
+}
+
+namespace {
+
+// The Print button with the print dialog answered: a PDF file, or cancel.
+class PrintingDialog : public CAuditLogDlg {
+  public:
+    PrintingDialog(const CAuditLog& log, QString output, bool accept)
+        : CAuditLogDlg(log), m_output(std::move(output)), m_accept(accept)
+    {
+    }
+    QStringList m_errors;
+    bool m_asked = false;
+
+  protected:
+    bool ChoosePrinter(QPrinter& printer) override
+    {
+        m_asked = true;
+        // What the print dialog sees: the printing heights, every group open.
+        m_heightsWhenAsked = GetGrid().rowHeight(2);
+        m_expandedWhenAsked = GetGrid().IsExpanded();
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(m_output);
+        return m_accept;
+    }
+    void ShowPrintError(const QString& message) override { m_errors << message; }
+
+  public:
+    int m_heightsWhenAsked = 0;
+    bool m_expandedWhenAsked = false;
+
+  private:
+    QString m_output;
+    bool m_accept;
+};
+
+std::vector<std::string> LogForPrinting()
+{
+    return {Entry("ImportRE", "EV-1", "2015-06-01T08:00:00Z", std::string(250, 'a')),
+            Entry("ExportRE", "EV-2", "2015-06-03T08:00:00Z", "exported")};
+}
+
+} // namespace
+
+TEST(AuditLogPrinting, PrintsEveryGroupOpenAndLeavesShowAllWithGroupsClosed)
+{
+    const qvvtest::TempFolder folder;
+    const QString pdf = QString::fromStdString(folder.Path("report.pdf"));
+    const CAuditLog log = LoadLog(LogForPrinting());
+    PrintingDialog dialog(log, pdf, true);
+    dialog.GetDisplayList().setCurrentIndex(CDisplayFilterList::FindLabel("Export"));
+    ASSERT_EQ(Kinds(dialog.GetGrid()), "hed");
+
+    QTest::mouseClick(&dialog.GetPrintButton(), Qt::LeftButton);
+
+    ASSERT_TRUE(dialog.m_asked);
+    EXPECT_EQ(dialog.m_heightsWhenAsked, 36);
+    EXPECT_TRUE(dialog.m_expandedWhenAsked);
+    EXPECT_TRUE(dialog.m_errors.isEmpty());
+    EXPECT_EQ(PdfPageCount(pdf), 1);
+    EXPECT_TRUE(PdfIsLandscape(pdf));
+
+    const CAuditGrid& grid = dialog.GetGrid();
+    EXPECT_EQ(dialog.GetDisplayList().currentIndex(), 0);
+    EXPECT_EQ(dialog.GetLog().GetFilter(), "");
+    EXPECT_EQ(Kinds(grid), "hedhed");
+    EXPECT_FALSE(grid.IsPrinting());
+    EXPECT_FALSE(grid.IsExpanded());
+    EXPECT_EQ(Hidden(grid), "oxxoxx");
+    EXPECT_EQ(grid.GetRows().GetRow(2).m_nHeight, 45);
+    EXPECT_EQ(dialog.GetExpandButton().text(), "Collapse All");
+}
+
+TEST(AuditLogPrinting, CancelPrintsNothingAndGoesBackToScreenHeights)
+{
+    const qvvtest::TempFolder folder;
+    const QString pdf = QString::fromStdString(folder.Path("report.pdf"));
+    const CAuditLog log = LoadLog(LogForPrinting());
+    PrintingDialog dialog(log, pdf, false);
+
+    dialog.OnPrint();
+
+    EXPECT_TRUE(dialog.m_asked);
+    EXPECT_FALSE(QFile::exists(pdf));
+    EXPECT_TRUE(dialog.m_errors.isEmpty());
+    EXPECT_FALSE(dialog.GetGrid().IsPrinting());
+    EXPECT_EQ(dialog.GetGrid().GetRows().GetRow(2).m_nHeight, 45);
+}
+
+TEST(AuditLogPrinting, AnUnwritableFileIsReportedInTheWindow)
+{
+    const qvvtest::TempFolder folder;
+    const std::string notAFolder = folder.File("plain.txt", "x");
+    const QString pdf = QString::fromStdString(notAFolder + "/report.pdf");
+    const CAuditLog log = LoadLog(LogForPrinting());
+    PrintingDialog dialog(log, pdf, true);
+
+    dialog.OnPrint();
+
+    ASSERT_EQ(dialog.m_errors.size(), 1);
+    EXPECT_TRUE(dialog.m_errors.front().contains(pdf));
+    EXPECT_FALSE(QFile::exists(pdf));
+    EXPECT_FALSE(dialog.GetGrid().IsPrinting());
+}

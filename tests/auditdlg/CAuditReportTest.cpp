@@ -1,0 +1,247 @@
+// The printed report's pages: their number, the header on page 1 only, and
+// what qvvinspect --report writes.
+
+#include "auditdlg/CAuditReport.h"
+#include "AuditDialogTestSupport.h"
+#include "audit/CAuditRowModel.h"
+#include "cli/ProgramRun.h"
+
+#include <QBuffer>
+#include <QPageLayout>
+#include <QPageSize>
+#include <QPainter>
+#include <QPdfWriter>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+using namespace auditdlg_test;
+
+namespace {
+
+constexpr int kDpi = 600;
+
+// Rows as the Print button prints them: printing heights, every group open.
+CAuditRowModel PrintedRows(const CAuditLog& log)
+{
+    CAuditRowModel rows;
+    rows.Populate(log, true);
+    if (!rows.IsExpanded())
+        rows.FlipExpansion();
+    return rows;
+}
+
+QPageLayout A4Landscape()
+{
+    return QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Landscape, QMarginsF(0, 0, 0, 0));
+}
+
+// Pages expected for rows of 20 pixels, worked out from the print settings:
+// 25 mm margins and 3.78 screen pixels per millimetre down the page.
+int ExpectedPages(int rowCount, int pageHeightDots)
+{
+    const double dotsPerMm = kDpi / 25.4;
+    const double usablePixels = (pageHeightDots - 2 * 25 * dotsPerMm) / (dotsPerMm / 3.78);
+    const int rowsPerPage = static_cast<int>(usablePixels / 20);
+    return (rowCount + rowsPerPage - 1) / rowsPerPage;
+}
+
+int DarkPixels(const QImage& image, const QRect& area)
+{
+    int dark = 0;
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+        const uchar* line = image.constScanLine(y);
+        for (int x = area.left(); x <= area.right(); ++x)
+            dark += line[x] < 128 ? 1 : 0;
+    }
+    return dark;
+}
+
+int LeftmostDark(const QImage& image, const QRect& area)
+{
+    for (int x = area.left(); x <= area.right(); ++x)
+        for (int y = area.top(); y <= area.bottom(); ++y)
+            if (image.constScanLine(y)[x] < 128)
+                return x;
+    return -1;
+}
+
+} // namespace
+
+TEST(AuditReport, TitleCarriesTheTimeOfPrinting)
+{
+    EXPECT_EQ(CAuditReport::FormatTitle(QDateTime(QDate(2015, 6, 9), QTime(14, 5, 9))),
+              "Audit Log Report : 14:05:09 06/09/2015");
+    EXPECT_EQ(CAuditReport::FormatRecordingLine("RE-7"), "Recording Event ID: RE-7");
+}
+
+TEST(AuditReport, ManyEntriesGiveOnePagePerRowBandInALandscapePdf)
+{
+    const CAuditLog log = LoadLog(ManyImports(300));
+    const CAuditRowModel rows = PrintedRows(log);
+    ASSERT_EQ(rows.GetRowCount(), 601);
+
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    int pages = 0;
+    {
+        QPdfWriter writer(&buffer);
+        writer.setResolution(kDpi);
+        writer.setPageLayout(A4Landscape());
+        const int height = writer.pageLayout().paintRectPixels(kDpi).height();
+        EXPECT_EQ(PrintAuditReport(writer, rows, log.GetRecordingEventID(), &pages),
+                  ReportPrintResult::printed);
+        EXPECT_EQ(pages, ExpectedPages(601, height));
+    }
+    const auto count =
+        QString::fromLatin1(buffer.data()).count(QRegularExpression("/Type\\s*/Page(?![a-z])"));
+    EXPECT_EQ(count, pages);
+    EXPECT_GT(pages, 10);
+}
+
+TEST(AuditReport, ColumnBandsComeFirstWhenTheGridIsWiderThanThePage)
+{
+    const CAuditLog log = LoadLog(ManyImports(10));
+    const CAuditRowModel rows = PrintedRows(log);
+    CAuditReport report(rows, "RE-42");
+    // 400 pixels between the margins: columns 20+100+101, then 212, then 212.
+    const double dotsPerMm = kDpi / 25.4;
+    const int width = static_cast<int>(std::ceil(2 * 25 * dotsPerMm + 400 * dotsPerMm / 3.79));
+    EXPECT_EQ(report.Paginate(QSize(width, 4961), kDpi, kDpi), 3);
+}
+
+TEST(AuditReport, HeaderOnlyOnPageOneAndPageTwoStartsAtTheTopMargin)
+{
+    const std::string id(40, 'R');
+    const CAuditLog log = LoadLog(ManyImports(100), id);
+    const CAuditRowModel rows = PrintedRows(log);
+    const QRect page(0, 0, 7016, 4961); // A4 landscape at 600 dots per inch
+    CAuditReport report(rows, id);
+    ASSERT_GE(report.Paginate(page.size(), kDpi, kDpi), 2);
+
+    QImage images[2];
+    for (int number = 1; number <= 2; ++number) {
+        QImage& image = images[number - 1];
+        image = QImage(page.size(), QImage::Format_Grayscale8);
+        image.setDotsPerMeterX(static_cast<int>(kDpi / 0.0254));
+        image.setDotsPerMeterY(static_cast<int>(kDpi / 0.0254));
+        image.fill(255);
+        QPainter painter(&image);
+        report.PrintReportPage(painter, page, number);
+    }
+    const int margin = static_cast<int>(25 * kDpi / 25.4); // 590 dots
+    const QRect aboveMargin(0, 0, page.width(), margin - 4);
+    const QRect titleBand(0, 130, page.width(), 100);
+    const QRect idBand(0, 300, page.width(), 100);
+
+    EXPECT_GT(DarkPixels(images[0], titleBand), 1000);
+    EXPECT_GT(DarkPixels(images[0], idBand), 1000);
+    EXPECT_EQ(DarkPixels(images[0], QRect(0, 0, page.width(), 125)), 0);
+    // Title: x = W / 2 - 25 x 38 characters; identifier line of 60 characters: W / 2 - 1500.
+    EXPECT_NEAR(LeftmostDark(images[0], titleBand), page.width() / 2 - 25 * 38, 30);
+    EXPECT_NEAR(LeftmostDark(images[0], idBand), page.width() / 2 - 1500, 30);
+
+    EXPECT_EQ(DarkPixels(images[1], aboveMargin), 0);
+    // The frame's top edge lies on the margin on both pages.
+    for (const QImage& image : images)
+        EXPECT_GT(DarkPixels(image, QRect(margin, margin - 3, 2000, 12)), 1500);
+}
+
+TEST(AuditReport, AnEmptyLogGivesNoPageAndNoDrawing)
+{
+    const CAuditLog log = LoadLog({});
+    const CAuditRowModel rows = PrintedRows(log);
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    QPdfWriter writer(&buffer);
+    writer.setResolution(kDpi);
+    int pages = -1;
+    EXPECT_EQ(PrintAuditReport(writer, rows, "RE-42", &pages), ReportPrintResult::noPages);
+    EXPECT_EQ(pages, 0);
+    EXPECT_EQ(buffer.size(), 0);
+}
+
+// qvvinspect --audit LOG --report OUT.pdf, run without any display.
+class InspectReport : public ::testing::Test {
+  protected:
+    ProgramRun Report(const std::vector<std::string>& arguments)
+    {
+        return Inspect(arguments, {{"DISPLAY", ":no-display-here"}, {"QT_QPA_PLATFORM", ""}, {"TZ", "UTC"}});
+    }
+    TempFolder m_folder;
+};
+
+TEST_F(InspectReport, WritesTheReportPagesToALandscapePdf)
+{
+    const std::string log = m_folder.File("event.qvva", Document(ManyImports(300)));
+    const std::string pdf = m_folder.Path("out.pdf");
+    const ProgramRun run = Report({"--audit", log, "--report", pdf});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.err, "");
+
+    const int pages = PdfPageCount(QString::fromStdString(pdf));
+    EXPECT_GT(pages, 10);
+    EXPECT_NE(run.out.find(std::to_string(pages) + " pages"), std::string::npos) << run.out;
+    EXPECT_TRUE(PdfIsLandscape(QString::fromStdString(pdf)));
+
+    const ProgramRun filtered = Report({"--audit", log, "--filter", "Export", "--report", pdf});
+    EXPECT_EQ(filtered.status, 0);
+    EXPECT_EQ(PdfPageCount(QString::fromStdString(pdf)), 0);
+}
+
+TEST_F(InspectReport, AnEmptyLogGivesAPdfWithoutPages)
+{
+    const std::string log = m_folder.File("empty.qvva", Document({}));
+    const std::string pdf = m_folder.Path("out.pdf");
+    const ProgramRun run = Report({"--audit", log, "--report", pdf});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(ReadWholeFile(pdf).rfind("%PDF-", 0), 0u);
+    EXPECT_EQ(PdfPageCount(QString::fromStdString(pdf)), 0);
+}
+
+TEST_F(InspectReport, FailuresLeaveNoFileAndNeverTouchTheLog)
+{
+    const std::string logText = Document(ManyImports(3));
+    const std::string log = m_folder.File("event.qvva", logText);
+    const std::string plain = m_folder.File("plain.txt", "x");
+    const std::string unreadable =
+        m_folder.File("broken.qvva", "<qvva><entry dateTime='1969-12-31T23:59:59Z'/>");
+
+    struct Case {
+        std::vector<std::string> arguments;
+        int status;
+        std::string output; // must not exist afterwards
+    };
+    const Case cases[] = {
+        {{"--audit", log, "--report", plain + "/out.pdf"}, 1, plain + "/out.pdf"},
+        {{"--audit", log, "--report", m_folder.Path("no/such/folder/out.pdf")},
+         1,
+         m_folder.Path("no/such/folder/out.pdf")},
+        {{"--audit", m_folder.Path("missing.qvva"), "--report", m_folder.Path("a.pdf")},
+         2,
+         m_folder.Path("a.pdf")},
+        {{"--audit", log, "--filter", "Nonsense", "--report", m_folder.Path("b.pdf")},
+         2,
+         m_folder.Path("b.pdf")},
+        // A log that is not available gets no report, as the dialog never opens for it.
+        {{"--audit", unreadable, "--report", m_folder.Path("c.pdf")}, 0, m_folder.Path("c.pdf")},
+        {{"--audit", log, "--report", m_folder.Path("d.pdf"), "--json"}, 64, m_folder.Path("d.pdf")},
+    };
+    for (const Case& test : cases) {
+        const ProgramRun run = Report(test.arguments);
+        EXPECT_EQ(run.status, test.status)
+            << test.arguments[1] << " " << test.arguments.back() << ": " << run.err;
+        EXPECT_FALSE(std::filesystem::exists(test.output)) << test.output;
+        if (test.status == 1 || test.status == 2) {
+            EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
+        }
+    }
+
+    // The report never replaces the log it was made from.
+    const ProgramRun same = Report({"--audit", log, "--report", log});
+    EXPECT_EQ(same.status, 1);
+    EXPECT_EQ(ReadWholeFile(log), logText);
+    // No temporary file is left beside the requested one.
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(m_folder.Root()), {}), 3);
+}

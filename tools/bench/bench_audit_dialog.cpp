@@ -1,0 +1,284 @@
+// The Audit Log dialog on large logs, against the load of the same log,
+// measured side by side in one run on the offscreen platform: the load
+// alone, then opening the dialog until its grid is shown, Expand All, and a
+// change of the Display filter (to "Viewed" and back to "Show All"). Target:
+// every dialog step at most 0.5 x the load. Then qvvinspect --report against
+// qvvinspect --audit --json on the 10,000-event log; target at most 3.
+//
+// Usage: bench_audit_dialog [repetitions] [--dialog-only]
+//        (default 5 repetitions; the median is reported; --dialog-only skips qvvinspect)
+
+#include "BenchMedian.h"
+#include "audit/CAuditLogFile.h"
+#include "audit/CDisplayFilterList.h"
+#include "auditdlg/CAuditGrid.h"
+#include "auditdlg/CAuditLogDlg.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QElapsedTimer>
+#include <QEvent>
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <string>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+
+constexpr int kEntries = 100000;
+
+const char* const kOrdinaryActions[] = {"ImportRE", "ExportRE", "ArchiveRE",  "RecoverRE", "Shared",
+                                        "Uploaded", "Played",   "Downloaded", "General"};
+
+struct Shape {
+    const char* name;
+    int events;
+};
+
+std::string TwoDigits(int value)
+{
+    char text[8];
+    std::snprintf(text, sizeof text, "%02d", value);
+    return text;
+}
+
+// The logs of the audit load benchmark: half of the entries views and
+// modifications, times over five years in random order, details from a few
+// words to a few hundred characters.
+std::string MakeLog(const Shape& shape)
+{
+    std::mt19937 random(2015);
+    std::string xml =
+        "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<qvva recordingEventID=\"RE-BENCH-0001\">\n";
+    xml.reserve(static_cast<std::size_t>(kEntries) * 400);
+    const std::string words =
+        "Exported to disc for the court case; copied to the evidence share by request of "
+        "the district attorney's office, reviewed and signed off by the supervisor on duty. ";
+    for (int i = 0; i < kEntries; ++i) {
+        const int kind = static_cast<int>(random() % 4);
+        const char* action = kind == 0   ? "REViewUser"
+                             : kind == 1 ? "Modification"
+                                         : kOrdinaryActions[random() % std::size(kOrdinaryActions)];
+        const int event = static_cast<int>(random() % static_cast<unsigned>(shape.events));
+        const int year = 2015 + static_cast<int>(random() % 5);
+        const int month = 1 + static_cast<int>(random() % 12);
+        const int day = 1 + static_cast<int>(random() % 28);
+        const int hour = static_cast<int>(random() % 24);
+        const int minute = static_cast<int>(random() % 60);
+        const int second = static_cast<int>(random() % 60);
+        const std::size_t detailLength = 10 + random() % 300;
+        std::string detail;
+        while (detail.size() < detailLength)
+            detail += words;
+        detail.resize(detailLength);
+
+        xml += "  <entry reid=\"3f2504e0-4f89-11d3-9a0c-0305e82c" + std::to_string(1000 + event % 9000) +
+               "\" action=\"" + action + "\" type=\"RecordingEvent\" event=\"EV-" + std::to_string(event) +
+               "\" dateTime=\"" + std::to_string(year) + "-" + TwoDigits(month) + "-" + TwoDigits(day) + "T" +
+               TwoDigits(hour) + ":" + TwoDigits(minute) + ":" + TwoDigits(second) + "." +
+               std::to_string(random() % 1000) + "Z\" user=\"u" + std::to_string(random() % 500) +
+               "\" userName=\"Officer " + std::to_string(random() % 500) + "\" user2=\"u" +
+               std::to_string(random() % 500) + "\" user2Name=\"Clerk " + std::to_string(random() % 500) +
+               "\">" + detail + "</entry>\n";
+    }
+    xml += "</qvva>\n";
+    return xml;
+}
+
+double Seconds(const QElapsedTimer& timer)
+{
+    return static_cast<double>(timer.nsecsElapsed()) * 1e-9;
+}
+
+// Counts the paints of a widget, so a step ends once the grid is on screen.
+class PaintCounter : public QObject {
+  public:
+    int m_nPaints = 0;
+
+  protected:
+    bool eventFilter(QObject* pWatched, QEvent* pEvent) override
+    {
+        if (pEvent->type() == QEvent::Paint)
+            ++m_nPaints;
+        return QObject::eventFilter(pWatched, pEvent);
+    }
+};
+
+// Processes events until the grid has painted again (or a few seconds pass).
+void WaitForPaint(PaintCounter& counter)
+{
+    const int before = counter.m_nPaints;
+    QElapsedTimer limit;
+    limit.start();
+    while (counter.m_nPaints == before && limit.elapsed() < 5000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+}
+
+CAuditLogFile Load(const std::string& path)
+{
+    CAuditLogFile record;
+    record.Load(path);
+    if (!record.m_bLoaded || record.m_log.GetEntryCount() != kEntries) {
+        std::fprintf(stderr, "the log %s did not load whole\n", path.c_str());
+        std::exit(1);
+    }
+    return record;
+}
+
+struct StepTimes {
+    double load = 0, open = 0, expand = 0, filter = 0, showAll = 0;
+};
+
+StepTimes TimeDialog(const std::string& path)
+{
+    StepTimes times;
+    QElapsedTimer timer;
+    timer.start();
+    const CAuditLogFile record = Load(path);
+    times.load = Seconds(timer);
+
+    PaintCounter counter;
+    timer.restart();
+    CAuditLogDlg dialog(record.m_log);
+    dialog.GetGrid().viewport()->installEventFilter(&counter);
+    dialog.show();
+    WaitForPaint(counter);
+    times.open = Seconds(timer);
+
+    timer.restart();
+    dialog.OnExpandAll();
+    WaitForPaint(counter);
+    times.expand = Seconds(timer);
+
+    timer.restart();
+    dialog.GetDisplayList().setCurrentIndex(CDisplayFilterList::FindLabel("Viewed"));
+    WaitForPaint(counter);
+    times.filter = Seconds(timer);
+
+    timer.restart();
+    dialog.GetDisplayList().setCurrentIndex(0);
+    WaitForPaint(counter);
+    times.showAll = Seconds(timer);
+    dialog.hide();
+    return times;
+}
+
+// Runs a program with its output thrown away; the wall-clock seconds it took.
+double TimeRun(const std::vector<std::string>& arguments)
+{
+    std::vector<char*> argv;
+    for (const std::string& argument : arguments)
+        argv.push_back(const_cast<char*>(argument.c_str()));
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    const auto start = std::chrono::steady_clock::now();
+    pid_t child = 0;
+    int status = -1;
+    if (posix_spawn(&child, argv[0], &actions, nullptr, argv.data(), environ) == 0)
+        waitpid(child, &status, 0);
+    posix_spawn_file_actions_destroy(&actions);
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+        std::fprintf(stderr, "%s failed\n", arguments.front().c_str());
+        std::exit(1);
+    }
+    return seconds;
+}
+
+const char* Verdict(double ratio, double target)
+{
+    return ratio <= target ? "met" : "MISSED";
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (const char* platform = std::getenv("QT_QPA_PLATFORM"); platform == nullptr || *platform == '\0')
+        ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    QApplication application(argc, argv);
+    const int repetitions = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
+    const bool dialogOnly = argc > 2 && std::string(argv[2]) == "--dialog-only";
+    const char* zone = std::getenv("TZ");
+    std::printf(
+        "Audit Log dialog steps / audit log load, %d entries, median of %d runs, platform %s, TZ=%s\n",
+        kEntries, repetitions, qPrintable(QGuiApplication::platformName()), zone ? zone : "(system)");
+
+    const std::filesystem::path folder =
+        std::filesystem::temp_directory_path() / ("qvv_bench_audit_dialog_" + std::to_string(::getpid()));
+    std::filesystem::create_directories(folder);
+    const std::string inspect = (std::filesystem::path(argv[0]).parent_path() / "qvvinspect").string();
+
+    bool allMet = true;
+    std::string manyEventsLog;
+    for (const Shape& shape : {Shape{"one event", 1}, Shape{"10,000 events of 10 entries", 10000}}) {
+        const std::filesystem::path path = folder / (std::to_string(shape.events) + ".qvva");
+        std::ofstream(path, std::ios::binary) << MakeLog(shape);
+        if (shape.events > 1)
+            manyEventsLog = path.string();
+
+        TimeDialog(path.string()); // warm the file cache, the allocator and the fonts
+        std::vector<double> loads, open, expand, filter, showAll;
+        for (int i = 0; i < repetitions; ++i) {
+            const StepTimes times = TimeDialog(path.string());
+            loads.push_back(times.load);
+            open.push_back(times.open / times.load);
+            expand.push_back(times.expand / times.load);
+            filter.push_back(times.filter / times.load);
+            showAll.push_back(times.showAll / times.load);
+        }
+        const double load = Median(loads);
+        std::printf("%s: load %.1f ms\n", shape.name, load * 1e3);
+        const struct {
+            const char* step;
+            double ratio;
+        } steps[] = {{"open until the grid is shown", Median(open)},
+                     {"Expand All", Median(expand)},
+                     {"Display \"Viewed\"", Median(filter)},
+                     {"Display \"Show All\"", Median(showAll)}};
+        for (const auto& step : steps) {
+            allMet = allMet && step.ratio <= 0.5;
+            std::printf("  %-30s %7.1f ms  ratio to load %5.2f  target <= 0.5 %s\n", step.step,
+                        step.ratio * load * 1e3, step.ratio, Verdict(step.ratio, 0.5));
+        }
+    }
+
+    if (dialogOnly) {
+    } else if (access(inspect.c_str(), X_OK) == 0) {
+        const std::string pdf = (folder / "report.pdf").string();
+        TimeRun({inspect, "--audit", manyEventsLog, "--json"});
+        std::vector<double> json, report, ratios;
+        for (int i = 0; i < repetitions; ++i) {
+            json.push_back(TimeRun({inspect, "--audit", manyEventsLog, "--json"}));
+            report.push_back(TimeRun({inspect, "--audit", manyEventsLog, "--report", pdf}));
+            ratios.push_back(report.back() / json.back());
+        }
+        const double ratio = Median(ratios);
+        allMet = allMet && ratio <= 3.0;
+        std::printf("qvvinspect on 10,000 events: --report %.0f ms (%.1f MB PDF), --audit --json %.0f ms, "
+                    "ratio %.2f  "
+                    "target <= 3 %s\n",
+                    Median(report) * 1e3, static_cast<double>(std::filesystem::file_size(pdf)) / 1e6,
+                    Median(json) * 1e3, ratio, Verdict(ratio, 3.0));
+    } else {
+        std::printf("qvvinspect not found beside this program: --report not measured\n");
+        allMet = false;
+    }
+    std::filesystem::remove_all(folder);
+    return allMet ? 0 : 1;
+}
