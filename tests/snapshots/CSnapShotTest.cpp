@@ -11,6 +11,7 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QLineEdit>
 #include <QPageLayout>
 #include <QPdfWriter>
 
@@ -264,8 +265,11 @@ std::unique_ptr<qvvtest::ModalCloser> AnswerSaveDialog(const QString& strPath)
             ASSERT_NE(pDialog, nullptr);
             EXPECT_EQ(pDialog->windowTitle(), QStringLiteral("Save As:"));
             EXPECT_EQ(pDialog->defaultSuffix(), QStringLiteral("jpg"));
-            pDialog->setDirectory(QFileInfo(strPath).absolutePath());
-            pDialog->selectFile(QFileInfo(strPath).fileName());
+            // The name typed in full: the dialog's folder view loads on its own
+            // time and would otherwise clear a name chosen before it is done.
+            auto* pName = pDialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+            ASSERT_NE(pName, nullptr);
+            pName->setText(strPath);
             static_cast<QDialog*>(pDialog)->accept();
         },
         "QFileDialog");
