@@ -54,7 +54,9 @@ void CAuditCellDelegate::paint(QPainter* pPainter, const QStyleOptionViewItem& o
     const QRect joinedInside = JoinedRect(cell, column).adjusted(0, 0, -1, -1);
     pPainter->save();
     pPainter->setFont(option.font);
-    pPainter->setClipRect(inside, Qt::IntersectClip);
+    // A joined cell's text runs on over the lines between its columns.
+    const bool lastColumn = column == CAuditRowModel::kColumnCount - 1;
+    pPainter->setClipRect(joined && !lastColumn ? cell.adjusted(0, 0, 0, -1) : inside, Qt::IntersectClip);
     switch (row.m_kind) {
     case AuditRowKind::heading:
         DrawHeadingCell(*pPainter, joinedInside, row.m_strText, m_rows.IsGroupOpen(gridRow), textColour);
@@ -73,7 +75,7 @@ void CAuditCellDelegate::paint(QPainter* pPainter, const QStyleOptionViewItem& o
     pPainter->save();
     pPainter->setPen(kGridLineColour);
     pPainter->drawLine(cell.left(), cell.bottom(), cell.right(), cell.bottom());
-    if (!joined || column == CAuditRowModel::kColumnCount - 1)
+    if (!joined || lastColumn)
         pPainter->drawLine(cell.right(), cell.top(), cell.right(), cell.bottom());
     pPainter->restore();
 
