@@ -6,6 +6,7 @@
 #include "auditdlg/CAuditGridModel.h"
 
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QSignalBlocker>
 
@@ -158,4 +159,34 @@ void CAuditGrid::mouseDoubleClickEvent(QMouseEvent* pEvent)
     }
     // Every other cell is read-only: a double click opens no editor.
     QTableView::mouseDoubleClickEvent(pEvent);
+}
+
+void CAuditGrid::keyPressEvent(QKeyEvent* pEvent)
+{
+    const QModelIndex current = currentIndex();
+    const int gridRow = current.isValid() ? m_pModel->GridRow(current.row()) : -1;
+    if (gridRow >= 0 && m_rows.GetRow(gridRow).m_kind == AuditRowKind::heading) {
+        const bool open = m_rows.IsGroupOpen(gridRow);
+        switch (pEvent->key()) {
+        case Qt::Key_Space:
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+            SetGroupOpen(gridRow, !open);
+            pEvent->accept();
+            return;
+        case Qt::Key_Plus:
+        case Qt::Key_Right:
+            SetGroupOpen(gridRow, true);
+            pEvent->accept();
+            return;
+        case Qt::Key_Minus:
+        case Qt::Key_Left:
+            SetGroupOpen(gridRow, false);
+            pEvent->accept();
+            return;
+        default:
+            break;
+        }
+    }
+    QTableView::keyPressEvent(pEvent);
 }

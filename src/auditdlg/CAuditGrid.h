@@ -13,7 +13,7 @@ class CAuditLog;
 // below it, entry rows with their icons, and joined detail rows whose text
 // wraps, at the heights the row model gives. The row model is the only
 // source of what is shown; a heading's expand box (or a double click on the
-// heading) opens and closes its group.
+// heading, or the keyboard on it) opens and closes its group.
 //
 // Rows of closed groups are left out of the Qt model rather than hidden in
 // the view, and joined cells are drawn across the row by the cell delegate
@@ -53,6 +53,9 @@ class CAuditGrid : public QTableView {
   protected:
     void mousePressEvent(QMouseEvent* pEvent) override;
     void mouseDoubleClickEvent(QMouseEvent* pEvent) override;
+    // On a heading: Space or Enter opens or closes its group, "+" or Right
+    // opens it, "-" or Left closes it.
+    void keyPressEvent(QKeyEvent* pEvent) override;
 
   private:
     // Shows the rows of the open groups, at their heights.

@@ -203,6 +203,17 @@ TEST(AuditLogDialog, AHeadingsExpandBoxOpensAndClosesItsOwnGroup)
                       grid.visualRect(grid.model()->index(1, 2)).center());
     EXPECT_EQ(Hidden(grid), "oxxoxx");
 
+    // So do the keys on a heading that has the focus.
+    grid.setCurrentIndex(grid.model()->index(grid.ViewRow(3), 0));
+    QTest::keyClick(grid.viewport(), Qt::Key_Space);
+    EXPECT_EQ(Hidden(grid), "oxxooo");
+    QTest::keyClick(grid.viewport(), Qt::Key_Minus);
+    EXPECT_EQ(Hidden(grid), "oxxoxx");
+    QTest::keyClick(grid.viewport(), Qt::Key_Right);
+    EXPECT_EQ(Hidden(grid), "oxxooo");
+    QTest::keyClick(grid.viewport(), Qt::Key_Left);
+    EXPECT_EQ(Hidden(grid), "oxxoxx");
+
     // A double click anywhere on the heading does the same.
     QTest::mouseDClick(grid.viewport(), Qt::LeftButton, {},
                        grid.visualRect(grid.model()->index(0, 0)).center());
