@@ -38,6 +38,22 @@ inline constexpr int ID_PLAYLIST_PAGE = 2001;
 // --- player view and its controls ---
 
 // --- snapshots ---
+inline constexpr int IDC_THUMBNAIL_LIST = 251;     // the "Snapshots" page
+inline constexpr int IDC_SNAPSHOT_SAVE = 103;      // viewer buttons (child ids)
+inline constexpr int IDC_SNAPSHOT_PRINT = 104;
+inline constexpr int IDC_SNAPSHOT_PREVIEW = 105;
+inline constexpr int IDC_SNAPSHOT_NOTES = 106;
+inline constexpr int IDC_SNAPSHOT_DELETE = 107;
+inline constexpr int IDD_SNAPSHOT_NOTES = 353;     // the "SnapShot Notes" dialog
+inline constexpr int IDB_SNAPSHOT_DELETE = 356;    // 20 x 20 button pictures
+inline constexpr int IDB_SNAPSHOT_SAVE = 357;
+inline constexpr int IDB_SNAPSHOT_PRINT = 358;
+inline constexpr int IDB_SNAPSHOT_PREVIEW = 359;
+inline constexpr int IDB_SNAPSHOT_NOTES = 361;
+inline constexpr int IDC_NOTES_PRINT = 1016;       // notes dialog controls
+inline constexpr int IDC_NOTES_PICTURE = 1023;
+inline constexpr int IDC_NOTES_SUMMARY = 1025;
+inline constexpr int IDC_NOTES_DETAILS = 1026;
 
 // --- audit log dialog ---
 inline constexpr int IDD_AUDIT_LOG = 364;

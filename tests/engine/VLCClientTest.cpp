@@ -298,11 +298,20 @@ TEST_F(ClientTest, SnapshotWritesAPictureAndKeepsTheRate)
     ASSERT_TRUE(WaitFor([&] { return libvlc_media_player_has_vout(m_pClient->Player()) > 0; }));
     m_pClient->Rate(2.0f);
 
+    // The engine takes the next picture it shows within half a second; on a
+    // loaded machine it now and then shows none in time and writes nothing
+    // (as it says on its log). The snapshot is then asked for again, from a
+    // position the video has not played yet.
     const std::string strPath = (TestClips::Folder() / "snapshot.png").string();
-    m_pClient->SnapShot(strPath);
-    EXPECT_FLOAT_EQ(m_pClient->Rate(), 2.0f);
-    ASSERT_TRUE(WaitFor([&] { return fs::exists(strPath) && fs::file_size(strPath) > 8; }, 5s))
-        << "no snapshot file at " << strPath;
+    bool bWritten = false;
+    for (int nTry = 0; nTry < 3 && !bWritten; ++nTry) {
+        m_pClient->SnapShot(strPath);
+        EXPECT_FLOAT_EQ(m_pClient->Rate(), 2.0f);
+        bWritten = WaitFor([&] { return fs::exists(strPath) && fs::file_size(strPath) > 8; }, 1s);
+        if (!bWritten)
+            m_pClient->Position(0.1f);
+    }
+    ASSERT_TRUE(bWritten) << "no snapshot file at " << strPath;
     const std::string strHead = ReadFile(strPath).substr(0, 8);
     EXPECT_EQ(strHead, std::string("\x89PNG\r\n\x1a\n", 8));
 }

@@ -1,0 +1,255 @@
+#include "snapshots/CSnapShot.h"
+
+#include "gui/TextDrawing.h"
+#include "snapshots/CPicturePopup.h"
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QMessageBox>
+#include <QPainter>
+#include <QPrintDialog>
+#include <QPrinter>
+
+namespace {
+
+// The viewer's picture area (200 x 105 less 10 on every side); the reduced
+// copy is made for it.
+constexpr int kReducedWidth = 180;
+constexpr int kReducedHeight = 85;
+
+} // namespace
+
+CSnapShot::CSnapShot(const QString& strPath, const QString& strSourceName, std::int64_t nMediaTime)
+    : m_strPath(strPath), m_tCreated(QDateTime::currentSecsSinceEpoch()), m_strSourceName(strSourceName),
+      m_nMediaTime(nMediaTime)
+{
+}
+
+CSnapShot::~CSnapShot()
+{
+    if (!m_strPath.isEmpty())
+        QFile::remove(m_strPath);
+}
+
+bool CSnapShot::LoadPicture()
+{
+    if (m_bImageLoaded)
+        return true;
+    const int nDot = m_strPath.lastIndexOf(QLatin1Char('.'));
+    const QString strExtension = nDot < 0 ? QString() : m_strPath.mid(nDot + 1).toLower();
+    if (strExtension != QLatin1String("png"))
+        return false;
+    const QImage full = CImageEx::DecodePng(m_strPath);
+    if (full.isNull())
+        return false;
+    m_sizePicture = full.size();
+    const QSize reduced = FitSize(kReducedWidth, kReducedHeight, full.width(), full.height());
+    m_imgReduced =
+        full.scaled(reduced.expandedTo(QSize(1, 1)), Qt::IgnoreAspectRatio, Qt::FastTransformation);
+    m_bImageLoaded = true;
+    return true;
+}
+
+QImage CSnapShot::FullPicture() const
+{
+    if (!m_bImageLoaded)
+        return {};
+    return CImageEx::DecodePng(m_strPath);
+}
+
+void CSnapShot::DrawPicture(QPainter& painter, const QRect& rcDest)
+{
+    if (!m_bImageLoaded && !LoadPicture()) {
+        m_rcLastDrawn = rcDest;
+        return;
+    }
+    painter.save();
+    painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
+    if (rcDest.width() <= m_imgReduced.width() && rcDest.height() <= m_imgReduced.height()) {
+        painter.drawImage(rcDest, m_imgReduced);
+    } else {
+        const QImage full = FullPicture();
+        if (!full.isNull())
+            painter.drawImage(rcDest, full);
+    }
+    painter.restore();
+    m_rcLastDrawn = rcDest;
+}
+
+QSize CSnapShot::FitSize(int nWidth, int nHeight, int nPictureWidth, int nPictureHeight)
+{
+    if (nPictureWidth <= 0 || nPictureHeight <= 0)
+        return {0, 0};
+    const double w0 = nPictureWidth;
+    const double h0 = nPictureHeight;
+    int nFitWidth = 0;
+    int nFitHeight = 0;
+    if (nPictureWidth > nPictureHeight) {
+        nFitHeight = static_cast<int>(nWidth / w0 * h0);
+        if (nFitHeight > nHeight) {
+            nFitHeight = nHeight;
+            nFitWidth = static_cast<int>(nHeight / h0 * w0);
+        } else {
+            nFitWidth = nWidth;
+        }
+    } else {
+        nFitWidth = static_cast<int>(nHeight / h0 * w0);
+        if (nFitWidth > nWidth) {
+            nFitWidth = nWidth;
+            nFitHeight = static_cast<int>(nWidth / w0 * h0);
+        } else {
+            nFitHeight = nHeight;
+        }
+    }
+    return {nFitWidth, nFitHeight};
+}
+
+QRect CSnapShot::FitRect(const QRect& rcAvailable) const
+{
+    const QSize size =
+        FitSize(rcAvailable.width(), rcAvailable.height(), m_sizePicture.width(), m_sizePicture.height());
+    return {0, 0, size.width(), size.height()};
+}
+
+// ---------------------------------------------------------------- saving
+
+CImageEx::Format CSnapShot::SaveTarget(QString& strPath)
+{
+    const int nSlash = strPath.lastIndexOf(QLatin1Char('/'));
+    const int nDot = strPath.lastIndexOf(QLatin1Char('.'));
+    const bool bHasExtension = nDot > nSlash;
+    const QString strExtension = bHasExtension ? strPath.mid(nDot + 1) : QString();
+    if (strExtension == QLatin1String("png"))
+        return CImageEx::Format::Png;
+    if (strExtension == QLatin1String("tiff"))
+        return CImageEx::Format::Tiff;
+    if (strExtension != QLatin1String("jpg"))
+        strPath = (bHasExtension ? strPath.left(nDot) : strPath) + QStringLiteral(".jpg");
+    return CImageEx::Format::Jpeg;
+}
+
+CImageDescription CSnapShot::Description() const
+{
+    CImageDescription description;
+    description.strSourceName = m_strSourceName;
+    description.nMediaTime = m_nMediaTime;
+    description.dtTaken = QDateTime::fromSecsSinceEpoch(m_tCreated).toLocalTime();
+    description.strSummary = m_strSummary;
+    const QString strVersion = QCoreApplication::applicationVersion();
+    description.strSoftware =
+        strVersion.isEmpty() ? QStringLiteral("QVV Player") : QStringLiteral("QVV Player %1").arg(strVersion);
+    return description;
+}
+
+bool CSnapShot::WritePicture(const QString& strPath, CImageEx::Format format, QString& strError) const
+{
+    const QImage full = FullPicture();
+    if (full.isNull()) {
+        strError = QStringLiteral("The snapshot's picture cannot be read.");
+        return false;
+    }
+    return CImageEx::Save(full, strPath, format, Description(), strError);
+}
+
+void CSnapShot::SaveAs(QWidget* pParent)
+{
+    QFileDialog dialog(pParent, QStringLiteral("Save As:"), QDir::homePath(),
+                       QStringLiteral("JPG File (*.jpg);;PNG File (*.png);;TIFF File (*.tiff)"));
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setDefaultSuffix(QStringLiteral("jpg"));
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return;
+    const QString strChosen = dialog.selectedFiles().constFirst();
+    QString strPath = strChosen;
+    const CImageEx::Format format = SaveTarget(strPath);
+    // The dialog asked about the name the user typed; a name changed to
+    // ".jpg" may hit another file, which is not replaced without asking.
+    if (strPath != strChosen && QFileInfo::exists(strPath) &&
+        QMessageBox::question(
+            pParent, QStringLiteral("Save As:"),
+            QStringLiteral("%1 already exists.\nDo you want to replace it?").arg(strPath)) !=
+            QMessageBox::Yes)
+        return;
+    QString strError;
+    if (!WritePicture(strPath, format, strError))
+        QMessageBox::warning(pParent, QStringLiteral("Error!"),
+                             QStringLiteral("Unable to save snapshot to:\n%1\n%2").arg(strPath, strError));
+}
+
+// ---------------------------------------------------------------- printing
+
+QString CSnapShot::CreatedText() const
+{
+    const QDateTime local = QDateTime::fromSecsSinceEpoch(m_tCreated).toLocalTime();
+    const QDate date = local.date();
+    const QTime time = local.time();
+    return QString::asprintf("%02d:%02d:%02d %02d/%02d/%02d", time.hour(), time.minute(), time.second(),
+                             date.month(), date.day(), date.year());
+}
+
+void CSnapShot::DrawPage(QPainter& painter, const QRect& pageRect) const
+{
+    const QImage full = FullPicture();
+    const int nPageWidth = pageRect.width();
+    const QSize fit = FitSize(nPageWidth - 1000, pageRect.height() - 1000, full.width(), full.height());
+    int nTop = 500;
+    const CFontSpec font{QStringLiteral("Arial"), 100, 40, 400};
+    const int x0 = pageRect.left();
+    const int y0 = pageRect.top();
+    if (!m_strSummary.isEmpty())
+        DrawTextAt(painter, x0 + 100, y0 + 100, m_strSummary, font);
+    DrawTextAt(painter, x0 + 3500, y0 + 100, CreatedText(), font);
+    if (!m_strDetails.isEmpty()) {
+        DrawTextWrapped(painter, QRect(QPoint(x0 + 100, y0 + 300), QPoint(x0 + 4500 - 1, y0 + 2000 - 1)),
+                        m_strDetails, font);
+        nTop = 1200;
+    }
+    if (full.isNull())
+        return;
+    painter.save();
+    painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
+    painter.drawImage(QRect(x0 + nPageWidth / 2 - fit.width() / 2, y0 + nTop, fit.width(), fit.height()),
+                      full);
+    painter.restore();
+}
+
+void CSnapShot::PrintSnapshot(QWidget* pParent)
+{
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setFullPage(true);
+    printer.setDocName(QStringLiteral("snapshot"));
+    printer.setFromTo(1, 1);
+    QPrintDialog dialog(&printer, pParent);
+    dialog.setMinMax(1, 1);
+    dialog.setFromTo(1, 1);
+    dialog.setOption(QAbstractPrintDialog::PrintPageRange, false);
+    dialog.setOption(QAbstractPrintDialog::PrintSelection, false);
+    dialog.setOption(QAbstractPrintDialog::PrintCurrentPage, false);
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    QPainter painter;
+    if (!painter.begin(&printer))
+        return;
+    DrawPage(painter, QRect(0, 0, printer.width(), printer.height()));
+    painter.end();
+}
+
+// ---------------------------------------------------------------- preview
+
+QWidget* CSnapShot::ShowPreview()
+{
+    if (!m_bImageLoaded)
+        return nullptr;
+    const QImage full = FullPicture();
+    if (full.isNull())
+        return nullptr;
+    auto* pPopup = new CPicturePopup(full);
+    pPopup->move(0, 0);
+    pPopup->show();
+    return pPopup;
+}

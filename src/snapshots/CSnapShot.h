@@ -1,0 +1,93 @@
+#pragma once
+
+#include "snapshots/CImageEx.h"
+
+#include <QImage>
+#include <QRect>
+#include <QSize>
+#include <QString>
+
+#include <cstdint>
+
+class QPainter;
+class QWidget;
+
+// One snapshot of the run: its temporary PNG file, the user's notes, when it
+// was taken and from which recording.
+//
+// The picture is decoded when first needed; the record then keeps only its
+// size and a reduced copy for the viewer (at most 180 x 85). Whenever it is
+// shown larger, saved or printed the file is decoded again, so a long run of
+// snapshots costs the reduced copies and not one full picture each.
+//
+// Made on the UI thread, read (its path) by the snapshot worker until the
+// worker posts it, used on the UI thread afterwards.
+class CSnapShot {
+  public:
+    // strSourceName: the recording's file name; nMediaTime: the frame's media
+    // time in milliseconds (< 0 when unknown).
+    explicit CSnapShot(const QString& strPath, const QString& strSourceName = {},
+                       std::int64_t nMediaTime = -1);
+    // Deletes the temporary file; a failure is ignored.
+    ~CSnapShot();
+    CSnapShot(const CSnapShot&) = delete;
+    CSnapShot& operator=(const CSnapShot&) = delete;
+
+    QString GetPath() const { return m_strPath; }
+
+    // Whether the picture is available, decoding the file on the first call
+    // that succeeds. Only ".png" files (any letter case) are decoded.
+    bool LoadPicture();
+    // The picture's pixel size (empty until loaded).
+    QSize PictureSize() const { return m_sizePicture; }
+    // The whole picture decoded from the file (null if it cannot be).
+    QImage FullPicture() const;
+
+    // Draws the whole picture stretched into rcDest, without smoothing, and
+    // remembers the rectangle. Draws nothing when the picture is unavailable.
+    void DrawPicture(QPainter& painter, const QRect& rcDest);
+    QRect LastDrawn() const { return m_rcLastDrawn; }
+
+    // The largest rectangle at the origin with the picture's aspect ratio
+    // that fits into rcAvailable's size.
+    QRect FitRect(const QRect& rcAvailable) const;
+    static QSize FitSize(int nWidth, int nHeight, int nPictureWidth, int nPictureHeight);
+
+    // Asks for a file and writes the picture as JPEG, PNG or TIFF.
+    void SaveAs(QWidget* pParent = nullptr);
+    // The format and the final path for a name the user chose: "png" gives
+    // PNG, "tiff" TIFF, "jpg" JPEG, exactly and case-sensitively; any other
+    // extension (or none) gives JPEG under the name with ".jpg" instead.
+    static CImageEx::Format SaveTarget(QString& strPath);
+    // Writes the picture to strPath in the format; false with a reason when
+    // it cannot (nothing is left behind then).
+    bool WritePicture(const QString& strPath, CImageEx::Format format, QString& strError) const;
+    // What saved files say about this snapshot.
+    CImageDescription Description() const;
+
+    // Asks for a printer and prints the one page.
+    void PrintSnapshot(QWidget* pParent = nullptr);
+    // Draws the printed page into pageRect (device units of the painter's
+    // device, origin at the page's top-left corner).
+    void DrawPage(QPainter& painter, const QRect& pageRect) const;
+    // "hh:mm:ss MM/dd/yyyy" of the creation time in local time.
+    QString CreatedText() const;
+
+    // Opens the picture full size in a frameless topmost window at the
+    // screen's top-left corner, closed by a click. Returns the window, or
+    // nullptr when the picture is unavailable.
+    QWidget* ShowPreview();
+
+    bool m_bImageLoaded = false;
+    QString m_strPath;
+    QString m_strSummary;
+    QString m_strDetails;
+    std::int64_t m_tCreated = 0; // seconds since 1970-01-01 UTC
+    QString m_strSourceName;
+    std::int64_t m_nMediaTime = -1;
+
+  private:
+    QSize m_sizePicture;
+    QImage m_imgReduced;
+    QRect m_rcLastDrawn;
+};

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QImage>
+#include <QWidget>
+
+class CSnapShotWnd;
+
+// One of a snapshot viewer's five 20 x 20 picture buttons: the picture, a
+// raised frame while the pointer is over it, and the viewer's action when the
+// left button is released on it.
+class CSnapShotButtonWnd : public QWidget {
+    Q_OBJECT
+
+  public:
+    using Action = void (CSnapShotWnd::*)();
+
+    CSnapShotButtonWnd(CSnapShotWnd* pOwner, Action action, int nPictureId, int nId, const QString& strTip);
+
+    bool IsHovered() const { return m_bHover; }
+    int PictureId() const { return m_nPictureId; }
+
+  protected:
+    void paintEvent(QPaintEvent* pEvent) override;
+    void enterEvent(QEnterEvent* pEvent) override;
+    void leaveEvent(QEvent* pEvent) override;
+    void mouseReleaseEvent(QMouseEvent* pEvent) override;
+    void moveEvent(QMoveEvent* pEvent) override;
+
+  private:
+    CSnapShotWnd* m_pOwner;
+    Action m_action;
+    int m_nPictureId;
+    bool m_bHover = false;
+    QImage m_picture;
+};

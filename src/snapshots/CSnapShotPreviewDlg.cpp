@@ -1,0 +1,130 @@
+#include "snapshots/CSnapShotPreviewDlg.h"
+
+#include "player/CValidationEdit.h"
+#include "res/resource.h"
+#include "snapshots/CImageStatic.h"
+#include "snapshots/CSnapShot.h"
+
+#include <QCloseEvent>
+#include <QFont>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPushButton>
+
+namespace {
+
+// Dialog units of the 8-point dialog font to pixels at 96 dpi.
+QRect Units(int x, int y, int cx, int cy)
+{
+    return {x * 6 / 4, y * 13 / 8, cx * 6 / 4, cy * 13 / 8};
+}
+
+} // namespace
+
+CSnapShotPreviewDlg::CSnapShotPreviewDlg(CSnapShot* pSnapshot, QWidget* pParent)
+    : QDialog(pParent), m_pSnapshot(pSnapshot)
+{
+    setObjectName(QStringLiteral("SnapShotNotes%1").arg(IDD_SNAPSHOT_NOTES));
+    setWindowTitle(QStringLiteral("SnapShot Notes"));
+    setWindowFlag(Qt::WindowContextHelpButtonHint, false);
+    // The dialog face is not installed here; the metric-compatible face of
+    // the usual one keeps the texts inside the template's boxes.
+    QFont font;
+    font.setFamilies({QStringLiteral("MS Shell Dlg"), QStringLiteral("Liberation Sans")});
+    font.setPointSize(8);
+    setFont(font);
+    const QRect rcDialog = Units(0, 0, 337, 300);
+    setFixedSize(rcDialog.size());
+
+    m_btnClose = new QPushButton(QStringLiteral("Close"), this);
+    m_btnClose->setGeometry(Units(280, 279, 50, 14));
+    m_btnPrint = new QPushButton(QStringLiteral("Print"), this);
+    m_btnPrint->setObjectName(QStringLiteral("Print%1").arg(IDC_NOTES_PRINT));
+    m_btnPrint->setGeometry(Units(219, 279, 50, 14));
+    // No default push button: Enter is the dialog's own OK.
+    for (QPushButton* pButton : {m_btnClose, m_btnPrint}) {
+        pButton->setAutoDefault(false);
+        pButton->setDefault(false);
+    }
+    m_picture = new CImageStatic(this);
+    m_picture->setGeometry(Units(7, 7, 323, 158));
+    auto* pSummaryLabel = new QLabel(QStringLiteral("Summary:"), this);
+    // Labels take the whole room up to their edits (the face is a little
+    // wider than the one the template was laid out with).
+    pSummaryLabel->setGeometry(Units(7, 178, 34, 8));
+    m_editSummary = new CValidationEdit(this, false);
+    m_editSummary->setObjectName(QStringLiteral("Summary%1").arg(IDC_NOTES_SUMMARY));
+    m_editSummary->setGeometry(Units(41, 176, 194, 14));
+    auto* pDetailsLabel = new QLabel(QStringLiteral("Details:"), this);
+    pDetailsLabel->setGeometry(Units(7, 201, 34, 8));
+    m_editDetails = new CValidationEdit(this, true);
+    m_editDetails->setObjectName(QStringLiteral("Details%1").arg(IDC_NOTES_DETAILS));
+    m_editDetails->setGeometry(Units(41, 198, 289, 72));
+    // The one-line box shows its line without a margin that would hide it.
+    m_editSummary->document()->setDocumentMargin(1);
+
+    connect(m_btnClose, &QPushButton::clicked, this, &CSnapShotPreviewDlg::OnClose);
+    connect(m_btnPrint, &QPushButton::clicked, this, &CSnapShotPreviewDlg::OnPrint);
+
+    m_picture->SetSnapshot(m_pSnapshot);
+    m_strSummary = m_pSnapshot->m_strSummary;
+    m_strDetails = m_pSnapshot->m_strDetails;
+    m_editSummary->SetMaxLength(45);
+    m_editDetails->SetMaxLength(500);
+    m_editSummary->SetText(m_strSummary);
+    m_editDetails->SetText(m_strDetails);
+    m_editSummary->setFocus();
+}
+
+void CSnapShotPreviewDlg::StoreNotes()
+{
+    m_strSummary = m_editSummary->GetText();
+    m_strDetails = m_editDetails->GetText();
+    m_pSnapshot->m_strSummary = m_strSummary;
+    m_pSnapshot->m_strDetails = m_strDetails;
+}
+
+void CSnapShotPreviewDlg::OnClose()
+{
+    StoreNotes();
+    m_bClosing = true;
+    reject();
+}
+
+void CSnapShotPreviewDlg::OnPrint()
+{
+    StoreNotes();
+    m_pSnapshot->PrintSnapshot(this);
+}
+
+void CSnapShotPreviewDlg::OnOK()
+{
+    // The dialog's own members take the edits; the snapshot keeps its notes.
+    m_strSummary = m_editSummary->GetText();
+    m_strDetails = m_editDetails->GetText();
+    m_bClosing = true;
+    accept();
+}
+
+void CSnapShotPreviewDlg::keyPressEvent(QKeyEvent* pEvent)
+{
+    switch (pEvent->key()) {
+    case Qt::Key_Escape:
+        OnClose();
+        return;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        OnOK();
+        return;
+    default:
+        QDialog::keyPressEvent(pEvent);
+    }
+}
+
+void CSnapShotPreviewDlg::closeEvent(QCloseEvent* pEvent)
+{
+    // The close box is Close.
+    if (!m_bClosing)
+        StoreNotes();
+    QDialog::closeEvent(pEvent);
+}

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QDialog>
+#include <QString>
+
+class CImageStatic;
+class CSnapShot;
+class CValidationEdit;
+class QPushButton;
+
+// "SnapShot Notes": the snapshot's picture, a summary of up to 45 and
+// details of up to 500 characters, Print and Close. Close (and Esc, and the
+// close box) stores the notes in the snapshot; Print stores them and prints;
+// Enter closes without storing what was edited.
+class CSnapShotPreviewDlg : public QDialog {
+    Q_OBJECT
+
+  public:
+    explicit CSnapShotPreviewDlg(CSnapShot* pSnapshot, QWidget* pParent = nullptr);
+
+    CImageStatic* m_picture = nullptr;
+    QPushButton* m_btnPrint = nullptr;
+    QPushButton* m_btnClose = nullptr;
+    CValidationEdit* m_editSummary = nullptr;
+    CValidationEdit* m_editDetails = nullptr;
+    QString m_strSummary;
+    QString m_strDetails;
+
+  protected:
+    void keyPressEvent(QKeyEvent* pEvent) override;
+    void closeEvent(QCloseEvent* pEvent) override;
+
+  private:
+    void StoreNotes();
+    void OnClose();
+    void OnPrint();
+    void OnOK();
+
+    CSnapShot* m_pSnapshot;
+    bool m_bClosing = false;
+};

@@ -1,0 +1,112 @@
+#include "snapshots/CSnapShotWnd.h"
+
+#include "gui/AppMessages.h"
+#include "gui/TextDrawing.h"
+#include "res/resource.h"
+#include "snapshots/CSnapShot.h"
+#include "snapshots/CSnapShotButtonWnd.h"
+#include "snapshots/CSnapShotPreviewDlg.h"
+
+#include <QCoreApplication>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+
+CSnapShotWnd::CSnapShotWnd(std::unique_ptr<CSnapShot> pSnapshot, QWidget* pParent, int nId)
+    : QWidget(pParent), m_pSnapshot(std::move(pSnapshot)), m_pNotify(pParent)
+{
+    setObjectName(QStringLiteral("SnapShotWnd%1").arg(nId));
+    setProperty("controlId", nId);
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    m_btnSave = new CSnapShotButtonWnd(this, &CSnapShotWnd::SaveAs, IDB_SNAPSHOT_SAVE, IDC_SNAPSHOT_SAVE,
+                                       QStringLiteral("Save Snapshot"));
+    m_btnPrint = new CSnapShotButtonWnd(this, &CSnapShotWnd::Print, IDB_SNAPSHOT_PRINT, IDC_SNAPSHOT_PRINT,
+                                        QStringLiteral("Print Snapshot"));
+    m_btnPreview = new CSnapShotButtonWnd(this, &CSnapShotWnd::Preview, IDB_SNAPSHOT_PREVIEW,
+                                          IDC_SNAPSHOT_PREVIEW, QStringLiteral("Preview Snapshot"));
+    m_btnNotes = new CSnapShotButtonWnd(this, &CSnapShotWnd::OpenNotes, IDB_SNAPSHOT_NOTES,
+                                        IDC_SNAPSHOT_NOTES, QStringLiteral("Enter Notes on Snapshot"));
+    m_btnDelete = new CSnapShotButtonWnd(this, &CSnapShotWnd::DeleteSnapshot, IDB_SNAPSHOT_DELETE,
+                                         IDC_SNAPSHOT_DELETE, QStringLiteral("Delete Snapshot"));
+}
+
+CSnapShotWnd::~CSnapShotWnd() = default;
+
+void CSnapShotWnd::SaveAs()
+{
+    m_pSnapshot->SaveAs(window());
+}
+
+void CSnapShotWnd::Preview()
+{
+    m_pSnapshot->ShowPreview();
+}
+
+void CSnapShotWnd::Print()
+{
+    m_pSnapshot->PrintSnapshot(window());
+}
+
+void CSnapShotWnd::OpenNotes()
+{
+    CSnapShotPreviewDlg dialog(m_pSnapshot.get(), window());
+    dialog.exec();
+}
+
+void CSnapShotWnd::DeleteSnapshot()
+{
+    m_bRemoved = true;
+    update();
+    if (m_pNotify != nullptr)
+        QCoreApplication::postEvent(m_pNotify, new CAppEvent(WM_SNAPSHOT_DELETED));
+}
+
+void CSnapShotWnd::paintEvent(QPaintEvent* pEvent)
+{
+    // Qt paints widgets through its own back buffer, so drawing straight
+    // onto the widget is already flicker-free.
+    QPainter painter(this);
+    painter.fillRect(pEvent->rect(), Qt::white);
+    const QRect rcClient = rect();
+    const CFontSpec font{QStringLiteral("Verdana"), 15, 7, 400};
+    auto frame = [&](const QColor& colour) {
+        painter.save();
+        painter.setRenderHint(QPainter::Antialiasing, true);
+        painter.setPen(QPen(colour, 1));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawRoundedRect(QRectF(rcClient).adjusted(0.5, 0.5, -0.5, -0.5), 6, 6);
+        painter.restore();
+    };
+    if (!m_pSnapshot->LoadPicture()) {
+        frame(Qt::black);
+        DrawTextAt(painter, 15, 15, QStringLiteral("Image Unavailable"), font);
+        return;
+    }
+    if (m_bRemoved) {
+        frame(QColor(194, 194, 194));
+        DrawTextAt(painter, 12, 12, QStringLiteral("Image Removed"), font);
+        return;
+    }
+    const QRect rcArea = rcClient.adjusted(10, 10, -10, -10);
+    const QRect rcFit = m_pSnapshot->FitRect(rcArea);
+    m_pSnapshot->DrawPicture(painter, rcFit);
+    const int x = rcArea.width() - 21;
+    CSnapShotButtonWnd* const arrButtons[] = {m_btnSave, m_btnPreview, m_btnPrint, m_btnNotes, m_btnDelete};
+    for (int i = 0; i < 5; ++i) {
+        const QRect rcButton(x, 21 * i, 20, 20);
+        if (arrButtons[i]->geometry() != rcButton)
+            arrButtons[i]->setGeometry(rcButton);
+    }
+}
+
+void CSnapShotWnd::mouseDoubleClickEvent(QMouseEvent* pEvent)
+{
+    if (pEvent->button() == Qt::LeftButton && !m_bRemoved)
+        m_pSnapshot->ShowPreview();
+}
+
+void CSnapShotWnd::moveEvent(QMoveEvent* pEvent)
+{
+    QWidget::moveEvent(pEvent);
+    update();
+}

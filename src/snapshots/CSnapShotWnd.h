@@ -1,0 +1,50 @@
+#pragma once
+
+#include <QWidget>
+
+#include <memory>
+
+class CSnapShot;
+class CSnapShotButtonWnd;
+
+// One snapshot on the "Snapshots" page: a 200 x 105 window that draws the
+// picture reduced at its top-left corner and a column of five buttons on its
+// right (save, preview, print, notes, delete). Owns its snapshot record, and
+// so its temporary file.
+class CSnapShotWnd : public QWidget {
+    Q_OBJECT
+
+  public:
+    CSnapShotWnd(std::unique_ptr<CSnapShot> pSnapshot, QWidget* pParent, int nId);
+    ~CSnapShotWnd() override;
+
+    CSnapShot* Snapshot() const { return m_pSnapshot.get(); }
+    bool IsRemoved() const { return m_bRemoved; }
+
+    // The five actions of the buttons.
+    void SaveAs();
+    void Preview();
+    void Print();
+    void OpenNotes();
+    // Marks the viewer removed and asks the list (the parent's owner) to drop it.
+    void DeleteSnapshot();
+
+    CSnapShotButtonWnd* m_btnSave = nullptr;
+    CSnapShotButtonWnd* m_btnPreview = nullptr;
+    CSnapShotButtonWnd* m_btnPrint = nullptr;
+    CSnapShotButtonWnd* m_btnNotes = nullptr;
+    CSnapShotButtonWnd* m_btnDelete = nullptr;
+
+    // Where WM_SNAPSHOT_DELETED goes (the thumbnail list); the parent by default.
+    void SetNotifyTarget(QObject* pTarget) { m_pNotify = pTarget; }
+
+  protected:
+    void paintEvent(QPaintEvent* pEvent) override;
+    void mouseDoubleClickEvent(QMouseEvent* pEvent) override;
+    void moveEvent(QMoveEvent* pEvent) override;
+
+  private:
+    std::unique_ptr<CSnapShot> m_pSnapshot;
+    bool m_bRemoved = false;
+    QObject* m_pNotify = nullptr;
+};

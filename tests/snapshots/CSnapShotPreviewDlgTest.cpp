@@ -1,0 +1,127 @@
+// The "SnapShot Notes" dialog: its three ways out and its picture area.
+
+#include "SnapshotTestSupport.h"
+
+#include "player/CValidationEdit.h"
+#include "snapshots/CImageStatic.h"
+#include "snapshots/CSnapShot.h"
+#include "snapshots/CSnapShotPreviewDlg.h"
+
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QPushButton>
+
+#include <gtest/gtest.h>
+
+using qvvtest::TempFolder;
+
+namespace {
+
+enum class WayOut { CloseButton, Escape, Enter, CloseBox };
+
+// Opens the dialog on a snapshot with notes, replaces them, leaves the given
+// way and returns the snapshot's notes afterwards.
+std::pair<QString, QString> EditAndLeave(CSnapShot& snapshot, WayOut way)
+{
+    snapshot.m_strSummary = QStringLiteral("old summary");
+    snapshot.m_strDetails = QStringLiteral("old details");
+    CSnapShotPreviewDlg dialog(&snapshot);
+    QTimer::singleShot(0, &dialog, [&] {
+        EXPECT_EQ(dialog.m_editSummary->GetText(), QStringLiteral("old summary"));
+        EXPECT_EQ(dialog.m_editDetails->GetText(), QStringLiteral("old details"));
+        dialog.m_editSummary->SetText(QStringLiteral("new summary"));
+        dialog.m_editDetails->SetText(QStringLiteral("new\ndetails"));
+        switch (way) {
+        case WayOut::CloseButton:
+            QTest::mouseClick(dialog.m_btnClose, Qt::LeftButton);
+            break;
+        case WayOut::Escape:
+            QTest::keyClick(dialog.m_editDetails, Qt::Key_Escape);
+            break;
+        case WayOut::Enter:
+            QTest::keyClick(dialog.m_editSummary, Qt::Key_Return);
+            break;
+        case WayOut::CloseBox:
+            dialog.close();
+            break;
+        }
+    });
+    dialog.exec();
+    return {snapshot.m_strSummary, snapshot.m_strDetails};
+}
+
+} // namespace
+
+TEST(CSnapShotPreviewDlg, CloseEscAndTheCloseBoxStoreTheNotesEnterDropsThem)
+{
+    TempFolder folder;
+    CSnapShot snapshot(qvvtest::WritePng(folder, "qvvs0.png", 64, 48));
+    const std::pair<QString, QString> stored{QStringLiteral("new summary"), QStringLiteral("new\ndetails")};
+    const std::pair<QString, QString> kept{QStringLiteral("old summary"), QStringLiteral("old details")};
+    EXPECT_EQ(EditAndLeave(snapshot, WayOut::CloseButton), stored);
+    EXPECT_EQ(EditAndLeave(snapshot, WayOut::Escape), stored);
+    EXPECT_EQ(EditAndLeave(snapshot, WayOut::CloseBox), stored);
+    EXPECT_EQ(EditAndLeave(snapshot, WayOut::Enter), kept);
+}
+
+TEST(CSnapShotPreviewDlg, TheLayoutLimitsAndThePictureCentredOnBlack)
+{
+    TempFolder folder;
+    CSnapShot snapshot(qvvtest::WritePng(folder, "qvvs0.png", 640, 480));
+    CSnapShotPreviewDlg dialog(&snapshot);
+    EXPECT_EQ(dialog.windowTitle(), QStringLiteral("SnapShot Notes"));
+    EXPECT_EQ(dialog.size(), QSize(505, 487));
+    EXPECT_EQ(dialog.m_picture->geometry(), QRect(10, 11, 484, 256));
+    EXPECT_EQ(dialog.m_editSummary->GetMaxLength(), 45);
+    EXPECT_EQ(dialog.m_editDetails->GetMaxLength(), 500);
+    EXPECT_FALSE(dialog.m_btnPrint->isDefault() || dialog.m_btnClose->isDefault());
+    // 640 x 480 in 484 x 256: 341 x 256, centred: (71, 0).
+    EXPECT_EQ(dialog.m_picture->PictureRect(), QRect(71, 0, 341, 256));
+    dialog.show();
+    const QImage image = dialog.m_picture->grab().toImage();
+    EXPECT_EQ(image.pixel(70, 100), qRgb(0, 0, 0));
+    EXPECT_EQ(image.pixel(71, 0), qRgb(200, 30, 30));
+    EXPECT_EQ(image.pixel(411, 255), qRgb(200, 200, 30));
+    EXPECT_EQ(image.pixel(412, 100), qRgb(0, 0, 0));
+    if (const char* szKeep = std::getenv("QVV_KEEP_DIALOG"))
+        dialog.grab().save(QString::fromLocal8Bit(szKeep));
+}
+
+TEST(CSnapShotPreviewDlg, PrintStoresTheNotesPrintsOnePageAndStaysOpen)
+{
+    TempFolder folder;
+    CSnapShot snapshot(qvvtest::WritePng(folder, "qvvs0.png", 640, 480));
+    const QString strPdf = QString::fromStdString(folder.Path("printed.pdf"));
+    CSnapShotPreviewDlg dialog(&snapshot);
+    bool bOpenAfterPrint = false;
+    std::unique_ptr<qvvtest::ModalCloser> pPrinterCloser;
+    QTimer::singleShot(0, &dialog, [&] {
+        dialog.m_editSummary->SetText(QStringLiteral("printed summary"));
+        // The print dialog answers with a PDF file as its printer.
+        pPrinterCloser = std::make_unique<qvvtest::ModalCloser>([&](QWidget* pModal) {
+            auto* pPrint = qobject_cast<QPrintDialog*>(pModal);
+            ASSERT_NE(pPrint, nullptr);
+            EXPECT_EQ(pPrint->printer()->docName(), QStringLiteral("snapshot"));
+            EXPECT_EQ(pPrint->minPage(), 1);
+            EXPECT_EQ(pPrint->maxPage(), 1);
+            pPrint->printer()->setOutputFormat(QPrinter::PdfFormat);
+            pPrint->printer()->setOutputFileName(strPdf);
+            pPrint->done(QDialog::Accepted);
+        });
+        QTest::mouseClick(dialog.m_btnPrint, Qt::LeftButton);
+        bOpenAfterPrint = dialog.isVisible();
+        EXPECT_EQ(snapshot.m_strSummary, QStringLiteral("printed summary"));
+        dialog.m_editSummary->SetText(QStringLiteral("dropped"));
+        QTest::keyClick(dialog.m_editSummary, Qt::Key_Return);
+    });
+    dialog.exec();
+    EXPECT_TRUE(bOpenAfterPrint);
+    ASSERT_TRUE(pPrinterCloser && pPrinterCloser->Seen());
+    EXPECT_EQ(snapshot.m_strSummary, QStringLiteral("printed summary"));
+    QFile pdf(strPdf);
+    ASSERT_TRUE(pdf.open(QIODevice::ReadOnly));
+    const QByteArray bytes = pdf.readAll();
+    EXPECT_TRUE(bytes.startsWith("%PDF"));
+    EXPECT_EQ(bytes.count("/Type /Page\n") + bytes.count("/Type /Page\r") + bytes.count("/Type /Page "), 1)
+        << "one page";
+}

@@ -1,0 +1,247 @@
+// The snapshot record: fitting, the save rules, loading, its file's lifetime
+// and the printed page.
+
+#include "SnapshotTestSupport.h"
+
+#include "snapshots/CSnapShot.h"
+
+#include <QDateTime>
+#include <QFile>
+#include <QPageLayout>
+#include <QPdfWriter>
+
+#include <gtest/gtest.h>
+
+using qvvtest::TempFolder;
+
+TEST(CSnapShot, FitSizeKeepsTheAspectRatioAndTruncates)
+{
+    struct Case {
+        int nWidth, nHeight, nPictureWidth, nPictureHeight, nFitWidth, nFitHeight;
+    };
+    const Case arrCases[] = {
+        {180, 85, 640, 480, 113, 85},                             // limited by the height, 113.3 truncated
+        {300, 400, 640, 480, 300, 225},                           // limited by the width
+        {200, 50, 100, 100, 50, 50},                              // square: the smaller side
+        {60, 600, 100, 300, 60, 180},                             // portrait limited by the width
+        {180, 85, 1280, 720, 151, 85},                            // the viewer's area
+        {4100, 5600, 640, 480, 4100, 3075}, {10, 10, 0, 0, 0, 0}, // no picture
+    };
+    for (const Case& c : arrCases) {
+        const QSize fit = CSnapShot::FitSize(c.nWidth, c.nHeight, c.nPictureWidth, c.nPictureHeight);
+        EXPECT_EQ(fit, QSize(c.nFitWidth, c.nFitHeight))
+            << c.nPictureWidth << "x" << c.nPictureHeight << " into " << c.nWidth << "x" << c.nHeight;
+    }
+}
+
+TEST(CSnapShot, SaveTargetFollowsTheExactExtension)
+{
+    struct Case {
+        const char* szChosen;
+        CImageEx::Format format;
+        const char* szWritten;
+    };
+    const Case arrCases[] = {
+        {"/d/picture.png", CImageEx::Format::Png, "/d/picture.png"},
+        {"/d/picture.tiff", CImageEx::Format::Tiff, "/d/picture.tiff"},
+        {"/d/picture.jpg", CImageEx::Format::Jpeg, "/d/picture.jpg"},
+        {"/d/picture.PNG", CImageEx::Format::Jpeg, "/d/picture.jpg"},
+        {"/d/picture.JPG", CImageEx::Format::Jpeg, "/d/picture.jpg"},
+        {"/d/picture.tif", CImageEx::Format::Jpeg, "/d/picture.jpg"},
+        {"/d/picture.jpeg", CImageEx::Format::Jpeg, "/d/picture.jpg"},
+        {"/d/picture", CImageEx::Format::Jpeg, "/d/picture.jpg"},
+        {"/d.x/picture", CImageEx::Format::Jpeg, "/d.x/picture.jpg"},
+        {"/d/a.b.png", CImageEx::Format::Png, "/d/a.b.png"},
+    };
+    for (const Case& c : arrCases) {
+        QString strPath = QString::fromLatin1(c.szChosen);
+        EXPECT_EQ(CSnapShot::SaveTarget(strPath), c.format) << c.szChosen;
+        EXPECT_EQ(strPath, QString::fromLatin1(c.szWritten)) << c.szChosen;
+    }
+}
+
+TEST(CSnapShot, LoadsOnlyPngFilesAndKeepsAReducedCopy)
+{
+    TempFolder folder;
+    CSnapShot snapshot(qvvtest::WritePng(folder, "a.PNG", 1280, 720));
+    EXPECT_TRUE(snapshot.LoadPicture());
+    EXPECT_EQ(snapshot.PictureSize(), QSize(1280, 720));
+    EXPECT_EQ(snapshot.FitRect(QRect(10, 10, 180, 85)), QRect(0, 0, 151, 85));
+
+    // A PNG under another extension is never decoded.
+    const QString strOther = qvvtest::WritePng(folder, "b.jpg", 20, 20);
+    CSnapShot other(strOther);
+    EXPECT_FALSE(other.LoadPicture());
+    // A file that is not yet decodable is tried again on the next call.
+    const std::string strLater = folder.File("c.png", "nothing yet");
+    CSnapShot later(QString::fromStdString(strLater));
+    EXPECT_FALSE(later.LoadPicture());
+    qvvtest::TestPicture(64, 48).save(QString::fromStdString(strLater), "PNG");
+    EXPECT_TRUE(later.LoadPicture());
+    EXPECT_EQ(later.PictureSize(), QSize(64, 48));
+}
+
+TEST(CSnapShot, DrawsTheWholePictureIntoTheRectangleAndRemembersIt)
+{
+    TempFolder folder;
+    CSnapShot snapshot(qvvtest::WritePng(folder, "a.png", 1280, 720));
+    for (const QRect rcDest : {QRect(0, 0, 151, 85), QRect(5, 5, 400, 225)}) {
+        QImage surface(420, 240, QImage::Format_RGB32);
+        surface.fill(Qt::black);
+        {
+            QPainter painter(&surface);
+            snapshot.DrawPicture(painter, rcDest);
+        }
+        EXPECT_EQ(snapshot.LastDrawn(), rcDest);
+        // The quadrants land in the rectangle's corners, nothing outside it.
+        EXPECT_EQ(surface.pixel(rcDest.topLeft()), qRgb(200, 30, 30));
+        EXPECT_EQ(surface.pixel(rcDest.topRight()), qRgb(30, 200, 30));
+        EXPECT_EQ(surface.pixel(rcDest.bottomLeft()), qRgb(30, 30, 200));
+        EXPECT_EQ(surface.pixel(rcDest.bottomRight()), qRgb(200, 200, 30));
+        EXPECT_EQ(surface.pixel(rcDest.right() + 1, rcDest.top()), qRgb(0, 0, 0));
+        EXPECT_EQ(surface.pixel(rcDest.left(), rcDest.bottom() + 1), qRgb(0, 0, 0));
+    }
+    CSnapShot missing(QString::fromStdString(folder.Path("gone.png")));
+    QImage surface(10, 10, QImage::Format_RGB32);
+    QPainter painter(&surface);
+    missing.DrawPicture(painter, QRect(1, 2, 3, 4));
+    EXPECT_EQ(missing.LastDrawn(), QRect(1, 2, 3, 4));
+}
+
+TEST(CSnapShot, TheRecordDeletesItsFileAndNothingElse)
+{
+    TempFolder folder;
+    const QString strPath = qvvtest::WritePng(folder, "qvvs0.png", 8, 8);
+    {
+        CSnapShot snapshot(strPath);
+        EXPECT_TRUE(QFile::exists(strPath));
+    }
+    EXPECT_FALSE(QFile::exists(strPath));
+    // A file that is gone already, or a record without a path, is fine.
+    {
+        CSnapShot snapshot(strPath);
+    }
+    {
+        CSnapShot snapshot{QString()};
+    }
+}
+
+TEST(CSnapShot, WritesTheFormatTheNameAsksForWithTheSnapshotsDescription)
+{
+    TempFolder folder;
+    CSnapShot snapshot(qvvtest::WritePng(folder, "qvvs0.png", 64, 48), QStringLiteral("video-1.mp4"), 4321);
+    snapshot.m_strSummary = QStringLiteral("Door opens");
+    ASSERT_TRUE(snapshot.LoadPicture());
+    QString strPath = QString::fromStdString(folder.Path("picture.PNG"));
+    const CImageEx::Format format = CSnapShot::SaveTarget(strPath);
+    QString strError;
+    ASSERT_TRUE(snapshot.WritePicture(strPath, format, strError)) << strError.toStdString();
+    EXPECT_FALSE(QFile::exists(QString::fromStdString(folder.Path("picture.PNG"))));
+    QFile file(QString::fromStdString(folder.Path("picture.jpg")));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray bytes = file.readAll();
+    EXPECT_TRUE(bytes.startsWith("\xff\xd8\xff"));
+    EXPECT_TRUE(bytes.contains("Source Video: video-1.mp4"));
+    EXPECT_TRUE(bytes.contains("Media Time: 4321 ms"));
+    EXPECT_TRUE(bytes.contains("Summary: Door opens"));
+    const CImageDescription description = snapshot.Description();
+    EXPECT_EQ(description.dtTaken.toSecsSinceEpoch(), snapshot.m_tCreated);
+    EXPECT_TRUE(description.strSoftware.startsWith(QStringLiteral("QVV Player")));
+}
+
+namespace {
+
+// Dark pixels (text) in a band of a grey page.
+int DarkPixels(const QImage& page, const QRect& band)
+{
+    int n = 0;
+    for (int y = band.top(); y <= band.bottom(); ++y)
+        for (int x = band.left(); x <= band.right(); ++x)
+            n += qGray(page.pixel(x, y)) < 100 ? 1 : 0;
+    return n;
+}
+
+// The grey a colour becomes on the greyscale page.
+int Grey(QRgb colour)
+{
+    QImage one(1, 1, QImage::Format_RGB32);
+    one.fill(colour);
+    return qGray(one.convertToFormat(QImage::Format_Grayscale8).pixel(0, 0));
+}
+
+QImage RenderPage(const CSnapShot& snapshot)
+{
+    QImage page(5100, 6600, QImage::Format_Grayscale8);
+    page.fill(Qt::white);
+    QPainter painter(&page);
+    snapshot.DrawPage(painter, QRect(0, 0, 5100, 6600));
+    return page;
+}
+
+} // namespace
+
+TEST(CSnapShot, ThePrintedPagePlacesNotesTimeAndPicture)
+{
+    TempFolder folder;
+    CSnapShot snapshot(qvvtest::WritePng(folder, "qvvs0.png", 640, 480));
+    ASSERT_TRUE(snapshot.LoadPicture());
+    snapshot.m_tCreated = QDateTime(QDate(2015, 6, 12), QTime(9, 5, 7)).toSecsSinceEpoch();
+    EXPECT_EQ(snapshot.CreatedText(), QStringLiteral("09:05:07 06/12/2015"));
+
+    // Without notes: only the time at (3500, 100) and the picture from y 500.
+    {
+        const QImage page = RenderPage(snapshot);
+        EXPECT_GT(DarkPixels(page, QRect(3500, 100, 1200, 100)), 0);
+        EXPECT_EQ(DarkPixels(page, QRect(0, 0, 3490, 490)), 0);
+        EXPECT_EQ(DarkPixels(page, QRect(0, 0, 5100, 95)), 0);
+        // 4100 x 3075 from x 500 to 4600, y 500 to 3575: red top-left
+        // quadrant's grey, yellow bottom-right's.
+        const int nRed = Grey(qRgb(200, 30, 30));
+        EXPECT_NEAR(qGray(page.pixel(500, 500)), nRed, 1);
+        EXPECT_EQ(qGray(page.pixel(499, 500)), 255);
+        EXPECT_EQ(qGray(page.pixel(500, 499)), 255);
+        EXPECT_NEAR(qGray(page.pixel(4599, 3574)), Grey(qRgb(200, 200, 30)), 1);
+        EXPECT_EQ(qGray(page.pixel(4600, 3574)), 255);
+        EXPECT_EQ(qGray(page.pixel(4599, 3575)), 255);
+    }
+    // With notes: the summary at (100, 100), details wrapped from (100, 300)
+    // and the picture from y 1200.
+    snapshot.m_strSummary = QStringLiteral("Summary line");
+    snapshot.m_strDetails = QString(60, QLatin1Char('w')) + QLatin1Char(' ') + QString(60, QLatin1Char('w'));
+    {
+        const QImage page = RenderPage(snapshot);
+        EXPECT_GT(DarkPixels(page, QRect(100, 100, 500, 100)), 0);
+        EXPECT_EQ(DarkPixels(page, QRect(0, 0, 95, 1199)), 0);
+        EXPECT_GT(DarkPixels(page, QRect(100, 300, 4400, 120)), 0);
+        // The long second word wrapped onto a line of its own.
+        EXPECT_GT(DarkPixels(page, QRect(100, 420, 4400, 120)), 0);
+        EXPECT_EQ(DarkPixels(page, QRect(4500, 300, 600, 800)), 0);
+        EXPECT_EQ(qGray(page.pixel(500, 1199)), 255);
+        EXPECT_NEAR(qGray(page.pixel(500, 1200)), Grey(qRgb(200, 30, 30)), 1);
+        EXPECT_NEAR(qGray(page.pixel(4599, 4274)), Grey(qRgb(200, 200, 30)), 1);
+        EXPECT_EQ(qGray(page.pixel(4599, 4275)), 255);
+    }
+}
+
+TEST(CSnapShot, ThePageDrawsIntoA600DpiPdf)
+{
+    TempFolder folder;
+    CSnapShot snapshot(qvvtest::WritePng(folder, "qvvs0.png", 640, 480), QStringLiteral("video-1.mp4"), 1000);
+    ASSERT_TRUE(snapshot.LoadPicture());
+    snapshot.m_strSummary = QStringLiteral("Summary line");
+    snapshot.m_strDetails = QStringLiteral("Details of the snapshot.");
+    const QString strPdf = QString::fromStdString(folder.Path("page.pdf"));
+    {
+        QPdfWriter writer(strPdf);
+        writer.setResolution(600);
+        writer.setPageLayout(QPageLayout(QPageSize(QPageSize::Letter), QPageLayout::Portrait, QMarginsF()));
+        QPainter painter(&writer);
+        EXPECT_EQ(QRect(0, 0, writer.width(), writer.height()), QRect(0, 0, 5100, 6600));
+        snapshot.DrawPage(painter, QRect(0, 0, writer.width(), writer.height()));
+    }
+    QFile pdf(strPdf);
+    ASSERT_TRUE(pdf.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(pdf.readAll().startsWith("%PDF"));
+    if (const char* szKeep = std::getenv("QVV_KEEP_PAGE"))
+        QFile::copy(strPdf, QString::fromLocal8Bit(szKeep));
+}

@@ -1,0 +1,52 @@
+#!/usr/bin/env bash
+# Measures snapshots of a playing 1280 x 720 recording: 20 one after another,
+# each from the snapshot command to its viewer drawn on the "Snapshots" page,
+# with the engine's own part (writing the file) measured beside it; and the
+# program's resident memory before and after.
+#
+# Usage: tools/bench_snapshot.sh [path/to/test_snapshots]
+#   default: build/bin/test_snapshots below the repository root (the
+#   benchmark is a disabled case of that test program)
+#   Runs under the current DISPLAY, or starts its own Xvfb when there is none.
+set -euo pipefail
+
+root=$(cd "$(dirname "$0")/.." && pwd)
+program=${1:-$root/build/bin/test_snapshots}
+
+for tool in ffmpeg; do
+    command -v "$tool" >/dev/null || { echo "bench_snapshot: $tool is missing" >&2; exit 2; }
+done
+[[ -x $program ]] || { echo "bench_snapshot: $program is not built" >&2; exit 2; }
+
+work=$(mktemp -d "${TMPDIR:-/tmp}/qvv-bench-XXXXXX")
+xvfb_pid=
+cleanup() {
+    [[ -n $xvfb_pid ]] && kill "$xvfb_pid" 2>/dev/null
+    rm -rf "$work"
+}
+trap cleanup EXIT
+
+if [[ -z ${DISPLAY:-} ]]; then
+    command -v Xvfb >/dev/null || { echo "bench_snapshot: no DISPLAY and no Xvfb" >&2; exit 2; }
+    for n in $(seq 90 120); do
+        if [[ ! -e /tmp/.X11-unix/X$n && ! -e /tmp/.X$n-lock ]]; then
+            Xvfb ":$n" -screen 0 1920x1080x24 -nolisten tcp >/dev/null 2>&1 &
+            xvfb_pid=$!
+            export DISPLAY=":$n"
+            sleep 1
+            break
+        fi
+    done
+fi
+export QT_QPA_PLATFORM=xcb NO_AT_BRIDGE=1
+
+recording=$work/recording-720p.mp4
+ffmpeg -hide_banner -loglevel error -y \
+    -f lavfi -i "testsrc=size=1280x720:rate=25:duration=30" \
+    -c:v libx264 -preset veryfast -pix_fmt yuv420p "$recording"
+
+# A private sound-free home for the engine.
+mkdir -p "$work/home"
+HOME="$work/home" QVV_BENCH_CLIP="$recording" "$program" \
+    --gtest_also_run_disabled_tests --gtest_filter='SnapshotBenchmark.*' 2>/dev/null |
+    grep -E '^(snapshots|median|resident|allowed|the engine|growth)'
