@@ -27,17 +27,17 @@ QRect TextRect(const QRect& cell)
 
 } // namespace
 
-const QPixmap& AuditIcon(int nIndex)
+const QImage& AuditIcon(int nIndex)
 {
     // Indices 0 to 7 in the order of the action table; index 4 (deleted) and
     // 5 (restored) take the pictures in the other order of their numbers.
-    static const std::array<QPixmap, 8> icons = [] {
+    static const std::array<QImage, 8> icons = [] {
         constexpr std::array<int, 8> ids{IDB_AUDIT_IMPORT,  IDB_AUDIT_RECOVER, IDB_AUDIT_EXPORT,
                                          IDB_AUDIT_ARCHIVE, IDB_AUDIT_DELETE,  IDB_AUDIT_RESTORE,
                                          IDB_AUDIT_VIEW,    IDB_AUDIT_MODIFY};
-        std::array<QPixmap, 8> loaded;
+        std::array<QImage, 8> loaded;
         for (std::size_t i = 0; i < ids.size(); ++i)
-            loaded[i] = QPixmap(PicturePath(ids[i]));
+            loaded[i] = QImage(PicturePath(ids[i]));
         return loaded;
     }();
     return icons[static_cast<std::size_t>(nIndex >= 0 && nIndex < 8 ? nIndex : 0)];
@@ -105,12 +105,12 @@ void DrawEntryCell(QPainter& painter, const QRect& cell, const CAuditRow& row, i
                    const QColor& colour)
 {
     if (nColumn == 0) {
-        const QPixmap& icon = AuditIcon(row.m_nIcon);
+        const QImage& icon = AuditIcon(row.m_nIcon);
         const QRect target(cell.left() + (cell.width() - 16) / 2, cell.top() + (cell.height() - 16) / 2, 16,
                            16);
         painter.save();
         painter.setClipRect(cell, Qt::IntersectClip);
-        painter.drawPixmap(target, icon);
+        painter.drawImage(target, icon);
         painter.restore();
         return;
     }

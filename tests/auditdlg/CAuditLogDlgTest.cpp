@@ -10,9 +10,9 @@
 #include <QComboBox>
 #include <QFile>
 #include <QHeaderView>
+#include <QImage>
 #include <QLabel>
 #include <QPainter>
-#include <QPixmap>
 #include <QPrinter>
 #include <QPushButton>
 #include <QTest>
@@ -161,7 +161,7 @@ TEST(AuditLogDialog, OneEventWithAnExportAndAnImportOpensWithItsHeadingClosed)
     EXPECT_EQ(Text(grid, 0, 1), "");
     EXPECT_EQ(Text(grid, 2, 4), "");
     EXPECT_EQ(Text(grid, 1, 0), "");
-    EXPECT_FALSE(grid.model()->index(grid.ViewRow(1), 0).data(Qt::DecorationRole).value<QPixmap>().isNull());
+    EXPECT_FALSE(grid.model()->index(grid.ViewRow(1), 0).data(Qt::DecorationRole).value<QImage>().isNull());
 }
 
 TEST(AuditLogDialog, ExpandAllOpensAndClosesEveryGroupAndNamesTheNextStep)
