@@ -108,10 +108,14 @@ void DrawEntryCell(QPainter& painter, const QRect& cell, const CAuditRow& row, i
         const QImage& icon = AuditIcon(row.m_nIcon);
         const QRect target(cell.left() + (cell.width() - 16) / 2, cell.top() + (cell.height() - 16) / 2, 16,
                            16);
-        painter.save();
-        painter.setClipRect(cell, Qt::IntersectClip);
-        painter.drawImage(target, icon);
-        painter.restore();
+        if (cell.contains(target)) {
+            painter.drawImage(target, icon);
+        } else {
+            painter.save();
+            painter.setClipRect(cell, Qt::IntersectClip);
+            painter.drawImage(target, icon);
+            painter.restore();
+        }
         return;
     }
     const std::string* text = nullptr;
@@ -129,20 +133,17 @@ void DrawEntryCell(QPainter& painter, const QRect& cell, const CAuditRow& row, i
         text = &row.m_strUser2;
         break;
     }
-    painter.save();
-    painter.setClipRect(cell, Qt::IntersectClip);
+    // Text that does not fit is clipped to its rectangle by drawText itself,
+    // which leaves the page free of a clip for every cell whose text fits.
     painter.setPen(colour);
     painter.drawText(TextRect(cell), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, ToQString(*text));
-    painter.restore();
 }
 
 void DrawDetailCell(QPainter& painter, const QRect& cell, const std::string& text, const QColor& colour)
 {
-    painter.save();
-    painter.setClipRect(cell, Qt::IntersectClip);
     painter.setPen(colour);
     QTextOption option(Qt::AlignLeft | Qt::AlignTop);
     option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    // Clipped to the rectangle by drawText itself when it does not fit.
     painter.drawText(QRectF(TextRect(cell).adjusted(0, 3, 0, 0)), ToQString(text), option);
-    painter.restore();
 }

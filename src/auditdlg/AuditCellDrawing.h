@@ -14,7 +14,8 @@ class QPainter;
 // Drawing of the audit grid's cells, shared by the dialog's grid and the
 // printed report so that paper shows exactly what the screen shows. Every
 // cell is drawn inside its own rectangle (clipped to it), whatever its text
-// holds: control characters, very long words or right-to-left script.
+// holds: control characters, very long words or right-to-left script. The
+// entry and detail cells leave the painter's pen set to the text colour.
 
 // The 16 x 16 icon of an action icon index 0..7 (index 0 outside that range).
 const QImage& AuditIcon(int nIndex);
