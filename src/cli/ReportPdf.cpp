@@ -16,29 +16,14 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <memory>
+#include <new>
 #include <ostream>
 #include <system_error>
 
 namespace {
 
 constexpr int kReportResolution = 600;
-
-std::string UnreadableLogReason(const std::string& path)
-{
-    std::error_code error;
-    const auto status = std::filesystem::status(path, error);
-    if (status.type() == std::filesystem::file_type::not_found)
-        return "no such file";
-    if (error)
-        return error.message();
-    if (status.type() != std::filesystem::file_type::regular)
-        return "not a regular file";
-    if (!std::ifstream(path, std::ios::binary))
-        return "cannot be opened for reading";
-    return {};
-}
 
 bool SameFile(const std::string& a, const std::string& b)
 {
@@ -108,10 +93,6 @@ int WriteAuditReportPdf(const std::string& logFile, const std::optional<std::str
             return kExitInputError;
         }
     }
-    if (const std::string reason = UnreadableLogReason(logFile); !reason.empty()) {
-        err << "qvvinspect: " << logFile << ": " << reason << "\n";
-        return kExitInputError;
-    }
     if (SameFile(logFile, outFile)) {
         err << "qvvinspect: " << outFile << ": will not replace the audit log with its report\n";
         return kExitOutputError;
@@ -119,16 +100,31 @@ int WriteAuditReportPdf(const std::string& logFile, const std::optional<std::str
 
     CAuditLogFile record;
     record.Load(logFile);
-    if (!record.m_bLoaded) {
-        out << "Audit Log for this View is not available. No report written.\n";
-        return kExitOk;
+    const CAuditLoadError& loadError = record.m_log.GetLoadError();
+    if (loadError.m_kind == CAuditLoadError::Kind::unreadable) {
+        err << "qvvinspect: " << logFile << ": " << loadError.Describe() << "\n";
+        return kExitInputError;
     }
 
-    // The rows as the Print button prints them: printed heights, every group open.
-    CAuditLog log = record.m_log;
-    log.SetFilter(CDisplayFilterList::GetActionKey(filterIndex));
+    // The rows as the Print button prints them: printed heights, every group
+    // open. A log that is not available gets no report, as the dialog never
+    // opens for it; so does one that memory cannot hold laid out.
+    CAuditLog& log = record.m_log;
     CAuditRowModel rows;
-    rows.Populate(log, true);
+    std::string failure = record.m_bLoaded ? std::string() : loadError.Describe();
+    if (failure.empty()) {
+        try {
+            log.SetFilter(CDisplayFilterList::GetActionKey(filterIndex));
+        } catch (const std::bad_alloc&) {
+            failure = "not enough memory to filter the log";
+        }
+    }
+    if (failure.empty() && !rows.Populate(log, true))
+        failure = "not enough memory to lay out the rows";
+    if (!failure.empty()) {
+        out << "Audit Log for this View is not available (" << failure << "). No report written.\n";
+        return kExitOk;
+    }
     if (!rows.IsExpanded())
         rows.FlipExpansion();
 

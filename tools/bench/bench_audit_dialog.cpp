@@ -10,6 +10,7 @@
 
 #include "BenchMedian.h"
 #include "audit/CAuditLogFile.h"
+#include "audit/CAuditRowModel.h"
 #include "audit/CDisplayFilterList.h"
 #include "auditdlg/CAuditGrid.h"
 #include "auditdlg/CAuditLogDlg.h"
@@ -139,7 +140,7 @@ CAuditLogFile Load(const std::string& path)
 }
 
 struct StepTimes {
-    double load = 0, open = 0, expand = 0, filter = 0, showAll = 0;
+    double load = 0, rowFill = 0, open = 0, expand = 0, filter = 0, showAll = 0;
 };
 
 StepTimes TimeDialog(const std::string& path)
@@ -149,6 +150,14 @@ StepTimes TimeDialog(const std::string& path)
     timer.start();
     const CAuditLogFile record = Load(path);
     times.load = Seconds(timer);
+
+    // The core's share of opening: laying the log out as grid rows once.
+    timer.restart();
+    {
+        CAuditRowModel rows;
+        rows.Populate(record.m_log, false);
+    }
+    times.rowFill = Seconds(timer);
 
     PaintCounter counter;
     timer.restart();
@@ -233,10 +242,11 @@ int main(int argc, char** argv)
             manyEventsLog = path.string();
 
         TimeDialog(path.string()); // warm the file cache, the allocator and the fonts
-        std::vector<double> loads, open, expand, filter, showAll;
+        std::vector<double> loads, rowFill, open, expand, filter, showAll;
         for (int i = 0; i < repetitions; ++i) {
             const StepTimes times = TimeDialog(path.string());
             loads.push_back(times.load);
+            rowFill.push_back(times.rowFill / times.load);
             open.push_back(times.open / times.load);
             expand.push_back(times.expand / times.load);
             filter.push_back(times.filter / times.load);
@@ -251,6 +261,9 @@ int main(int argc, char** argv)
                      {"Expand All", Median(expand)},
                      {"Display \"Viewed\"", Median(filter)},
                      {"Display \"Show All\"", Median(showAll)}};
+        std::printf("  (the row model's fill alone, which opening and each filter change include: %.1f ms, "
+                    "ratio to load %.2f)\n",
+                    Median(rowFill) * load * 1e3, Median(rowFill));
         for (const auto& step : steps) {
             allMet = allMet && step.ratio <= 0.5;
             std::printf("  %-30s %7.1f ms  ratio to load %5.2f  target <= 0.5 %s\n", step.step,
