@@ -34,6 +34,9 @@ inline void RemoveTreeAt(int folder, const char* name)
 {
     if (unlinkat(folder, name, 0) == 0)
         return;
+    struct stat info {};
+    if (fstatat(folder, name, &info, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISDIR(info.st_mode))
+        return; // never follow a link out of the folder
     fchmodat(folder, name, 0700, 0);
     const int sub = openat(folder, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     if (sub >= 0) {
