@@ -47,12 +47,9 @@ int CEntryStore::Add(const Texts& texts, const DateTimeValue& time)
     for (int field = 0; field < kEntryFieldCount; ++field) {
         const std::string_view text = texts[static_cast<std::size_t>(field)];
         const EntryField kind = static_cast<EntryField>(field);
-        if (kind == EntryField::action || kind == EntryField::event) {
-            std::uint32_t& last = m_nLastTexts[kind == EntryField::action ? 0 : 1];
-            if (GetInterned(last) != text)
-                last = Intern(text);
-            record.texts[field] = last;
-        } else
+        if (kind == EntryField::action || kind == EntryField::event)
+            record.texts[field] = Intern(text);
+        else
             record.texts[field] = text == CAuditEntry::DefaultText(kind) ? kDefault : AppendText(text);
     }
     record.seconds = time.GetTotalSeconds();

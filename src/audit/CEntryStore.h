@@ -99,8 +99,5 @@ class CEntryStore {
     // they are looked up for every entry filed. Text n ends at m_internedEnds[n].
     std::string m_internedText;
     std::vector<std::uint32_t> m_internedEnds;
-    // The action and event of the entry added last: entries of one event
-    // tend to follow each other.
-    std::uint32_t m_nLastTexts[2] = {kViewText, kViewText};
     CGroupKeyIndex m_internIndex;
 };

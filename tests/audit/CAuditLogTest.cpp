@@ -321,9 +321,8 @@ TEST_F(CAuditLogTest, ALargeLogFilesEverythingBeforeItsFirstUnreadableEntry)
 
 TEST_F(CAuditLogTest, ALargeLogIsFiledAsItsEntriesAddedOneByOne)
 {
-    // Large enough to be filed while it is still read, with every kind of
-    // group, ties in time, and events named like the view and modification
-    // groups (which join those groups).
+    // Large groups with every kind of group, ties in time, and events named
+    // like the view and modification groups (which join those groups).
     const char* const actions[] = {"REViewUser", "Modification", "ExportRE", "ImportRE", "Played", "General"};
     std::mt19937 random(7);
     std::vector<std::string> entries;
