@@ -4,6 +4,7 @@
 #include "audit/CAuditRowModel.h"
 #include "audit/CDisplayFilterList.h"
 #include "cli/JsonText.h"
+#include "cli/TerminalText.h"
 
 #include <new>
 #include <ostream>
@@ -68,10 +69,10 @@ void WriteJson(const CAuditLog& log, const std::string& failure, const CAuditRow
 void WriteText(const CAuditLog& log, const std::string& failure, const CAuditRowModel& rows,
                std::ostream& out)
 {
-    out << "Recording event ID: " << log.GetRecordingEventID() << "\n"
+    out << "Recording event ID: " << TerminalText(log.GetRecordingEventID()) << "\n"
         << "Loaded: " << (failure.empty() ? "yes" : "no (the audit log is not available)") << "\n";
     if (!failure.empty())
-        out << "Reason: " << failure << "\n";
+        out << "Reason: " << TerminalText(failure) << "\n";
     out << "Shown groups: " << (failure.empty() ? log.GetShownGroups() : 0) << "\n"
         << "Rows: " << rows.GetRowCount() << "\n";
     for (int i = 0; i < rows.GetRowCount(); ++i) {
@@ -114,7 +115,7 @@ int InspectAudit(const std::string& logFile, const std::optional<std::string>& f
     record.Load(logFile);
     const CAuditLoadError& loadError = record.m_log.GetLoadError();
     if (loadError.m_kind == CAuditLoadError::Kind::unreadable) {
-        err << "qvvinspect: " << logFile << ": " << loadError.Describe() << "\n";
+        err << "qvvinspect: " << TerminalText(logFile) << ": " << TerminalText(loadError.Describe()) << "\n";
         return kExitInputError;
     }
 

@@ -45,17 +45,6 @@ class ScopedTimeZone {
     std::optional<std::string> m_old;
 };
 
-// A private folder for one test's files, removed with everything in it.
-class TempFolder : public qvvtest::TempFolder {
-  public:
-    TempFolder() : qvvtest::TempFolder("qvv_audit") {}
-    std::filesystem::path Path() const { return Root(); }
-    std::string Write(const std::string& name, const std::string& content) const
-    {
-        return File(name, content);
-    }
-};
-
 // The attributes and text of one entry element, written in this order.
 struct EntryFields {
     std::vector<std::pair<std::string, std::string>> attributes;

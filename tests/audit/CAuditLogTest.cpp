@@ -25,7 +25,7 @@ using audit_test::InChildWithMemoryLimit;
 using audit_test::kCanLimitMemory;
 using audit_test::MakeEntry;
 using audit_test::ScopedTimeZone;
-using audit_test::TempFolder;
+using qvvtest::TempFolder;
 using Strings = std::vector<std::string>;
 
 Strings ShownDetails(const CAuditLog& log)
@@ -49,7 +49,7 @@ class CAuditLogTest : public ::testing::Test {
     CAuditLog LoadLog(const std::vector<std::string>& entries, bool expectLoaded = true)
     {
         CAuditLog log;
-        EXPECT_EQ(log.Load(m_folder.Write("log.qvva", Document(entries))), expectLoaded);
+        EXPECT_EQ(log.Load(m_folder.File("log.qvva", Document(entries))), expectLoaded);
         EXPECT_EQ(log.IsLoaded(), expectLoaded);
         return log;
     }
@@ -69,7 +69,7 @@ TEST_F(CAuditLogTest, ReadsTheIdentifierAndEveryEntry)
   <entry action="ImportRE" event="E1" dateTime="2015-06-01T17:00:00Z"><![CDATA[raw <text>]]></entry>
 </qvva>)";
     CAuditLog log;
-    ASSERT_TRUE(log.Load(m_folder.Write("log.qvva", xml)));
+    ASSERT_TRUE(log.Load(m_folder.File("log.qvva", xml)));
     EXPECT_EQ(log.GetRecordingEventID(), "RE-2015-0001");
     ASSERT_EQ(log.GetEntryCount(), 4);
     EXPECT_EQ(log.GetShownGroups(), 1);
@@ -111,24 +111,24 @@ TEST_F(CAuditLogTest, EntriesAreFoundAtAnyDepthInDocumentOrder)
                             ">four</entry></a><entry " + same + ">five</entry><Entry " + same +
                             ">case differs</Entry><!--<entry " + same + ">comment</entry>--></qvva>";
     CAuditLog log;
-    ASSERT_TRUE(log.Load(m_folder.Write("depth.qvva", xml)));
+    ASSERT_TRUE(log.Load(m_folder.File("depth.qvva", xml)));
     EXPECT_EQ(ShownDetails(log), (Strings{"one", "two", "three", "four", "five"}));
 }
 
 TEST_F(CAuditLogTest, TheFirstIdentifierInDocumentOrderCounts)
 {
     CAuditLog log;
-    ASSERT_TRUE(log.Load(m_folder.Write("ids.qvva", "<root><x><qvva recordingEventID=\"inner\"/></x>"
+    ASSERT_TRUE(log.Load(m_folder.File("ids.qvva", "<root><x><qvva recordingEventID=\"inner\"/></x>"
                                                     "<qvva recordingEventID=\"second\"/></root>")));
     EXPECT_EQ(log.GetRecordingEventID(), "inner");
 
     CAuditLog nested;
-    ASSERT_TRUE(nested.Load(m_folder.Write("nested.qvva", "<qvva recordingEventID=\"outer\">"
+    ASSERT_TRUE(nested.Load(m_folder.File("nested.qvva", "<qvva recordingEventID=\"outer\">"
                                                           "<qvva recordingEventID=\"inner\"/></qvva>")));
     EXPECT_EQ(nested.GetRecordingEventID(), "outer");
 
     CAuditLog none;
-    ASSERT_TRUE(none.Load(m_folder.Write("none.qvva", "<qvva><entry action=\"ExportRE\"/></qvva>")));
+    ASSERT_TRUE(none.Load(m_folder.File("none.qvva", "<qvva><entry action=\"ExportRE\"/></qvva>")));
     EXPECT_EQ(none.GetRecordingEventID(), "");
     EXPECT_EQ(none.GetEntryCount(), 1);
 }
@@ -398,7 +398,7 @@ TEST_F(CAuditLogTest, BadFilesAreNotAvailableAndNeverCrash)
     };
     for (const FileCase& c : cases) {
         CAuditLog log;
-        EXPECT_EQ(log.Load(m_folder.Write("bad.qvva", c.content)), c.loaded) << c.name;
+        EXPECT_EQ(log.Load(m_folder.File("bad.qvva", c.content)), c.loaded) << c.name;
         EXPECT_EQ(log.GetEntryCount(), c.entries) << c.name;
         if (std::string(c.name) == "entity") {
             EXPECT_EQ(log.GetEntry(0).GetDetail(), "&e;");
@@ -423,11 +423,11 @@ TEST_F(CAuditLogTest, AFailedLoadKeepsItsReason)
     using Kind = CAuditLoadError::Kind;
     const std::string before =
         "<qvva recordingEventID=\"RE-1\">" + Entry("ExportRE", "A", "2015-06-01T10:00:00Z", "ok");
-    const std::string badEntry = m_folder.Write(
+    const std::string badEntry = m_folder.File(
         "entry.qvva", before + Entry("ImportRE", "B", "2015-02-29T00:00:00Z", "bad") + "</qvva>");
-    const std::string malformed = m_folder.Write("malformed.qvva", "<qvva><entry></qvva>");
+    const std::string malformed = m_folder.File("malformed.qvva", "<qvva><entry></qvva>");
     // Larger than allowed, yet taking no room on disc.
-    const std::string tooLarge = m_folder.Write("large.qvva", "<qvva>");
+    const std::string tooLarge = m_folder.File("large.qvva", "<qvva>");
     std::filesystem::resize_file(tooLarge, CAuditLog::kMaxFileBytes + 1);
 
     struct ReasonCase {
@@ -453,7 +453,7 @@ TEST_F(CAuditLogTest, AFailedLoadKeepsItsReason)
     }
 
     CAuditLog loaded;
-    ASSERT_TRUE(loaded.Load(m_folder.Write("good.qvva", before + "</qvva>")));
+    ASSERT_TRUE(loaded.Load(m_folder.File("good.qvva", before + "</qvva>")));
     EXPECT_EQ(loaded.GetLoadError().m_kind, Kind::none);
     EXPECT_EQ(loaded.GetLoadError().Describe(), "");
 }
@@ -466,7 +466,7 @@ TEST_F(CAuditLogTest, EmptyEntriesLoadInModestMemoryAndExhaustedMemoryIsReported
     // about 40 MiB for them.
     const std::string xml = EmptyEntriesDocument(4u << 20);
     const int entries = static_cast<int>(std::count(xml.begin(), xml.end(), '/')) - 1;
-    const std::string path = m_folder.Write("empty.qvva", xml);
+    const std::string path = m_folder.File("empty.qvva", xml);
     // From far too little room to plenty: every run either loads the whole
     // log or reports exhausted memory, and never aborts; from 128 MiB on it loads.
     int outOfMemory = 0;
@@ -578,8 +578,8 @@ TEST(CAuditLogFile, LoadRecordsThePathAndTheResult)
     const ScopedTimeZone zone("UTC0");
     const TempFolder folder;
     const std::string good =
-        folder.Write("good.qvva", Document({Entry("ExportRE", "A", "2015-06-01T10:00:00Z", "x")}));
-    const std::string bad = folder.Write("bad.qvva", "<qvva>");
+        folder.File("good.qvva", Document({Entry("ExportRE", "A", "2015-06-01T10:00:00Z", "x")}));
+    const std::string bad = folder.File("bad.qvva", "<qvva>");
 
     CAuditLogFile record;
     EXPECT_FALSE(record.m_bLoaded);
