@@ -84,47 +84,23 @@ QPageSize LocalPaper()
 int WriteAuditReportPdf(const std::string& logFile, const std::optional<std::string>& filterLabel,
                         const std::string& outFile, std::ostream& out, std::ostream& err)
 {
-    int filterIndex = 0;
-    if (filterLabel) {
-        filterIndex = CDisplayFilterList::FindLabel(*filterLabel);
-        if (filterIndex < 0) {
-            err << "qvvinspect: unknown filter label \"" << *filterLabel
-                << "\" (use one of the Display labels, such as \"Show All\" or \"Export\")\n";
-            return kExitInputError;
-        }
-    }
     if (SameFile(logFile, outFile)) {
         err << "qvvinspect: " << outFile << ": will not replace the audit log with its report\n";
         return kExitOutputError;
     }
 
-    CAuditLogFile record;
-    record.Load(logFile);
-    const CAuditLoadError& loadError = record.m_log.GetLoadError();
-    if (loadError.m_kind == CAuditLoadError::Kind::unreadable) {
-        err << "qvvinspect: " << logFile << ": " << loadError.Describe() << "\n";
-        return kExitInputError;
-    }
-
     // The rows as the Print button prints them: printed heights, every group
     // open. A log that is not available gets no report, as the dialog never
     // opens for it; so does one that memory cannot hold laid out.
-    CAuditLog& log = record.m_log;
-    CAuditRowModel rows;
-    std::string failure = record.m_bLoaded ? std::string() : loadError.Describe();
-    if (failure.empty()) {
-        try {
-            log.SetFilter(CDisplayFilterList::GetActionKey(filterIndex));
-        } catch (const std::bad_alloc&) {
-            failure = "not enough memory to filter the log";
-        }
-    }
-    if (failure.empty() && !rows.Populate(log, true))
-        failure = "not enough memory to lay out the rows";
-    if (!failure.empty()) {
-        out << "Audit Log for this View is not available (" << failure << "). No report written.\n";
+    ShownAuditLog shown;
+    if (const int status = ShowAuditLog(logFile, filterLabel, true, shown, err); status != kExitOk)
+        return status;
+    if (!shown.failure.empty()) {
+        out << "Audit Log for this View is not available (" << shown.failure << "). No report written.\n";
         return kExitOk;
     }
+    CAuditLog& log = shown.record.m_log;
+    CAuditRowModel& rows = shown.rows;
     if (!rows.IsExpanded())
         rows.FlipExpansion();
 

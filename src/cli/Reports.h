@@ -1,5 +1,8 @@
 #pragma once
 
+#include "audit/CAuditLogFile.h"
+#include "audit/CAuditRowModel.h"
+
 #include <iosfwd>
 #include <optional>
 #include <string>
@@ -17,3 +20,19 @@ int InspectLibrary(const std::string& packageDir, bool json, std::ostream& out, 
 // Prints an audit log's recording event ID, availability, shown groups and grid rows.
 int InspectAudit(const std::string& logFile, const std::optional<std::string>& filterLabel, bool printHeights,
                  bool json, std::ostream& out, std::ostream& err);
+
+// An audit log file laid out as grid rows under a Display label, the way the
+// Audit Log dialog shows it. `failure` says why the log is not shown (it did
+// not load, or memory ran out filtering it or laying it out); the rows are
+// then empty.
+struct ShownAuditLog {
+    CAuditLogFile record;
+    CAuditRowModel rows;
+    std::string failure;
+};
+
+// Loads and lays out `logFile` into `shown`. Returns kExitOk, or
+// kExitInputError after a line on `err` for an unknown label or a file that
+// cannot be read at all.
+int ShowAuditLog(const std::string& logFile, const std::optional<std::string>& filterLabel, bool printHeights,
+                 ShownAuditLog& shown, std::ostream& err);

@@ -61,14 +61,6 @@ int DarkPixels(const QImage& image, const QRect& area)
     return dark;
 }
 
-std::string ReadWholeFile(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
 int LeftmostDark(const QImage& image, const QRect& area)
 {
     for (int x = area.left(); x <= area.right(); ++x)
