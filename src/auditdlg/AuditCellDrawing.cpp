@@ -1,5 +1,6 @@
 #include "auditdlg/AuditCellDrawing.h"
 
+#include "audit/CAuditRowModel.h"
 #include "gui/Pictures.h"
 #include "res/resource.h"
 
@@ -146,4 +147,17 @@ void DrawDetailCell(QPainter& painter, const QRect& cell, const std::string& tex
     option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     // Clipped to the rectangle by drawText itself when it does not fit.
     painter.drawText(QRectF(TextRect(cell).adjusted(0, 3, 0, 0)), ToQString(text), option);
+}
+
+QColor AuditGridLineColour()
+{
+    return QColor(0xc0, 0xc0, 0xc0);
+}
+
+int AuditColumnLeft(int nColumn)
+{
+    int left = 0;
+    for (int c = 0; c < nColumn; ++c)
+        left += CAuditRowModel::GetColumnWidth(c);
+    return left;
 }

@@ -26,6 +26,12 @@ const QImage& AuditIcon(int nIndex);
 QFont AuditGridFont();
 QFont AuditGridPrintFont();
 
+// The colour of the lines between cells, on screen and on paper.
+QColor AuditGridLineColour();
+// The left edge of a column (0 to 4) in grid pixels: the widths of the
+// columns before it.
+int AuditColumnLeft(int nColumn);
+
 // The expand box of a heading cell: a square at its left, centred vertically.
 QRect ExpandBoxRect(const QRect& cell);
 

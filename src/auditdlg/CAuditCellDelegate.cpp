@@ -9,20 +9,6 @@
 #include <QStyle>
 #include <QStyleOptionFocusRect>
 
-namespace {
-
-const QColor kGridLineColour(0xc0, 0xc0, 0xc0);
-
-int ColumnLeft(int column)
-{
-    int left = 0;
-    for (int c = 0; c < column; ++c)
-        left += CAuditRowModel::GetColumnWidth(c);
-    return left;
-}
-
-} // namespace
-
 CAuditCellDelegate::CAuditCellDelegate(const CAuditRowModel& rows, const CAuditGridModel& model,
                                        QObject* pParent)
     : QStyledItemDelegate(pParent), m_rows(rows), m_model(model)
@@ -31,7 +17,7 @@ CAuditCellDelegate::CAuditCellDelegate(const CAuditRowModel& rows, const CAuditG
 
 QRect CAuditCellDelegate::JoinedRect(const QRect& cell, int nColumn)
 {
-    return QRect(cell.left() - ColumnLeft(nColumn), cell.top(), ColumnLeft(CAuditRowModel::kColumnCount),
+    return QRect(cell.left() - AuditColumnLeft(nColumn), cell.top(), AuditColumnLeft(CAuditRowModel::kColumnCount),
                  cell.height());
 }
 
@@ -73,7 +59,7 @@ void CAuditCellDelegate::paint(QPainter* pPainter, const QStyleOptionViewItem& o
     pPainter->restore();
 
     pPainter->save();
-    pPainter->setPen(kGridLineColour);
+    pPainter->setPen(AuditGridLineColour());
     pPainter->drawLine(cell.left(), cell.bottom(), cell.right(), cell.bottom());
     if (!joined || lastColumn)
         pPainter->drawLine(cell.right(), cell.top(), cell.right(), cell.bottom());
