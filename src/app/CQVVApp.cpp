@@ -8,6 +8,7 @@
 #include "engine/EngineEnvironment.h"
 #include "player/CMainFrame.h"
 #include "player/CPlayListTreeCtrl.h"
+#include "snapshots/SnapshotFolder.h"
 
 #include <QGuiApplication>
 #include <QMessageBox>
@@ -101,6 +102,9 @@ bool CQVVApp::InitInstance(const CommandLine& line, const std::vector<std::strin
         return false;
     }
     WatchTerminationSignals();
+    // Snapshot folders left behind by runs of this user that crashed: only
+    // the single interactive instance may take them away.
+    RemoveStaleSnapshotFolders();
 
     m_pSplash = std::make_unique<CSplashScreenEx>();
     m_pSplash->SetText(QStringLiteral("Loading Video Information.."));

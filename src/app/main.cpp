@@ -38,6 +38,7 @@ int main(int argc, char** argv)
     QApplication application(argc, argv);
     QCoreApplication::setOrganizationName(QStringLiteral("Quorvin Video Player"));
     QCoreApplication::setApplicationName(QStringLiteral("QVVPlayer"));
+    QCoreApplication::setApplicationVersion(QStringLiteral("3.1.2.0"));
     QGuiApplication::setApplicationDisplayName(QStringLiteral("Quorvin Video Player"));
 
     int nStatus = 0;

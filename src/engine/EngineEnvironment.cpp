@@ -116,7 +116,17 @@ void WriteEngineLog(void* /*data*/, int nLevel, const libvlc_log_t* pContext, co
     WriteDebugOutput(strLine);
 }
 
+void DropEngineLog(void*, int, const libvlc_log_t*, const char*, va_list)
+{
+}
+
 } // namespace
+
+void SilenceEngineLog(libvlc_instance_t* pInstance)
+{
+    if (pInstance != nullptr)
+        libvlc_log_set(pInstance, DropEngineLog, nullptr);
+}
 
 void RouteEngineLogToDebugOutput(libvlc_instance_t* pInstance)
 {

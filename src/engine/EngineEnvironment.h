@@ -29,3 +29,8 @@ void PointEngineAtPluginsFolder();
 // Sends every engine log message of the instance, at every level, to the
 // debug output, one line per message.
 void RouteEngineLogToDebugOutput(libvlc_instance_t* pInstance);
+
+// Drops every engine log message of the instance. Without a handler the
+// engine writes its own errors to standard error, which outside debug mode
+// nobody asked for; the program's own "VLC EX" lines are not affected.
+void SilenceEngineLog(libvlc_instance_t* pInstance);

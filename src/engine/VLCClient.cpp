@@ -46,6 +46,8 @@ CVLCClient::CVLCClient(bool bDebug, const std::atomic<bool>& bClosing, MessageBo
         m_pInstance.reset(NewEngineInstance("VLCClient", "CVLCClient::CVLCClient", arrArgv));
         if (m_pInstance && bDebug)
             RouteEngineLogToDebugOutput(m_pInstance.get());
+        else
+            SilenceEngineLog(m_pInstance.get());
     } catch (const std::bad_alloc&) {
         ShowMessage(kMemoryText);
     } catch (...) {

@@ -108,11 +108,15 @@ bool VlcTranscode::InitVlc(const std::string& strDestination)
     // The chain itself goes to the media as options: given here it would not
     // reach the player's stream output.
     std::vector<const char*> arrArguments = BaseEngineArguments();
-    arrArguments.insert(arrArguments.begin(), "-vvv");
-    PointEngineAtPluginsFolder();
+    // The engine's verbose output only in debug mode: it would otherwise
+    // reach standard error before any log handler is in place.
+    if (m_bDebug)
+        arrArguments.insert(arrArguments.begin(), "-vvv");
     m_pInstance.reset(NewEngineInstance("vlc_transcode", "VlcTranscode::InitVlc", arrArguments));
-    if (m_pInstance)
+    if (m_pInstance && m_bDebug)
         RouteEngineLogToDebugOutput(m_pInstance.get());
+    else
+        SilenceEngineLog(m_pInstance.get());
     return m_pInstance != nullptr;
 }
 
@@ -262,8 +266,11 @@ void VlcTranscode::Transcode(const std::string& strSource)
     std::this_thread::sleep_for(kStartWait);
     CPlayerWindowMinimizer().MinimizeAll();
 
-    while (!m_bDone)
+    while (!m_bDone) {
+        if (m_pfnProgress)
+            m_pfnProgress(libvlc_media_player_get_position(pPlayer.get()));
         std::this_thread::sleep_for(kPollInterval);
+    }
 
     events.Detach();
     libvlc_media_player_stop(pPlayer.get());

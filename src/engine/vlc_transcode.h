@@ -4,6 +4,7 @@
 #include "engine/VlcHandles.h"
 
 #include <atomic>
+#include <functional>
 #include <source_location>
 #include <string>
 
@@ -32,6 +33,10 @@ class VlcTranscode {
         EngineError, // the engine could not open the source or the destination
     };
 
+    // Called on the calling thread at every poll while the transcode runs,
+    // with how far through the recording the engine is (0 to 1).
+    using ProgressCallback = std::function<void(float fPosition)>;
+
     VlcTranscode() = default;
     ~VlcTranscode() = default;
     VlcTranscode(const VlcTranscode&) = delete;
@@ -45,6 +50,11 @@ class VlcTranscode {
     // destination and makes the engine instance. False when the engine
     // could not be made.
     bool InitVlc(const std::string& strDestination);
+
+    // Debug mode: the engine's own verbose log reaches the debug output.
+    // Otherwise it is dropped and only the program's own lines are written.
+    void SetDebug(bool bDebug) { m_bDebug = bDebug; }
+    void SetProgressCallback(ProgressCallback pfnProgress) { m_pfnProgress = std::move(pfnProgress); }
 
     bool HasInstance() const { return m_pInstance != nullptr; }
     void ReleaseInstance() { m_pInstance.reset(); }
@@ -91,6 +101,8 @@ class VlcTranscode {
     // polling loop on the calling thread.
     std::atomic<bool> m_bDone{false};
     std::atomic<Outcome> m_nOutcome{Outcome::NotRun};
+    bool m_bDebug = false;
+    ProgressCallback m_pfnProgress;
     std::string m_strChain;
     std::string m_strOutputPath;
     std::string m_strWorkPath; // the new file the engine writes, beside the destination

@@ -46,10 +46,34 @@ TEST_F(PlayerRunTest, TranscodesWithoutADisplayAndEnds)
     const ProgramRun run = RunPlayer({"-destination", strOut, "-overlay", m_strRecording});
     ASSERT_FALSE(run.timedOut);
     EXPECT_EQ(run.status, kTranscodeOk) << Tail(run.err);
+    // Not at a terminal and not in debug mode: nothing but errors, and there
+    // were none; the engine's own log stays out too.
+    EXPECT_EQ(run.err, "");
 
     const ProbeResult probe = Probe(strOut);
     EXPECT_EQ(probe.strFormat, "mpegts");
     EXPECT_TRUE(probe.HasStream("video:h264"));
+}
+
+TEST_F(PlayerRunTest, AtATerminalShowsProgressAndTheFileWrittenAndDebugShowsTheEngine)
+{
+    // `script` gives the run a terminal of its own.
+    const std::string strOut = m_dir / "at a terminal.ts";
+    const std::string strCommand = "'" + kPlayer + "' -destination '" + strOut + "' -overlay '" + m_strRecording +
+                                   "' 2>&1";
+    const ProgramRun atTerminal =
+        RunProgram("/usr/bin/script", {"-qec", strCommand, "/dev/null"}, {{}, {"DISPLAY", "WAYLAND_DISPLAY"}}, 120s);
+    ASSERT_FALSE(atTerminal.timedOut);
+    EXPECT_EQ(atTerminal.status, 0) << Tail(atTerminal.out);
+    EXPECT_NE(atTerminal.out.find("\rqvvplayer: transcoding 100%"), std::string::npos) << Tail(atTerminal.out);
+    EXPECT_NE(atTerminal.out.find("qvvplayer: wrote " + strOut), std::string::npos) << Tail(atTerminal.out);
+    EXPECT_EQ(atTerminal.out.find("VLC "), std::string::npos) << Tail(atTerminal.out);
+
+    const ProgramRun debug = RunPlayer({"-destination", m_dir / "debug.ts", "-overlay", m_strRecording, "debug"});
+    ASSERT_FALSE(debug.timedOut);
+    EXPECT_EQ(debug.status, kTranscodeOk) << Tail(debug.err);
+    EXPECT_NE(debug.err.find("VLC "), std::string::npos);
+    EXPECT_EQ(debug.err.find("qvvplayer: transcoding"), std::string::npos);
 }
 
 TEST_F(PlayerRunTest, NamesThatHoldOptionTextOrQuotesAreOnlyNames)
