@@ -37,6 +37,24 @@ std::size_t Utf8SequenceLength(std::string_view text, std::size_t i)
     return length;
 }
 
+char ControlEscapeLetter(unsigned char c)
+{
+    switch (c) {
+    case '\b':
+        return 'b';
+    case '\f':
+        return 'f';
+    case '\n':
+        return 'n';
+    case '\r':
+        return 'r';
+    case '\t':
+        return 't';
+    default:
+        return 0;
+    }
+}
+
 std::string JsonQuote(std::string_view text)
 {
     std::string out;
@@ -52,23 +70,11 @@ std::string JsonQuote(std::string_view text)
             case '\\':
                 out += "\\\\";
                 break;
-            case '\b':
-                out += "\\b";
-                break;
-            case '\f':
-                out += "\\f";
-                break;
-            case '\n':
-                out += "\\n";
-                break;
-            case '\r':
-                out += "\\r";
-                break;
-            case '\t':
-                out += "\\t";
-                break;
             default:
-                if (c < 0x20) {
+                if (const char letter = ControlEscapeLetter(c); letter != 0) {
+                    out += '\\';
+                    out += letter;
+                } else if (c < 0x20) {
                     char escape[8];
                     std::snprintf(escape, sizeof escape, "\\u%04x", c);
                     out += escape;

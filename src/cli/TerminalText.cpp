@@ -43,29 +43,18 @@ std::string TerminalText(std::string_view text)
         case '\a':
             out += "\\a";
             break;
-        case '\b':
-            out += "\\b";
-            break;
-        case '\f':
-            out += "\\f";
-            break;
-        case '\n':
-            out += "\\n";
-            break;
-        case '\r':
-            out += "\\r";
-            break;
-        case '\t':
-            out += "\\t";
-            break;
         case '\v':
             out += "\\v";
             break;
         default:
-            if (c < 0x20 || c == 0x7F)
+            if (const char letter = ControlEscapeLetter(c); letter != 0) {
+                out += '\\';
+                out += letter;
+            } else if (c < 0x20 || c == 0x7F) {
                 AppendOctal(out, c);
-            else
+            } else {
                 out += static_cast<char>(c);
+            }
         }
         ++i;
     }
