@@ -1,5 +1,7 @@
 #include "player/CControlOutLook.h"
 
+#include <QPropertyAnimation>
+
 #include <QLabel>
 #include <QStackedWidget>
 #include <QToolButton>
@@ -63,7 +65,17 @@ void CControlOutLook::SetActiveTab(int nTab)
 {
     if (nTab < 0 || nTab >= GetTabCount())
         return;
+    const bool bSlide = m_bAnimation && m_pPages->isVisible() && nTab != m_pPages->currentIndex();
     m_pPages->setCurrentIndex(nTab);
+    if (bSlide) {
+        QWidget* pPage = m_pPages->currentWidget();
+        auto* pSlide = new QPropertyAnimation(pPage, "pos", pPage);
+        pSlide->setDuration(150);
+        pSlide->setStartValue(QPoint(0, m_pPages->height()));
+        pSlide->setEndValue(QPoint(0, 0));
+        pSlide->setEasingCurve(QEasingCurve::OutCubic);
+        pSlide->start(QAbstractAnimation::DeleteWhenStopped);
+    }
     m_arrButtons[static_cast<std::size_t>(nTab)]->setChecked(true);
     m_pCaption->setText(m_arrButtons[static_cast<std::size_t>(nTab)]->text());
 }

@@ -23,6 +23,9 @@ class CControlOutLook : public QWidget {
     // Adds a page (the switcher takes it over) with its button.
     void AddTab(QWidget* pPage, const QString& strName, const QIcon& icon);
     void SetActiveTab(int nTab);
+    // Page-change animation: the new page slides in from below.
+    void EnableAnimation(bool bEnable) { m_bAnimation = bEnable; }
+    bool IsAnimationEnabled() const { return m_bAnimation; }
     int GetActiveTab() const;
     int GetTabCount() const { return static_cast<int>(m_arrButtons.size()); }
     QToolButton* TabButton(int nTab) const { return m_arrButtons[static_cast<std::size_t>(nTab)]; }
@@ -33,4 +36,5 @@ class CControlOutLook : public QWidget {
     QStackedWidget* m_pPages;
     QVBoxLayout* m_pButtonColumn;
     std::vector<QToolButton*> m_arrButtons;
+    bool m_bAnimation = true;
 };

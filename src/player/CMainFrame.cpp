@@ -226,6 +226,9 @@ void CMainFrame::CreateNavigationBar()
     pSwitcher->AddTab(m_snapshotPage, QStringLiteral("Snapshots"),
                       StripPicture(IDB_NAVIGATION_PAGES, 3, kPagePicture, QColor(255, 0, 255)));
 
+    // Page-change animation as the user's settings say, on unless switched off.
+    pSwitcher->EnableAnimation(QSettings().value(QStringLiteral("OutlookAnimation"), 1).toInt() != 0);
+
     addDockWidget(Qt::LeftDockWidgetArea, m_navigationBar);
     resizeDocks({m_navigationBar}, {kNavigationWidth}, Qt::Horizontal);
     // Shown by the first ToggleNavigationBar.

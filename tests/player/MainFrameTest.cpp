@@ -135,6 +135,22 @@ TEST_F(MainFrameTest, TheStoredLookIsWrittenBackUnchanged)
     WaitForFill();
 }
 
+TEST_F(MainFrameTest, ThePageChangeAnimationFollowsItsSetting)
+{
+    for (const auto& [value, bAnimated] : {std::pair{QVariant(), true}, std::pair{QVariant(0), false}}) {
+        delete m_pFrame;
+        if (value.isValid())
+            QSettings().setValue(QStringLiteral("OutlookAnimation"), value);
+        else
+            QSettings().remove(QStringLiteral("OutlookAnimation"));
+        m_pFrame = m_app.CreateMainFrame();
+        ASSERT_NE(m_pFrame, nullptr);
+        EXPECT_EQ(m_pFrame->NavigationBar().GetUnderlyingWindow()->IsAnimationEnabled(), bAnimated);
+        WaitForFill();
+    }
+    QSettings().remove(QStringLiteral("OutlookAnimation"));
+}
+
 TEST_F(MainFrameTest, TheOpenDialogOffersThePackageAndMediaTypes)
 {
     std::unique_ptr<QFileDialog> pDialog(CQVVPlayerDoc::MakeOpenDialog(m_pFrame));
