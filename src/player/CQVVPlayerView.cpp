@@ -109,7 +109,7 @@ CQVVPlayerView::~CQVVPlayerView()
     // First: once this returns no callback runs or will run, so nothing is
     // posted to a view that is going away.
     m_pClient->DisableCallbacks();
-    // The controls go before the client: the engine is stopped and released
+    // The client goes before the controls: the engine is stopped and released
     // while its output window still exists.
     m_pClient.reset();
 }
