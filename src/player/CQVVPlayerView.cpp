@@ -17,7 +17,6 @@
 #include <QAction>
 #include <QApplication>
 #include <QCoreApplication>
-#include <QDir>
 #include <QFileInfo>
 #include <QLabel>
 #include <QMenu>
@@ -91,7 +90,7 @@ QSlider* MakeTrackbar(QWidget* pParent, int nMin, int nMax, int nTicks, int nPag
 } // namespace
 
 CQVVPlayerView::CQVVPlayerView(QWidget* pParent, std::vector<std::string> arrEngineArguments)
-    : QWidget(pParent), m_strTempPath(QDir::tempPath() + QLatin1Char('/'))
+    : QWidget(pParent)
 {
     m_link.pView = this;
     m_pClient = std::make_unique<CVLCClient>(
@@ -241,7 +240,7 @@ void CQVVPlayerView::CreateControls()
     for (QLabel* pLabel : {m_lblLeft, m_lblRight}) {
         pLabel->setFont(m_labelFont);
         pLabel->resize(52, 20);
-        pLabel->setAlignment(Qt::AlignCenter);
+        pLabel->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     }
     keep(IDC_AUDIO_LEFT, m_lblLeft);
     keep(IDC_AUDIO_RIGHT, m_lblRight);

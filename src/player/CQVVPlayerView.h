@@ -139,7 +139,6 @@ class CQVVPlayerView : public QWidget {
     CQVVPlayerDoc* m_pDocument = nullptr;
 
     QBrush m_brWhite{Qt::white};
-    QString m_strTempPath;
     QFont m_labelFont;
     QMenu* m_menuRate = nullptr;
 
