@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, makes the demo package in build/demo and
-# starts the player on it.
+# Installs what is missing, builds, makes the demo package in build/demo,
+# prints its library and opens the player's main window on it.
 #
 #   ./run.sh            the demo package
-#   ./run.sh PACKAGE    your own package folder (it is only read, never written)
+#   ./run.sh PACKAGE    your own package folder, with or without a .qvplayer
+#                       marker (it is only read, never written)
 set -euo pipefail
 cd "$(dirname "$0")"
 

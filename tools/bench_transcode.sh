@@ -2,6 +2,9 @@
 # Measures the transcoding run of qvvplayer against the engine's own
 # command-line player (cvlc) doing the same work: the same recording, the
 # same stream-output chain, in the same run, alternating, a few times.
+# A third program, cvlc with the encoder's default look-ahead (the chain
+# before short recordings had to give a picture), shows what running the
+# encoder without look-ahead costs in time and in size.
 #
 # Usage: tools/bench_transcode.sh [path/to/qvvplayer]
 #   default program: build/bin/qvvplayer below the repository root
@@ -50,6 +53,11 @@ chmod 0644 "$recording"
 
 now() { date +%s.%N; }
 
+# The chain of the transcoding run; the reference differs only in the
+# encoder's tuning.
+chain_same="#transcode{vcodec=h264,venc=x264{tune=zerolatency},scodec=dvbs,soverlay}"
+chain_lookahead="#transcode{vcodec=h264,scodec=dvbs,soverlay}"
+
 run_player() {
     local out=$work/player.ts
     rm -f "$out"
@@ -62,10 +70,11 @@ run_player() {
     awk -v a="$start" -v b="$end" 'BEGIN { printf "%.3f", b - a }'
 }
 
+# run_cvlc NAME CHAIN: output in $work/NAME.ts
 run_cvlc() {
-    local out=$work/cvlc.ts
+    local out=$work/$1.ts
     rm -f "$out"
-    local chain="#transcode{vcodec=h264,scodec=dvbs,soverlay}:std{access=file,mux=ts,dst=\"$out\"}"
+    local chain="$2:std{access=file,mux=ts,dst=\"$out\"}"
     local start end
     start=$(now)
     env -u DISPLAY -u WAYLAND_DISPLAY HOME="$work" "${as_user[@]}" \
@@ -76,20 +85,31 @@ run_cvlc() {
     awk -v a="$start" -v b="$end" 'BEGIN { printf "%.3f", b - a }'
 }
 
+size() { stat -c %s "$1"; }
+
 player_times=()
 cvlc_times=()
+lookahead_times=()
 echo "recording: ${seconds} s, 640x360 H.264, stereo AAC, subtitles; ${reps} runs each, alternating"
 for ((r = 1; r <= reps; r++)); do
     p=$(run_player)
-    c=$(run_cvlc)
+    c=$(run_cvlc cvlc "$chain_same")
+    l=$(run_cvlc lookahead "$chain_lookahead")
     player_times+=("$p")
     cvlc_times+=("$c")
-    printf 'run %d: qvvplayer %s s   cvlc %s s\n' "$r" "$p" "$c"
+    lookahead_times+=("$l")
+    printf 'run %d: qvvplayer %s s   cvlc %s s   cvlc with look-ahead %s s\n' "$r" "$p" "$c" "$l"
 done
+printf 'output size: qvvplayer %s bytes   cvlc %s bytes   cvlc with look-ahead %s bytes\n' \
+    "$(size "$work/player.ts")" "$(size "$work/cvlc.ts")" "$(size "$work/lookahead.ts")"
 
 median() { printf '%s\n' "$@" | sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
 mp=$(median "${player_times[@]}")
 mc=$(median "${cvlc_times[@]}")
+ml=$(median "${lookahead_times[@]}")
+awk -v c="$mc" -v l="$ml" -v sc="$(size "$work/cvlc.ts")" -v sl="$(size "$work/lookahead.ts")" 'BEGIN {
+    printf "encoder without look-ahead / with it: time %.3f, size %.3f\n", c / l, sc / sl
+}'
 awk -v p="$mp" -v c="$mc" 'BEGIN {
     printf "median: qvvplayer %.3f s   cvlc %.3f s\n", p, c
     printf "ratio qvvplayer / cvlc: %.3f\n", p / c

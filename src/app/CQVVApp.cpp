@@ -4,6 +4,7 @@
 #include "app/CQVVPlayerDoc.h"
 #include "app/CSingleInstance.h"
 #include "app/CSplashScreenEx.h"
+#include "engine/DebugOutput.h"
 #include "engine/EngineEnvironment.h"
 #include "player/CMainFrame.h"
 #include "player/CPlayListTreeCtrl.h"
@@ -18,8 +19,10 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <system_error>
+#include <thread>
 
 namespace {
 
@@ -101,15 +104,18 @@ bool CQVVApp::InitInstance(const CommandLine& line, const std::vector<std::strin
 
     m_pSplash = std::make_unique<CSplashScreenEx>();
     m_pSplash->SetText(QStringLiteral("Loading Video Information.."));
-    m_pSplash->ShowSplash();
-    LoadVideoLibrary();
+    {
+        // The scan runs while the splash fades in: the fade is a fixed half
+        // second that would otherwise only delay it. No window refers to
+        // the library yet, and nothing else touches it until the join.
+        std::thread scan([this] { ::LoadVideoLibrary(m_strBaseFolder, m_arrFolders); });
+        m_pSplash->ShowSplash();
+        scan.join();
+    }
     ShowSplashText("Initializing application..");
 
     ShowSplashText("Loading video plugins..");
-    m_pDocument = std::make_unique<CQVVPlayerDoc>();
-    m_pMainFrame = new CMainFrame(m_pDocument.get());
-    m_pMainFrame->setObjectName(QStringLiteral("MainFrame"));
-    if (!m_pDocument->OnNewDocument()) {
+    if (CreateMainFrame() == nullptr) {
         m_nExitCode = kExitFailure;
         return false;
     }
@@ -139,10 +145,37 @@ bool CQVVApp::InitInstance(const CommandLine& line, const std::vector<std::strin
     });
     m_pSplash->HideSplash();
     m_pSplash.reset();
+    ReportReadyWhenFilled();
 
     if (!m_strStartMedia.empty())
         m_pDocument->OpenChosenPath(m_strStartMedia);
     return true;
+}
+
+CMainFrame* CQVVApp::CreateMainFrame()
+{
+    m_pDocument = std::make_unique<CQVVPlayerDoc>();
+    m_pMainFrame = new CMainFrame(m_pDocument.get());
+    m_pMainFrame->setObjectName(QStringLiteral("MainFrame"));
+    if (!m_pDocument->OnNewDocument()) {
+        delete m_pMainFrame.data();
+        return nullptr;
+    }
+    return m_pMainFrame.data();
+}
+
+void CQVVApp::ReportReadyWhenFilled()
+{
+    // For the start-up benchmark: one line on standard error once the window
+    // is shown and the play list holds the whole library.
+    if (std::getenv("QVV_REPORT_READY") == nullptr)
+        return;
+    auto report = [] { WriteDebugOutput("qvvplayer: ready\n"); };
+    CPlayListTreeCtrl& tree = m_pMainFrame->PlayListTree();
+    if (!tree.IsFilling())
+        report();
+    else
+        connect(&tree, &CPlayListTreeCtrl::FillFinished, this, report, Qt::SingleShotConnection);
 }
 
 int CQVVApp::ExitInstance()

@@ -48,6 +48,10 @@ class CQVVApp : public QObject {
     // m_strBaseFolder := strFolder, then the library is rebuilt.
     void OpenPackageFolder(const std::string& strFolder);
 
+    // Makes the document and the main frame with its view, and starts the
+    // document fresh. The frame is not shown.
+    CMainFrame* CreateMainFrame();
+
     // The about box (command 57664).
     void OnAppAbout();
 
@@ -71,6 +75,7 @@ class CQVVApp : public QObject {
     bool CheckPluginsFolder(const std::string& strProgramFolder);
     void ReadPackageArgument(const CommandLine& line, const std::vector<std::string>& arrArguments);
     void ShowSplashText(const char* strText);
+    void ReportReadyWhenFilled();
     void WatchTerminationSignals();
     void OnTerminationSignal();
 

@@ -1,5 +1,6 @@
 #include "app/CSingleInstance.h"
 
+#include <QFileInfo>
 #include <QLocalServer>
 #include <QLocalSocket>
 
@@ -15,6 +16,11 @@ const QByteArray kRaiseRequest = "raise\n";
 CSingleInstance::CSingleInstance(const QString& strKey)
     : m_strName(QStringLiteral("%1-%2").arg(strKey).arg(::getuid()))
 {
+    // The user's private run-time folder when there is one; otherwise the
+    // temporary folder, where the socket is still open to this user only.
+    const QString strRuntime = qEnvironmentVariable("XDG_RUNTIME_DIR");
+    if (strRuntime.startsWith(QLatin1Char('/')) && QFileInfo(strRuntime).isDir())
+        m_strName = strRuntime + QLatin1Char('/') + m_strName;
 }
 
 CSingleInstance::~CSingleInstance() = default;

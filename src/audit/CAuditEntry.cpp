@@ -117,31 +117,6 @@ void CAuditEntry::SetValue(std::string_view name, std::string_view value)
         SetText(FieldOf(name), value);
 }
 
-std::string& CAuditEntry::Text(EntryField field)
-{
-    switch (field) {
-    case EntryField::reid:
-        return m_strReid;
-    case EntryField::action:
-        return m_strAction;
-    case EntryField::type:
-        return m_strType;
-    case EntryField::event:
-        return m_strEvent;
-    case EntryField::user:
-        return m_strUser;
-    case EntryField::userName:
-        return m_strUserName;
-    case EntryField::user2:
-        return m_strUser2;
-    case EntryField::user2Name:
-        return m_strUser2Name;
-    case EntryField::detail:
-        break;
-    }
-    return m_strDetail;
-}
-
 const char* CAuditEntry::ActionName(std::string_view actionKey)
 {
     const ActionKind* action = FindAction(actionKey);

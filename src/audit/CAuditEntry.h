@@ -25,8 +25,8 @@ class CAuditEntry {
     // CEntryTimeError), "user", "userName", "user2", "user2Name". Any other
     // name, "detail" among them, stores the value as the detail text.
     void SetValue(std::string_view name, std::string_view value);
-    void SetText(EntryField field, std::string_view value) { Text(field).assign(value); }
-    const std::string& GetText(EntryField field) const { return const_cast<CAuditEntry*>(this)->Text(field); }
+    void SetText(EntryField field, std::string_view value);
+    const std::string& GetText(EntryField field) const;
     void SetDateTime(const DateTimeValue& value) { m_dtDateTime = value; }
 
     // Display name and icon index (0 to 7) of the action key.
@@ -52,7 +52,31 @@ class CAuditEntry {
     bool operator==(const CAuditEntry& other) const;
 
   private:
-    std::string& Text(EntryField field);
+    // The member of a field, for a const or a changeable entry.
+    template <class Entry> static auto& TextOf(Entry& entry, EntryField field)
+    {
+        switch (field) {
+        case EntryField::reid:
+            return entry.m_strReid;
+        case EntryField::action:
+            return entry.m_strAction;
+        case EntryField::type:
+            return entry.m_strType;
+        case EntryField::event:
+            return entry.m_strEvent;
+        case EntryField::user:
+            return entry.m_strUser;
+        case EntryField::userName:
+            return entry.m_strUserName;
+        case EntryField::user2:
+            return entry.m_strUser2;
+        case EntryField::user2Name:
+            return entry.m_strUser2Name;
+        case EntryField::detail:
+            break;
+        }
+        return entry.m_strDetail;
+    }
 
     std::string m_strReid = "Unknown";
     std::string m_strAction = "Unknown";
@@ -65,3 +89,13 @@ class CAuditEntry {
     std::string m_strUser2Name = "N/A";
     std::string m_strDetail;
 };
+
+inline void CAuditEntry::SetText(EntryField field, std::string_view value)
+{
+    TextOf(*this, field).assign(value);
+}
+
+inline const std::string& CAuditEntry::GetText(EntryField field) const
+{
+    return TextOf(*this, field);
+}

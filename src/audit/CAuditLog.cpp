@@ -83,15 +83,13 @@ bool CAuditLog::Load(const std::string& path)
             // Local times follow the time zone in force when the log is read.
             tzset();
             m_strRecordingEventID = RecordingEventID(document);
-            // The texts kept cannot be longer than the file.
+            // The texts kept are no longer than the file: room for them once.
             m_arrFiled.ReserveText(static_cast<std::size_t>(size));
             read = ReadEntries(document);
         }
         // The document is released before filing, so the two are never held
         // together with the groups.
-        CLocalClock clock;
-        for (int position = first; position < first + read; ++position)
-            FileEntry(position, clock);
+        FileEntries(first, read);
         if (m_loadError.m_kind != Kind::none)
             return false;
         SetFilter(std::string());
@@ -148,7 +146,7 @@ int CAuditLog::ReadEntries(const pugi::xml_document& document)
     return read;
 }
 
-void CAuditLog::FileEntry(int position, CLocalClock& clock)
+int CAuditLog::GroupForEntry(int position, CLocalClock& clock)
 {
     // All views share one group, all modifications another, every other
     // entry goes with its event (an event named like the view or
@@ -156,17 +154,33 @@ void CAuditLog::FileEntry(int position, CLocalClock& clock)
     // of the entry that makes it.
     const std::uint32_t action = m_arrFiled.GetAction(position);
     const bool shared = action == CEntryStore::kViewText || action == CEntryStore::kModificationText;
-    Group& group = m_arrGroups[static_cast<std::size_t>(
-        FindOrAddGroupIndex(shared ? action : m_arrFiled.GetEvent(position), action, clock))];
-    group.positions.push_back(position);
+    const int index = FindOrAddGroupIndex(shared ? action : m_arrFiled.GetEvent(position), action, clock);
+    Group& group = m_arrGroups[static_cast<std::size_t>(index)];
     group.time = CEntryGroup::TimeAfterEntry(group.time, m_arrFiled.GetInterned(action),
                                              m_arrFiled.GetTime(position), clock);
+    return index;
+}
+
+void CAuditLog::FileEntries(int first, int count)
+{
+    // Each group's list of positions is made once at its final size.
+    CLocalClock clock;
+    std::vector<int> groupOf(static_cast<std::size_t>(count));
+    for (int i = 0; i < count; ++i)
+        groupOf[static_cast<std::size_t>(i)] = GroupForEntry(first + i, clock);
+    std::vector<std::size_t> counts(m_arrGroups.size(), 0);
+    for (int group : groupOf)
+        ++counts[static_cast<std::size_t>(group)];
+    for (std::size_t group = 0; group < counts.size(); ++group)
+        m_arrGroups[group].positions.reserve(m_arrGroups[group].positions.size() + counts[group]);
+    for (int i = 0; i < count; ++i)
+        m_arrGroups[static_cast<std::size_t>(groupOf[static_cast<std::size_t>(i)])].positions.push_back(
+            first + i);
 }
 
 void CAuditLog::AddEntry(const CAuditEntry& entry)
 {
-    CLocalClock clock;
-    FileEntry(m_arrFiled.Add(entry), clock);
+    FileEntries(m_arrFiled.Add(entry), 1);
 }
 
 CEntryGroup CAuditLog::FindOrAddGroup(const std::string& key, const std::string& action)
@@ -224,8 +238,9 @@ void CAuditLog::Rebuild()
         return m_strFilter.empty() || static_cast<int>(group.action) == filter;
     };
     std::size_t total = 0;
+    std::vector<EntryKey> keys;
     for (Group& group : m_arrGroups) {
-        group.positions = SortedPositions(group, ranks);
+        SortPositions(group.positions, ranks, keys);
         if (shown(group))
             total += group.positions.size();
     }
@@ -245,42 +260,33 @@ CEntryGroup CAuditLog::GetGroup(int index) const
     const Group& group = m_arrGroups[static_cast<std::size_t>(index)];
     CSortedArray<CAuditEntry> entries;
     entries.Reserve(static_cast<int>(group.positions.size()));
-    for (int position : SortedPositions(group, m_arrFiled.RankInterned()))
+    std::vector<int> positions = group.positions;
+    std::vector<EntryKey> keys;
+    SortPositions(positions, m_arrFiled.RankInterned(), keys);
+    for (int position : positions)
         entries.Add(m_arrFiled.Get(position));
     return CEntryGroup(std::string(m_arrFiled.GetInterned(group.key)),
                        std::string(m_arrFiled.GetInterned(group.action)), group.time, std::move(entries));
 }
 
-std::vector<int> CAuditLog::SortedPositions(const Group& group, const std::vector<std::uint32_t>& ranks) const
+void CAuditLog::SortPositions(std::vector<int>& positions, const std::vector<std::uint32_t>& ranks,
+                              std::vector<EntryKey>& keys) const
 {
     // The entry order (action key, then event, then time) on numbers: texts
     // by their byte-wise rank, so no text is compared while sorting.
-    struct Key {
-        std::uint32_t action;
-        std::uint32_t event;
-        long long seconds;
-        bool valid;
-        int position;
-    };
-    std::vector<Key> keys;
-    keys.reserve(group.positions.size());
-    for (int position : group.positions) {
-        const DateTimeValue time = m_arrFiled.GetTime(position);
+    keys.clear();
+    for (int position : positions)
         keys.push_back({ranks[m_arrFiled.GetAction(position)], ranks[m_arrFiled.GetEvent(position)],
-                        time.GetTotalSeconds(), time.IsValid(), position});
-    }
-    StableOrder(keys.begin(), keys.end(), [](const Key& a, const Key& b) {
+                        m_arrFiled.GetSeconds(position), m_arrFiled.IsTimeValid(position), position});
+    StableOrder(keys.begin(), keys.end(), [](const EntryKey& a, const EntryKey& b) {
         if (a.action != b.action)
             return a.action < b.action;
         if (a.event != b.event)
             return a.event < b.event;
         return a.valid && b.valid && a.seconds < b.seconds;
     });
-    std::vector<int> positions;
-    positions.reserve(keys.size());
-    for (const Key& key : keys)
-        positions.push_back(key.position);
-    return positions;
+    for (std::size_t i = 0; i < keys.size(); ++i)
+        positions[i] = keys[i].position;
 }
 
 int CAuditLog::FindOrAddGroupIndex(std::uint32_t key, std::uint32_t action, CLocalClock& clock)

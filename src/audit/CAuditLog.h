@@ -81,10 +81,24 @@ class CAuditLog {
     // up to the first that cannot be read (noted in m_loadError); the
     // number of entries read.
     int ReadEntries(const pugi::xml_document& document);
-    void FileEntry(int position, CLocalClock& clock);
+    // Files the entries at positions first to first + count - 1 of m_arrFiled.
+    void FileEntries(int first, int count);
+    // The index of the group of the entry at a position, made when there is
+    // none, with the group's time brought up to date.
+    int GroupForEntry(int position, CLocalClock& clock);
     int FindOrAddGroupIndex(std::uint32_t key, std::uint32_t action, CLocalClock& clock);
-    // The positions of a group's entries in entry order.
-    std::vector<int> SortedPositions(const Group& group, const std::vector<std::uint32_t>& ranks) const;
+    // An entry's place in the entry order, as numbers.
+    struct EntryKey {
+        std::uint32_t action;
+        std::uint32_t event;
+        long long seconds;
+        bool valid;
+        int position;
+    };
+    // Puts positions of entries in entry order, given the rank of every text
+    // number; keys is room to work in.
+    void SortPositions(std::vector<int>& positions, const std::vector<std::uint32_t>& ranks,
+                       std::vector<EntryKey>& keys) const;
     void IndexGroups();
 
     std::string m_strRecordingEventID;

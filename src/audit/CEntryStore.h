@@ -44,6 +44,10 @@ class CEntryStore {
     int Add(const CAuditEntry& entry);
     CAuditEntry Get(int position) const;
 
+    // The time of an entry as its seconds (DateTimeValue::GetTotalSeconds)
+    // and whether it is valid, for ordering without making the value.
+    long long GetSeconds(int position) const { return Record(position).seconds; }
+    bool IsTimeValid(int position) const { return Record(position).status == DateTimeValue::Status::valid; }
     std::uint32_t GetAction(int position) const { return Record(position).texts[Index(EntryField::action)]; }
     std::uint32_t GetEvent(int position) const { return Record(position).texts[Index(EntryField::event)]; }
     DateTimeValue GetTime(int position) const;

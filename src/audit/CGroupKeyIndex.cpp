@@ -16,13 +16,13 @@ void CGroupKeyIndex::Clear()
 
 void CGroupKeyIndex::Insert(std::uint64_t hash, int index)
 {
-    // At most half full, so probe runs stay short.
-    if ((m_nCount + 1) * 2 > m_slots.size())
+    // At most three quarters full: probe runs stay short, and the table small.
+    if ((m_nCount + 1) * 4 > m_slots.size() * 3)
         Grow();
     std::size_t slot = hash & m_nMask;
     while (m_slots[slot].index >= 0)
         slot = (slot + 1) & m_nMask;
-    m_slots[slot] = {hash, index};
+    m_slots[slot] = {Check(hash), index};
     ++m_nCount;
 }
 
@@ -36,7 +36,7 @@ void CGroupKeyIndex::Grow()
     for (const Slot& entry : old) {
         if (entry.index < 0)
             continue;
-        std::size_t slot = entry.hash & m_nMask;
+        std::size_t slot = entry.check & m_nMask;
         while (m_slots[slot].index >= 0)
             slot = (slot + 1) & m_nMask;
         m_slots[slot] = entry;

@@ -5,10 +5,11 @@
 #include <string_view>
 #include <vector>
 
-// Finds a group by its key without searching the groups one by one: an
-// open-addressing table of key hashes and group indices. The keys themselves
-// stay with the groups; the caller compares them when a hash matches, so the
-// table holds no copies of them.
+// Finds a numbered text (an action or event of the audit log) by its hash
+// without comparing it with every other: an open-addressing table of hashes
+// and numbers. The texts stay with their owner, who compares them when a
+// hash matches, so the table holds no copies of them. A slot takes 8 bytes,
+// so the table of a log with ten thousand events stays in the cache.
 class CGroupKeyIndex {
   public:
     static std::uint64_t Hash(std::string_view key);
@@ -24,7 +25,7 @@ class CGroupKeyIndex {
             const Slot& entry = m_slots[slot];
             if (entry.index < 0)
                 return -1;
-            if (entry.hash == hash && isKey(entry.index))
+            if (entry.check == Check(hash) && isKey(entry.index))
                 return entry.index;
         }
     }
@@ -32,10 +33,13 @@ class CGroupKeyIndex {
     void Insert(std::uint64_t hash, int index);
 
   private:
+    // The low 32 bits of the hash: they also place the slot, so the table
+    // can grow without the full hashes.
     struct Slot {
-        std::uint64_t hash = 0;
+        std::uint32_t check = 0;
         int index = -1;
     };
+    static std::uint32_t Check(std::uint64_t hash) { return static_cast<std::uint32_t>(hash); }
     void Grow();
 
     std::vector<Slot> m_slots;

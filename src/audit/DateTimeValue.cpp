@@ -14,19 +14,12 @@ long long BaseDayNumber()
     return base;
 }
 
-long long FirstSecond()
-{
-    static const long long first =
-        (CGregorianCalendar::DayNumber(kFirstYear, 1, 1) - BaseDayNumber()) * kSecondsPerDay;
-    return first;
-}
-
-long long LastSecond()
-{
-    static const long long last =
-        (CGregorianCalendar::DayNumber(kLastYear, 12, 31) - BaseDayNumber() + 1) * kSecondsPerDay - 1;
-    return last;
-}
+// Worked out once, before any value is made: an audit log makes a value for
+// every entry it files.
+const long long kFirstSecond =
+    (CGregorianCalendar::DayNumber(kFirstYear, 1, 1) - BaseDayNumber()) * kSecondsPerDay;
+const long long kLastSecond =
+    (CGregorianCalendar::DayNumber(kLastYear, 12, 31) - BaseDayNumber() + 1) * kSecondsPerDay - 1;
 
 } // namespace
 
@@ -66,7 +59,7 @@ DateTimeValue DateTimeValue::FromLocalTime(std::time_t time)
 
 DateTimeValue DateTimeValue::FromTotalSeconds(long long seconds)
 {
-    if (seconds < FirstSecond() || seconds > LastSecond())
+    if (seconds < kFirstSecond || seconds > kLastSecond)
         return Invalid();
     return {Status::valid, seconds};
 }

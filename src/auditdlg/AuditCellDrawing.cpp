@@ -1,5 +1,6 @@
 #include "auditdlg/AuditCellDrawing.h"
 
+#include "audit/CAuditRowModel.h"
 #include "gui/Pictures.h"
 #include "res/resource.h"
 
@@ -27,17 +28,17 @@ QRect TextRect(const QRect& cell)
 
 } // namespace
 
-const QPixmap& AuditIcon(int nIndex)
+const QImage& AuditIcon(int nIndex)
 {
     // Indices 0 to 7 in the order of the action table; index 4 (deleted) and
     // 5 (restored) take the pictures in the other order of their numbers.
-    static const std::array<QPixmap, 8> icons = [] {
+    static const std::array<QImage, 8> icons = [] {
         constexpr std::array<int, 8> ids{IDB_AUDIT_IMPORT,  IDB_AUDIT_RECOVER, IDB_AUDIT_EXPORT,
                                          IDB_AUDIT_ARCHIVE, IDB_AUDIT_DELETE,  IDB_AUDIT_RESTORE,
                                          IDB_AUDIT_VIEW,    IDB_AUDIT_MODIFY};
-        std::array<QPixmap, 8> loaded;
+        std::array<QImage, 8> loaded;
         for (std::size_t i = 0; i < ids.size(); ++i)
-            loaded[i] = QPixmap(PicturePath(ids[i]));
+            loaded[i] = QImage(PicturePath(ids[i]));
         return loaded;
     }();
     return icons[static_cast<std::size_t>(nIndex >= 0 && nIndex < 8 ? nIndex : 0)];
@@ -105,13 +106,17 @@ void DrawEntryCell(QPainter& painter, const QRect& cell, const CAuditRow& row, i
                    const QColor& colour)
 {
     if (nColumn == 0) {
-        const QPixmap& icon = AuditIcon(row.m_nIcon);
+        const QImage& icon = AuditIcon(row.m_nIcon);
         const QRect target(cell.left() + (cell.width() - 16) / 2, cell.top() + (cell.height() - 16) / 2, 16,
                            16);
-        painter.save();
-        painter.setClipRect(cell, Qt::IntersectClip);
-        painter.drawPixmap(target, icon);
-        painter.restore();
+        if (cell.contains(target)) {
+            painter.drawImage(target, icon);
+        } else {
+            painter.save();
+            painter.setClipRect(cell, Qt::IntersectClip);
+            painter.drawImage(target, icon);
+            painter.restore();
+        }
         return;
     }
     const std::string* text = nullptr;
@@ -129,20 +134,30 @@ void DrawEntryCell(QPainter& painter, const QRect& cell, const CAuditRow& row, i
         text = &row.m_strUser2;
         break;
     }
-    painter.save();
-    painter.setClipRect(cell, Qt::IntersectClip);
+    // Text that does not fit is clipped to its rectangle by drawText itself,
+    // which leaves the page free of a clip for every cell whose text fits.
     painter.setPen(colour);
     painter.drawText(TextRect(cell), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, ToQString(*text));
-    painter.restore();
 }
 
 void DrawDetailCell(QPainter& painter, const QRect& cell, const std::string& text, const QColor& colour)
 {
-    painter.save();
-    painter.setClipRect(cell, Qt::IntersectClip);
     painter.setPen(colour);
     QTextOption option(Qt::AlignLeft | Qt::AlignTop);
     option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    // Clipped to the rectangle by drawText itself when it does not fit.
     painter.drawText(QRectF(TextRect(cell).adjusted(0, 3, 0, 0)), ToQString(text), option);
-    painter.restore();
+}
+
+QColor AuditGridLineColour()
+{
+    return QColor(0xc0, 0xc0, 0xc0);
+}
+
+int AuditColumnLeft(int nColumn)
+{
+    int left = 0;
+    for (int c = 0; c < nColumn; ++c)
+        left += CAuditRowModel::GetColumnWidth(c);
+    return left;
 }

@@ -6,6 +6,7 @@
 #include "auditdlg/CAuditGridModel.h"
 
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QSignalBlocker>
 
@@ -24,17 +25,19 @@ QFont HeadingFont(QFont font)
 CAuditGrid::CAuditGrid(QWidget* pParent) : QTableView(pParent)
 {
     m_pModel = new CAuditGridModel(m_rows, this);
-    m_pDelegate = new CAuditCellDelegate(m_rows, this);
+    m_pDelegate = new CAuditCellDelegate(m_rows, *m_pModel, this);
     setModel(m_pModel);
     setItemDelegate(m_pDelegate);
 
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setSelectionMode(QAbstractItemView::SingleSelection);
-    setSelectionBehavior(QAbstractItemView::SelectItems);
+    setSelectionBehavior(QAbstractItemView::SelectRows);
     setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
     setWordWrap(true);
     setCornerButtonEnabled(false);
+    // The cell delegate draws the grid lines, joined cells without lines inside.
+    setShowGrid(false);
 
     QPalette colours = palette();
     colours.setColor(QPalette::Base, Qt::white);
@@ -53,6 +56,7 @@ CAuditGrid::CAuditGrid(QWidget* pParent) : QTableView(pParent)
     columns->setSectionResizeMode(QHeaderView::Fixed);
     columns->setStretchLastSection(false);
     columns->setHighlightSections(false);
+    columns->setSectionsMovable(false);
     columns->setFont(HeadingFont(font()));
     for (int column = 0; column < CAuditRowModel::kColumnCount; ++column)
         setColumnWidth(column, CAuditRowModel::GetColumnWidth(column));
@@ -63,31 +67,9 @@ CAuditGrid::~CAuditGrid() = default;
 void CAuditGrid::Populate()
 {
     static const CAuditLog empty;
-    const CAuditLog& log = m_pLog != nullptr ? *m_pLog : empty;
-
-    setUpdatesEnabled(false);
-    clearSpans();
-    m_pModel->BeginRefill();
-    m_rows.Populate(log, m_bPrinting);
-    m_pModel->EndRefill();
-    for (int column = 0; column < CAuditRowModel::kColumnCount; ++column)
-        setColumnWidth(column, CAuditRowModel::GetColumnWidth(column));
-
-    {
-        // One row at a time, without the view recomputing its layout after each.
-        QHeaderView* header = verticalHeader();
-        const QSignalBlocker blocker(header);
-        const int rowCount = m_rows.GetRowCount();
-        for (int row = 0; row < rowCount; ++row) {
-            const CAuditRow& entry = m_rows.GetRow(row);
-            if (entry.m_kind == AuditRowKind::heading || entry.m_kind == AuditRowKind::detail)
-                setSpan(row, 0, 1, CAuditRowModel::kColumnCount);
-            if (entry.m_nHeight != CAuditRowModel::kDefaultRowHeight)
-                header->resizeSection(row, entry.m_nHeight);
-        }
-    }
-    ApplyHiddenRows();
-    setUpdatesEnabled(true);
+    // A fill that runs out of memory leaves the grid without rows.
+    m_rows.Populate(m_pLog != nullptr ? *m_pLog : empty, m_bPrinting);
+    ShowOpenRows();
 }
 
 void CAuditGrid::Refresh()
@@ -98,9 +80,7 @@ void CAuditGrid::Refresh()
 void CAuditGrid::FlipExpansion()
 {
     m_rows.FlipExpansion();
-    setUpdatesEnabled(false);
-    ApplyHiddenRows();
-    setUpdatesEnabled(true);
+    ShowOpenRows();
 }
 
 void CAuditGrid::SetGroupOpen(int nHeadingRow, bool bOpen)
@@ -108,51 +88,105 @@ void CAuditGrid::SetGroupOpen(int nHeadingRow, bool bOpen)
     if (m_rows.IsGroupOpen(nHeadingRow) == bOpen)
         return;
     m_rows.SetGroupOpen(nHeadingRow, bOpen);
-    setUpdatesEnabled(false);
-    {
-        const QSignalBlocker blocker(verticalHeader());
-        for (int row = nHeadingRow + 1; row <= m_rows.GetGroupEnd(nHeadingRow); ++row)
-            setRowHidden(row, !bOpen);
-    }
-    updateGeometries();
-    viewport()->update();
-    setUpdatesEnabled(true);
+    const int heading = m_pModel->ShowGroup(nHeadingRow, bOpen);
+    if (heading >= 0 && bOpen)
+        ApplyHeights(heading + 1, heading + m_rows.GetGroupEnd(nHeadingRow) - nHeadingRow);
+    if (heading >= 0)
+        update(m_pModel->index(heading, 0));
 }
 
-void CAuditGrid::ApplyHiddenRows()
+int CAuditGrid::ViewRow(int nGridRow) const
 {
+    return m_pModel->ModelRow(nGridRow);
+}
+
+void CAuditGrid::ShowOpenRows()
+{
+    m_pModel->Refill();
+    ApplyHeights(0, m_pModel->rowCount() - 1);
+}
+
+void CAuditGrid::ApplyHeights(int nFirst, int nLast)
+{
+    // Row by row, without the view recomputing its layout after each.
+    QHeaderView* header = verticalHeader();
     {
-        const QSignalBlocker blocker(verticalHeader());
-        const int rowCount = m_rows.GetRowCount();
-        for (int row = 0; row < rowCount; ++row)
-            setRowHidden(row, m_rows.IsRowHidden(row));
+        const QSignalBlocker blocker(header);
+        header->setUpdatesEnabled(false);
+        for (int row = nFirst; row <= nLast; ++row) {
+            const int height = m_rows.GetRow(m_pModel->GridRow(row)).m_nHeight;
+            if (height != CAuditRowModel::kDefaultRowHeight)
+                header->resizeSection(row, height);
+        }
+        header->setUpdatesEnabled(true);
     }
     updateGeometries();
     viewport()->update();
+}
+
+int CAuditGrid::HeadingAt(const QPoint& point) const
+{
+    const QModelIndex index = indexAt(point);
+    if (!index.isValid())
+        return -1;
+    const int gridRow = m_pModel->GridRow(index.row());
+    return m_rows.GetRow(gridRow).m_kind == AuditRowKind::heading ? gridRow : -1;
 }
 
 void CAuditGrid::mousePressEvent(QMouseEvent* pEvent)
 {
-    const QModelIndex index = indexAt(pEvent->position().toPoint());
-    if (index.isValid() && pEvent->button() == Qt::LeftButton &&
-        m_rows.GetRow(index.row()).m_kind == AuditRowKind::heading &&
-        ExpandBoxRect(visualRect(index)).adjusted(-3, -3, 3, 3).contains(pEvent->position().toPoint())) {
-        SetGroupOpen(index.row(), !m_rows.IsGroupOpen(index.row()));
-        setCurrentIndex(index);
-        pEvent->accept();
-        return;
+    const QPoint point = pEvent->position().toPoint();
+    const int heading = HeadingAt(point);
+    if (heading >= 0 && pEvent->button() == Qt::LeftButton) {
+        const QModelIndex first = m_pModel->index(m_pModel->ModelRow(heading), 0);
+        if (ExpandBoxRect(visualRect(first)).adjusted(-3, -3, 3, 3).contains(point)) {
+            setCurrentIndex(first);
+            SetGroupOpen(heading, !m_rows.IsGroupOpen(heading));
+            pEvent->accept();
+            return;
+        }
     }
     QTableView::mousePressEvent(pEvent);
 }
 
 void CAuditGrid::mouseDoubleClickEvent(QMouseEvent* pEvent)
 {
-    const QModelIndex index = indexAt(pEvent->position().toPoint());
-    if (index.isValid() && m_rows.GetRow(index.row()).m_kind == AuditRowKind::heading) {
-        SetGroupOpen(index.row(), !m_rows.IsGroupOpen(index.row()));
+    const int heading = HeadingAt(pEvent->position().toPoint());
+    if (heading >= 0 && pEvent->button() == Qt::LeftButton) {
+        SetGroupOpen(heading, !m_rows.IsGroupOpen(heading));
         pEvent->accept();
         return;
     }
     // Every other cell is read-only: a double click opens no editor.
     QTableView::mouseDoubleClickEvent(pEvent);
+}
+
+void CAuditGrid::keyPressEvent(QKeyEvent* pEvent)
+{
+    const QModelIndex current = currentIndex();
+    const int gridRow = current.isValid() ? m_pModel->GridRow(current.row()) : -1;
+    if (gridRow >= 0 && m_rows.GetRow(gridRow).m_kind == AuditRowKind::heading) {
+        const bool open = m_rows.IsGroupOpen(gridRow);
+        switch (pEvent->key()) {
+        case Qt::Key_Space:
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+            SetGroupOpen(gridRow, !open);
+            pEvent->accept();
+            return;
+        case Qt::Key_Plus:
+        case Qt::Key_Right:
+            SetGroupOpen(gridRow, true);
+            pEvent->accept();
+            return;
+        case Qt::Key_Minus:
+        case Qt::Key_Left:
+            SetGroupOpen(gridRow, false);
+            pEvent->accept();
+            return;
+        default:
+            break;
+        }
+    }
+    QTableView::keyPressEvent(pEvent);
 }

@@ -13,7 +13,13 @@ class CAuditLog;
 // below it, entry rows with their icons, and joined detail rows whose text
 // wraps, at the heights the row model gives. The row model is the only
 // source of what is shown; a heading's expand box (or a double click on the
-// heading) opens and closes its group.
+// heading, or the keyboard on it) opens and closes its group.
+//
+// Rows of closed groups are left out of the Qt model rather than hidden in
+// the view, and joined cells are drawn across the row by the cell delegate
+// rather than made of view spans: the view then keeps no state per row of a
+// closed group, which keeps opening, filtering and expanding a log of
+// 100,000 entries quick.
 class CAuditGrid : public QTableView {
     Q_OBJECT
   public:
@@ -41,14 +47,23 @@ class CAuditGrid : public QTableView {
     void SetGroupOpen(int nHeadingRow, bool bOpen);
 
     const CAuditRowModel& GetRows() const { return m_rows; }
+    // The view row showing a grid row, or -1 while the row is hidden.
+    int ViewRow(int nGridRow) const;
 
   protected:
     void mousePressEvent(QMouseEvent* pEvent) override;
     void mouseDoubleClickEvent(QMouseEvent* pEvent) override;
+    // On a heading: Space or Enter opens or closes its group, "+" or Right
+    // opens it, "-" or Left closes it.
+    void keyPressEvent(QKeyEvent* pEvent) override;
 
   private:
-    // Hides the rows below closed headings and shows the others.
-    void ApplyHiddenRows();
+    // Shows the rows of the open groups, at their heights.
+    void ShowOpenRows();
+    // Gives view rows first..last the row model's heights.
+    void ApplyHeights(int nFirst, int nLast);
+    // The grid row of a heading under a point of the viewport, or -1.
+    int HeadingAt(const QPoint& point) const;
 
     const CAuditLog* m_pLog = nullptr;
     bool m_bPrinting = false;

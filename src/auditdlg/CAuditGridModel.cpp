@@ -3,6 +3,8 @@
 #include "audit/CAuditRowModel.h"
 #include "auditdlg/AuditCellDrawing.h"
 
+#include <algorithm>
+
 namespace {
 
 QString ToQString(const std::string& text)
@@ -17,9 +19,68 @@ CAuditGridModel::CAuditGridModel(const CAuditRowModel& rows, QObject* pParent)
 {
 }
 
+void CAuditGridModel::Refill()
+{
+    beginResetModel();
+    CollectShown();
+    endResetModel();
+}
+
+void CAuditGridModel::CollectShown()
+{
+    m_shown.clear();
+    const std::vector<int>& headings = m_rows.GetHeadingRows();
+    const int rowCount = m_rows.GetRowCount();
+    // Rows above the first heading belong to no group and are always shown.
+    const int firstHeading = headings.empty() ? rowCount : headings.front();
+    m_shown.reserve(static_cast<std::size_t>(rowCount));
+    for (int row = 0; row < firstHeading; ++row)
+        m_shown.push_back(row);
+    for (const int heading : headings) {
+        m_shown.push_back(heading);
+        if (m_rows.IsGroupOpen(heading)) {
+            const int end = m_rows.GetGroupEnd(heading);
+            for (int row = heading + 1; row <= end; ++row)
+                m_shown.push_back(row);
+        }
+    }
+}
+
+int CAuditGridModel::ShowGroup(int nHeadingRow, bool bOpen)
+{
+    const int heading = ModelRow(nHeadingRow);
+    if (heading < 0)
+        return -1;
+    const int end = m_rows.GetGroupEnd(nHeadingRow);
+    const int count = end - nHeadingRow;
+    const auto next = m_shown.begin() + heading + 1;
+    const bool open = next != m_shown.end() && *next == nHeadingRow + 1;
+    if (count <= 0 || open == bOpen)
+        return heading;
+    if (bOpen) {
+        beginInsertRows(QModelIndex(), heading + 1, heading + count);
+        std::vector<int> rows(static_cast<std::size_t>(count));
+        for (int i = 0; i < count; ++i)
+            rows[static_cast<std::size_t>(i)] = nHeadingRow + 1 + i;
+        m_shown.insert(next, rows.begin(), rows.end());
+        endInsertRows();
+    } else {
+        beginRemoveRows(QModelIndex(), heading + 1, heading + count);
+        m_shown.erase(next, next + count);
+        endRemoveRows();
+    }
+    return heading;
+}
+
+int CAuditGridModel::ModelRow(int nGridRow) const
+{
+    const auto found = std::lower_bound(m_shown.begin(), m_shown.end(), nGridRow);
+    return found != m_shown.end() && *found == nGridRow ? static_cast<int>(found - m_shown.begin()) : -1;
+}
+
 int CAuditGridModel::rowCount(const QModelIndex& parent) const
 {
-    return parent.isValid() ? 0 : m_rows.GetRowCount();
+    return parent.isValid() ? 0 : static_cast<int>(m_shown.size());
 }
 
 int CAuditGridModel::columnCount(const QModelIndex& parent) const
@@ -29,9 +90,9 @@ int CAuditGridModel::columnCount(const QModelIndex& parent) const
 
 QVariant CAuditGridModel::data(const QModelIndex& index, int role) const
 {
-    if (!index.isValid() || index.row() >= m_rows.GetRowCount())
+    if (!index.isValid() || index.row() >= rowCount())
         return {};
-    const CAuditRow& row = m_rows.GetRow(index.row());
+    const CAuditRow& row = m_rows.GetRow(GridRow(index.row()));
     if (role == kRowKindRole)
         return static_cast<int>(row.m_kind);
     if (role == Qt::SizeHintRole)

@@ -17,19 +17,10 @@ constexpr int kTitleTop = 130;
 constexpr int kRecordingLineTop = 300;
 constexpr int kHeaderCharacterShift = 25;
 
-const QColor kGridLineColour(0xc0, 0xc0, 0xc0);
-
-int ColumnLeft(int column)
-{
-    int left = 0;
-    for (int c = 0; c < column; ++c)
-        left += CAuditRowModel::GetColumnWidth(c);
-    return left;
-}
 
 int TotalWidth()
 {
-    return ColumnLeft(CAuditRowModel::kColumnCount);
+    return AuditColumnLeft(CAuditRowModel::kColumnCount);
 }
 
 // Cuts sizes into bands that fit `space`, never splitting one; a size larger
@@ -122,8 +113,8 @@ void CAuditReport::DrawGridPage(QPainter& painter, int rowBand, int columnBand) 
 {
     const auto [firstColumn, endColumn] = m_columnBands[static_cast<std::size_t>(columnBand)];
     const auto [firstShown, endShown] = m_rowBands[static_cast<std::size_t>(rowBand)];
-    const int bandLeft = ColumnLeft(firstColumn);
-    const int bandWidth = ColumnLeft(endColumn) - bandLeft;
+    const int bandLeft = AuditColumnLeft(firstColumn);
+    const int bandWidth = AuditColumnLeft(endColumn) - bandLeft;
 
     painter.save();
     painter.translate(m_dMarginX, m_dMarginY);
@@ -131,7 +122,7 @@ void CAuditReport::DrawGridPage(QPainter& painter, int rowBand, int columnBand) 
     painter.setRenderHint(QPainter::Antialiasing, false);
     painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
     painter.setFont(AuditGridPrintFont());
-    const QPen gridPen(kGridLineColour, 1.0);
+    const QPen gridPen(AuditGridLineColour(), 1.0);
 
     int top = 0;
     for (int i = firstShown; i < endShown; ++i) {

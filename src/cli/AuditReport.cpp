@@ -4,6 +4,7 @@
 #include "audit/CAuditRowModel.h"
 #include "audit/CDisplayFilterList.h"
 #include "cli/JsonText.h"
+#include "cli/TerminalText.h"
 
 #include <new>
 #include <ostream>
@@ -68,10 +69,10 @@ void WriteJson(const CAuditLog& log, const std::string& failure, const CAuditRow
 void WriteText(const CAuditLog& log, const std::string& failure, const CAuditRowModel& rows,
                std::ostream& out)
 {
-    out << "Recording event ID: " << log.GetRecordingEventID() << "\n"
+    out << "Recording event ID: " << TerminalText(log.GetRecordingEventID()) << "\n"
         << "Loaded: " << (failure.empty() ? "yes" : "no (the audit log is not available)") << "\n";
     if (!failure.empty())
-        out << "Reason: " << failure << "\n";
+        out << "Reason: " << TerminalText(failure) << "\n";
     out << "Shown groups: " << (failure.empty() ? log.GetShownGroups() : 0) << "\n"
         << "Rows: " << rows.GetRowCount() << "\n";
     for (int i = 0; i < rows.GetRowCount(); ++i) {
@@ -98,8 +99,8 @@ void WriteText(const CAuditLog& log, const std::string& failure, const CAuditRow
 
 } // namespace
 
-int InspectAudit(const std::string& logFile, const std::optional<std::string>& filterLabel, bool printHeights,
-                 bool json, std::ostream& out, std::ostream& err)
+int ShowAuditLog(const std::string& logFile, const std::optional<std::string>& filterLabel, bool printHeights,
+                 ShownAuditLog& shown, std::ostream& err)
 {
     int filterIndex = 0;
     if (filterLabel) {
@@ -110,35 +111,40 @@ int InspectAudit(const std::string& logFile, const std::optional<std::string>& f
             return kExitInputError;
         }
     }
-    CAuditLogFile record;
-    record.Load(logFile);
-    const CAuditLoadError& loadError = record.m_log.GetLoadError();
+    shown.record.Load(logFile);
+    const CAuditLoadError& loadError = shown.record.m_log.GetLoadError();
     if (loadError.m_kind == CAuditLoadError::Kind::unreadable) {
-        err << "qvvinspect: " << logFile << ": " << loadError.Describe() << "\n";
+        err << "qvvinspect: " << TerminalText(logFile) << ": " << TerminalText(loadError.Describe()) << "\n";
         return kExitInputError;
     }
 
-    // Shown the way the Audit Log dialog shows it: the log under the chosen
-    // filter, laid out as grid rows. Memory running out on the way leaves
-    // the log not shown, with the reason, like a log that did not load.
-    CAuditLog& log = record.m_log;
-    CAuditRowModel rows;
-    std::string failure = record.m_bLoaded ? std::string() : loadError.Describe();
-    if (failure.empty()) {
+    // Memory running out on the way leaves the log not shown, with the
+    // reason, like a log that did not load.
+    CAuditLog& log = shown.record.m_log;
+    shown.failure = shown.record.m_bLoaded ? std::string() : loadError.Describe();
+    if (shown.failure.empty()) {
         try {
             log.SetFilter(CDisplayFilterList::GetActionKey(filterIndex));
         } catch (const std::bad_alloc&) {
-            failure = "not enough memory to filter the log";
+            shown.failure = "not enough memory to filter the log";
         }
     }
-    if (failure.empty() && !rows.Populate(log, printHeights))
-        failure = "not enough memory to lay out the rows";
-    if (!failure.empty())
-        rows = CAuditRowModel();
+    if (shown.failure.empty() && !shown.rows.Populate(log, printHeights))
+        shown.failure = "not enough memory to lay out the rows";
+    if (!shown.failure.empty())
+        shown.rows = CAuditRowModel();
+    return kExitOk;
+}
 
+int InspectAudit(const std::string& logFile, const std::optional<std::string>& filterLabel, bool printHeights,
+                 bool json, std::ostream& out, std::ostream& err)
+{
+    ShownAuditLog shown;
+    if (const int status = ShowAuditLog(logFile, filterLabel, printHeights, shown, err); status != kExitOk)
+        return status;
     if (json)
-        WriteJson(log, failure, rows, out);
+        WriteJson(shown.record.m_log, shown.failure, shown.rows, out);
     else
-        WriteText(log, failure, rows, out);
+        WriteText(shown.record.m_log, shown.failure, shown.rows, out);
     return kExitOk;
 }

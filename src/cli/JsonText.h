@@ -1,7 +1,12 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
+
+// Length of the valid UTF-8 sequence starting at text[i] (1 for ASCII), or 0
+// when the bytes there are no valid UTF-8.
+std::size_t Utf8SequenceLength(std::string_view text, std::size_t i);
 
 // A JSON string literal (with its quotes) for a narrow text. Bytes that are
 // not valid UTF-8 (file names may hold any bytes) become U+FFFD, so the

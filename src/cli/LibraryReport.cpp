@@ -1,5 +1,6 @@
-#include "cli/Reports.h"
 #include "cli/JsonText.h"
+#include "cli/Reports.h"
+#include "cli/TerminalText.h"
 
 #include "library/VideoLibrary.h"
 
@@ -9,6 +10,7 @@
 #include <cerrno>
 #include <cstring>
 #include <ostream>
+#include <vector>
 
 namespace {
 
@@ -27,29 +29,34 @@ std::string PackageFolderProblem(const std::string& packageDir)
     return {};
 }
 
+// Every name, path and label goes through TerminalText: they come from the
+// package and may hold line breaks or terminal escapes.
 void PrintText(const std::string& packageDir, const VideoLibrary& library, std::ostream& out)
 {
-    out << "Package " << packageDir << ": " << library.GetSize()
+    out << "Package " << TerminalText(packageDir) << ": " << library.GetSize()
         << (library.GetSize() == 1 ? " event\n" : " events\n");
     for (const auto& event : library) {
-        out << event->GetName() << "\n";
+        out << TerminalText(event->GetName()) << "\n";
         if (event->m_auditLogFile.m_strPath.empty())
             out << "  Audit log: none\n";
         else
-            out << "  Audit log: " << event->m_auditLogFile.m_strPath
+            out << "  Audit log: " << TerminalText(event->m_auditLogFile.m_strPath)
                 << (event->m_auditLogFile.m_bLoaded ? " (loaded)\n" : " (not loaded)\n");
         for (const auto& directory : event->m_arrDirectories) {
-            out << "  " << directory->GetCameraLabel() << "  folder \"" << directory->m_strName << "\" in "
-                << directory->m_strPath << "\n";
+            out << "  " << TerminalText(directory->GetCameraLabel()) << "  folder \""
+                << TerminalText(directory->m_strName) << "\" in " << TerminalText(directory->m_strPath)
+                << "\n";
             for (const auto& video : directory->m_arrFiles)
-                out << "    " << video->GetLabel() << "  " << video->GetFullPath() << "\n"
-                    << "      left: " << video->GetAudioLeft() << "  right: " << video->GetAudioRight()
-                    << "\n";
+                out << "    " << TerminalText(video->GetLabel()) << "  " << TerminalText(video->GetFullPath())
+                    << "\n"
+                    << "      left: " << TerminalText(video->GetAudioLeft())
+                    << "  right: " << TerminalText(video->GetAudioRight()) << "\n";
         }
     }
 }
 
-void PrintJson(const std::string& packageDir, const VideoLibrary& library, std::ostream& out)
+void PrintJson(const std::string& packageDir, const VideoLibrary& library,
+               const std::vector<UnreadableFolder>& unreadable, std::ostream& out)
 {
     const auto list = [&out](const auto& items, auto&& printItem) {
         out << '[';
@@ -83,7 +90,11 @@ void PrintJson(const std::string& packageDir, const VideoLibrary& library, std::
         });
         out << '}';
     });
-    out << "}\n";
+    out << ",\"unreadable\":[";
+    for (std::size_t i = 0; i < unreadable.size(); ++i)
+        out << (i == 0 ? "" : ",") << "{\"path\":" << JsonQuote(unreadable[i].strPath)
+            << ",\"reason\":" << JsonQuote(std::strerror(unreadable[i].nError)) << '}';
+    out << "]}\n";
 }
 
 } // namespace
@@ -92,14 +103,21 @@ int InspectLibrary(const std::string& packageDir, bool json, std::ostream& out, 
 {
     const std::string problem = PackageFolderProblem(packageDir);
     if (!problem.empty()) {
-        err << "qvvinspect: cannot read package folder " << packageDir << ": " << problem << "\n";
+        err << "qvvinspect: cannot read package folder " << TerminalText(packageDir) << ": " << problem
+            << "\n";
         return kExitInputError;
     }
 
+    // What could not be read is said, and everything else listed, as the
+    // player lists it.
     VideoLibrary library;
-    LoadVideoLibrary(packageDir, library);
+    std::vector<UnreadableFolder> unreadable;
+    LoadVideoLibrary(packageDir, library, &unreadable);
+    for (const UnreadableFolder& folder : unreadable)
+        err << "qvvinspect: cannot read folder " << TerminalText(folder.strPath) << ": "
+            << std::strerror(folder.nError) << "\n";
     if (json)
-        PrintJson(packageDir, library, out);
+        PrintJson(packageDir, library, unreadable, out);
     else
         PrintText(packageDir, library, out);
     return kExitOk;

@@ -16,29 +16,14 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <memory>
+#include <new>
 #include <ostream>
 #include <system_error>
 
 namespace {
 
 constexpr int kReportResolution = 600;
-
-std::string UnreadableLogReason(const std::string& path)
-{
-    std::error_code error;
-    const auto status = std::filesystem::status(path, error);
-    if (status.type() == std::filesystem::file_type::not_found)
-        return "no such file";
-    if (error)
-        return error.message();
-    if (status.type() != std::filesystem::file_type::regular)
-        return "not a regular file";
-    if (!std::ifstream(path, std::ios::binary))
-        return "cannot be opened for reading";
-    return {};
-}
 
 bool SameFile(const std::string& a, const std::string& b)
 {
@@ -99,36 +84,23 @@ QPageSize LocalPaper()
 int WriteAuditReportPdf(const std::string& logFile, const std::optional<std::string>& filterLabel,
                         const std::string& outFile, std::ostream& out, std::ostream& err)
 {
-    int filterIndex = 0;
-    if (filterLabel) {
-        filterIndex = CDisplayFilterList::FindLabel(*filterLabel);
-        if (filterIndex < 0) {
-            err << "qvvinspect: unknown filter label \"" << *filterLabel
-                << "\" (use one of the Display labels, such as \"Show All\" or \"Export\")\n";
-            return kExitInputError;
-        }
-    }
-    if (const std::string reason = UnreadableLogReason(logFile); !reason.empty()) {
-        err << "qvvinspect: " << logFile << ": " << reason << "\n";
-        return kExitInputError;
-    }
     if (SameFile(logFile, outFile)) {
         err << "qvvinspect: " << outFile << ": will not replace the audit log with its report\n";
         return kExitOutputError;
     }
 
-    CAuditLogFile record;
-    record.Load(logFile);
-    if (!record.m_bLoaded) {
-        out << "Audit Log for this View is not available. No report written.\n";
+    // The rows as the Print button prints them: printed heights, every group
+    // open. A log that is not available gets no report, as the dialog never
+    // opens for it; so does one that memory cannot hold laid out.
+    ShownAuditLog shown;
+    if (const int status = ShowAuditLog(logFile, filterLabel, true, shown, err); status != kExitOk)
+        return status;
+    if (!shown.failure.empty()) {
+        out << "Audit Log for this View is not available (" << shown.failure << "). No report written.\n";
         return kExitOk;
     }
-
-    // The rows as the Print button prints them: printed heights, every group open.
-    CAuditLog log = record.m_log;
-    log.SetFilter(CDisplayFilterList::GetActionKey(filterIndex));
-    CAuditRowModel rows;
-    rows.Populate(log, true);
+    CAuditLog& log = shown.record.m_log;
+    CAuditRowModel& rows = shown.rows;
     if (!rows.IsExpanded())
         rows.FlipExpansion();
 

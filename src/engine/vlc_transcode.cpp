@@ -12,7 +12,10 @@
 
 #include <cerrno>
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -43,6 +46,19 @@ std::string FolderOf(const std::string& strPath)
 std::string ErrorName(int nError)
 {
     return std::strerror(nError);
+}
+
+// The process's file-creation mask, read without changing it: setting it
+// to learn it would change it for every other thread for a moment.
+mode_t CurrentUmask()
+{
+    std::ifstream status("/proc/self/status");
+    std::string strLine;
+    while (std::getline(status, strLine)) {
+        if (strLine.rfind("Umask:", 0) == 0)
+            return static_cast<mode_t>(std::strtoul(strLine.c_str() + 6, nullptr, 8));
+    }
+    return 022;
 }
 
 } // namespace
@@ -77,9 +93,11 @@ std::string VlcTranscode::BuildChain(const std::string& strDestination)
         strQuoted += c;
     }
     strQuoted += '"';
-    return "#transcode{vcodec=h264,venc=x264{tune=zerolatency},scodec=dvbs,soverlay}:std{access=file,mux=ts,"
-           "dst=" +
-           strQuoted + "}";
+    // Without look-ahead and with sliced rather than frame threads, the
+    // encoder holds back no frames, on any number of cores.
+    const std::string strTranscode =
+        "#transcode{vcodec=h264,venc=x264{tune=zerolatency},scodec=dvbs,soverlay}";
+    return strTranscode + ":std{access=file,mux=ts,dst=" + strQuoted + "}";
 }
 
 bool VlcTranscode::InitVlc(const std::string& strDestination)
@@ -156,9 +174,7 @@ bool VlcTranscode::PrepareOutput(const std::string& strSource)
         return false;
     }
     // The finished file gets the permissions any new file of this user gets.
-    const mode_t nMask = ::umask(0);
-    ::umask(nMask);
-    ::fchmod(nFile, 0666 & ~nMask);
+    ::fchmod(nFile, 0666 & ~CurrentUmask());
     ::close(nFile);
     m_strWorkPath = strWork;
     return true;

@@ -1,11 +1,14 @@
 #include "player/CMFCRibbonBarQuiet.h"
 
+#include <QAbstractButton>
 #include <QContextMenuEvent>
 #include <QHBoxLayout>
 #include <QLinearGradient>
 #include <QMenu>
 #include <QPainter>
 #include <QToolButton>
+
+#include <algorithm>
 
 namespace {
 
@@ -19,18 +22,35 @@ const char* const kTabStyle =
     "QToolButton:pressed, QToolButton:checked { background: #6a6a6a; }"
     "QToolButton::menu-indicator { image: none; width: 0; }";
 
+// The application button: its picture fills the button, lit while the
+// mouse is over it.
+class CApplicationButton : public QAbstractButton {
+  public:
+    explicit CApplicationButton(QWidget* pParent) : QAbstractButton(pParent) { setAttribute(Qt::WA_Hover); }
+
+  protected:
+    void paintEvent(QPaintEvent* /*pEvent*/) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        if (underMouse() || isDown())
+            painter.fillRect(rect(), QColor(255, 255, 255, isDown() ? 70 : 40));
+        const int nSide = std::min(width(), height()) - 2;
+        const QRect target((width() - nSide) / 2, (height() - nSide) / 2, nSide, nSide);
+        painter.drawPixmap(target, icon().pixmap(QSize(45, 45)));
+    }
+};
+
 } // namespace
 
 CMFCRibbonBarQuiet::CMFCRibbonBarQuiet(QWidget* pParent)
-    : QWidget(pParent), m_pLayout(new QHBoxLayout(this)), m_pApplicationButton(new QToolButton(this))
+    : QWidget(pParent), m_pLayout(new QHBoxLayout(this)), m_pApplicationButton(new CApplicationButton(this))
 {
     setFixedHeight(kBarHeight);
     setStyleSheet(QString::fromLatin1(kTabStyle));
     m_pLayout->setContentsMargins(2, 1, 4, 1);
     m_pLayout->setSpacing(2);
-    m_pApplicationButton->setAutoRaise(true);
-    m_pApplicationButton->setPopupMode(QToolButton::InstantPopup);
-    m_pApplicationButton->setIconSize(QSize(kApplicationButtonSize - 2, kApplicationButtonSize - 2));
+    m_pApplicationButton->setObjectName(QStringLiteral("ApplicationButton"));
     m_pApplicationButton->setFixedSize(kApplicationButtonSize + 6, kApplicationButtonSize);
     m_pLayout->addWidget(m_pApplicationButton);
     m_pLayout->addStretch(1);
@@ -42,12 +62,17 @@ void CMFCRibbonBarQuiet::SetApplicationButton(const QPixmap& picture, const QStr
 {
     m_pApplicationButton->setIcon(QIcon(picture));
     m_pApplicationButton->setToolTip(strToolTip);
-    m_pApplicationButton->setMenu(pMenu);
+    // The menu drops down below the button when it is clicked.
+    connect(m_pApplicationButton, &QAbstractButton::clicked, pMenu, [this, pMenu] {
+        pMenu->popup(m_pApplicationButton->mapToGlobal(QPoint(0, m_pApplicationButton->height())));
+    });
+    m_pApplicationMenu = pMenu;
 }
 
 QToolButton* CMFCRibbonBarQuiet::AddCategory(const QString& strName, QMenu* pPanel)
 {
     auto* pTab = new QToolButton(this);
+    pTab->setObjectName(QStringLiteral("RibbonTab"));
     pTab->setText(strName);
     pTab->setAutoRaise(true);
     pTab->setPopupMode(QToolButton::InstantPopup);

@@ -2,6 +2,7 @@
 
 #include <QWidget>
 
+class QAbstractButton;
 class QAction;
 class QHBoxLayout;
 class QMenu;
@@ -25,7 +26,8 @@ class CMFCRibbonBarQuiet : public QWidget {
     // The button at the right end of the tab row.
     void AddToTabs(QAction* pAction);
 
-    QToolButton* ApplicationButton() const { return m_pApplicationButton; }
+    QAbstractButton* ApplicationButton() const { return m_pApplicationButton; }
+    QMenu* ApplicationMenu() const { return m_pApplicationMenu; }
 
   protected:
     void contextMenuEvent(QContextMenuEvent* pEvent) override;
@@ -33,6 +35,7 @@ class CMFCRibbonBarQuiet : public QWidget {
 
   private:
     QHBoxLayout* m_pLayout;
-    QToolButton* m_pApplicationButton;
+    QAbstractButton* m_pApplicationButton;
+    QMenu* m_pApplicationMenu = nullptr;
     int m_nTabCount = 0;
 };

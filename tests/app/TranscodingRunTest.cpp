@@ -114,16 +114,4 @@ TEST_F(PlayerRunTest, RunsThatTranscodeNothingSaySoAndChangeNothing)
     }
 }
 
-TEST(PlayerRun, OtherRunsAreNotPartOfThisBuild)
-{
-    ASSERT_TRUE(fs::exists(kPlayer)) << kPlayer << " is not built";
-    for (const std::vector<std::string>& arrArgs :
-         std::vector<std::vector<std::string>>{{}, {"-INSTALL"}, {"/media/pkg/a.qvplayer"}}) {
-        const ProgramRun run = RunPlayer(arrArgs);
-        ASSERT_FALSE(run.timedOut);
-        EXPECT_NE(run.status, 0);
-        EXPECT_NE(run.err.find("not part of this build"), std::string::npos) << run.err;
-    }
-}
-
 } // namespace

@@ -3,6 +3,10 @@
 #include "audit/CAuditEntry.h"
 #include "support/TempFolder.h"
 
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
@@ -39,17 +43,6 @@ class ScopedTimeZone {
 
   private:
     std::optional<std::string> m_old;
-};
-
-// A private folder for one test's files, removed with everything in it.
-class TempFolder : public qvvtest::TempFolder {
-  public:
-    TempFolder() : qvvtest::TempFolder("qvv_audit") {}
-    std::filesystem::path Path() const { return Root(); }
-    std::string Write(const std::string& name, const std::string& content) const
-    {
-        return File(name, content);
-    }
 };
 
 // The attributes and text of one entry element, written in this order.
@@ -104,6 +97,60 @@ inline CAuditEntry MakeEntry(const std::string& action, const std::string& event
         entry.SetValue("dateTime", dateTime);
     entry.SetValue("detail", detail);
     return entry;
+}
+
+// The address space limit cannot be used where the address sanitizer
+// reserves its shadow memory.
+#if defined(__SANITIZE_ADDRESS__)
+inline constexpr bool kCanLimitMemory = false;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+inline constexpr bool kCanLimitMemory = false;
+#else
+inline constexpr bool kCanLimitMemory = true;
+#endif
+#else
+inline constexpr bool kCanLimitMemory = true;
+#endif
+
+// The address space this process holds now, in bytes.
+inline std::size_t AddressSpaceInUse()
+{
+    std::ifstream status("/proc/self/status");
+    for (std::string line; std::getline(status, line);)
+        if (line.rfind("VmSize:", 0) == 0)
+            return static_cast<std::size_t>(std::atol(line.c_str() + 7)) * 1024;
+    return 0;
+}
+
+// Runs work in a child process whose address space may grow by at most
+// `room` bytes beyond what it holds when work starts (prepare runs before
+// the limit is set). Returns work's result (0 to 125) as the child's exit
+// status, or -1 when the child did not exit normally (an abort, a signal).
+template <class Prepare, class Work> int InChildWithMemoryLimit(std::size_t room, Prepare prepare, Work work)
+{
+    const pid_t child = fork();
+    if (child == 0) {
+        prepare();
+        const rlimit limit{AddressSpaceInUse() + room, RLIM_INFINITY};
+        if (setrlimit(RLIMIT_AS, &limit) != 0)
+            _exit(126);
+        _exit(work());
+    }
+    int status = 0;
+    if (child < 0 || waitpid(child, &status, 0) != child || !WIFEXITED(status))
+        return -1;
+    return WEXITSTATUS(status);
+}
+
+// A log of nothing but empty entry elements, the smallest entries a file can hold.
+inline std::string EmptyEntriesDocument(std::size_t bytes)
+{
+    std::string xml = "<qvva recordingEventID=\"RE-EMPTY\">\n";
+    xml.reserve(bytes + 64);
+    while (xml.size() < bytes)
+        xml += "<entry/>\n";
+    return xml + "</qvva>\n";
 }
 
 } // namespace audit_test

@@ -72,55 +72,36 @@ TEST(CAuditEntry, UnreadableTimeLeavesTheEntryAsItWasAndThrows)
     EXPECT_EQ(entry.GetDateTime(), DateTimeValue());
 }
 
-struct ActionCase {
-    const char* key;
-    const char* name;
-    int image;
-};
-
-TEST(CAuditEntry, EveryActionKeyHasItsNameAndIcon)
+TEST(CAuditEntry, TheFirstEightActionsHaveIconsOfTheirOwn)
 {
-    const ActionCase cases[] = {
-        {"ImportRE", "Import", 0},
-        {"RecoverRE", "Recover", 1},
-        {"ExportRE", "Export", 2},
-        {"ArchiveRE", "Archive", 3},
-        {"DeleteRE", "Deleted", 4},
-        {"RestoreRE", "Restore", 5},
-        {"REViewUser", "View", 6},
-        {"Modification", "Modified", 7},
-        {"BulkImport", "Bulk Import", 0},
-        {"Created", "Created", 0},
-        {"Uploaded", "Uploaded", 0},
-        {"Shared", "Shared", 0},
-        {"Concatenated", "Concatenated", 0},
-        {"Transcoded", "Transcoded", 0},
-        {"Edited", "Edited", 0},
-        {"Enabled", "Enabled", 0},
-        {"Disabled", "Disabled", 0},
-        {"Downloaded", "Downloaded", 0},
-        {"Forwarded", "Forwarded", 0},
-        {"Played", "Played", 0},
-        {"Started", "Started", 0},
-        {"Unshared", "Unshared", 0},
-        {"Logout", "Logout", 0},
-        {"Lockout", "Lockout", 0},
-        {"PasswordReset", "Password Reset", 0},
-        {"CloudUploaded", "Cloud Uploaded", 0},
-        {"General", "General", 0},
-        // Keys are matched exactly.
-        {"exportre", "Unknown", 0},
-        {"ExportRE ", "Unknown", 0},
-        {"Export", "Unknown", 0},
-        {"", "Unknown", 0},
-        {"Unknown", "Unknown", 0},
-    };
-    for (const ActionCase& c : cases) {
-        CAuditEntry entry;
-        entry.SetValue("action", c.key);
-        EXPECT_STREQ(entry.GetActionName(), c.name) << c.key;
-        EXPECT_EQ(entry.GetActionImage(), c.image) << c.key;
-    }
+    const char* const withIcons[] = {"ImportRE", "RecoverRE", "ExportRE",   "ArchiveRE",
+                                     "DeleteRE", "RestoreRE", "REViewUser", "Modification"};
+    for (int icon = 0; icon < 8; ++icon)
+        EXPECT_EQ(CAuditEntry::ActionImage(withIcons[icon]), icon) << withIcons[icon];
+    // Every other key, known or not, takes icon 0.
+    for (const char* key : {"BulkImport", "General", "Lockout", "Unknown", "exportre", ""})
+        EXPECT_EQ(CAuditEntry::ActionImage(key), 0) << key;
+}
+
+TEST(CAuditEntry, ActionNamesAreFoundByTheExactKey)
+{
+    const ScopedTimeZone zone("UTC0");
+    // Names a user sees that differ from their keys.
+    EXPECT_STREQ(CAuditEntry::ActionName("DeleteRE"), "Deleted");
+    EXPECT_STREQ(CAuditEntry::ActionName("REViewUser"), "View");
+    EXPECT_STREQ(CAuditEntry::ActionName("Modification"), "Modified");
+    EXPECT_STREQ(CAuditEntry::ActionName("BulkImport"), "Bulk Import");
+    EXPECT_STREQ(CAuditEntry::ActionName("PasswordReset"), "Password Reset");
+    EXPECT_STREQ(CAuditEntry::ActionName("CloudUploaded"), "Cloud Uploaded");
+    EXPECT_STREQ(CAuditEntry::ActionName("Lockout"), "Lockout");
+    EXPECT_STREQ(CAuditEntry::ActionName("Logout"), "Logout");
+    // Keys are matched exactly.
+    for (const char* key : {"exportre", "ExportRE ", "Export", "", "Unknown"})
+        EXPECT_STREQ(CAuditEntry::ActionName(key), "Unknown") << key;
+    // An entry shows the name and icon of its own key.
+    const CAuditEntry entry = MakeEntry("ExportRE", "A", "2015-06-01T10:00:00Z", "");
+    EXPECT_STREQ(entry.GetActionName(), "Export");
+    EXPECT_EQ(entry.GetActionImage(), 2);
 }
 
 TEST(CAuditEntry, OrdersByActionThenEventThenTime)

@@ -7,7 +7,9 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <filesystem>
 #include <iterator>
 #include <random>
 #include <string>
@@ -16,11 +18,14 @@
 namespace {
 
 using audit_test::Document;
+using audit_test::EmptyEntriesDocument;
 using audit_test::Entry;
 using audit_test::EntryXml;
+using audit_test::InChildWithMemoryLimit;
+using audit_test::kCanLimitMemory;
 using audit_test::MakeEntry;
 using audit_test::ScopedTimeZone;
-using audit_test::TempFolder;
+using qvvtest::TempFolder;
 using Strings = std::vector<std::string>;
 
 Strings ShownDetails(const CAuditLog& log)
@@ -44,7 +49,7 @@ class CAuditLogTest : public ::testing::Test {
     CAuditLog LoadLog(const std::vector<std::string>& entries, bool expectLoaded = true)
     {
         CAuditLog log;
-        EXPECT_EQ(log.Load(m_folder.Write("log.qvva", Document(entries))), expectLoaded);
+        EXPECT_EQ(log.Load(m_folder.File("log.qvva", Document(entries))), expectLoaded);
         EXPECT_EQ(log.IsLoaded(), expectLoaded);
         return log;
     }
@@ -64,7 +69,7 @@ TEST_F(CAuditLogTest, ReadsTheIdentifierAndEveryEntry)
   <entry action="ImportRE" event="E1" dateTime="2015-06-01T17:00:00Z"><![CDATA[raw <text>]]></entry>
 </qvva>)";
     CAuditLog log;
-    ASSERT_TRUE(log.Load(m_folder.Write("log.qvva", xml)));
+    ASSERT_TRUE(log.Load(m_folder.File("log.qvva", xml)));
     EXPECT_EQ(log.GetRecordingEventID(), "RE-2015-0001");
     ASSERT_EQ(log.GetEntryCount(), 4);
     EXPECT_EQ(log.GetShownGroups(), 1);
@@ -106,24 +111,24 @@ TEST_F(CAuditLogTest, EntriesAreFoundAtAnyDepthInDocumentOrder)
                             ">four</entry></a><entry " + same + ">five</entry><Entry " + same +
                             ">case differs</Entry><!--<entry " + same + ">comment</entry>--></qvva>";
     CAuditLog log;
-    ASSERT_TRUE(log.Load(m_folder.Write("depth.qvva", xml)));
+    ASSERT_TRUE(log.Load(m_folder.File("depth.qvva", xml)));
     EXPECT_EQ(ShownDetails(log), (Strings{"one", "two", "three", "four", "five"}));
 }
 
 TEST_F(CAuditLogTest, TheFirstIdentifierInDocumentOrderCounts)
 {
     CAuditLog log;
-    ASSERT_TRUE(log.Load(m_folder.Write("ids.qvva", "<root><x><qvva recordingEventID=\"inner\"/></x>"
+    ASSERT_TRUE(log.Load(m_folder.File("ids.qvva", "<root><x><qvva recordingEventID=\"inner\"/></x>"
                                                     "<qvva recordingEventID=\"second\"/></root>")));
     EXPECT_EQ(log.GetRecordingEventID(), "inner");
 
     CAuditLog nested;
-    ASSERT_TRUE(nested.Load(m_folder.Write("nested.qvva", "<qvva recordingEventID=\"outer\">"
+    ASSERT_TRUE(nested.Load(m_folder.File("nested.qvva", "<qvva recordingEventID=\"outer\">"
                                                           "<qvva recordingEventID=\"inner\"/></qvva>")));
     EXPECT_EQ(nested.GetRecordingEventID(), "outer");
 
     CAuditLog none;
-    ASSERT_TRUE(none.Load(m_folder.Write("none.qvva", "<qvva><entry action=\"ExportRE\"/></qvva>")));
+    ASSERT_TRUE(none.Load(m_folder.File("none.qvva", "<qvva><entry action=\"ExportRE\"/></qvva>")));
     EXPECT_EQ(none.GetRecordingEventID(), "");
     EXPECT_EQ(none.GetEntryCount(), 1);
 }
@@ -316,9 +321,8 @@ TEST_F(CAuditLogTest, ALargeLogFilesEverythingBeforeItsFirstUnreadableEntry)
 
 TEST_F(CAuditLogTest, ALargeLogIsFiledAsItsEntriesAddedOneByOne)
 {
-    // Large enough to be filed while it is still read, with every kind of
-    // group, ties in time, and events named like the view and modification
-    // groups (which join those groups).
+    // Large groups with every kind of group, ties in time, and events named
+    // like the view and modification groups (which join those groups).
     const char* const actions[] = {"REViewUser", "Modification", "ExportRE", "ImportRE", "Played", "General"};
     std::mt19937 random(7);
     std::vector<std::string> entries;
@@ -394,7 +398,7 @@ TEST_F(CAuditLogTest, BadFilesAreNotAvailableAndNeverCrash)
     };
     for (const FileCase& c : cases) {
         CAuditLog log;
-        EXPECT_EQ(log.Load(m_folder.Write("bad.qvva", c.content)), c.loaded) << c.name;
+        EXPECT_EQ(log.Load(m_folder.File("bad.qvva", c.content)), c.loaded) << c.name;
         EXPECT_EQ(log.GetEntryCount(), c.entries) << c.name;
         if (std::string(c.name) == "entity") {
             EXPECT_EQ(log.GetEntry(0).GetDetail(), "&e;");
@@ -412,6 +416,79 @@ TEST_F(CAuditLogTest, BadFilesAreNotAvailableAndNeverCrash)
     EXPECT_FALSE(fifo.Load(pipe));
     CAuditLog device;
     EXPECT_FALSE(device.Load("/dev/zero"));
+}
+
+TEST_F(CAuditLogTest, AFailedLoadKeepsItsReason)
+{
+    using Kind = CAuditLoadError::Kind;
+    const std::string before =
+        "<qvva recordingEventID=\"RE-1\">" + Entry("ExportRE", "A", "2015-06-01T10:00:00Z", "ok");
+    const std::string badEntry = m_folder.File(
+        "entry.qvva", before + Entry("ImportRE", "B", "2015-02-29T00:00:00Z", "bad") + "</qvva>");
+    const std::string malformed = m_folder.File("malformed.qvva", "<qvva><entry></qvva>");
+    // Larger than allowed, yet taking no room on disc.
+    const std::string tooLarge = m_folder.File("large.qvva", "<qvva>");
+    std::filesystem::resize_file(tooLarge, CAuditLog::kMaxFileBytes + 1);
+
+    struct ReasonCase {
+        std::string path;
+        Kind kind;
+        std::string described;
+    };
+    const ReasonCase cases[] = {
+        {badEntry, Kind::badEntry,
+         "entry 2 at byte " + std::to_string(before.size() + 1) + ": the date of an entry does not exist"},
+        {malformed, Kind::malformed, "at byte 15: not well-formed XML: Start-end tags mismatch"},
+        {(m_folder.Path() / "missing.qvva").string(), Kind::unreadable, "no such file"},
+        {m_folder.Path().string(), Kind::unreadable, "not a regular file"},
+        {tooLarge, Kind::tooLarge,
+         "the file has " + std::to_string(CAuditLog::kMaxFileBytes + 1) +
+             " bytes; an audit log may have at most 256 MiB"},
+    };
+    for (const ReasonCase& c : cases) {
+        CAuditLog log;
+        EXPECT_FALSE(log.Load(c.path)) << c.path;
+        EXPECT_EQ(log.GetLoadError().m_kind, c.kind) << c.path;
+        EXPECT_EQ(log.GetLoadError().Describe(), c.described) << c.path;
+    }
+
+    CAuditLog loaded;
+    ASSERT_TRUE(loaded.Load(m_folder.File("good.qvva", before + "</qvva>")));
+    EXPECT_EQ(loaded.GetLoadError().m_kind, Kind::none);
+    EXPECT_EQ(loaded.GetLoadError().Describe(), "");
+}
+
+TEST_F(CAuditLogTest, EmptyEntriesLoadInModestMemoryAndExhaustedMemoryIsReported)
+{
+    if (!kCanLimitMemory)
+        GTEST_SKIP() << "the address sanitizer cannot run under an address space limit";
+    // 4 MiB of "<entry/>" is about 466,000 entries; the parser alone needs
+    // about 40 MiB for them.
+    const std::string xml = EmptyEntriesDocument(4u << 20);
+    const int entries = static_cast<int>(std::count(xml.begin(), xml.end(), '/')) - 1;
+    const std::string path = m_folder.File("empty.qvva", xml);
+    // From far too little room to plenty: every run either loads the whole
+    // log or reports exhausted memory, and never aborts; from 128 MiB on it loads.
+    int outOfMemory = 0;
+    for (std::size_t room = 1u << 20; room <= 256u << 20; room *= 2) {
+        const int result = InChildWithMemoryLimit(
+            room, [] {},
+            [&] {
+                CAuditLog log;
+                if (log.Load(path))
+                    return log.GetEntryCount() == entries ? 0 : 3;
+                const bool reported = !log.IsLoaded() &&
+                                      log.GetLoadError().m_kind == CAuditLoadError::Kind::outOfMemory &&
+                                      log.GetLoadError().Describe() == "not enough memory to read the log";
+                return reported ? 1 : 2;
+            });
+        ASSERT_TRUE(result == 0 || result == 1) << "room " << room << ", result " << result;
+        if (room >= 128u << 20) {
+            EXPECT_EQ(result, 0) << "room " << room;
+        }
+        outOfMemory += result;
+    }
+    EXPECT_GT(outOfMemory, 0);
 }
 
 TEST_F(CAuditLogTest, InvalidBytesAndHugeValuesAreKeptAsTheyAre)
@@ -501,8 +578,8 @@ TEST(CAuditLogFile, LoadRecordsThePathAndTheResult)
     const ScopedTimeZone zone("UTC0");
     const TempFolder folder;
     const std::string good =
-        folder.Write("good.qvva", Document({Entry("ExportRE", "A", "2015-06-01T10:00:00Z", "x")}));
-    const std::string bad = folder.Write("bad.qvva", "<qvva>");
+        folder.File("good.qvva", Document({Entry("ExportRE", "A", "2015-06-01T10:00:00Z", "x")}));
+    const std::string bad = folder.File("bad.qvva", "<qvva>");
 
     CAuditLogFile record;
     EXPECT_FALSE(record.m_bLoaded);

@@ -13,7 +13,7 @@ namespace {
 using audit_test::Document;
 using audit_test::Entry;
 using audit_test::ScopedTimeZone;
-using audit_test::TempFolder;
+using qvvtest::TempFolder;
 
 // A row in a form that is easy to compare: kind, then its texts.
 std::string Describe(const CAuditRow& row)
@@ -45,7 +45,7 @@ class CAuditRowModelTest : public ::testing::Test {
     CAuditLog LoadLog(const std::vector<std::string>& entries)
     {
         CAuditLog log;
-        EXPECT_TRUE(log.Load(m_folder.Write("log.qvva", Document(entries))));
+        EXPECT_TRUE(log.Load(m_folder.File("log.qvva", Document(entries))));
         return log;
     }
 
@@ -269,6 +269,33 @@ TEST(CAuditRowModel, AnEmptyLogHasNoRows)
     EXPECT_EQ(model.GetRowCount(), 0);
     EXPECT_TRUE(model.GetHeadingRows().empty());
     EXPECT_FALSE(model.IsExpanded());
+}
+
+TEST(CAuditRowModel, RunningOutOfMemoryLeavesNoRowsAndSaysSo)
+{
+    if (!audit_test::kCanLimitMemory)
+        GTEST_SKIP() << "the address sanitizer cannot run under an address space limit";
+    const TempFolder folder;
+    const std::string path = folder.File("empty.qvva", audit_test::EmptyEntriesDocument(1u << 20));
+    // The log is loaded before the limit; the rows (about 230,000 of them)
+    // are laid out under it, from far too little room to plenty.
+    int failed = 0;
+    for (std::size_t room = 1u << 20; room <= 256u << 20; room *= 4) {
+        CAuditLog log;
+        CAuditRowModel model;
+        const int result = audit_test::InChildWithMemoryLimit(
+            room, [&] { log.Load(path); },
+            [&] {
+                if (!log.IsLoaded())
+                    return 3;
+                if (model.Populate(log, false))
+                    return model.GetRowCount() == 2 * log.GetEntryCount() + 1 ? 0 : 4;
+                return model.GetRowCount() == 0 && model.GetHeadingRows().empty() ? 1 : 2;
+            });
+        ASSERT_TRUE(result == 0 || result == 1) << "room " << room << ", result " << result;
+        failed += result;
+    }
+    EXPECT_GT(failed, 0);
 }
 
 TEST(CAuditRowModel, TheGridHasFiveFixedColumns)

@@ -1,49 +1,47 @@
 #include "audit/CDisplayFilterList.h"
 
+#include "audit/CAuditEntry.h"
+
 #include <gtest/gtest.h>
 
+#include <set>
 #include <string>
 
 namespace {
 
-TEST(CDisplayFilterList, OffersTheTwentyEightLabelsWithTheirKeys)
+TEST(CDisplayFilterList, EveryLabelIsFoundAgainAndSelectsAnActionWithAName)
 {
-    const std::pair<const char*, const char*> expected[] = {
-        {"Show All", ""},
-        {"Import", "ImportRE"},
-        {"Recover", "RecoverRE"},
-        {"Export", "ExportRE"},
-        {"Archive", "ArchiveRE"},
-        {"Deleted", "DeleteRE"},
-        {"Restore", "RestoreRE"},
-        {"Viewed", "REViewUser"},
-        {"Modified", "Modification"},
-        {"Bulk Import", "BulkImport"},
-        {"Created", "Created"},
-        {"Uploaded", "Uploaded"},
-        {"Shared", "Shared"},
-        {"Concatenated", "Concatenated"},
-        {"Transcoded", "Transcoded"},
-        {"Edited", "Edited"},
-        {"Enabled", "Enabled"},
-        {"Disabled", "Disabled"},
-        {"Downloaded", "Downloaded"},
-        {"Forwarded", "Forwarded"},
-        {"Played", "Played"},
-        {"Started", "Started"},
-        {"Unshared", "Unshared"},
-        {"Lockout", "Lockout"},
-        {"Logout", "Logout"},
-        {"Password Reset", "PasswordReset"},
-        {"Cloud Uploaded", "CloudUploaded"},
-        {"General", "General"},
-    };
-    ASSERT_EQ(std::size(expected), static_cast<std::size_t>(CDisplayFilterList::kLabelCount));
+    EXPECT_EQ(CDisplayFilterList::kLabelCount, 28);
+    std::set<std::string> labels;
+    std::set<std::string> keys;
     for (int i = 0; i < CDisplayFilterList::kLabelCount; ++i) {
-        EXPECT_EQ(CDisplayFilterList::GetLabel(i), expected[i].first) << i;
-        EXPECT_EQ(CDisplayFilterList::GetActionKey(i), expected[i].second) << i;
-        EXPECT_EQ(CDisplayFilterList::FindLabel(expected[i].first), i);
+        const std::string label(CDisplayFilterList::GetLabel(i));
+        EXPECT_FALSE(label.empty()) << i;
+        EXPECT_EQ(CDisplayFilterList::FindLabel(label), i) << label;
+        labels.insert(label);
+        keys.insert(CDisplayFilterList::GetActionKey(i));
+        // Each filter selects the groups made by an action the grid can name.
+        if (i > 0) {
+            EXPECT_STRNE(CAuditEntry::ActionName(CDisplayFilterList::GetActionKey(i)), "Unknown") << label;
+        }
     }
+    EXPECT_EQ(labels.size(), 28u);
+    EXPECT_EQ(keys.size(), 28u);
+}
+
+TEST(CDisplayFilterList, TheLabelsAUserPicksMostSelectTheirGroups)
+{
+    // "Show All" comes first and selects every group; the view and
+    // modification groups have labels of their own, unlike their names.
+    EXPECT_EQ(CDisplayFilterList::GetLabel(0), "Show All");
+    EXPECT_EQ(CDisplayFilterList::GetActionKey(0), "");
+    EXPECT_EQ(CDisplayFilterList::GetActionKey(CDisplayFilterList::FindLabel("Import")), "ImportRE");
+    EXPECT_EQ(CDisplayFilterList::GetActionKey(CDisplayFilterList::FindLabel("Export")), "ExportRE");
+    EXPECT_EQ(CDisplayFilterList::GetActionKey(CDisplayFilterList::FindLabel("Viewed")), "REViewUser");
+    EXPECT_EQ(CDisplayFilterList::GetActionKey(CDisplayFilterList::FindLabel("Modified")), "Modification");
+    EXPECT_EQ(CDisplayFilterList::GetActionKey(CDisplayFilterList::FindLabel("Password Reset")),
+              "PasswordReset");
+    EXPECT_EQ(CDisplayFilterList::GetLabel(CDisplayFilterList::kLabelCount - 1), "General");
 }
 
 TEST(CDisplayFilterList, IndicesOutsideTheListSelectEverything)

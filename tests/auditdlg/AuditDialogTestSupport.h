@@ -23,9 +23,9 @@ using audit_test::Entry;
 inline CAuditLog LoadLog(const std::vector<std::string>& entries, const std::string& id = "RE-42")
 {
     const audit_test::ScopedTimeZone utc("UTC");
-    const audit_test::TempFolder folder;
+    const qvvtest::TempFolder folder;
     CAuditLogFile record;
-    record.Load(folder.Write("log.qvva", Document(entries, id)));
+    record.Load(folder.File("log.qvva", Document(entries, id)));
     EXPECT_TRUE(record.m_bLoaded);
     return record.m_log;
 }

@@ -10,6 +10,7 @@
 #include <QComboBox>
 #include <QFile>
 #include <QHeaderView>
+#include <QImage>
 #include <QLabel>
 #include <QPainter>
 #include <QPrinter>
@@ -26,8 +27,9 @@ namespace {
 std::string Kinds(const CAuditGrid& grid)
 {
     std::string kinds;
-    for (int row = 0; row < grid.model()->rowCount(); ++row) {
-        switch (static_cast<AuditRowKind>(grid.model()->index(row, 0).data(Qt::UserRole + 1).toInt())) {
+    const CAuditRowModel& rows = grid.GetRows();
+    for (int row = 0; row < rows.GetRowCount(); ++row) {
+        switch (rows.GetRow(row).m_kind) {
         case AuditRowKind::heading:
             kinds += 'h';
             break;
@@ -45,18 +47,35 @@ std::string Kinds(const CAuditGrid& grid)
     return kinds;
 }
 
-// Which rows are hidden, as letters: x hidden, o shown.
+// Which grid rows the view shows, as letters: o shown, x hidden. The view's
+// rows must be exactly the shown grid rows, in order.
 std::string Hidden(const CAuditGrid& grid)
 {
     std::string hidden;
-    for (int row = 0; row < grid.model()->rowCount(); ++row)
-        hidden += grid.isRowHidden(row) ? 'x' : 'o';
+    int viewRow = 0;
+    for (int row = 0; row < grid.GetRows().GetRowCount(); ++row) {
+        const int shownAt = grid.ViewRow(row);
+        hidden += shownAt >= 0 ? 'o' : 'x';
+        if (shownAt >= 0) {
+            EXPECT_EQ(shownAt, viewRow++) << "grid row " << row;
+        }
+    }
+    EXPECT_EQ(grid.model()->rowCount(), viewRow);
     return hidden;
 }
 
+// What the view shows in a cell of a grid row (which must be shown).
 QString Text(const CAuditGrid& grid, int row, int column)
 {
-    return grid.model()->index(row, column).data().toString();
+    const int viewRow = grid.ViewRow(row);
+    EXPECT_GE(viewRow, 0) << "grid row " << row << " is hidden";
+    return grid.model()->index(viewRow, column).data().toString();
+}
+
+// The height of a grid row in the view.
+int Height(const CAuditGrid& grid, int row)
+{
+    return grid.rowHeight(grid.ViewRow(row));
 }
 
 std::vector<std::string> ExportAndImport()
@@ -118,9 +137,14 @@ TEST(AuditLogDialog, OneEventWithAnExportAndAnImportOpensWithItsHeadingClosed)
 {
     const CAuditLog log = LoadLog(ExportAndImport());
     CAuditLogDlg dialog(log);
-    const CAuditGrid& grid = dialog.GetGrid();
+    CAuditGrid& grid = dialog.GetGrid();
 
     EXPECT_EQ(Kinds(grid), "heded");
+    EXPECT_EQ(Hidden(grid), "oxxxx");
+    EXPECT_FALSE(grid.IsExpanded());
+    EXPECT_EQ(dialog.GetExpandButton().text(), "Expand All");
+
+    grid.FlipExpansion();
     EXPECT_EQ(Text(grid, 0, 0), "Export : 06/02/2015 09:15");
     EXPECT_EQ(Text(grid, 1, 1), "Export");
     EXPECT_EQ(Text(grid, 1, 2), "06/02/2015 09:15");
@@ -132,13 +156,12 @@ TEST(AuditLogDialog, OneEventWithAnExportAndAnImportOpensWithItsHeadingClosed)
     // Icons: export 2, import 0.
     EXPECT_EQ(grid.GetRows().GetRow(1).m_nIcon, 2);
     EXPECT_EQ(grid.GetRows().GetRow(3).m_nIcon, 0);
-    // Heading and detail rows are one joined cell; entry rows five cells.
-    EXPECT_EQ(grid.columnSpan(0, 0), 5);
-    EXPECT_EQ(grid.columnSpan(2, 0), 5);
-    EXPECT_EQ(grid.columnSpan(1, 0), 1);
-    EXPECT_EQ(Hidden(grid), "oxxxx");
-    EXPECT_FALSE(grid.IsExpanded());
-    EXPECT_EQ(dialog.GetExpandButton().text(), "Expand All");
+    // Heading and detail rows are one joined cell: its text is in the first
+    // column only; entry rows have five cells.
+    EXPECT_EQ(Text(grid, 0, 1), "");
+    EXPECT_EQ(Text(grid, 2, 4), "");
+    EXPECT_EQ(Text(grid, 1, 0), "");
+    EXPECT_FALSE(grid.model()->index(grid.ViewRow(1), 0).data(Qt::DecorationRole).value<QImage>().isNull());
 }
 
 TEST(AuditLogDialog, ExpandAllOpensAndClosesEveryGroupAndNamesTheNextStep)
@@ -170,10 +193,25 @@ TEST(AuditLogDialog, AHeadingsExpandBoxOpensAndClosesItsOwnGroup)
     const ShownDialog shown(dialog);
     CAuditGrid& grid = dialog.GetGrid();
 
-    const QPoint box = ExpandBoxRect(grid.visualRect(grid.model()->index(3, 0))).center();
+    const QPoint box = ExpandBoxRect(grid.visualRect(grid.model()->index(grid.ViewRow(3), 0))).center();
     QTest::mouseClick(grid.viewport(), Qt::LeftButton, {}, box);
     EXPECT_EQ(Hidden(grid), "oxxooo");
     QTest::mouseClick(grid.viewport(), Qt::LeftButton, {}, box);
+    EXPECT_EQ(Hidden(grid), "oxxoxx");
+    // A click on the heading's text selects it and opens nothing.
+    QTest::mouseClick(grid.viewport(), Qt::LeftButton, {},
+                      grid.visualRect(grid.model()->index(1, 2)).center());
+    EXPECT_EQ(Hidden(grid), "oxxoxx");
+
+    // So do the keys on a heading that has the focus.
+    grid.setCurrentIndex(grid.model()->index(grid.ViewRow(3), 0));
+    QTest::keyClick(grid.viewport(), Qt::Key_Space);
+    EXPECT_EQ(Hidden(grid), "oxxooo");
+    QTest::keyClick(grid.viewport(), Qt::Key_Minus);
+    EXPECT_EQ(Hidden(grid), "oxxoxx");
+    QTest::keyClick(grid.viewport(), Qt::Key_Right);
+    EXPECT_EQ(Hidden(grid), "oxxooo");
+    QTest::keyClick(grid.viewport(), Qt::Key_Left);
     EXPECT_EQ(Hidden(grid), "oxxoxx");
 
     // A double click anywhere on the heading does the same.
@@ -193,7 +231,7 @@ TEST(AuditLogDialog, CellsAreReadOnly)
     for (int row = 0; row < grid.model()->rowCount(); ++row)
         for (int column = 0; column < 5; ++column)
             EXPECT_FALSE(grid.model()->flags(grid.model()->index(row, column)) & Qt::ItemIsEditable);
-    const QModelIndex user = grid.model()->index(1, 3);
+    const QModelIndex user = grid.model()->index(grid.ViewRow(1), 3);
     QTest::mouseDClick(grid.viewport(), Qt::LeftButton, {}, grid.visualRect(user).center());
     grid.setCurrentIndex(user);
     QTest::keyClick(grid.viewport(), Qt::Key_X);
@@ -227,8 +265,8 @@ TEST(AuditLogDialog, DisplayListFiltersAWorkingCopyAndFlipsTheExpansionEachTime)
     // The first view entry has the event value of the row above it, so it
     // joins that heading; the second view entry starts "All Views".
     ASSERT_EQ(Kinds(grid), "hedededhed");
-    EXPECT_EQ(Text(grid, 5, 1), "View");
-    EXPECT_EQ(Text(grid, 7, 0), "All Views");
+    EXPECT_EQ(grid.GetRows().GetRow(5).m_strAction, "View");
+    EXPECT_EQ(grid.GetRows().GetRow(7).m_strText, "All Views");
 
     display.setCurrentIndex(CDisplayFilterList::FindLabel("Viewed"));
     EXPECT_EQ(Kinds(grid), "heded");
@@ -261,16 +299,16 @@ TEST(AuditLogDialog, LongDetailsGetTheModelsHeightsOnScreenAndForPrinting)
     CAuditGrid& grid = dialog.GetGrid();
     ASSERT_EQ(Kinds(grid), "heded");
     grid.FlipExpansion();
-    EXPECT_EQ(grid.rowHeight(2), 45);
-    EXPECT_EQ(grid.rowHeight(4), 20);
-    EXPECT_EQ(grid.rowHeight(1), 20);
+    EXPECT_EQ(Height(grid, 2), 45);
+    EXPECT_EQ(Height(grid, 4), 20);
+    EXPECT_EQ(Height(grid, 1), 20);
 
     grid.SetPrinting(true);
     grid.Refresh();
     if (!grid.IsExpanded())
         grid.FlipExpansion();
-    EXPECT_EQ(grid.rowHeight(2), 36);
-    EXPECT_EQ(grid.rowHeight(4), 20);
+    EXPECT_EQ(Height(grid, 2), 36);
+    EXPECT_EQ(Height(grid, 4), 20);
 }
 
 // Cell drawing keeps to the cell whatever the text holds.
@@ -332,7 +370,7 @@ class PrintingDialog : public CAuditLogDlg {
     {
         m_asked = true;
         // What the print dialog sees: the printing heights, every group open.
-        m_heightsWhenAsked = GetGrid().rowHeight(2);
+        m_heightsWhenAsked = GetGrid().rowHeight(GetGrid().ViewRow(2));
         m_expandedWhenAsked = GetGrid().IsExpanded();
         printer.setOutputFormat(QPrinter::PdfFormat);
         printer.setOutputFileName(m_output);

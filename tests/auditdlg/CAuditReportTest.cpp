@@ -4,7 +4,8 @@
 #include "auditdlg/CAuditReport.h"
 #include "AuditDialogTestSupport.h"
 #include "audit/CAuditRowModel.h"
-#include "cli/ProgramRun.h"
+#include "support/ProgramRun.h"
+#include "support/TempFolder.h"
 
 #include <QBuffer>
 #include <QPageLayout>
@@ -15,6 +16,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <fstream>
+#include <sstream>
 
 using namespace auditdlg_test;
 
@@ -165,18 +168,19 @@ TEST(AuditReport, AnEmptyLogGivesNoPageAndNoDrawing)
 // qvvinspect --audit LOG --report OUT.pdf, run without any display.
 class InspectReport : public ::testing::Test {
   protected:
-    ProgramRun Report(const std::vector<std::string>& arguments)
+    qvvtest::ProgramRun Report(const std::vector<std::string>& arguments)
     {
-        return Inspect(arguments, {{"DISPLAY", ":no-display-here"}, {"QT_QPA_PLATFORM", ""}, {"TZ", "UTC"}});
+        return qvvtest::RunProgram(QVV_BIN_DIR "/qvvinspect", arguments,
+                                   {{{"TZ", "UTC"}}, {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}});
     }
-    TempFolder m_folder;
+    qvvtest::TempFolder m_folder;
 };
 
 TEST_F(InspectReport, WritesTheReportPagesToALandscapePdf)
 {
     const std::string log = m_folder.File("event.qvva", Document(ManyImports(300)));
     const std::string pdf = m_folder.Path("out.pdf");
-    const ProgramRun run = Report({"--audit", log, "--report", pdf});
+    const qvvtest::ProgramRun run = Report({"--audit", log, "--report", pdf});
     EXPECT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(run.err, "");
 
@@ -185,7 +189,7 @@ TEST_F(InspectReport, WritesTheReportPagesToALandscapePdf)
     EXPECT_NE(run.out.find(std::to_string(pages) + " pages"), std::string::npos) << run.out;
     EXPECT_TRUE(PdfIsLandscape(QString::fromStdString(pdf)));
 
-    const ProgramRun filtered = Report({"--audit", log, "--filter", "Export", "--report", pdf});
+    const qvvtest::ProgramRun filtered = Report({"--audit", log, "--filter", "Export", "--report", pdf});
     EXPECT_EQ(filtered.status, 0);
     EXPECT_EQ(PdfPageCount(QString::fromStdString(pdf)), 0);
 }
@@ -194,7 +198,7 @@ TEST_F(InspectReport, AnEmptyLogGivesAPdfWithoutPages)
 {
     const std::string log = m_folder.File("empty.qvva", Document({}));
     const std::string pdf = m_folder.Path("out.pdf");
-    const ProgramRun run = Report({"--audit", log, "--report", pdf});
+    const qvvtest::ProgramRun run = Report({"--audit", log, "--report", pdf});
     EXPECT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(qvvtest::ReadFile(pdf).rfind("%PDF-", 0), 0u);
     EXPECT_EQ(PdfPageCount(QString::fromStdString(pdf)), 0);
@@ -229,7 +233,7 @@ TEST_F(InspectReport, FailuresLeaveNoFileAndNeverTouchTheLog)
         {{"--audit", log, "--report", m_folder.Path("d.pdf"), "--json"}, 64, m_folder.Path("d.pdf")},
     };
     for (const Case& test : cases) {
-        const ProgramRun run = Report(test.arguments);
+        const qvvtest::ProgramRun run = Report(test.arguments);
         EXPECT_EQ(run.status, test.status)
             << test.arguments[1] << " " << test.arguments.back() << ": " << run.err;
         EXPECT_FALSE(std::filesystem::exists(test.output)) << test.output;
@@ -239,7 +243,7 @@ TEST_F(InspectReport, FailuresLeaveNoFileAndNeverTouchTheLog)
     }
 
     // The report never replaces the log it was made from.
-    const ProgramRun same = Report({"--audit", log, "--report", log});
+    const qvvtest::ProgramRun same = Report({"--audit", log, "--report", log});
     EXPECT_EQ(same.status, 1);
     EXPECT_EQ(qvvtest::ReadFile(log), logText);
     // No temporary file is left beside the requested one.

@@ -57,6 +57,21 @@ TEST_F(AuditReportTest, PrintsTheRowsAsJson)
               "{\"kind\":\"detail\",\"text\":\"Seen\",\"height\":20}]}\n");
 }
 
+TEST_F(AuditReportTest, TextShowsAHostileIdentifierEscapedAndJsonKeepsIt)
+{
+    // A line break or an escape character in the identifier would forge
+    // report lines or drive the terminal.
+    const std::string log =
+        Write("hostile.qvva", "<qvva recordingEventID=\"RE&#10;Loaded: yes&#27;[2J\">\n" +
+                                  Entry("ImportRE", "A", "2015-06-01T08:00:00Z", "Imported") + "</qvva>\n");
+    const ProgramRun text = Run({"--audit", log});
+    EXPECT_EQ(text.status, 0);
+    EXPECT_NE(text.out.find("Recording event ID: RE\\nLoaded: yes\\033[2J\n"), std::string::npos) << text.out;
+    EXPECT_EQ(text.out.find('\033'), std::string::npos);
+    const ProgramRun json = Run({"--audit", log, "--json"});
+    EXPECT_NE(json.out.find("\"recordingEventID\":\"RE\\nLoaded: yes\\u001b[2J\""), std::string::npos) << json.out;
+}
+
 TEST_F(AuditReportTest, FiltersAndPrintHeightsChangeTheRows)
 {
     const std::string longText(250, 'x');

@@ -6,10 +6,6 @@
 
 #include <gtest/gtest.h>
 
-#include <sys/stat.h>
-
-#include <filesystem>
-#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -33,20 +29,6 @@ class DemoPackageTest : public ::testing::Test {
         return Package() + "/" + event + "/" + event + ".qvva";
     }
 
-    // Every file and folder of the package with its size and modification time.
-    static std::map<std::string, std::string> Snapshot()
-    {
-        std::map<std::string, std::string> state;
-        for (const auto& entry : std::filesystem::recursive_directory_iterator(Package())) {
-            struct stat info {};
-            lstat(entry.path().c_str(), &info);
-            state[entry.path().string()] = std::to_string(info.st_size) + "@" +
-                                           std::to_string(info.st_mtim.tv_sec) + "." +
-                                           std::to_string(info.st_mtim.tv_nsec);
-        }
-        return state;
-    }
-
     // Asserts that the texts occur in the document in this order.
     static void ExpectInOrder(const std::string& document, const std::vector<std::string>& texts)
     {
@@ -65,7 +47,7 @@ std::unique_ptr<TempFolder> DemoPackageTest::s_folder;
 
 TEST_F(DemoPackageTest, ListsEventsCamerasVideosAndMicrophones)
 {
-    const auto before = Snapshot();
+    const auto before = qvvtest::FolderState(Package());
     const ProgramRun run = Inspect({"--json", Package()});
     ASSERT_EQ(run.status, 0) << run.err;
 
@@ -93,12 +75,12 @@ TEST_F(DemoPackageTest, ListsEventsCamerasVideosAndMicrophones)
     // The folder above the camera folders holds no video and is no camera.
     EXPECT_EQ(run.out.find("\"name\":\"Cameras\""), std::string::npos);
 
-    EXPECT_EQ(Snapshot(), before) << "reading the package changed it";
+    EXPECT_EQ(qvvtest::FolderState(Package()), before) << "reading the package changed it";
 }
 
 TEST_F(DemoPackageTest, AuditLogsGroupAndFilterAsTheGridShowsThem)
 {
-    const auto before = Snapshot();
+    const auto before = qvvtest::FolderState(Package());
     const std::vector<std::pair<std::string, std::string>> utc{{"TZ", "UTC0"}};
 
     const ProgramRun all = Inspect({"--json", "--audit", Log("CAR12_20150612_093000")}, utc);
@@ -116,7 +98,7 @@ TEST_F(DemoPackageTest, AuditLogsGroupAndFilterAsTheGridShowsThem)
                                R"("action":"View")"});
     EXPECT_EQ(viewed.out.find("\"action\":\"Export\""), std::string::npos);
 
-    EXPECT_EQ(Snapshot(), before) << "reading the audit logs changed the package";
+    EXPECT_EQ(qvvtest::FolderState(Package()), before) << "reading the audit logs changed the package";
 }
 
 } // namespace

@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -45,7 +49,7 @@ TEST(LibraryReport, PrintsThePackageAsOneJsonDocument)
                "\xEF\xBF\xBD"
                R"( \"q\"","path":")" +
                base + R"(","videos":[)" + Video("Video-1", quotedFlat + "/clip.wmv", "Wireless", "Cabin") +
-               "]}]}]}\n";
+               "]}]}],\"unreadable\":[]}\n";
     };
     // Whether "<qvva/>" counts as a readable log is the audit reader's
     // business; everything else in the document is fixed.
@@ -78,8 +82,66 @@ TEST(LibraryReport, AnEmptyPackageHasNoEvents)
 
     const ProgramRun run = Inspect({"--json", package.Path("pkg")});
     EXPECT_EQ(run.status, 0);
-    EXPECT_EQ(run.out, R"({"base":")" + package.Path("pkg") + R"(","events":[]})" + "\n");
+    EXPECT_EQ(run.out, R"({"base":")" + package.Path("pkg") + R"(","events":[],"unreadable":[]})" + "\n");
     EXPECT_EQ(run.err, "");
+}
+
+TEST(LibraryReport, TextShowsControlCharactersEscapedAndJsonKeepsThem)
+{
+    TempFolder package;
+    // A line break in a folder name and in a label, and terminal escapes in
+    // labels, each trying to forge a line of the report or drive the terminal.
+    package.File("pkg/E/1\n    Video-9  forged/E_20150612_1.ts");
+    package.File("pkg/E/1\n    Video-9  forged/meta.xml",
+                 R"(<m><stream num="1" audio-left="Mic&#10;    Video-8  /forged.ts" )"
+                 R"(audio-right="&#27;]0;owned&#7;&#27;[2J back\slash &#x9B;"/></m>)");
+
+    const ProgramRun text = Inspect({package.Path("pkg")});
+    EXPECT_EQ(text.status, 0) << text.err;
+    for (const char* forged : {"\n    Video-9", "\n    Video-8"})
+        EXPECT_EQ(text.out.find(forged), std::string::npos) << text.out;
+    EXPECT_EQ(std::count(text.out.begin(), text.out.end(), '\n'), 6) << text.out;
+    for (const char* escaped : {"folder \"1\\n    Video-9  forged\"", "Mic\\n    Video-8  /forged.ts",
+                                "\\033]0;owned\\a\\033[2J back\\\\slash \\302\\233"})
+        EXPECT_NE(text.out.find(escaped), std::string::npos) << escaped << " missing in:\n" << text.out;
+    for (const char control : {'\x1b', '\a'})
+        EXPECT_EQ(text.out.find(control), std::string::npos) << text.out;
+
+    const ProgramRun json = Inspect({"--json", package.Path("pkg")});
+    EXPECT_EQ(json.status, 0) << json.err;
+    EXPECT_NE(json.out.find(R"("audioLeft":"Mic\n    Video-8  /forged.ts")"), std::string::npos) << json.out;
+    EXPECT_NE(json.out.find(R"("audioRight":"\u001b]0;owned\u0007\u001b[2J back\\slash)"), std::string::npos)
+        << json.out;
+}
+
+TEST(LibraryReport, FoldersItCannotReadAreSaidAndTheRestListed)
+{
+    TempFolder package;
+    package.File("pkg/E/1/E_20150612_1.ts");
+    const std::string tooDeep = qvvtest::MakeDeepFile(package.Folder("pkg/Deep"), 24, "D_20150612_1.ts");
+    std::vector<std::string> reasons{"File name too long"};
+    if (geteuid() != 0) { // root reads every folder whatever its permissions
+        package.File("pkg/E/locked/E_20150612_2.ts");
+        ASSERT_EQ(chmod(package.Path("pkg/E/locked").c_str(), 0), 0);
+        reasons.push_back("Permission denied");
+    }
+
+    const ProgramRun text = Inspect({package.Path("pkg")});
+    EXPECT_EQ(text.status, 0);
+    EXPECT_NE(text.out.find("E_20150612_1.ts"), std::string::npos) << text.out;
+    EXPECT_EQ(std::count(text.err.begin(), text.err.end(), '\n'), static_cast<long>(reasons.size()))
+        << text.err;
+    EXPECT_EQ(text.err.rfind("qvvinspect: cannot read folder " + tooDeep + ": File name too long\n", 0), 0u)
+        << text.err.substr(0, 300);
+
+    const ProgramRun json = Inspect({"--json", package.Path("pkg")});
+    EXPECT_EQ(json.status, 0);
+    std::string unreadable = R"(,"unreadable":[{"path":")" + tooDeep + R"(","reason":"File name too long"})";
+    if (reasons.size() > 1)
+        unreadable += R"(,{"path":")" + package.Path("pkg/E/locked") + R"(","reason":"Permission denied"})";
+    EXPECT_NE(json.out.find(unreadable + "]}\n"), std::string::npos)
+        << json.out.substr(json.out.size() - 300);
+    EXPECT_NE(json.out.find(R"("name":"E / Imported On: 2015-06-12")"), std::string::npos);
 }
 
 TEST(LibraryReport, RejectsFoldersItCannotReadAndWrongUsage)

@@ -17,7 +17,10 @@ struct Keyed {
     bool operator==(const Keyed& other) const { return key == other.key; }
 };
 
-int CompareKeys(const Keyed& element, const Keyed& searched) { return element.key - searched.key; }
+int CompareKeys(const Keyed& element, const Keyed& searched)
+{
+    return element.key - searched.key;
+}
 
 CSortedArray<Keyed> MakeArray(const std::vector<int>& keys)
 {
@@ -68,27 +71,53 @@ TEST(CSortedArray, SortsLargeArraysOfEveryShape)
     }
 }
 
-TEST(CSortedArray, SortIsStableUpToTheCutoff)
+// Whether the array is in key order and holds each marker of `count` once.
+::testing::AssertionResult SortedPermutation(const CSortedArray<Keyed>& array, int count)
 {
-    std::vector<int> keys(64, 1);
-    keys[10] = 0;
-    keys[40] = 2;
-    auto array = MakeArray(keys);
-    array.Sort();
-    int previousMarker = -1;
-    for (int i = 1; i < 63; ++i) {
-        ASSERT_EQ(array[i].key, 1);
-        EXPECT_GT(array[i].marker, previousMarker);
-        previousMarker = array[i].marker;
+    std::vector<bool> seen(static_cast<std::size_t>(count), false);
+    for (int i = 0; i < array.GetSize(); ++i) {
+        if (i > 0 && array[i].key < array[i - 1].key)
+            return ::testing::AssertionFailure() << "out of order at " << i;
+        if (array[i].marker < 0 || array[i].marker >= count ||
+            seen[static_cast<std::size_t>(array[i].marker)])
+            return ::testing::AssertionFailure() << "marker " << array[i].marker << " lost or doubled";
+        seen[static_cast<std::size_t>(array[i].marker)] = true;
     }
+    if (array.GetSize() != count)
+        return ::testing::AssertionFailure() << array.GetSize() << " elements instead of " << count;
+    return ::testing::AssertionSuccess();
+}
 
-    // Past the cutoff the quicksort swaps equal elements around its pivot.
-    auto large = MakeArray(std::vector<int>(65, 1));
-    large.Sort();
-    bool reordered = false;
-    for (int i = 0; i < large.GetSize(); ++i)
-        reordered = reordered || large[i].marker != i;
-    EXPECT_TRUE(reordered);
+// Whether equal keys stand in the order of their markers.
+bool EqualKeysKeepTheirOrder(const CSortedArray<Keyed>& array)
+{
+    for (int i = 1; i < array.GetSize(); ++i)
+        if (array[i].key == array[i - 1].key && array[i].marker < array[i - 1].marker)
+            return false;
+    return true;
+}
+
+TEST(CSortedArray, SortIsStableUpToTheCutoffAndSortStableAtAnySize)
+{
+    std::mt19937 random(9);
+    for (int size : {2, 64, 65, 500}) {
+        std::vector<int> keys;
+        for (int i = 0; i < size; ++i)
+            keys.push_back(static_cast<int>(random() % 4));
+        // Up to the cutoff Sort keeps equal elements in order; past it it
+        // only promises the order of the keys.
+        auto sorted = MakeArray(keys);
+        sorted.Sort();
+        EXPECT_TRUE(SortedPermutation(sorted, size)) << size;
+        if (size <= sorted.m_nSortCutoff) {
+            EXPECT_TRUE(EqualKeysKeepTheirOrder(sorted)) << size;
+        }
+
+        auto stable = MakeArray(keys);
+        stable.SortStable();
+        EXPECT_TRUE(SortedPermutation(stable, size)) << size;
+        EXPECT_TRUE(EqualKeysKeepTheirOrder(stable)) << size;
+    }
 }
 
 TEST(CSortedArray, InsertSortedGoesBeforeEqualElements)

@@ -75,7 +75,7 @@ class TranscodeTest : public ::testing::Test {
         return path.string();
     }
 
-    TempDir m_dir;
+    TempFolder m_dir;
     std::string m_strError; // of the last Transcode
 };
 

@@ -107,37 +107,12 @@ TEST(LibraryBadInput, APackageWithLinkLoopsScansToCompletion)
     EXPECT_EQ(library[1]->m_arrDirectories[0]->m_strPath, tree.Path("pkg/Linked/1"));
 }
 
-// Makes `levels` nested folders of 200-character names below `folder` and a
-// video in the deepest one, by open folders: the path soon grows longer than
-// the system accepts. Returns the path of the first folder too deep to open.
-std::string MakeDeepVideo(const std::string& folder, int levels, const std::string& video)
-{
-    std::string path = folder, tooDeep;
-    int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    EXPECT_GE(fd, 0);
-    for (int level = 0; level < levels && fd >= 0; ++level) {
-        const std::string name(200, static_cast<char>('a' + level % 26));
-        path += "/" + name;
-        if (tooDeep.empty() && path.size() >= PATH_MAX)
-            tooDeep = path;
-        EXPECT_EQ(mkdirat(fd, name.c_str(), 0755), 0);
-        const int next = openat(fd, name.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        close(fd);
-        fd = next;
-    }
-    EXPECT_GE(fd, 0);
-    close(openat(fd, video.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644));
-    close(fd);
-    EXPECT_FALSE(tooDeep.empty());
-    return tooDeep;
-}
-
 TEST(LibraryBadInput, FoldersThatCannotBeReadAreReportedAndTheRestListed)
 {
     TempFolder tree;
     tree.File("pkg/E/1/E_20150612_1.ts");
     tree.File("pkg/E/2/E_20150612_2.ts");
-    const std::string tooDeep = MakeDeepVideo(tree.Folder("pkg/Deep"), 24, "D_20150612_1.ts");
+    const std::string tooDeep = qvvtest::MakeDeepFile(tree.Folder("pkg/Deep"), 24, "D_20150612_1.ts");
     std::vector<UnreadableFolder> expected{{tooDeep, ENAMETOOLONG}};
     // Root reads every folder whatever its permissions; everyone else is
     // kept out of a folder without them.

@@ -312,7 +312,7 @@ TEST(CImageEx, AFailedWriteLeavesNoFileAndTheOldOneUntouched)
     EXPECT_EQ(kept.readAll(), QByteArray("the file that was there"));
 }
 
-TEST(CImageEx, SavingIntoAMissingOrUnwritableFolderFails)
+TEST(CImageEx, SavingIntoAMissingFolderFails)
 {
     TempFolder folder;
     QString strError;
@@ -320,8 +320,14 @@ TEST(CImageEx, SavingIntoAMissingOrUnwritableFolderFails)
                                 QString::fromStdString(folder.Path("no/such/a.png")), CImageEx::Format::Png,
                                 SampleDescription(), strError));
     EXPECT_FALSE(strError.isEmpty());
+}
+
+TEST(CImageEx, SavingIntoAReadOnlyFolderFails)
+{
     if (::geteuid() == 0)
         GTEST_SKIP() << "permissions do not hold for root";
+    TempFolder folder;
+    QString strError;
     const std::string strLocked = folder.Path("locked");
     ASSERT_EQ(::mkdir(strLocked.c_str(), 0555), 0);
     EXPECT_FALSE(CImageEx::Save(qvvtest::TestPicture(10, 10), QString::fromStdString(strLocked + "/a.png"),

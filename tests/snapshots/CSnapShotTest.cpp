@@ -5,12 +5,20 @@
 
 #include "snapshots/CSnapShot.h"
 
+#include <QAbstractButton>
 #include <QDateTime>
+#include <QDir>
 #include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QLineEdit>
 #include <QPageLayout>
 #include <QPdfWriter>
 
 #include <gtest/gtest.h>
+
+#include <signal.h>
+#include <sys/resource.h>
 
 using qvvtest::TempFolder;
 
@@ -244,4 +252,100 @@ TEST(CSnapShot, ThePageDrawsIntoA600DpiPdf)
     EXPECT_TRUE(pdf.readAll().startsWith("%PDF"));
     if (const char* szKeep = std::getenv("QVV_KEEP_PAGE"))
         QFile::copy(strPdf, QString::fromLocal8Bit(szKeep));
+}
+
+namespace {
+
+// Answers the save dialog with a name in the folder.
+std::unique_ptr<qvvtest::ModalCloser> AnswerSaveDialog(const QString& strPath)
+{
+    return std::make_unique<qvvtest::ModalCloser>(
+        [strPath](QWidget* pModal) {
+            auto* pDialog = qobject_cast<QFileDialog*>(pModal);
+            ASSERT_NE(pDialog, nullptr);
+            EXPECT_EQ(pDialog->windowTitle(), QStringLiteral("Save As:"));
+            EXPECT_EQ(pDialog->defaultSuffix(), QStringLiteral("jpg"));
+            // The name typed in full: the dialog's folder view loads on its own
+            // time and would otherwise clear a name chosen before it is done.
+            auto* pName = pDialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+            ASSERT_NE(pName, nullptr);
+            pName->setText(strPath);
+            static_cast<QDialog*>(pDialog)->accept();
+        },
+        "QFileDialog");
+}
+
+} // namespace
+
+TEST(CSnapShot, SaveAsAsksBeforeAChangedNameReplacesAFileAndReportsFailure)
+{
+    TempFolder folder;
+    CSnapShot snapshot(qvvtest::WritePng(folder, "qvvs0.png", 64, 48));
+    ASSERT_TRUE(snapshot.LoadPicture());
+    const std::string strJpg = folder.File("picture.jpg", "someone else's picture");
+    const QString strChosen = QString::fromStdString(folder.Path("picture.PNG"));
+    auto readJpg = [&] {
+        QFile file(QString::fromStdString(strJpg));
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    };
+
+    // "picture.PNG" becomes picture.jpg, which exists: No keeps it.
+    for (const QMessageBox::StandardButton answer : {QMessageBox::No, QMessageBox::Yes}) {
+        auto pSave = AnswerSaveDialog(strChosen);
+        std::unique_ptr<qvvtest::ModalCloser> pQuestion;
+        QTimer poll;
+        poll.setInterval(10);
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            if (pSave->Seen() && !pQuestion) {
+                pQuestion = std::make_unique<qvvtest::ModalCloser>(
+                    [answer](QWidget* pModal) {
+                        auto* pBox = qobject_cast<QMessageBox*>(pModal);
+                        ASSERT_NE(pBox, nullptr);
+                        pBox->button(answer)->click();
+                    },
+                    "QMessageBox");
+            }
+        });
+        poll.start();
+        snapshot.SaveAs();
+        ASSERT_TRUE(pSave->Seen());
+        ASSERT_TRUE(pQuestion && pQuestion->Seen());
+        EXPECT_TRUE(pQuestion->Text().contains(QStringLiteral("already exists")));
+        if (answer == QMessageBox::No)
+            EXPECT_EQ(readJpg(), QByteArray("someone else's picture"));
+        else
+            EXPECT_TRUE(readJpg().startsWith("\xff\xd8\xff"));
+    }
+    EXPECT_FALSE(QFile::exists(strChosen));
+
+    // A write that fails: a message, the file and the snapshot as they were.
+    QFile::remove(QString::fromStdString(strJpg));
+    const std::string strTiff = folder.Path("big.tiff");
+    auto pSave = AnswerSaveDialog(QString::fromStdString(strTiff));
+    std::unique_ptr<qvvtest::ModalCloser> pError;
+    QTimer poll;
+    poll.setInterval(10);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        if (pSave->Seen() && !pError)
+            pError = std::make_unique<qvvtest::ModalCloser>(std::function<void(QWidget*)>{}, "QMessageBox");
+    });
+    poll.start();
+    struct rlimit oldLimit;
+    ::getrlimit(RLIMIT_FSIZE, &oldLimit);
+    struct sigaction ignore = {}, oldAction = {};
+    ignore.sa_handler = SIG_IGN;
+    ::sigaction(SIGXFSZ, &ignore, &oldAction);
+    struct rlimit limit = oldLimit;
+    limit.rlim_cur = 100;
+    ::setrlimit(RLIMIT_FSIZE, &limit);
+    snapshot.SaveAs();
+    ::setrlimit(RLIMIT_FSIZE, &oldLimit);
+    ::sigaction(SIGXFSZ, &oldAction, nullptr);
+    ASSERT_TRUE(pError && pError->Seen());
+    EXPECT_EQ(pError->Title(), QStringLiteral("Error!"));
+    EXPECT_TRUE(pError->Text().startsWith(QStringLiteral("Unable to save snapshot to:\n") +
+                                          QString::fromStdString(strTiff)));
+    EXPECT_EQ(QDir(QString::fromStdString(folder.Root())).entryList(QDir::Files | QDir::Hidden),
+              QStringList{QStringLiteral("qvvs0.png")});
+    EXPECT_TRUE(snapshot.LoadPicture());
 }

@@ -67,12 +67,15 @@ class EventSink : public QObject {
 // noting its title and text, with the given action done to it first.
 class ModalCloser {
   public:
-    explicit ModalCloser(std::function<void(QWidget*)> act = {}) : m_act(std::move(act))
+    // szClass: act only on a modal window of that class (any by default).
+    explicit ModalCloser(std::function<void(QWidget*)> act = {}, const char* szClass = nullptr)
+        : m_act(std::move(act))
     {
         m_timer.setInterval(20);
-        QObject::connect(&m_timer, &QTimer::timeout, [this] {
+        QObject::connect(&m_timer, &QTimer::timeout, [this, szClass] {
             QWidget* pModal = QApplication::activeModalWidget();
-            if (pModal == nullptr)
+            if (pModal == nullptr || !pModal->isVisible() ||
+                (szClass != nullptr && !pModal->inherits(szClass)))
                 return;
             m_timer.stop();
             m_strTitle = pModal->windowTitle();

@@ -10,6 +10,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <climits>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -33,6 +34,9 @@ inline void RemoveTreeAt(int folder, const char* name)
 {
     if (unlinkat(folder, name, 0) == 0)
         return;
+    struct stat info {};
+    if (fstatat(folder, name, &info, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISDIR(info.st_mode))
+        return; // never follow a link out of the folder
     fchmodat(folder, name, 0700, 0);
     const int sub = openat(folder, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     if (sub >= 0) {
@@ -110,5 +114,31 @@ class TempFolder {
     std::string m_root;
     fs::path m_path;
 };
+
+// Makes `levels` nested folders of 200-character names below `folder` and an
+// empty file `name` in the deepest one, by open folders: the path soon grows
+// longer than the system accepts. Returns the path of the first folder too
+// deep to open by its path.
+inline std::string MakeDeepFile(const std::string& folder, int levels, const std::string& name)
+{
+    std::string path = folder, tooDeep;
+    int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    EXPECT_GE(fd, 0) << folder;
+    for (int level = 0; level < levels && fd >= 0; ++level) {
+        const std::string part(200, static_cast<char>('a' + level % 26));
+        path += "/" + part;
+        if (tooDeep.empty() && path.size() >= PATH_MAX)
+            tooDeep = path;
+        EXPECT_EQ(mkdirat(fd, part.c_str(), 0755), 0);
+        const int next = openat(fd, part.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        close(fd);
+        fd = next;
+    }
+    EXPECT_GE(fd, 0);
+    close(openat(fd, name.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644));
+    close(fd);
+    EXPECT_FALSE(tooDeep.empty()) << "the folders are not deep enough";
+    return tooDeep;
+}
 
 } // namespace qvvtest

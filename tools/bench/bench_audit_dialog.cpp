@@ -8,8 +8,10 @@
 // Usage: bench_audit_dialog [repetitions] [--dialog-only]
 //        (default 5 repetitions; the median is reported; --dialog-only skips qvvinspect)
 
+#include "BenchAuditLogs.h"
 #include "BenchMedian.h"
 #include "audit/CAuditLogFile.h"
+#include "audit/CAuditRowModel.h"
 #include "audit/CDisplayFilterList.h"
 #include "auditdlg/CAuditGrid.h"
 #include "auditdlg/CAuditLogDlg.h"
@@ -38,65 +40,9 @@ extern char** environ;
 
 namespace {
 
-constexpr int kEntries = 100000;
-
-const char* const kOrdinaryActions[] = {"ImportRE", "ExportRE", "ArchiveRE",  "RecoverRE", "Shared",
-                                        "Uploaded", "Played",   "Downloaded", "General"};
-
-struct Shape {
-    const char* name;
-    int events;
-};
-
-std::string TwoDigits(int value)
-{
-    char text[8];
-    std::snprintf(text, sizeof text, "%02d", value);
-    return text;
-}
-
-// The logs of the audit load benchmark: half of the entries views and
-// modifications, times over five years in random order, details from a few
-// words to a few hundred characters.
-std::string MakeLog(const Shape& shape)
-{
-    std::mt19937 random(2015);
-    std::string xml =
-        "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<qvva recordingEventID=\"RE-BENCH-0001\">\n";
-    xml.reserve(static_cast<std::size_t>(kEntries) * 400);
-    const std::string words =
-        "Exported to disc for the court case; copied to the evidence share by request of "
-        "the district attorney's office, reviewed and signed off by the supervisor on duty. ";
-    for (int i = 0; i < kEntries; ++i) {
-        const int kind = static_cast<int>(random() % 4);
-        const char* action = kind == 0   ? "REViewUser"
-                             : kind == 1 ? "Modification"
-                                         : kOrdinaryActions[random() % std::size(kOrdinaryActions)];
-        const int event = static_cast<int>(random() % static_cast<unsigned>(shape.events));
-        const int year = 2015 + static_cast<int>(random() % 5);
-        const int month = 1 + static_cast<int>(random() % 12);
-        const int day = 1 + static_cast<int>(random() % 28);
-        const int hour = static_cast<int>(random() % 24);
-        const int minute = static_cast<int>(random() % 60);
-        const int second = static_cast<int>(random() % 60);
-        const std::size_t detailLength = 10 + random() % 300;
-        std::string detail;
-        while (detail.size() < detailLength)
-            detail += words;
-        detail.resize(detailLength);
-
-        xml += "  <entry reid=\"3f2504e0-4f89-11d3-9a0c-0305e82c" + std::to_string(1000 + event % 9000) +
-               "\" action=\"" + action + "\" type=\"RecordingEvent\" event=\"EV-" + std::to_string(event) +
-               "\" dateTime=\"" + std::to_string(year) + "-" + TwoDigits(month) + "-" + TwoDigits(day) + "T" +
-               TwoDigits(hour) + ":" + TwoDigits(minute) + ":" + TwoDigits(second) + "." +
-               std::to_string(random() % 1000) + "Z\" user=\"u" + std::to_string(random() % 500) +
-               "\" userName=\"Officer " + std::to_string(random() % 500) + "\" user2=\"u" +
-               std::to_string(random() % 500) + "\" user2Name=\"Clerk " + std::to_string(random() % 500) +
-               "\">" + detail + "</entry>\n";
-    }
-    xml += "</qvva>\n";
-    return xml;
-}
+using bench::kEntries;
+using bench::MakeLog;
+using bench::Shape;
 
 double Seconds(const QElapsedTimer& timer)
 {
@@ -139,7 +85,7 @@ CAuditLogFile Load(const std::string& path)
 }
 
 struct StepTimes {
-    double load = 0, open = 0, expand = 0, filter = 0, showAll = 0;
+    double load = 0, rowFill = 0, open = 0, expand = 0, filter = 0, showAll = 0;
 };
 
 StepTimes TimeDialog(const std::string& path)
@@ -149,6 +95,14 @@ StepTimes TimeDialog(const std::string& path)
     timer.start();
     const CAuditLogFile record = Load(path);
     times.load = Seconds(timer);
+
+    // The core's share of opening: laying the log out as grid rows once.
+    timer.restart();
+    {
+        CAuditRowModel rows;
+        rows.Populate(record.m_log, false);
+    }
+    times.rowFill = Seconds(timer);
 
     PaintCounter counter;
     timer.restart();
@@ -233,10 +187,11 @@ int main(int argc, char** argv)
             manyEventsLog = path.string();
 
         TimeDialog(path.string()); // warm the file cache, the allocator and the fonts
-        std::vector<double> loads, open, expand, filter, showAll;
+        std::vector<double> loads, rowFill, open, expand, filter, showAll;
         for (int i = 0; i < repetitions; ++i) {
             const StepTimes times = TimeDialog(path.string());
             loads.push_back(times.load);
+            rowFill.push_back(times.rowFill / times.load);
             open.push_back(times.open / times.load);
             expand.push_back(times.expand / times.load);
             filter.push_back(times.filter / times.load);
@@ -251,6 +206,9 @@ int main(int argc, char** argv)
                      {"Expand All", Median(expand)},
                      {"Display \"Viewed\"", Median(filter)},
                      {"Display \"Show All\"", Median(showAll)}};
+        std::printf("  (the row model's fill alone, which opening and each filter change include: %.1f ms, "
+                    "ratio to load %.2f)\n",
+                    Median(rowFill) * load * 1e3, Median(rowFill));
         for (const auto& step : steps) {
             allMet = allMet && step.ratio <= 0.5;
             std::printf("  %-30s %7.1f ms  ratio to load %5.2f  target <= 0.5 %s\n", step.step,

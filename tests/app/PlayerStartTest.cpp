@@ -1,0 +1,177 @@
+// The real qvvplayer program: the runs that need no window, and one
+// interactive run on the demo package under the test display, with a second
+// start while it runs and a clean end on SIGTERM.
+
+#include "support/ProgramRun.h"
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <fstream>
+#include <thread>
+
+extern char** environ;
+
+using namespace qvvtest;
+
+namespace {
+
+const std::string kPlayer = QVV_BIN_DIR "/qvvplayer";
+
+std::string ReadText(const std::string& strPath)
+{
+    std::ifstream in(strPath, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+ProgramRun RunHeadless(const std::vector<std::string>& arrArgs)
+{
+    return RunProgram(kPlayer, arrArgs, {{}, {"DISPLAY", "WAYLAND_DISPLAY"}}, 60s);
+}
+
+TEST(PlayerStart, HelpAndVersionPrintAndEnd)
+{
+    const ProgramRun help = RunHeadless({"--help"});
+    EXPECT_EQ(help.status, 0);
+    EXPECT_EQ(help.out.rfind("Usage: qvvplayer", 0), 0u) << help.out;
+    const ProgramRun version = RunHeadless({"--version"});
+    EXPECT_EQ(version.status, 0);
+    EXPECT_NE(version.out.find("3.1.2.0"), std::string::npos);
+}
+
+TEST(PlayerStart, InstallRunsWithoutADisplayAndChangesNothingTheSecondTime)
+{
+    const char* strData = std::getenv("XDG_DATA_HOME");
+    ASSERT_NE(strData, nullptr);
+    const std::string strEntry = std::string(strData) + "/applications/Quorvin.qvplayer.1.desktop";
+    const std::string strMime = std::string(strData) + "/mime/packages/Quorvin-qvplayer.xml";
+    std::filesystem::remove(strEntry);
+    std::filesystem::remove(strMime);
+
+    const ProgramRun first = RunHeadless({"-install"});
+    ASSERT_FALSE(first.timedOut);
+    EXPECT_EQ(first.status, 0) << first.err;
+    ASSERT_TRUE(std::filesystem::exists(strEntry));
+    ASSERT_TRUE(std::filesystem::exists(strMime));
+    EXPECT_NE(ReadText(strEntry).find("Exec=" QVV_BIN_DIR "/qvvplayer %f"), std::string::npos)
+        << ReadText(strEntry);
+    const ProgramRun valid = RunProgram("desktop-file-validate", {strEntry});
+    EXPECT_EQ(valid.status, 0) << valid.out << valid.err;
+
+    struct stat before {};
+    ASSERT_EQ(::stat(strEntry.c_str(), &before), 0);
+    const ProgramRun second = RunHeadless({"-InStAlL"});
+    EXPECT_EQ(second.status, 0);
+    struct stat after {};
+    ASSERT_EQ(::stat(strEntry.c_str(), &after), 0);
+    EXPECT_EQ(after.st_ino, before.st_ino);
+    EXPECT_EQ(after.st_mtim.tv_nsec, before.st_mtim.tv_nsec);
+    EXPECT_EQ(after.st_mtim.tv_sec, before.st_mtim.tv_sec);
+}
+
+// A program started in the background, ended by the test.
+class BackgroundProgram {
+  public:
+    explicit BackgroundProgram(const std::vector<std::string>& arrArgs)
+    {
+        std::vector<char*> argv;
+        for (const std::string& strArg : arrArgs)
+            argv.push_back(const_cast<char*>(strArg.c_str()));
+        argv.push_back(nullptr);
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+        posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+        if (posix_spawn(&m_pid, argv[0], &actions, nullptr, argv.data(), environ) != 0)
+            m_pid = -1;
+        posix_spawn_file_actions_destroy(&actions);
+    }
+    ~BackgroundProgram()
+    {
+        if (m_pid > 0 && !m_bEnded) {
+            ::kill(m_pid, SIGKILL);
+            ::waitpid(m_pid, nullptr, 0);
+        }
+    }
+    BackgroundProgram(const BackgroundProgram&) = delete;
+    BackgroundProgram& operator=(const BackgroundProgram&) = delete;
+
+    bool Started() const { return m_pid > 0; }
+    bool Running()
+    {
+        if (m_bEnded)
+            return false;
+        return ::waitpid(m_pid, &m_nStatus, WNOHANG) == 0 || !(m_bEnded = true);
+    }
+    // The exit status once it ended within the time, -1 otherwise.
+    int WaitForEnd(std::chrono::seconds limit)
+    {
+        const auto deadline = std::chrono::steady_clock::now() + limit;
+        while (Running() && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(50ms);
+        if (!m_bEnded)
+            return -1;
+        return WIFEXITED(m_nStatus) ? WEXITSTATUS(m_nStatus) : -1;
+    }
+    void Signal(int nSignal) { ::kill(m_pid, nSignal); }
+
+  private:
+    pid_t m_pid = -1;
+    int m_nStatus = 0;
+    bool m_bEnded = false;
+};
+
+bool WindowIsShown(const std::string& strTitle)
+{
+    const ProgramRun tree = RunProgram("xwininfo", {"-root", "-tree"}, {}, 10s);
+    return tree.out.find("\"" + strTitle + "\"") != std::string::npos;
+}
+
+TEST(PlayerStart, RunsOnTheDemoPackageRaisesForASecondStartAndEndsCleanly)
+{
+    if (std::getenv("DISPLAY") == nullptr)
+        GTEST_SKIP() << "no display";
+    const TempFolder folder("qvvdemo");
+    const std::string strPackage = folder.Path("demo");
+    const ProgramRun made = RunProgram(QVV_SOURCE_DIR "/tools/make_demo_package.sh", {strPackage, "--quick"});
+    ASSERT_EQ(made.status, 0) << made.err;
+
+    // A layout saved by an earlier run is discarded at exit; the other
+    // settings stay.
+    const char* strConfig = std::getenv("XDG_CONFIG_HOME");
+    ASSERT_NE(strConfig, nullptr);
+    const std::string strSettings = std::string(strConfig) + "/Quorvin Video Player/QVVPlayer.conf";
+    std::filesystem::create_directories(std::filesystem::path(strSettings).parent_path());
+    std::ofstream(strSettings) << "[General]\nApplicationLook=212\n\n[Workspace]\nKept=1\n\n"
+                                  "[Workspace/MainFrame]\nState=1\n";
+
+    BackgroundProgram first({kPlayer, strPackage + "/demo.qvplayer"});
+    ASSERT_TRUE(first.Started());
+    const std::string strTitle = "No Selection Made. - Quorvin Video Player";
+    const auto deadline = std::chrono::steady_clock::now() + 60s;
+    while (!WindowIsShown(strTitle) && first.Running() && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(200ms);
+    ASSERT_TRUE(WindowIsShown(strTitle)) << "the main window did not appear";
+
+    // A second start asks the first to come to the front and ends.
+    BackgroundProgram second({kPlayer});
+    EXPECT_EQ(second.WaitForEnd(30s), 0);
+    EXPECT_TRUE(first.Running());
+
+    first.Signal(SIGTERM);
+    EXPECT_EQ(first.WaitForEnd(30s), 0);
+
+    const std::string strAfter = ReadText(strSettings);
+    EXPECT_NE(strAfter.find("ApplicationLook=212"), std::string::npos) << strAfter;
+    EXPECT_NE(strAfter.find("Kept=1"), std::string::npos) << strAfter;
+    EXPECT_EQ(strAfter.find("MainFrame"), std::string::npos) << strAfter;
+}
+
+} // namespace

@@ -1,0 +1,194 @@
+// The main window: its bars, texts and commands, the navigation toggle, the
+// status texts and the document's File Open branches.
+
+#include "ShellFixture.h"
+
+#include "gui/AppMessages.h"
+#include "player/CControlOutLook.h"
+#include "player/CMFCRibbonBarQuiet.h"
+#include "player/CNoCloseCaptionBar.h"
+#include "player/COutlookBar.h"
+#include "player/CPlayListWnd.h"
+#include "res/resource.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QContextMenuEvent>
+#include <QFileDialog>
+#include <QSettings>
+#include <QStatusBar>
+#include <QToolButton>
+
+using namespace qvvtest;
+
+namespace {
+
+using MainFrameTest = ShellFixture;
+
+TEST_F(MainFrameTest, AFreshWindowShowsItsBarsWithTheirTexts)
+{
+    EXPECT_EQ(m_pFrame->minimumSize(), QSize(800, 600));
+    EXPECT_EQ(m_pFrame->windowTitle(), QStringLiteral("No Selection Made. - Quorvin Video Player"));
+    EXPECT_EQ(m_pFrame->PaneText(ID_STATUSBAR_PANE_STATE), QStringLiteral("Ready"));
+    EXPECT_EQ(m_pFrame->PaneText(ID_STATUSBAR_PANE_TIME), QString(28, QLatin1Char(' ')));
+
+    EXPECT_EQ(m_pFrame->NavigationBar().windowTitle(), QStringLiteral("Shortcuts"));
+    EXPECT_EQ(m_pFrame->NavigationBar().features(), QDockWidget::NoDockWidgetFeatures);
+    CControlOutLook& pages = *m_pFrame->NavigationBar().GetUnderlyingWindow();
+    ASSERT_EQ(pages.GetTabCount(), 2);
+    EXPECT_EQ(pages.TabButton(0)->text(), QStringLiteral("Videos"));
+    EXPECT_EQ(pages.TabButton(1)->text(), QStringLiteral("Snapshots"));
+    EXPECT_EQ(pages.GetActiveTab(), 0);
+    QTest::mouseClick(pages.TabButton(1), Qt::LeftButton);
+    EXPECT_EQ(pages.ActiveCaption(), QStringLiteral("Snapshots"));
+
+    const struct {
+        int nId;
+        const char* strText;
+        bool bCheckable;
+    } kCommands[] = {{ID_FILE_OPEN, "&Open...", false},
+                     {ID_APP_EXIT, "E&xit", false},
+                     {ID_VIEW_STATUS_BAR, "Status Bar", true},
+                     {ID_VIEW_CAPTION_BAR, "Caption Bar", true},
+                     {ID_APP_ABOUT, "", false},
+                     {ID_VIEW_AUDIT_LOG, "View Audit Log", false}};
+    for (const auto& command : kCommands) {
+        QAction* pAction = m_pFrame->CommandAction(command.nId);
+        ASSERT_NE(pAction, nullptr) << command.nId;
+        EXPECT_EQ(pAction->data().toInt(), command.nId);
+        EXPECT_EQ(pAction->text(), QString::fromLatin1(command.strText)) << command.nId;
+        EXPECT_EQ(pAction->isCheckable(), command.bCheckable) << command.nId;
+    }
+    EXPECT_EQ(m_pFrame->CommandAction(ID_FILE_OPEN)->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_O));
+    EXPECT_EQ(m_pFrame->CommandAction(ID_VIEW_CAPTION_BAR)->statusTip(),
+              QStringLiteral("Show or hide the caption bar"));
+    EXPECT_EQ(m_pFrame->CommandAction(ID_VIEW_STATUS_BAR)->toolTip(), QStringLiteral("Toggle Status Bar"));
+}
+
+TEST_F(MainFrameTest, TheNavigationButtonHidesTheBarAndShowsItAgain)
+{
+    m_pFrame->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(m_pFrame));
+    EXPECT_TRUE(m_pFrame->IsNavigationShown());
+    EXPECT_TRUE(m_pFrame->NavigationBar().isVisible());
+    m_pFrame->ToggleNavigationBar();
+    EXPECT_FALSE(m_pFrame->IsNavigationShown());
+    EXPECT_FALSE(m_pFrame->NavigationBar().isVisible());
+    m_pFrame->ToggleNavigationBar();
+    EXPECT_TRUE(m_pFrame->IsNavigationShown());
+    EXPECT_TRUE(m_pFrame->NavigationBar().isVisible());
+}
+
+TEST_F(MainFrameTest, TheCaptionBarCommandTogglesTheBarAndTheButtonKeepsItsState)
+{
+    m_pFrame->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(m_pFrame));
+    QAction* pCaption = m_pFrame->CommandAction(ID_VIEW_CAPTION_BAR);
+    ASSERT_TRUE(m_pFrame->CommandAction(ID_VIEW_AUDIT_LOG)->isEnabled());
+    pCaption->trigger();
+    EXPECT_FALSE(m_pFrame->CaptionBar().isVisible());
+    EXPECT_FALSE(pCaption->isChecked());
+    EXPECT_TRUE(m_pFrame->CommandAction(ID_VIEW_AUDIT_LOG)->isEnabled());
+    pCaption->trigger();
+    EXPECT_TRUE(m_pFrame->CaptionBar().isVisible());
+    EXPECT_TRUE(pCaption->isChecked());
+    EXPECT_TRUE(m_pFrame->CaptionBar().Button()->isEnabled());
+
+    QAction* pStatus = m_pFrame->CommandAction(ID_VIEW_STATUS_BAR);
+    pStatus->trigger();
+    EXPECT_FALSE(m_pFrame->statusBar()->isVisible());
+    pStatus->trigger();
+    EXPECT_TRUE(m_pFrame->statusBar()->isVisible());
+}
+
+TEST_F(MainFrameTest, StatusTextsGoToTheirPanes)
+{
+    SetStateText(QStringLiteral("Playing..."));
+    SetTimeText(QStringLiteral("00:00:01/00:00:05"));
+    EXPECT_EQ(m_pFrame->PaneText(ID_STATUSBAR_PANE_STATE), QStringLiteral("Playing..."));
+    EXPECT_EQ(m_pFrame->PaneText(ID_STATUSBAR_PANE_TIME), QStringLiteral("00:00:01/00:00:05"));
+}
+
+TEST_F(MainFrameTest, RightClicksOpenNoMenu)
+{
+    m_pFrame->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(m_pFrame));
+    for (QWidget* pTarget :
+         {static_cast<QWidget*>(&m_pFrame->RibbonBar()), static_cast<QWidget*>(m_pFrame)}) {
+        QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(5, 5), pTarget->mapToGlobal(QPoint(5, 5)));
+        QApplication::sendEvent(pTarget, &event);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+    }
+}
+
+TEST_F(MainFrameTest, TheStoredLookIsWrittenBackUnchanged)
+{
+    delete m_pFrame;
+    QSettings().setValue(QStringLiteral("ApplicationLook"), 210);
+    m_pFrame = m_app.CreateMainFrame();
+    ASSERT_NE(m_pFrame, nullptr);
+    EXPECT_EQ(m_app.m_nAppLook, 210u);
+    QSettings settings;
+    settings.sync();
+    EXPECT_EQ(settings.value(QStringLiteral("ApplicationLook")).toInt(), 210);
+    WaitForFill();
+}
+
+TEST_F(MainFrameTest, TheOpenDialogOffersThePackageAndMediaTypes)
+{
+    std::unique_ptr<QFileDialog> pDialog(CQVVPlayerDoc::MakeOpenDialog(m_pFrame));
+    EXPECT_EQ(pDialog->windowTitle(), QStringLiteral("Media Files"));
+    EXPECT_EQ(pDialog->fileMode(), QFileDialog::ExistingFile);
+    EXPECT_EQ(pDialog->defaultSuffix(), QStringLiteral("qvplayer"));
+    EXPECT_EQ(pDialog->nameFilters(), QStringList({"QV Player (*.qvplayer)", "TS Files (*.ts)",
+                                                   "MPEG Files (*.mpg *mpeg *.mp4)", "Flash Files (*.flv)"}));
+}
+
+TEST_F(MainFrameTest, FileOpenOpensAPackageOnlyForTheExactExtension)
+{
+    MakePackage(m_folder, "other", {"BWC07", "BWC08", "BWC09"});
+    const std::string strMarker = m_folder.File("other/export.qvplayer");
+
+    // Capital letters: played as a media file, the library stays.
+    const std::string strUpper = m_folder.File("other/EXPORT.QVPLAYER");
+    Doc().OpenChosenPath(strUpper);
+    EXPECT_EQ(Doc().GetVideoPath(), strUpper);
+    EXPECT_EQ(Doc().GetTitle(), QStringLiteral("EXPORT"));
+    EXPECT_EQ(m_app.m_arrFolders.GetSize(), 2);
+
+    // The exact extension: the folder becomes the package; the title and
+    // video path stay until a video is chosen; the tree refills on the
+    // posted refresh.
+    Doc().OpenChosenPath(strMarker);
+    EXPECT_EQ(m_app.m_strBaseFolder, m_folder.Path("other"));
+    EXPECT_EQ(m_app.m_arrFolders.GetSize(), 3);
+    EXPECT_EQ(Doc().GetTitle(), QStringLiteral("EXPORT"));
+    EXPECT_EQ(Doc().GetVideoPath(), strUpper);
+    EXPECT_EQ(Tree().topLevelItemCount(), 0);
+    QCoreApplication::sendPostedEvents(m_pFrame, WM_REFRESH_LIBRARY);
+    EXPECT_EQ(Tree().topLevelItemCount(), 3);
+    EXPECT_EQ(Tree().topLevelItem(2)->text(0).toStdString(), "BWC09 / Imported On: 2015-06-12");
+
+    // A media file: played, titled by its name without the extension.
+    const std::string strClip = m_folder.File("clips/night shift.mp4");
+    Doc().OpenChosenPath(strClip);
+    EXPECT_EQ(Doc().GetVideoPath(), strClip);
+    EXPECT_EQ(Doc().GetTitle(), QStringLiteral("night shift"));
+    EXPECT_EQ(m_pFrame->windowTitle(), QStringLiteral("night shift - Quorvin Video Player"));
+
+    Doc().SetTitleFromPath("");
+    EXPECT_EQ(Doc().GetTitle(), QStringLiteral("No Selection Made."));
+}
+
+TEST_F(MainFrameTest, TheVideosPageShowsItsHint)
+{
+    EXPECT_STREQ(CPlayListWnd::HintText(), "Double click a Video to play.");
+    m_pFrame->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(m_pFrame));
+    const QRect tree = Tree().geometry();
+    EXPECT_EQ(tree.topLeft(), QPoint(5, 55));
+    EXPECT_EQ(tree.width(), m_pFrame->PlayListPage().width() - 10);
+}
+
+} // namespace
