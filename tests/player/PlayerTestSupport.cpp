@@ -19,38 +19,18 @@ namespace qvvtest {
 
 namespace {
 
-// Before main, so before any thread: a private HOME whose ALSA configuration
-// makes the default sound device a null device, so the engine's sound output
-// starts without a sound card and volume, mute and channel calls are real.
-struct PrivateHome {
-    PrivateHome()
-    {
-        char strPattern[] = "/tmp/qvv-player-home-XXXXXX";
-        if (mkdtemp(strPattern) == nullptr)
-            return;
-        m_strRoot = strPattern;
-        std::ofstream(m_strRoot + "/.asoundrc") << "pcm.!default {\n    type null\n}\n";
-        ::setenv("HOME", m_strRoot.c_str(), 1);
-        ::setenv("XDG_CONFIG_HOME", (m_strRoot + "/.config").c_str(), 1);
-        ::setenv("XDG_DATA_HOME", (m_strRoot + "/.local/share").c_str(), 1);
-        ::setenv("XDG_CACHE_HOME", (m_strRoot + "/.cache").c_str(), 1);
-    }
-    ~PrivateHome()
-    {
-        if (!m_strRoot.empty()) {
-            std::error_code error;
-            fs::remove_all(m_strRoot, error);
-        }
-    }
-    std::string m_strRoot;
-} g_home;
-
 struct Window {
     CQVVApp app;
     CQVVPlayerDoc document;
     std::unique_ptr<CMainFrame> pFrame;
     Window()
     {
+        // The program's private HOME (PlayerTestEnvironment.cpp) gets an ALSA
+        // configuration whose default sound device is a null device, so the
+        // engine's sound output starts without a sound card and volume, mute
+        // and channel calls are real. Read when the first sound output opens.
+        if (const char* strHome = std::getenv("HOME"))
+            std::ofstream(std::string(strHome) + "/.asoundrc") << "pcm.!default {\n    type null\n}\n";
         pFrame = std::make_unique<CMainFrame>(&document);
         pFrame->setGeometry(0, 0, 1024, 768);
         pFrame->show();
