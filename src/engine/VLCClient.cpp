@@ -416,6 +416,9 @@ void CVLCClient::OnEvent(const libvlc_event_t& event)
         Notify(PLAYER_PAUSED);
         break;
     case libvlc_MediaPlayerStopped:
+    // A media the engine cannot play, or that fails while it plays, ends
+    // the playback as a stop does: the view goes back to idle.
+    case libvlc_MediaPlayerEncounteredError:
         Notify(PLAYER_STOPPED);
         break;
     case libvlc_MediaPlayerEndReached:

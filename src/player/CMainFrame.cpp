@@ -13,18 +13,22 @@
 #include "player/CQVVPlayerView.h"
 #include "res/resource.h"
 #include "snapshots/CThumbnailListCtrl.h"
+#include "snapshots/SnapFileHandler.h"
+#include "snapshots/SnapshotMessages.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QLabel>
 #include <QMenu>
+#include <QScreen>
 #include <QSettings>
 #include <QShowEvent>
 #include <QStatusBar>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <QWidgetAction>
+#include <QWindow>
 
 namespace {
 
@@ -90,6 +94,14 @@ CMainFrame::CMainFrame(CQVVPlayerDoc* pDocument) : m_pDocument(pDocument)
         connect(m_pDocument, &CQVVPlayerDoc::TitleChanged, this,
                 [this](const QString& strTitle) { setWindowTitle(strTitle + " - " + kApplicationTitle); });
     }
+    // The view handles the caption bar's audit log button and full screen (F11).
+    connect(CommandAction(ID_VIEW_AUDIT_LOG), &QAction::triggered, m_pView, &CQVVPlayerView::OnViewAuditLog);
+    QAction* pFullScreen = AddCommand(ID_FULL_SCREEN, QStringLiteral("Full Screen"));
+    pFullScreen->setShortcut(QKeySequence(Qt::Key_F11));
+    pFullScreen->setShortcutContext(Qt::WindowShortcut);
+    connect(pFullScreen, &QAction::triggered, m_pView, &CQVVPlayerView::OnFullScreen);
+    addAction(pFullScreen);
+    m_pSnapshotMailbox = CSnapshotMailbox::Create(this);
 
     ToggleNavigationBar();
 }
@@ -325,6 +337,10 @@ bool CMainFrame::event(QEvent* pEvent)
     case WM_REFRESH_LIBRARY:
         PlayListTree().Populate();
         return true;
+    case WM_SNAPSHOT_READY:
+    case WM_SNAPSHOT_FAILED:
+        HandleSnapshotMessage(pEvent, *m_snapshotPage, this);
+        return true;
     default:
         return QMainWindow::event(pEvent);
     }
@@ -336,4 +352,55 @@ void CMainFrame::closeEvent(QCloseEvent* pEvent)
     if (CQVVApp* pApp = QVVApp())
         pApp->SetClosing();
     QMainWindow::closeEvent(pEvent);
+}
+
+void CMainFrame::BeginSnapshot(const QString& strPath, const QString& strSourceName, std::int64_t nMediaTime)
+{
+    ++m_nSnapshotCount;
+    BeginSnapshotWork(strPath, strSourceName, nMediaTime, m_pSnapshotMailbox);
+}
+
+void CMainFrame::ShowViewFullScreen(bool bFullScreen)
+{
+    if (bFullScreen == m_savedPlace.bActive)
+        return;
+    // The view keeps its native video window: the main window itself goes
+    // full screen rather than the view being moved out of it.
+    if (bFullScreen) {
+        m_savedPlace.bActive = true;
+        m_savedPlace.rcNormal = geometry();
+        m_savedPlace.states = windowState();
+        m_savedPlace.bRibbon = menuWidget() != nullptr && menuWidget()->isVisible();
+        m_savedPlace.bStatusBar = statusBar()->isVisible();
+        m_savedPlace.bCaptionBar = m_captionBar->isVisible();
+        if (menuWidget() != nullptr)
+            menuWidget()->hide();
+        statusBar()->hide();
+        m_captionBar->hide();
+        m_navigationBar->hide();
+        if (QWindow* pWindow = windowHandle())
+            pWindow->setFlag(Qt::WindowStaysOnTopHint, true);
+        // Without a window manager nobody sizes a full-screen window.
+        if (const QScreen* pScreen = screen())
+            setGeometry(pScreen->geometry());
+        showFullScreen();
+        raise();
+        activateWindow();
+        return;
+    }
+    m_savedPlace.bActive = false;
+    if (QWindow* pWindow = windowHandle())
+        pWindow->setFlag(Qt::WindowStaysOnTopHint, false);
+    if (menuWidget() != nullptr)
+        menuWidget()->setVisible(m_savedPlace.bRibbon);
+    statusBar()->setVisible(m_savedPlace.bStatusBar);
+    m_captionBar->setVisible(m_savedPlace.bCaptionBar);
+    m_navigationBar->setVisible(m_bNavigationShown);
+    if (m_savedPlace.states & Qt::WindowMaximized) {
+        showMaximized();
+    } else {
+        showNormal();
+        setGeometry(m_savedPlace.rcNormal);
+    }
+    update();
 }

@@ -2,7 +2,11 @@
 
 #include <QMainWindow>
 
+#include <QRect>
+
+#include <cstdint>
 #include <map>
+#include <memory>
 
 class CAuditLog;
 class CControlOutLook;
@@ -13,6 +17,7 @@ class CPlayListTreeCtrl;
 class CPlayListWnd;
 class CQVVPlayerDoc;
 class CQVVPlayerView;
+class CSnapshotMailbox;
 class CThumbnailListCtrl;
 class CVideoFile;
 class QAction;
@@ -63,6 +68,16 @@ class CMainFrame : public QMainWindow {
 
     // Number of snapshots begun in this run.
     int m_nSnapshotCount = 0;
+    // Counts and starts a snapshot whose file the engine was asked to write
+    // to strPath (of the recording strSourceName at media time nMediaTime
+    // ms); the worker's result comes back as WM_SNAPSHOT_READY or
+    // WM_SNAPSHOT_FAILED.
+    void BeginSnapshot(const QString& strPath, const QString& strSourceName = {},
+                       std::int64_t nMediaTime = -1);
+
+    // Full screen for the view: the window covers the screen on top and
+    // shows only the view; back, it takes its place, size and bars again.
+    void ShowViewFullScreen(bool bFullScreen);
 
   protected:
     bool event(QEvent* pEvent) override;
@@ -92,4 +107,12 @@ class CMainFrame : public QMainWindow {
     std::map<int, QAction*> m_arrCommands;
     bool m_bNavigationShown = false;
     bool m_bSizedNavigation = false;
+    std::shared_ptr<CSnapshotMailbox> m_pSnapshotMailbox;
+    // What full screen hid and where the window was.
+    struct SavedPlace {
+        bool bActive = false;
+        QRect rcNormal;
+        Qt::WindowStates states;
+        bool bRibbon = false, bStatusBar = false, bCaptionBar = false;
+    } m_savedPlace;
 };

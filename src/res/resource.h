@@ -36,6 +36,59 @@ inline constexpr int IDC_PLAYLIST_SEPARATOR = 1201;
 inline constexpr int ID_PLAYLIST_PAGE = 2001;
 
 // --- player view and its controls ---
+inline constexpr int IDD_PLAYER_VIEW = 101;
+inline constexpr int IDC_PLAY = 1001;
+inline constexpr int IDC_VIDEO_AREA = 1005;        // the engine draws into it
+inline constexpr int IDC_POSITION = 1006;          // trackbars
+inline constexpr int IDC_VOLUME = 1007;
+inline constexpr int IDC_BALANCE_SLIDER = 1008;    // never shown
+inline constexpr int IDC_AUDIO_SOURCE = 1009;
+inline constexpr int IDC_STOP = 1012;
+inline constexpr int IDC_PAUSE = 1013;
+inline constexpr int IDC_SEPARATOR = 1014;
+inline constexpr int IDC_STEP = 1015;
+inline constexpr int IDC_CAPTIONS = 1016;          // check box "CC"
+inline constexpr int IDC_REVERSE = 1017;
+inline constexpr int IDC_PLAY_RATE = 1018;         // menu button
+inline constexpr int IDC_MUTE = 1019;              // check box; ticked means sound on
+inline constexpr int IDC_SNAPSHOT = 1020;
+inline constexpr int IDC_BALANCE = 1021;           // never shown
+inline constexpr int IDC_IDLE_PANEL = 1024;
+inline constexpr int IDC_FULL_SCREEN = 1033;
+inline constexpr int IDC_TOGGLE_LEFT_PANE = 1034;
+inline constexpr int IDC_AUDIO_LEFT = 1035;        // audio-source labels
+inline constexpr int IDC_AUDIO_RIGHT = 1036;
+// The rate menu (its popup "-- RATE --") and its commands.
+inline constexpr int IDR_RATE_MENU = 337;
+inline constexpr int ID_RATE_025 = 32773;
+inline constexpr int ID_RATE_05 = 32774;
+inline constexpr int ID_RATE_1 = 32775;
+inline constexpr int ID_RATE_2 = 32776;
+inline constexpr int ID_RATE_4 = 32777;
+// Button pictures, 24 x 24: normal and hover, for check boxes also ticked.
+inline constexpr int IDB_PAUSE = 329;
+inline constexpr int IDB_STOP = 330;
+inline constexpr int IDB_PLAY = 331;
+inline constexpr int IDB_REVERSE = 333;
+inline constexpr int IDB_STEP = 334;
+inline constexpr int IDB_CAPTIONS_ON = 335;
+inline constexpr int IDB_CAPTIONS_OFF = 336;
+inline constexpr int IDB_SOUND_ON = 340;
+inline constexpr int IDB_SOUND_OFF = 341;
+inline constexpr int IDB_BALANCE = 342;
+inline constexpr int IDB_BALANCE_HOVER = 343;
+inline constexpr int IDB_SNAPSHOT_HOVER = 344;
+inline constexpr int IDB_SNAPSHOT = 345;
+inline constexpr int IDB_PLAY_HOVER = 346;
+inline constexpr int IDB_REVERSE_HOVER = 347;
+inline constexpr int IDB_PAUSE_HOVER = 348;
+inline constexpr int IDB_STEP_HOVER = 349;
+inline constexpr int IDB_STOP_HOVER = 350;
+inline constexpr int IDB_SOUND_ON_HOVER = 351;
+inline constexpr int IDB_SOUND_OFF_HOVER = 352;
+inline constexpr int IDB_TOGGLE_LEFT_PANE = 359; // the same picture as the viewer's preview button
+inline constexpr int IDB_IDLE_PANEL = 362;       // 390 x 86
+inline constexpr int IDB_FULL_SCREEN = 404;
 
 // --- snapshots ---
 inline constexpr int IDC_THUMBNAIL_LIST = 251;     // the "Snapshots" page

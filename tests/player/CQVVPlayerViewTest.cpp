@@ -1,0 +1,467 @@
+// The player view on the real engine: transport, state, the enable rules,
+// status and time texts, rates, seeking, captions, audio source, keys, full
+// screen, a second video over a playing one, the end of a media and bad
+// files; and its layout without playback.
+
+#include "PlayerTestSupport.h"
+
+#include "app/CQVVPlayerDoc.h"
+#include "engine/VLCClient.h"
+#include "gui/AppMessages.h"
+#include "player/CMainFrame.h"
+#include "player/CQVVPlayerView.h"
+#include "player/CSeparatorEx.h"
+#include "res/resource.h"
+#include "snapshots/CThumbnailListCtrl.h"
+#include "snapshots/SnapshotFolder.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QFileInfo>
+#include <QLabel>
+#include <QMessageBox>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QScreen>
+#include <QSlider>
+#include <QStatusBar>
+#include <QTest>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <vlc/vlc.h>
+
+using namespace qvvtest;
+
+namespace {
+
+QWidget* Control(CQVVPlayerView& view, int nId)
+{
+    QWidget* pControl = view.GetDlgItem(nId);
+    EXPECT_NE(pControl, nullptr) << nId;
+    return pControl;
+}
+
+// The enabled state of Play, Pause, Stop, Step, Rev, Snapshot, CC, Mute and
+// Rate as a row of 'E' and 'D'.
+std::string EnabledRow(CQVVPlayerView& view)
+{
+    std::string strRow;
+    for (const int nId : {IDC_PLAY, IDC_PAUSE, IDC_STOP, IDC_STEP, IDC_REVERSE, IDC_SNAPSHOT, IDC_CAPTIONS,
+                          IDC_MUTE, IDC_PLAY_RATE})
+        strRow += Control(view, nId)->isEnabled() ? 'E' : 'D';
+    return strRow;
+}
+
+int EngineState(CQVVPlayerView& view)
+{
+    libvlc_media_player_t* pPlayer = view.Client().Player();
+    return pPlayer != nullptr ? static_cast<int>(libvlc_media_player_get_state(pPlayer)) : -1;
+}
+
+QSlider* Slider(CQVVPlayerView& view, int nId)
+{
+    return static_cast<QSlider*>(Control(view, nId));
+}
+
+// Moves a trackbar as the user does, to a position.
+void DragTo(QSlider* pSlider, int nPosition)
+{
+    pSlider->setSliderPosition(nPosition);
+    pSlider->triggerAction(QAbstractSlider::SliderMove);
+}
+
+void Key(CQVVPlayerView& view, int nKey, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+{
+    view.setFocus();
+    QTest::keyClick(&view, static_cast<Qt::Key>(nKey), modifiers);
+}
+
+bool IsPlaying(CQVVPlayerView& view)
+{
+    return view.m_bStarted != 0 && StatePane().startsWith(QStringLiteral("Playing...")) &&
+           EngineState(view) == libvlc_Playing;
+}
+
+// Plays a file through the document and waits for the engine's playing state.
+void PlayFile(const std::string& strPath)
+{
+    TestDocument().OpenMediaFile(strPath);
+    ASSERT_TRUE(WaitUntil([] { return IsPlaying(TestView()); })) << StatePane().toStdString();
+}
+
+// Brings the view back to idle between tests.
+void StopIfPlaying(CQVVPlayerView& view)
+{
+    if (view.m_bStarted != 0 || EngineState(view) == libvlc_Playing || EngineState(view) == libvlc_Paused) {
+        view.OnStop();
+        WaitUntil([&] { return StatePane() == QStringLiteral("Ready"); });
+    }
+}
+
+void SetStatePaneForTest()
+{
+    TestFrame().SetPaneText(ID_STATUSBAR_PANE_STATE, QStringLiteral("-"));
+}
+
+} // namespace
+
+TEST(PlayerViewTexts, StatusLineAndTimeText)
+{
+    // Frame rate and length, length only, neither.
+    EXPECT_EQ(CQVVPlayerView::FormatStatusLine(25.0f, 4000),
+              QStringLiteral("Playing...      Fps : 25.000000        Length : 00:00:04"));
+    EXPECT_EQ(CQVVPlayerView::FormatStatusLine(0.0f, 5400000), QStringLiteral("Playing...") +
+                                                                   QString(14, QLatin1Char(' ')) +
+                                                                   QStringLiteral("Length : 01:30:00"));
+    EXPECT_EQ(CQVVPlayerView::FormatStatusLine(-1.0f, 0), QStringLiteral("Playing..."));
+    EXPECT_EQ(CQVVPlayerView::FormatStatusLine(29.97f, 0), QStringLiteral("Playing...      Fps : 29.969999"));
+
+    struct Case {
+        int nTime, nDuration;
+        const char* strText;
+    };
+    for (const Case& c :
+         {Case{3723000, 5400000, "01:02:03/01:30:00"}, Case{90000000, 90061999, "01:00:00/01:01:01"},
+          Case{999, 5000, "00:00:00/00:00:05"}, Case{0, 5000, ""}, Case{1000, 0, ""}, Case{-5, 5000, ""}})
+        EXPECT_EQ(CQVVPlayerView::FormatTimeText(c.nTime, c.nDuration), QString::fromLatin1(c.strText))
+            << c.nTime << "/" << c.nDuration;
+}
+
+TEST(PlayerViewLayout, NormalAndFullScreenTablesAtA640PixelHighView)
+{
+    TestFrame(); // the engine's plugins stay loaded
+    CQVVPlayerView view;
+    view.resize(800, 640);
+    view.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+
+    EXPECT_EQ(Control(view, IDC_SEPARATOR)->geometry(), QRect(0, 520, 800, 9));
+    EXPECT_EQ(Control(view, IDC_VIDEO_AREA)->geometry(), QRect(0, 0, 800, 520));
+    EXPECT_EQ(Control(view, IDC_IDLE_PANEL)->geometry(), QRect(0, 0, 800, 520));
+    int x = 5;
+    for (const int nId : {IDC_REVERSE, IDC_PLAY, IDC_STOP, IDC_PAUSE, IDC_STEP, IDC_SNAPSHOT}) {
+        QWidget* pControl = Control(view, nId);
+        EXPECT_EQ(pControl->pos(), QPoint(x, 590)) << nId;
+        EXPECT_TRUE(pControl->isVisible()) << nId;
+        x += pControl->width() + 5;
+    }
+    const QRect rcPosition = Control(view, IDC_POSITION)->geometry();
+    EXPECT_EQ(rcPosition.left(), x + 10);
+    EXPECT_EQ(rcPosition.top(), 590);
+    EXPECT_EQ(rcPosition.right(), 800 - 5 - 1);
+    x = 5;
+    for (const int nId : {IDC_TOGGLE_LEFT_PANE, IDC_FULL_SCREEN, IDC_CAPTIONS, IDC_MUTE}) {
+        EXPECT_EQ(Control(view, nId)->pos(), QPoint(x, 545)) << nId;
+        x += Control(view, nId)->width() + 5;
+    }
+    const QRect rcVolume = Control(view, IDC_VOLUME)->geometry();
+    EXPECT_EQ(rcVolume.topLeft(), QPoint(x, 545));
+    EXPECT_EQ(Control(view, IDC_AUDIO_LEFT)->geometry(), QRect(rcVolume.right() + 1, 545, 52, 20));
+    EXPECT_EQ(Control(view, IDC_AUDIO_SOURCE)->x(), rcVolume.right() + 1 + 50);
+    const QRect rcRate = Control(view, IDC_PLAY_RATE)->geometry();
+    EXPECT_EQ(rcRate.right(), 800 - 5 - 1);
+    EXPECT_EQ(rcRate.top(), 545);
+    EXPECT_FALSE(Control(view, IDC_BALANCE)->isVisible());
+    EXPECT_FALSE(Control(view, IDC_BALANCE_SLIDER)->isVisible());
+    // Nothing loaded: neither the video nor the idle panel; only Play.
+    EXPECT_FALSE(Control(view, IDC_VIDEO_AREA)->isVisible());
+    EXPECT_FALSE(Control(view, IDC_IDLE_PANEL)->isVisible());
+    EXPECT_EQ(EnabledRow(view), "EDDDDDDDD");
+    EXPECT_EQ(static_cast<QPushButton*>(Control(view, IDC_PLAY_RATE))->text(),
+              QStringLiteral("Play Rate : 1X"));
+    EXPECT_EQ(static_cast<QLabel*>(Control(view, IDC_AUDIO_LEFT))->text(), QStringLiteral("Wireless"));
+    EXPECT_EQ(static_cast<QLabel*>(Control(view, IDC_AUDIO_RIGHT))->text(), QStringLiteral("Cabin"));
+    EXPECT_EQ(Slider(view, IDC_AUDIO_SOURCE)->value(), 2);
+    // Tooltips name the key; the video, idle panel and labels have none.
+    EXPECT_EQ(Control(view, IDC_PLAY)->toolTip(), QStringLiteral("Play (Space)"));
+    EXPECT_EQ(Control(view, IDC_POSITION)->toolTip(), QStringLiteral("Video Position"));
+    for (const int nId : {IDC_VIDEO_AREA, IDC_IDLE_PANEL, IDC_AUDIO_LEFT, IDC_AUDIO_RIGHT})
+        EXPECT_TRUE(Control(view, nId)->toolTip().isEmpty()) << nId;
+
+    // Full screen (a view without a main window only lays itself out): the
+    // video over all but the bottom 9 pixels, every control hidden.
+    view.OnFullScreen();
+    EXPECT_EQ(view.m_bFullScreen, 1);
+    EXPECT_EQ(Control(view, IDC_SEPARATOR)->geometry(), QRect(0, 631, 800, 9));
+    EXPECT_EQ(Control(view, IDC_VIDEO_AREA)->geometry(), QRect(0, 0, 800, 631));
+    for (const int nId : {IDC_PLAY, IDC_STEP, IDC_POSITION, IDC_FULL_SCREEN, IDC_TOGGLE_LEFT_PANE,
+                          IDC_REVERSE, IDC_MUTE, IDC_PLAY_RATE, IDC_AUDIO_SOURCE})
+        EXPECT_FALSE(Control(view, nId)->isVisible()) << nId;
+
+    // The mouse entering the bar brings the controls back in the normal
+    // layout, once per entry; entering it again hides them.
+    auto* pSeparator = static_cast<CSeparatorEx*>(Control(view, IDC_SEPARATOR));
+    QTest::mouseMove(pSeparator, QPoint(400, 4));
+    EXPECT_EQ(view.m_bControlsShown, 1);
+    EXPECT_EQ(pSeparator->geometry(), QRect(0, 520, 800, 9));
+    EXPECT_TRUE(Control(view, IDC_PLAY)->isVisible());
+    EXPECT_TRUE(Control(view, IDC_POSITION)->isVisible());
+    EXPECT_TRUE(Control(view, IDC_REVERSE)->isVisible());
+    EXPECT_EQ(Control(view, IDC_VIDEO_AREA)->geometry(), QRect(0, 0, 800, 520));
+    QTest::mouseMove(&view, QPoint(400, 300));
+    QTest::mouseMove(pSeparator, QPoint(400, 4));
+    EXPECT_EQ(view.m_bControlsShown, 0);
+    EXPECT_EQ(pSeparator->geometry(), QRect(0, 631, 800, 9));
+
+    view.OnFullScreen();
+    EXPECT_EQ(view.m_bFullScreen, 0);
+    EXPECT_EQ(Control(view, IDC_SEPARATOR)->geometry(), QRect(0, 520, 800, 9));
+    EXPECT_TRUE(Control(view, IDC_REVERSE)->isVisible());
+}
+
+TEST(PlayerViewLayout, SeparatorGripAndOneMessagePerEntry)
+{
+    QWidget parent;
+    int nToggles = 0;
+    struct Counter : QObject {
+        int* pCount;
+        explicit Counter(int* p) : pCount(p) {}
+        bool eventFilter(QObject*, QEvent* pEvent) override
+        {
+            if (static_cast<int>(pEvent->type()) == WM_TOGGLE_CONTROLS)
+                ++*pCount;
+            return false;
+        }
+    } counter(&nToggles);
+    parent.installEventFilter(&counter);
+    parent.resize(802, 60);
+    auto* pBar = new CSeparatorEx(&parent);
+    pBar->setGeometry(0, 20, 802, 11); // client 800 x 9 inside the outline
+    pBar->SetNotify(true);
+    parent.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&parent));
+
+    const QImage image = pBar->grab().toImage();
+    // Dots at x = 1 + 380, 385 ... 420 and y = 1 + 3: dark, with a light
+    // bottom-right pixel; the gap between dots is gradient.
+    const QColor grip(0x28, 0x32, 0x47), light(0xE1, 0xE1, 0xE1);
+    for (int i = 0; i < 9; ++i) {
+        const int x = 381 + 5 * i;
+        EXPECT_EQ(image.pixelColor(x, 4), grip) << i;
+        EXPECT_EQ(image.pixelColor(x + 1, 4), grip) << i;
+        EXPECT_EQ(image.pixelColor(x, 5), grip) << i;
+        EXPECT_EQ(image.pixelColor(x + 1, 5), light) << i;
+        EXPECT_NE(image.pixelColor(x + 2, 4), grip) << i;
+    }
+    EXPECT_EQ(image.pixelColor(376, 4) == grip, false);
+    EXPECT_EQ(image.pixelColor(0, 0), QColor(0, 0, 0));
+
+    QTest::mouseMove(pBar, QPoint(10, 5));
+    QTest::mouseMove(pBar, QPoint(200, 5));
+    QTest::mouseMove(pBar, QPoint(300, 6));
+    EXPECT_EQ(nToggles, 1);
+    // The bar holds the mouse while it is over it, so the move out comes to it.
+    EXPECT_EQ(QWidget::mouseGrabber(), pBar);
+    QMouseEvent moveOut(QEvent::MouseMove, QPointF(10, 30), pBar->mapToGlobal(QPointF(10, 30)), Qt::NoButton,
+                        Qt::NoButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(pBar, &moveOut);
+    EXPECT_FALSE(pBar->IsHovered());
+    EXPECT_EQ(QWidget::mouseGrabber(), nullptr);
+    QTest::mouseMove(pBar, QPoint(100, 5));
+    EXPECT_EQ(nToggles, 2);
+}
+
+class PlayerViewPlayback : public ::testing::Test {
+  protected:
+    void SetUp() override
+    {
+        TestFrame().activateWindow();
+        StopIfPlaying(TestView());
+    }
+    void TearDown() override
+    {
+        CQVVPlayerView& view = TestView();
+        if (view.m_bFullScreen != 0)
+            view.OnFullScreen();
+        StopIfPlaying(view);
+    }
+};
+
+TEST_F(PlayerViewPlayback, PlayPauseResumeRateSeekReverseCaptionsChannelStop)
+{
+    CQVVPlayerView& view = TestView();
+    PlayFile(ClipWithSubtitles());
+
+    // Playing: the enable table, the video shown, the status and time texts.
+    EXPECT_EQ(EnabledRow(view), "DEEEEEEEE");
+    EXPECT_TRUE(Control(view, IDC_VIDEO_AREA)->isVisible());
+    EXPECT_FALSE(Control(view, IDC_IDLE_PANEL)->isVisible());
+    EXPECT_TRUE(StatePane().contains(QRegularExpression(
+        QStringLiteral("^Playing\\.\\.\\.      Fps : 25\\.0+        Length : 00:00:0[56]$"))))
+        << StatePane().toStdString();
+    EXPECT_TRUE(WaitUntil([] {
+        return TimePane().contains(QRegularExpression(QStringLiteral("^00:00:0[0-9]/00:00:06$")));
+    })) << TimePane().toStdString();
+    EXPECT_EQ(TestDocument().GetTitle(), QStringLiteral("with subtitles"));
+
+    // Ctrl+Up: 2X; a seek is refused at 2X.
+    Key(view, Qt::Key_Up, Qt::ControlModifier);
+    EXPECT_EQ(view.m_fRate, 2.0f);
+    EXPECT_EQ(static_cast<QPushButton*>(Control(view, IDC_PLAY_RATE))->text(),
+              QStringLiteral("Play Rate : 2X"));
+    DragTo(Slider(view, IDC_POSITION), 90);
+    EXPECT_EQ(StatePane(), QStringLiteral("Unable to seek at higher playback rates!"));
+    EXPECT_LT(view.Client().Position(), 0.8f);
+
+    // Space pauses: the picture's clock stands still, the rate button is off.
+    Key(view, Qt::Key_Space);
+    ASSERT_TRUE(WaitUntil(
+        [&] { return EngineState(view) == libvlc_Paused && StatePane() == QStringLiteral("Paused"); }));
+    ASSERT_TRUE(WaitUntil([&] { return EnabledRow(view) == "EDEEDEDDD"; })) << EnabledRow(view);
+    const std::int32_t nPausedAt = view.Client().CurrentTime();
+    const QString strPausedTime = TimePane();
+    QTest::qWait(600);
+    EXPECT_EQ(view.Client().CurrentTime(), nPausedAt);
+    EXPECT_EQ(TimePane(), strPausedTime);
+    // Keys of disabled controls do nothing: Left (Rev) while paused.
+    const float fPausedPosition = view.Client().Position();
+    Key(view, Qt::Key_Left);
+    QTest::qWait(200);
+    EXPECT_FLOAT_EQ(view.Client().Position(), fPausedPosition);
+
+    // Space resumes at 2X.
+    Key(view, Qt::Key_Space);
+    ASSERT_TRUE(WaitUntil([&] { return IsPlaying(view); }));
+    EXPECT_EQ(view.m_fRate, 2.0f);
+    EXPECT_TRUE(WaitUntil([&] { return view.Client().Rate() == 2.0f; }));
+    EXPECT_EQ(EnabledRow(view), "DEEEEEEEE");
+
+    // Back to 1X; seek to 30 %, then Rev goes to two thirds of where it is.
+    Key(view, Qt::Key_Down, Qt::ControlModifier);
+    EXPECT_EQ(view.m_fRate, 1.0f);
+    DragTo(Slider(view, IDC_POSITION), 30);
+    ASSERT_TRUE(WaitUntil([&] { return std::abs(view.Client().Position() - 0.3f) < 0.05f; }))
+        << view.Client().Position();
+    const float fBefore = view.Client().Position();
+    Key(view, Qt::Key_Left);
+    ASSERT_TRUE(WaitUntil([&] { return view.Client().Position() < fBefore - 0.05f; }));
+    EXPECT_NEAR(view.Client().Position(), fBefore * 2 / 3, 0.05f);
+
+    // C: this recording has a subtitle track, so the box stays ticked.
+    Key(view, Qt::Key_C);
+    EXPECT_EQ(view.m_bCaptions, 1);
+    EXPECT_TRUE(static_cast<QAbstractButton*>(Control(view, IDC_CAPTIONS))->isChecked());
+
+    // The audio-source trackbar: left end channel 3, right end channel 4.
+    DragTo(Slider(view, IDC_AUDIO_SOURCE), 1);
+    EXPECT_TRUE(WaitUntil([&] { return view.Client().GetAudioChannel() == libvlc_AudioChannel_Left; }, 3000));
+    DragTo(Slider(view, IDC_AUDIO_SOURCE), 3);
+    EXPECT_TRUE(
+        WaitUntil([&] { return view.Client().GetAudioChannel() == libvlc_AudioChannel_Right; }, 3000));
+
+    // M mutes (the box is "sound on").
+    Key(view, Qt::Key_M);
+    EXPECT_EQ(view.m_bSoundOn, 0);
+    EXPECT_EQ(libvlc_audio_get_mute(view.Client().Player()), 1);
+    Key(view, Qt::Key_M);
+    EXPECT_EQ(libvlc_audio_get_mute(view.Client().Player()), 0);
+
+    // Stop: "Stopping", then the engine's stop brings "Ready" and the idle panel.
+    static_cast<QAbstractButton*>(Control(view, IDC_STOP))->click();
+    EXPECT_EQ(view.m_bStarted, 0);
+    EXPECT_EQ(TimePane(), QString(17, QLatin1Char(' ')));
+    EXPECT_EQ(TestDocument().GetTitle(), QStringLiteral("No Selection Made."));
+    ASSERT_TRUE(WaitUntil([] { return StatePane() == QStringLiteral("Ready"); }))
+        << StatePane().toStdString();
+    EXPECT_EQ(EnabledRow(view), "EDDDDDDDD");
+    EXPECT_TRUE(Control(view, IDC_IDLE_PANEL)->isVisible());
+    EXPECT_FALSE(Control(view, IDC_VIDEO_AREA)->isVisible());
+    EXPECT_EQ(Slider(view, IDC_POSITION)->value(), 0);
+}
+
+TEST_F(PlayerViewPlayback, ASecondVideoOverAPlayingOneThenTheEndInFullScreen)
+{
+    CQVVPlayerView& view = TestView();
+    CMainFrame& frame = TestFrame();
+    PlayFile(ClipWithoutSubtitles());
+    // No subtitle track: a click on CC leaves the box unticked.
+    Key(view, Qt::Key_C);
+    EXPECT_EQ(view.m_bCaptions, 0);
+    EXPECT_FALSE(static_cast<QAbstractButton*>(Control(view, IDC_CAPTIONS))->isChecked());
+
+    // Many quick loads, the last one while the first still plays: the last
+    // one plays and nothing of the earlier ones stops it.
+    for (int i = 0; i < 5; ++i)
+        TestDocument().OpenMediaFile(i % 2 == 0 ? ShortClip() : ClipWithoutSubtitles());
+    ASSERT_TRUE(WaitUntil([&] { return IsPlaying(view); }));
+    QTest::qWait(300);
+    EXPECT_TRUE(Control(view, IDC_VIDEO_AREA)->isVisible());
+    EXPECT_EQ(EnabledRow(view), "DEEEEEEEE");
+    char* strMrl = libvlc_media_get_mrl(libvlc_media_player_get_media(view.Client().Player()));
+    ASSERT_NE(strMrl, nullptr);
+    EXPECT_TRUE(std::string(strMrl).ends_with("short.mp4")) << strMrl;
+    libvlc_free(strMrl);
+
+    // F: full screen covers the screen with the view alone.
+    const QRect rcBefore = frame.geometry();
+    Key(view, Qt::Key_F);
+    EXPECT_EQ(view.m_bFullScreen, 1);
+    const QRect rcScreen = frame.screen()->geometry();
+    EXPECT_TRUE(
+        WaitUntil([&] { return frame.geometry() == rcScreen && view.size() == rcScreen.size(); }, 3000))
+        << frame.geometry().width() << "x" << frame.geometry().height();
+    EXPECT_EQ(Control(view, IDC_SEPARATOR)->geometry().bottom(), view.height() - 1);
+
+    // The end of the media: idle, "Ready", and back to the window's place.
+    ASSERT_TRUE(WaitUntil([] { return StatePane() == QStringLiteral("Ready"); }))
+        << StatePane().toStdString();
+    EXPECT_EQ(view.m_bFullScreen, 0);
+    EXPECT_EQ(view.m_bStarted, 0);
+    EXPECT_TRUE(Control(view, IDC_IDLE_PANEL)->isVisible());
+    EXPECT_FALSE(Control(view, IDC_VIDEO_AREA)->isVisible());
+    EXPECT_EQ(EnabledRow(view).substr(0, 3), "EDD");
+    EXPECT_TRUE(WaitUntil([&] { return frame.geometry() == rcBefore; }, 3000))
+        << frame.geometry().x() << "," << frame.geometry().y() << " " << frame.geometry().width() << "x"
+        << frame.geometry().height() << " before " << rcBefore.x() << "," << rcBefore.y() << " "
+        << rcBefore.width() << "x" << rcBefore.height();
+    EXPECT_TRUE(frame.statusBar()->isVisible());
+}
+
+TEST_F(PlayerViewPlayback, AFileTheEngineCannotPlayEndsIdle)
+{
+    CQVVPlayerView& view = TestView();
+    SetStatePaneForTest();
+    TestDocument().OpenMediaFile(BrokenClip());
+    ASSERT_TRUE(WaitUntil([&] { return StatePane() == QStringLiteral("Ready") && view.m_bStarted == 0; }))
+        << StatePane().toStdString();
+    EXPECT_TRUE(Control(view, IDC_IDLE_PANEL)->isVisible());
+    EXPECT_TRUE(Control(view, IDC_PLAY)->isEnabled());
+    // And the next video plays.
+    PlayFile(ShortClip());
+}
+
+TEST_F(PlayerViewPlayback, SnapshotKeyAddsAViewerAndTheAuditLogIsRefusedWithoutALog)
+{
+    CQVVPlayerView& view = TestView();
+    TempFolder parent("qvv-view-snapshots");
+    SetSnapshotFolderParentForTest(QString::fromStdString(parent.Root()));
+    PlayFile(ClipWithSubtitles());
+    // A picture on screen first.
+    ASSERT_TRUE(WaitUntil([&] { return view.Client().CurrentTime() > 500; }));
+    const int nViewers = TestFrame().SnapshotPage().GetViewerCount();
+    const int nCount = TestFrame().m_nSnapshotCount;
+    Key(view, Qt::Key_S);
+    EXPECT_EQ(TestFrame().m_nSnapshotCount, nCount + 1);
+    EXPECT_TRUE(QFileInfo::exists(SnapshotFilePath(nCount)));
+
+    // No event selected, so no log: the video pauses and the refusal shows.
+    QString strShown;
+    QTimer::singleShot(300, [&] {
+        if (auto* pBox = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+            strShown = pBox->text();
+            pBox->accept();
+        }
+    });
+    view.OnViewAuditLog();
+    EXPECT_EQ(strShown, QStringLiteral("Audit Log for this View is not available."));
+    EXPECT_TRUE(WaitUntil([&] { return EngineState(view) == libvlc_Paused; }));
+
+    // The snapshot arrives as a viewer on the Snapshots page.
+    EXPECT_TRUE(
+        WaitUntil([&] { return TestFrame().SnapshotPage().GetViewerCount() == nViewers + 1; }, 10000));
+    RemoveSnapshotFolder();
+    SetSnapshotFolderParentForTest({});
+}

@@ -1,0 +1,152 @@
+#include "PlayerTestSupport.h"
+
+#include "app/CQVVApp.h"
+#include "app/CQVVPlayerDoc.h"
+#include "player/CMainFrame.h"
+#include "player/CQVVPlayerView.h"
+#include "res/resource.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QTest>
+
+#include <cstdlib>
+#include <fstream>
+#include <memory>
+#include <mutex>
+
+namespace qvvtest {
+
+namespace {
+
+struct Window {
+    CQVVApp app;
+    CQVVPlayerDoc document;
+    std::unique_ptr<CMainFrame> pFrame;
+    Window()
+    {
+        // The program's private HOME (PlayerTestEnvironment.cpp) gets an ALSA
+        // configuration whose default sound device is a null device, so the
+        // engine's sound output starts without a sound card and volume, mute
+        // and channel calls are real. Read when the first sound output opens.
+        if (const char* strHome = std::getenv("HOME"))
+            std::ofstream(std::string(strHome) + "/.asoundrc") << "pcm.!default {\n    type null\n}\n";
+        pFrame = std::make_unique<CMainFrame>(&document);
+        pFrame->setGeometry(0, 0, 1024, 768);
+        pFrame->show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(pFrame.get()));
+        pFrame->activateWindow();
+        // Keys reach the view only in the active window.
+        EXPECT_TRUE(QTest::qWaitForWindowActive(pFrame.get()));
+    }
+};
+
+Window& TheWindow()
+{
+    // Made once and kept: the engine's plugins stay loaded for the run.
+    static Window* s_pWindow = new Window;
+    return *s_pWindow;
+}
+
+std::unique_ptr<TempFolder> g_pClips;
+
+const std::string& MakeOnce(std::once_flag& once, std::string& strPath, const std::string& strName,
+                            const std::function<void(const std::string&)>& make)
+{
+    std::call_once(once, [&] {
+        if (!g_pClips)
+            g_pClips = std::make_unique<TempFolder>("qvv-player-clips");
+        strPath = g_pClips->Path(strName);
+        make(strPath);
+    });
+    return strPath;
+}
+
+} // namespace
+
+CMainFrame& TestFrame()
+{
+    return *TheWindow().pFrame;
+}
+
+CQVVPlayerDoc& TestDocument()
+{
+    return TheWindow().document;
+}
+
+CQVVPlayerView& TestView()
+{
+    return *TestFrame().GetActiveView();
+}
+
+const std::string& ClipWithSubtitles()
+{
+    static std::once_flag s_once;
+    static std::string s_strPath;
+    return MakeOnce(s_once, s_strPath, "with subtitles.mp4", [](const std::string& strPath) {
+        ClipRecipe recipe;
+        recipe.fSeconds = 6.0;
+        recipe.fSubtitleFrom = 0.0;
+        recipe.fSubtitleTo = 6.0;
+        MakeClip(strPath, recipe);
+    });
+}
+
+const std::string& ClipWithoutSubtitles()
+{
+    static std::once_flag s_once;
+    static std::string s_strPath;
+    return MakeOnce(s_once, s_strPath, "without-subtitles.mp4", [](const std::string& strPath) {
+        ClipRecipe recipe;
+        recipe.fSeconds = 2.0;
+        recipe.bSubtitles = false;
+        MakeClip(strPath, recipe);
+    });
+}
+
+const std::string& ShortClip()
+{
+    static std::once_flag s_once;
+    static std::string s_strPath;
+    return MakeOnce(s_once, s_strPath, "short.mp4", [](const std::string& strPath) {
+        ClipRecipe recipe;
+        recipe.fSeconds = 1.0;
+        recipe.bSubtitles = false;
+        MakeClip(strPath, recipe);
+    });
+}
+
+const std::string& BrokenClip()
+{
+    static std::once_flag s_once;
+    static std::string s_strPath;
+    return MakeOnce(s_once, s_strPath, "broken.mp4", [](const std::string& strPath) {
+        std::ofstream file(strPath, std::ios::binary);
+        for (int i = 0; i < 4096; ++i)
+            file.put(static_cast<char>((i * 7919) & 0xff));
+    });
+}
+
+bool WaitUntil(const std::function<bool()>& condition, int nMilliseconds)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!condition()) {
+        if (timer.elapsed() > nMilliseconds)
+            return condition();
+        QTest::qWait(20);
+    }
+    return true;
+}
+
+QString StatePane()
+{
+    return TestFrame().PaneText(ID_STATUSBAR_PANE_STATE);
+}
+
+QString TimePane()
+{
+    return TestFrame().PaneText(ID_STATUSBAR_PANE_TIME);
+}
+
+} // namespace qvvtest

@@ -1,0 +1,39 @@
+#pragma once
+
+// What the player view tests share: one application object, document and
+// main window for the program (the view's engine keeps its plugins loaded
+// for the whole run), test recordings made with ffmpeg, and waiting.
+
+#include "engine/EngineTestSupport.h"
+
+#include <QString>
+
+#include <functional>
+#include <string>
+
+class CMainFrame;
+class CQVVPlayerDoc;
+class CQVVPlayerView;
+
+namespace qvvtest {
+
+// The window the tests drive; made on first use, shown at 1024 x 768.
+CMainFrame& TestFrame();
+CQVVPlayerDoc& TestDocument();
+CQVVPlayerView& TestView();
+
+// Recordings made once per program: 6 s with a subtitle track; 2 s without;
+// 1 s without; a file that is no recording at all.
+const std::string& ClipWithSubtitles();
+const std::string& ClipWithoutSubtitles();
+const std::string& ShortClip();
+const std::string& BrokenClip();
+
+// Processes events until the condition holds or the deadline passes.
+bool WaitUntil(const std::function<bool()>& condition, int nMilliseconds = 15000);
+
+// The state (120) and time (121) panes of the test window.
+QString StatePane();
+QString TimePane();
+
+} // namespace qvvtest

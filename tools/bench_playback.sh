@@ -1,0 +1,119 @@
+#!/usr/bin/env bash
+# Measures playback in qvvplayer against the engine's own command-line player
+# (cvlc) on the same display: the same 60-second 1280 x 720 H.264 recording
+# with sound, played by each in turn for a fixed 20 seconds.
+#
+# Prints for each: the processor time used (user + system, from /proc) and
+# the time from the start to the first frame on screen, then the ratios.
+# The first frame is taken from the screen's pixels, alike for both: the
+# recording has a magenta border, and the screen is looked at until magenta
+# shows (one look takes about IMPORT_TIME; the figures carry that step).
+#
+# Targets: processor time <= 1.1 x cvlc; first frame <= cvlc + 0.3 s, not
+# counting the start-up's fixed waits: the splash window fades in for 0.5 s
+# and out for 0.2 s before the main window shows.
+# Both use the engine's default video output on X11. qvvplayer shows the
+# picture in its view (smaller than cvlc's window, which takes the video's
+# size); its start includes the window and the library scan of its folder.
+#
+# Usage: tools/bench_playback.sh [path/to/qvvplayer]
+#   DISPLAY        the X display to use (Xvfb is fine); required
+#   BENCH_SECONDS  seconds of playback measured (default 20)
+set -euo pipefail
+
+root=$(cd "$(dirname "$0")/.." && pwd)
+player=${1:-$root/build/bin/qvvplayer}
+seconds=${BENCH_SECONDS:-20}
+
+for tool in ffmpeg cvlc awk import; do
+    command -v "$tool" >/dev/null || { echo "bench_playback: $tool is missing" >&2; exit 2; }
+done
+[[ -x $player ]] || { echo "bench_playback: $player is not built" >&2; exit 2; }
+[[ -n ${DISPLAY:-} ]] || { echo "bench_playback: no DISPLAY" >&2; exit 2; }
+
+work=$(mktemp -d "${TMPDIR:-/tmp}/qvv-bench-play-XXXXXX")
+pid=
+cleanup() {
+    [[ -n $pid ]] && kill "$pid" 2>/dev/null && wait "$pid" 2>/dev/null
+    rm -rf "$work"
+}
+trap cleanup EXIT
+chmod 0777 "$work"
+# A null sound device for both, so that sound is decoded and played alike
+# without a sound card.
+printf 'pcm.!default {\n    type null\n}\n' >"$work/.asoundrc"
+chmod 0644 "$work/.asoundrc"
+
+# cvlc refuses to run as root; then both programs run as "nobody".
+as_user=()
+if [[ $(id -u) -eq 0 ]]; then
+    as_user=(setpriv --reuid=nobody --regid=nogroup --clear-groups)
+fi
+
+recording=$work/recording.mp4
+ffmpeg -hide_banner -loglevel error -y \
+    -f lavfi -i "testsrc2=size=1280x720:rate=25:duration=60,drawbox=x=0:y=0:w=iw:h=ih:color=0xFF00FF:t=60" \
+    -f lavfi -i "sine=frequency=440:sample_rate=48000:duration=60" \
+    -c:v libx264 -preset veryfast -pix_fmt yuv420p -c:a aac -ac 2 "$recording"
+chmod 0644 "$recording"
+
+now() { date +%s.%N; }
+magenta_shown() {
+    # Counted, not "grep -q": an early end of the pipe would count as a failure.
+    local count
+    count=$(import -silent -window root miff:- 2>/dev/null | convert - -scale 10% -depth 8 txt:- 2>/dev/null |
+        grep -c -i -E '#[EF][0-9A-F][0-5][0-9A-F][EF][0-9A-F]' || true)
+    [[ ${count:-0} -gt 0 ]]
+}
+cpu_seconds() {
+    # Fields 14 and 15 of /proc/PID/stat: user and system time in clock ticks.
+    awk -v hz="$(getconf CLK_TCK)" '{ sub(/^.*\) /, ""); printf "%.2f", ($12 + $13) / hz }' "/proc/$1/stat"
+}
+
+# Runs one program; sets first_frame and cpu (seconds).
+measure() {
+    local start first
+    start=$(now)
+    local log=$work/$(basename "$1").log
+    env HOME="$work" "${as_user[@]}" "$@" >"$log" 2>&1 &
+    pid=$!
+    first=
+    for ((i = 0; i < 200; i++)); do
+        if magenta_shown; then
+            first=$(now)
+            break
+        fi
+        kill -0 "$pid" 2>/dev/null || break
+    done
+    if [[ -z $first ]]; then
+        echo "bench_playback: no picture from $1; its last output:" >&2
+        grep -v '^\[0' "$log" | tail -5 >&2
+        exit 1
+    fi
+    sleep "$seconds"
+    cpu=$(cpu_seconds "$pid")
+    kill "$pid" 2>/dev/null || true
+    wait "$pid" 2>/dev/null || true
+    pid=
+    sleep 1
+    first_frame=$(awk -v a="$start" -v b="$first" 'BEGIN { printf "%.2f", b - a }')
+}
+
+look_start=$(now)
+magenta_shown || true
+look_time=$(awk -v a="$look_start" -v b="$(now)" 'BEGIN { printf "%.2f", b - a }')
+
+measure "$player" "$recording"
+player_first=$first_frame player_cpu=$cpu
+measure cvlc --no-video-title-show "$recording"
+cvlc_first=$first_frame cvlc_cpu=$cpu
+
+echo "playback of a 1280x720 H.264 recording with sound, $seconds s after the first frame"
+echo "one look at the screen takes about ${look_time} s"
+printf '%-10s %12s %14s\n' program "cpu seconds" "first frame s"
+printf '%-10s %12s %14s\n' qvvplayer "$player_cpu" "$player_first"
+printf '%-10s %12s %14s\n' cvlc "$cvlc_cpu" "$cvlc_first"
+awk -v p="$player_cpu" -v c="$cvlc_cpu" -v pf="$player_first" -v cf="$cvlc_first" 'BEGIN {
+    printf "processor time ratio qvvplayer/cvlc: %.2f (target <= 1.10)\n", p / c
+    printf "first frame difference qvvplayer-cvlc: %+.2f s, %+.2f s without the splash fades (target <= +0.30)\n", pf - cf, pf - cf - 0.7
+}'
