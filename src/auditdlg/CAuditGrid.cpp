@@ -54,6 +54,9 @@ CAuditGrid::CAuditGrid(QWidget* pParent) : QTableView(pParent)
 
     QHeaderView* columns = horizontalHeader();
     columns->setSectionResizeMode(QHeaderView::Fixed);
+    // The icon column is 20 pixels, narrower than a heading section may be
+    // by default; joined cells are drawn from these exact widths.
+    columns->setMinimumSectionSize(1);
     columns->setStretchLastSection(false);
     columns->setHighlightSections(false);
     columns->setSectionsMovable(false);

@@ -52,14 +52,24 @@ CAuditLogDlg::CAuditLogDlg(const CAuditLog& log, QWidget* pParent) : QDialog(pPa
     // The dialog's own copy, unfiltered.
     m_log.SetFilter(std::string());
 
+    // The two fixed labels keep their places; where this system's face is
+    // wider than the one the dialog was laid out for, they grow to their
+    // text (the caption to the right, "Display:" to the left) rather than
+    // cut it.
     auto* caption = new QLabel(QStringLiteral("Audit log detail for Recording:"), this);
-    caption->setGeometry(DluRect(7, 9, 96, 8));
+    QRect captionRect = DluRect(7, 9, 96, 8);
+    captionRect.setWidth(qMax(captionRect.width(), caption->sizeHint().width()));
+    caption->setGeometry(captionRect);
     m_lblRecordingID = new QLabel(this);
     m_lblRecordingID->setObjectName(QStringLiteral("recordingID"));
-    m_lblRecordingID->setGeometry(DluRect(111, 9, 197, 8));
+    QRect idRect = DluRect(111, 9, 197, 8);
+    idRect.setLeft(qMax(idRect.left(), captionRect.right() + 6));
+    m_lblRecordingID->setGeometry(idRect);
     m_lblRecordingID->setTextFormat(Qt::PlainText);
     auto* display = new QLabel(QStringLiteral("Display:"), this);
-    display->setGeometry(DluRect(353, 9, 26, 8));
+    QRect displayRect = DluRect(353, 9, 26, 8);
+    displayRect.setLeft(qMin(displayRect.left(), displayRect.right() - display->sizeHint().width()));
+    display->setGeometry(displayRect);
 
     m_grid = new CAuditGrid(this);
     m_grid->setGeometry(DluRect(7, 26, 444, 229));

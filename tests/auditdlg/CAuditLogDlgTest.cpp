@@ -133,6 +133,20 @@ TEST(AuditLogDialog, ShowsTheIdentifierTheLabelsAndTheControlsAtTheirPlaces)
     EXPECT_FALSE(grid.verticalHeader()->isVisible());
 }
 
+TEST(AuditLogDialog, TheIconColumnKeepsItsWidthUnderAStyledMainWindow)
+{
+    // The main window styles its bars with a style sheet, which the dialog
+    // inherits; its heading sections then default to a minimum wider than
+    // the 20-pixel icon column. The joined heading and detail cells are drawn
+    // from the exact widths, so a wider icon column draws their text twice.
+    QWidget styledWindow;
+    styledWindow.setStyleSheet(QStringLiteral("QStatusBar { background: white; }"));
+    const CAuditLog log = LoadLog(ExportAndImport());
+    CAuditLogDlg dialog(log, &styledWindow);
+    for (int column = 0; column < 5; ++column)
+        EXPECT_EQ(dialog.GetGrid().columnWidth(column), CAuditRowModel::GetColumnWidth(column));
+}
+
 TEST(AuditLogDialog, OneEventWithAnExportAndAnImportOpensWithItsHeadingClosed)
 {
     const CAuditLog log = LoadLog(ExportAndImport());
