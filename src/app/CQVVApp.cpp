@@ -134,6 +134,13 @@ bool CQVVApp::InitInstance(const CommandLine& line, const std::vector<std::strin
     // screen's free area first, which a window manager then keeps.
     if (const QScreen* pScreen = QGuiApplication::primaryScreen())
         m_pMainFrame->setGeometry(pScreen->availableGeometry());
+    // Closing the main window ends the run. It can close before the main
+    // loop runs (a termination signal handled while the splash fades out),
+    // when asking the loop to quit would be lost: main() asks first.
+    connect(m_pMainFrame.data(), &CMainFrame::Closed, this, [this] {
+        m_bMainFrameClosed = true;
+        QCoreApplication::quit();
+    });
     m_pMainFrame->showMaximized();
     // Requests that came while there was no window to raise are dropped; from
     // now on a second start brings this window to the front.

@@ -39,6 +39,9 @@ class CQVVApp : public QObject {
     // The exit procedure; runs at the end of every run.
     int ExitInstance();
     int ExitCode() const { return m_nExitCode; }
+    // The main window was closed: the run is over, even if its main loop
+    // has not started yet.
+    bool IsMainFrameClosed() const { return m_bMainFrameClosed; }
 
     // Scans m_strBaseFolder into m_arrFolders.
     void LoadVideoLibrary();
@@ -87,6 +90,7 @@ class CQVVApp : public QObject {
     // A media file named on the command line, played once the window shows.
     std::string m_strStartMedia;
     int m_nExitCode = 0;
+    bool m_bMainFrameClosed = false;
 };
 
 // The one application object; null when none exists.

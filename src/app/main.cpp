@@ -44,7 +44,7 @@ int main(int argc, char** argv)
     int nStatus = 0;
     {
         CQVVApp theApp;
-        if (theApp.InitInstance(line, arrArguments))
+        if (theApp.InitInstance(line, arrArguments) && !theApp.IsMainFrameClosed())
             nStatus = QApplication::exec();
         const int nExit = theApp.ExitInstance();
         if (nStatus == 0)

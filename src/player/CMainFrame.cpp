@@ -352,6 +352,8 @@ void CMainFrame::closeEvent(QCloseEvent* pEvent)
     if (CQVVApp* pApp = QVVApp())
         pApp->SetClosing();
     QMainWindow::closeEvent(pEvent);
+    if (pEvent->isAccepted())
+        emit Closed();
 }
 
 void CMainFrame::BeginSnapshot(const QString& strPath, const QString& strSourceName, std::int64_t nMediaTime)

@@ -79,6 +79,11 @@ class CMainFrame : public QMainWindow {
     // shows only the view; back, it takes its place, size and bars again.
     void ShowViewFullScreen(bool bFullScreen);
 
+  signals:
+    // The window was closed (Exit, its close button, or a termination
+    // signal): the run ends.
+    void Closed();
+
   protected:
     bool event(QEvent* pEvent) override;
     void closeEvent(QCloseEvent* pEvent) override;
