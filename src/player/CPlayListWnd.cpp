@@ -2,13 +2,18 @@
 
 #include "gui/Pictures.h"
 #include "player/CPlayListTreeCtrl.h"
+#include "player/CSeparatorEx.h"
 #include "res/resource.h"
 
 #include <QPainter>
 #include <QResizeEvent>
 
-CPlayListWnd::CPlayListWnd(QWidget* pParent) : QWidget(pParent), m_pTree(new CPlayListTreeCtrl(this))
+CPlayListWnd::CPlayListWnd(QWidget* pParent)
+    : QWidget(pParent), m_separator(new CSeparatorEx(this)), m_pTree(new CPlayListTreeCtrl(this))
 {
+    // A plain divider between the hint and the tree: it tells nobody when
+    // the pointer enters it.
+    m_separator->setObjectName(QStringLiteral("PlayListSeparator"));
     m_pTree->setObjectName(QStringLiteral("PlayListTree"));
     m_pTree->LoadBackground();
     m_pTree->SetImageStrip(QPixmap(PicturePath(IDB_PLAYLIST_ITEMS)));
@@ -23,6 +28,7 @@ void CPlayListWnd::resizeEvent(QResizeEvent* pEvent)
 {
     const int cx = pEvent->size().width();
     const int cy = pEvent->size().height();
+    m_separator->setGeometry(0, 40, cx, 9);
     m_pTree->setGeometry(5, 55, std::max(0, cx - 10), std::max(0, cy - 60));
 }
 

@@ -3,9 +3,10 @@
 #include <QWidget>
 
 class CPlayListTreeCtrl;
+class CSeparatorEx;
 
-// The "Videos" page of the navigation bar: a hint line on top and the play
-// list tree below it.
+// The "Videos" page of the navigation bar: a hint line on top, a divider and
+// the play list tree below it.
 class CPlayListWnd : public QWidget {
     Q_OBJECT
 
@@ -14,6 +15,7 @@ class CPlayListWnd : public QWidget {
     ~CPlayListWnd() override;
 
     CPlayListTreeCtrl& Tree() const { return *m_pTree; }
+    CSeparatorEx& Separator() const { return *m_separator; }
 
     static const char* HintText() { return "Double click a Video to play."; }
 
@@ -22,5 +24,6 @@ class CPlayListWnd : public QWidget {
     void resizeEvent(QResizeEvent* pEvent) override;
 
   private:
+    CSeparatorEx* m_separator;
     CPlayListTreeCtrl* m_pTree;
 };

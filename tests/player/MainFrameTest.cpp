@@ -5,6 +5,7 @@
 
 #include "gui/AppMessages.h"
 #include "player/CControlOutLook.h"
+#include "player/CSeparatorEx.h"
 #include "player/CMFCRibbonBarQuiet.h"
 #include "player/CNoCloseCaptionBar.h"
 #include "player/COutlookBar.h"
@@ -205,6 +206,8 @@ TEST_F(MainFrameTest, TheVideosPageShowsItsHint)
     const QRect tree = Tree().geometry();
     EXPECT_EQ(tree.topLeft(), QPoint(5, 55));
     EXPECT_EQ(tree.width(), m_pFrame->PlayListPage().width() - 10);
+    EXPECT_EQ(m_pFrame->PlayListPage().Separator().geometry(),
+              QRect(0, 40, m_pFrame->PlayListPage().width(), 9));
 }
 
 } // namespace
