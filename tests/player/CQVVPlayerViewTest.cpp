@@ -193,9 +193,13 @@ TEST(PlayerViewLayout, NormalAndFullScreenTablesAtA640PixelHighView)
 
     // The mouse entering the bar brings the controls back in the normal
     // layout, once per entry; entering it again hides them.
+    // The pointer starts off the bar, wherever an earlier test left it.
     auto* pSeparator = static_cast<CSeparatorEx*>(Control(view, IDC_SEPARATOR));
+    // The pointer is moved through the display, whose events come back
+    // a little later.
+    QTest::mouseMove(&view, QPoint(400, 300));
     QTest::mouseMove(pSeparator, QPoint(400, 4));
-    EXPECT_EQ(view.m_bControlsShown, 1);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return view.m_bControlsShown == 1; }, 2000));
     EXPECT_EQ(pSeparator->geometry(), QRect(0, 520, 800, 9));
     EXPECT_TRUE(Control(view, IDC_PLAY)->isVisible());
     EXPECT_TRUE(Control(view, IDC_POSITION)->isVisible());
@@ -203,7 +207,7 @@ TEST(PlayerViewLayout, NormalAndFullScreenTablesAtA640PixelHighView)
     EXPECT_EQ(Control(view, IDC_VIDEO_AREA)->geometry(), QRect(0, 0, 800, 520));
     QTest::mouseMove(&view, QPoint(400, 300));
     QTest::mouseMove(pSeparator, QPoint(400, 4));
-    EXPECT_EQ(view.m_bControlsShown, 0);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return view.m_bControlsShown == 0; }, 2000));
     EXPECT_EQ(pSeparator->geometry(), QRect(0, 631, 800, 9));
 
     view.OnFullScreen();
