@@ -12,7 +12,7 @@ namespace {
 
 constexpr double kMmPerInch = 25.4;
 // The header lines: "Arial", 100 dots high, 40 dots average width, normal weight.
-const CFontSpec kHeaderFont{QStringLiteral("Arial"), 100, 40, 400};
+const CTextFont kHeaderFont{QStringLiteral("Arial"), 100, 40, 400};
 constexpr int kTitleTop = 130;
 constexpr int kRecordingLineTop = 300;
 constexpr int kHeaderCharacterShift = 25;

@@ -7,33 +7,33 @@
 #include <algorithm>
 #include <cmath>
 
-QFont MakeFont(const CFontSpec& spec, const QPaintDevice* pDevice)
+QFont MakeFont(const CTextFont& face, const QPaintDevice* pDevice)
 {
-    QFont font(spec.strFace);
+    QFont font(face.strFace);
     font.setStyleHint(QFont::SansSerif, QFont::PreferAntialias);
     font.setFixedPitch(false);
     font.setItalic(false);
     font.setUnderline(false);
     font.setStrikeOut(false);
-    font.setWeight(static_cast<QFont::Weight>(std::clamp(spec.nWeight <= 0 ? 400 : spec.nWeight, 1, 1000)));
-    if (spec.nHeight > 0)
-        font.setPixelSize(spec.nHeight);
+    font.setWeight(static_cast<QFont::Weight>(std::clamp(face.nWeight <= 0 ? 400 : face.nWeight, 1, 1000)));
+    if (face.nHeight > 0)
+        font.setPixelSize(face.nHeight);
     if (pDevice != nullptr)
         font = QFont(font, pDevice);
-    if (spec.nAverageWidth > 0) {
+    if (face.nAverageWidth > 0) {
         const double natural = QFontMetricsF(font, pDevice).averageCharWidth();
         if (natural > 0.0) {
-            const int stretch = static_cast<int>(std::lround(100.0 * spec.nAverageWidth / natural));
+            const int stretch = static_cast<int>(std::lround(100.0 * face.nAverageWidth / natural));
             font.setStretch(std::clamp(stretch, 1, 4000));
         }
     }
     return font;
 }
 
-QRect DrawTextAt(QPainter& painter, int x, int y, const QString& text, const CFontSpec& spec, const QColor& colour)
+QRect DrawTextAt(QPainter& painter, int x, int y, const QString& text, const CTextFont& face, const QColor& colour)
 {
     painter.save();
-    const QFont font = MakeFont(spec, painter.device());
+    const QFont font = MakeFont(face, painter.device());
     painter.setFont(font);
     painter.setPen(colour);
     painter.setBackgroundMode(Qt::TransparentMode);
@@ -44,11 +44,11 @@ QRect DrawTextAt(QPainter& painter, int x, int y, const QString& text, const CFo
     return box;
 }
 
-void DrawTextWrapped(QPainter& painter, const QRect& rect, const QString& text, const CFontSpec& spec,
+void DrawTextWrapped(QPainter& painter, const QRect& rect, const QString& text, const CTextFont& face,
                      const QColor& colour)
 {
     painter.save();
-    painter.setFont(MakeFont(spec, painter.device()));
+    painter.setFont(MakeFont(face, painter.device()));
     painter.setPen(colour);
     painter.setBackgroundMode(Qt::TransparentMode);
     painter.setClipRect(rect, Qt::IntersectClip);

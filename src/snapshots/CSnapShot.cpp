@@ -198,7 +198,7 @@ void CSnapShot::DrawPage(QPainter& painter, const QRect& pageRect) const
     const int nPageWidth = pageRect.width();
     const QSize fit = FitSize(nPageWidth - 1000, pageRect.height() - 1000, full.width(), full.height());
     int nTop = 500;
-    const CFontSpec font{QStringLiteral("Arial"), 100, 40, 400};
+    const CTextFont font{QStringLiteral("Arial"), 100, 40, 400};
     const int x0 = pageRect.left();
     const int y0 = pageRect.top();
     if (!m_strSummary.isEmpty())

@@ -68,7 +68,7 @@ void CSnapShotWnd::paintEvent(QPaintEvent* pEvent)
     QPainter painter(this);
     painter.fillRect(pEvent->rect(), Qt::white);
     const QRect rcClient = rect();
-    const CFontSpec font{QStringLiteral("Verdana"), 15, 7, 400};
+    const CTextFont font{QStringLiteral("Verdana"), 15, 7, 400};
     auto frame = [&](const QColor& colour) {
         painter.save();
         painter.setRenderHint(QPainter::Antialiasing, true);
