@@ -726,15 +726,23 @@ void CQVVPlayerView::RefreshAudioLabels()
     m_lblRight->update();
 }
 
+namespace {
+
+// Milliseconds as the status texts show them: "hh:mm:ss" of whole seconds,
+// the hours taken modulo 24.
+QString ClockText(std::int32_t nMilliseconds)
+{
+    const int s = nMilliseconds / 1000;
+    return QString::asprintf("%02d:%02d:%02d", (s / 3600) % 24, (s / 60) % 60, s % 60);
+}
+
+} // namespace
+
 QString CQVVPlayerView::FormatStatusLine(float fFps, std::int32_t nLength)
 {
     const QString strFrames =
         fFps > 0.0f ? QString::asprintf("Fps : %f", static_cast<double>(fFps)) : QString();
-    QString strLength;
-    if (nLength > 0) {
-        const int s = nLength / 1000;
-        strLength = QString::asprintf("Length : %02d:%02d:%02d", (s / 3600) % 24, (s / 60) % 60, s % 60);
-    }
+    const QString strLength = nLength > 0 ? QStringLiteral("Length : ") + ClockText(nLength) : QString();
     return QStringLiteral("Playing...      %1        %2").arg(strFrames, strLength).trimmed();
 }
 
@@ -742,10 +750,7 @@ QString CQVVPlayerView::FormatTimeText(std::int32_t nTime, std::int32_t nDuratio
 {
     if (nTime <= 0 || nDuration <= 0)
         return {};
-    const int ts = nTime / 1000;
-    const int ds = nDuration / 1000;
-    return QString::asprintf("%02d:%02d:%02d/%02d:%02d:%02d", (ts / 3600) % 24, (ts / 60) % 60, ts % 60,
-                             (ds / 3600) % 24, (ds / 60) % 60, ds % 60);
+    return ClockText(nTime) + QLatin1Char('/') + ClockText(nDuration);
 }
 
 void CQVVPlayerView::RefreshStatusLine()

@@ -26,12 +26,12 @@ bool KeepEngineLoaded()
 namespace {
 
 // The folder of this test program: recordings and the private HOME.
-std::unique_ptr<TempDir> g_pFolder;
+std::unique_ptr<TempFolder> g_pFolder;
 
 const fs::path& ProgramTempFolder()
 {
     if (!g_pFolder)
-        g_pFolder = std::make_unique<TempDir>();
+        g_pFolder = std::make_unique<TempFolder>();
     return g_pFolder->Path();
 }
 

@@ -34,10 +34,6 @@ namespace qvvtest {
 
 using namespace std::chrono_literals;
 
-// The one temporary folder of the tests, under the name this program's
-// tests grew up with.
-using TempDir = TempFolder;
-
 // Polls the condition until it holds or the deadline passes.
 inline bool WaitFor(const std::function<bool()>& condition, std::chrono::milliseconds deadline = 10s)
 {
@@ -169,7 +165,7 @@ struct GreyFrame {
 // The first frame at or after the given time, counted from the file's first frame.
 inline GreyFrame ExtractGreyFrame(const std::string& strPath, double fSeconds, int nWidth, int nHeight)
 {
-    TempDir dir;
+    TempFolder dir;
     const std::string strRaw = dir / "frame.gray";
     const std::string strFilter = "setpts=PTS-STARTPTS,select=gte(t\\," + std::to_string(fSeconds) + ")";
     const ProgramRun result =
