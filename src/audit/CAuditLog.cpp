@@ -8,6 +8,7 @@
 
 #include <pugixml.hpp>
 
+#include <algorithm>
 #include <cstring>
 #include <ctime>
 #include <filesystem>
@@ -171,8 +172,13 @@ void CAuditLog::FileEntries(int first, int count)
     std::vector<std::size_t> counts(m_arrGroups.size(), 0);
     for (int group : groupOf)
         ++counts[static_cast<std::size_t>(group)];
-    for (std::size_t group = 0; group < counts.size(); ++group)
-        m_arrGroups[group].positions.reserve(m_arrGroups[group].positions.size() + counts[group]);
+    // Grown at least twofold, so filing entries one by one stays linear.
+    for (std::size_t group = 0; group < counts.size(); ++group) {
+        std::vector<int>& positions = m_arrGroups[group].positions;
+        const std::size_t needed = positions.size() + counts[group];
+        if (needed > positions.capacity())
+            positions.reserve(std::max(needed, 2 * positions.capacity()));
+    }
     for (int i = 0; i < count; ++i)
         m_arrGroups[static_cast<std::size_t>(groupOf[static_cast<std::size_t>(i)])].positions.push_back(
             first + i);

@@ -62,6 +62,16 @@ class CAuditLog {
     {
         return m_arrFiled.Get(m_arrEntries[static_cast<std::size_t>(index)]);
     }
+    // One text or the time of a shown entry, without copying the entry; the
+    // text stays valid while nothing is filed.
+    std::string_view GetEntryText(int index, EntryField field) const
+    {
+        return m_arrFiled.GetText(m_arrEntries[static_cast<std::size_t>(index)], field);
+    }
+    DateTimeValue GetEntryTime(int index) const
+    {
+        return m_arrFiled.GetTime(m_arrEntries[static_cast<std::size_t>(index)]);
+    }
     int GetGroupCount() const { return static_cast<int>(m_arrGroups.size()); }
     // A copy of a group with its entries, sorted.
     CEntryGroup GetGroup(int index) const;

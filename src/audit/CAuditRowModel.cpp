@@ -16,18 +16,19 @@ constexpr std::array<std::string_view, CAuditRowModel::kColumnCount> kColumnHead
                                                                                      "User", "User2"};
 constexpr std::size_t kDetailBlock = 100;
 
-bool IsViewOrModification(const std::string& action)
+bool IsViewOrModification(std::string_view action)
 {
     return action == kViewAction || action == kModificationAction;
 }
 
-std::string HeadingText(const CAuditEntry& entry)
+std::string HeadingText(std::string_view action, const DateTimeValue& time)
 {
-    if (entry.GetAction() == kViewAction)
-        return std::string("All ") + entry.GetActionName() + "s";
-    if (entry.GetAction() == kModificationAction)
+    const std::string name = CAuditEntry::ActionName(action);
+    if (action == kViewAction)
+        return "All " + name + "s";
+    if (action == kModificationAction)
         return "All Modifications";
-    return std::string(entry.GetActionName()) + " : " + FormatDateTime(entry.GetDateTime());
+    return name + " : " + FormatDateTime(time);
 }
 
 } // namespace
@@ -53,10 +54,11 @@ int CAuditRowModel::DetailRowHeight(std::size_t detailLength, bool printing)
 
 bool CAuditRowModel::Populate(const CAuditLog& log, bool printing)
 {
+    m_pLog = &log;
     try {
         Lay(log, printing);
     } catch (const std::bad_alloc&) {
-        std::vector<CAuditRow>().swap(m_rows);
+        std::vector<Laid>().swap(m_rows);
         std::vector<int>().swap(m_headingRows);
         std::vector<char>().swap(m_groupOpen);
         return false;
@@ -68,51 +70,73 @@ void CAuditRowModel::Lay(const CAuditLog& log, bool printing)
 {
     const int entryCount = log.GetEntryCount();
     const long long rowCount = static_cast<long long>(log.GetShownGroups()) + 2LL * entryCount;
-    m_rows.assign(static_cast<std::size_t>(rowCount), CAuditRow());
+    m_rows.assign(static_cast<std::size_t>(rowCount), Laid());
     m_headingRows.clear();
 
     // Rows laid out past the end of the grid are lost, as the grid has no room for them.
     const auto inGrid = [rowCount](long long row) { return row < rowCount; };
-    std::string currentEvent;
-    std::string currentAction;
+    // The texts stay where the log keeps them while it is laid out.
+    std::string_view currentEvent;
+    std::string_view currentAction;
     long long r = 0;
     for (int i = 0; i < entryCount; ++i) {
-        const CAuditEntry entry = log.GetEntry(i);
-        if (entry.GetEvent() != currentEvent) {
-            if (IsViewOrModification(currentAction) && currentAction != entry.GetAction())
-                currentAction.clear();
+        const std::string_view event = log.GetEntryText(i, EntryField::event);
+        const std::string_view action = log.GetEntryText(i, EntryField::action);
+        if (event != currentEvent) {
+            if (IsViewOrModification(currentAction) && currentAction != action)
+                currentAction = std::string_view();
             if (!IsViewOrModification(currentAction)) {
                 if (inGrid(r)) {
-                    CAuditRow& heading = m_rows[static_cast<std::size_t>(r)];
-                    heading.m_kind = AuditRowKind::heading;
-                    heading.m_strText = HeadingText(entry);
+                    m_rows[static_cast<std::size_t>(r)] = Laid{i, kDefaultRowHeight, AuditRowKind::heading};
                     m_headingRows.push_back(static_cast<int>(r));
                 }
                 ++r;
-                currentEvent = entry.GetEvent();
-                currentAction = entry.GetAction();
+                currentEvent = event;
+                currentAction = action;
             }
         }
-        if (inGrid(r)) {
-            CAuditRow& row = m_rows[static_cast<std::size_t>(r)];
-            row.m_kind = AuditRowKind::entry;
-            row.m_nIcon = entry.GetActionImage();
-            row.m_strAction = entry.GetActionName();
-            row.m_strTime = FormatDateTime(entry.GetDateTime());
-            row.m_strUser = entry.GetUserName();
-            row.m_strUser2 = entry.GetUser2Name();
-        }
+        if (inGrid(r))
+            m_rows[static_cast<std::size_t>(r)] = Laid{i, kDefaultRowHeight, AuditRowKind::entry};
         if (inGrid(r + 1)) {
-            CAuditRow& row = m_rows[static_cast<std::size_t>(r + 1)];
-            row.m_kind = AuditRowKind::detail;
-            row.m_strText = entry.GetDetail();
-            row.m_nHeight = DetailRowHeight(entry.GetDetail().size(), printing);
+            const int height = DetailRowHeight(log.GetEntryText(i, EntryField::detail).size(), printing);
+            m_rows[static_cast<std::size_t>(r + 1)] = Laid{i, height, AuditRowKind::detail};
         }
         r += 2;
     }
 
     m_groupOpen.assign(m_headingRows.size(), 1);
     FlipExpansion();
+}
+
+CAuditRow CAuditRowModel::GetRow(int row) const
+{
+    const Laid& laid = m_rows[static_cast<std::size_t>(row)];
+    CAuditRow shown;
+    shown.m_kind = laid.kind;
+    shown.m_nHeight = laid.height;
+    // A row of a log that changed since it was laid out shows nothing.
+    if (laid.kind == AuditRowKind::empty || m_pLog == nullptr || laid.entry >= m_pLog->GetEntryCount())
+        return shown;
+    const CAuditLog& log = *m_pLog;
+    const std::string_view action = log.GetEntryText(laid.entry, EntryField::action);
+    switch (laid.kind) {
+    case AuditRowKind::heading:
+        shown.m_strText = HeadingText(action, log.GetEntryTime(laid.entry));
+        break;
+    case AuditRowKind::entry:
+        shown.m_nIcon = CAuditEntry::ActionImage(action);
+        shown.m_strAction = CAuditEntry::ActionName(action);
+        shown.m_strTime = FormatDateTime(log.GetEntryTime(laid.entry));
+        shown.m_strUser = log.GetEntryText(laid.entry, EntryField::userName);
+        shown.m_strUser2 = log.GetEntryText(laid.entry, EntryField::user2Name);
+        break;
+    case AuditRowKind::detail:
+        shown.m_strText = log.GetEntryText(laid.entry, EntryField::detail);
+        break;
+    case AuditRowKind::empty:
+        break;
+    }
+    return shown;
 }
 
 int CAuditRowModel::GetGroupEnd(int headingRow) const

@@ -11,6 +11,10 @@ class CAuditLog;
 // printed report both draw what this model says.
 //
 // Populate lays out a log's shown entries as heading, entry and detail rows.
+// A row keeps only its kind, its height and the entry it shows; its texts are
+// made when it is asked for, so that laying out a log of a hundred thousand
+// entries copies none of them. The rows therefore refer to the log, which
+// must outlive them and be laid out again after each change of its filter.
 // The grid has m_nShownGroups + 2 x (shown entries) rows; a heading stands
 // where the event value changes, except inside the runs of views and of
 // modifications, which share one heading each. So the grid can end with
@@ -39,7 +43,10 @@ class CAuditRowModel {
     bool Populate(const CAuditLog& log, bool printing);
 
     int GetRowCount() const { return static_cast<int>(m_rows.size()); }
-    const CAuditRow& GetRow(int row) const { return m_rows[static_cast<std::size_t>(row)]; }
+    // A row with its texts.
+    CAuditRow GetRow(int row) const;
+    AuditRowKind GetRowKind(int row) const { return m_rows[static_cast<std::size_t>(row)].kind; }
+    int GetRowHeight(int row) const { return m_rows[static_cast<std::size_t>(row)].height; }
     // Indices of the heading rows, in increasing order.
     const std::vector<int>& GetHeadingRows() const { return m_headingRows; }
     // The last row that the heading at headingRow opens and closes.
@@ -63,7 +70,17 @@ class CAuditRowModel {
     // Position of a heading row in m_headingRows, or -1.
     int HeadingIndex(int headingRow) const;
 
-    std::vector<CAuditRow> m_rows;
+    // A laid-out row: its kind, its height and the shown entry whose heading,
+    // cells or detail it holds.
+    struct Laid {
+        int entry = 0;
+        int height = kDefaultRowHeight;
+        AuditRowKind kind = AuditRowKind::empty;
+    };
+
+    // The log laid out; the rows refer to its shown entries.
+    const CAuditLog* m_pLog = nullptr;
+    std::vector<Laid> m_rows;
     std::vector<int> m_headingRows;
     // Per heading, in the order of m_headingRows.
     std::vector<char> m_groupOpen;

@@ -71,18 +71,21 @@ int CEntryStore::Add(const CAuditEntry& entry)
 
 CAuditEntry CEntryStore::Get(int position) const
 {
-    const Packed& record = Record(position);
     CAuditEntry entry;
     for (int field = 0; field < kEntryFieldCount; ++field) {
         const EntryField kind = static_cast<EntryField>(field);
-        const std::uint32_t text = record.texts[field];
-        if (kind == EntryField::action || kind == EntryField::event)
-            entry.SetText(kind, GetInterned(text));
-        else if (text != kDefault)
-            entry.SetText(kind, TextAt(text));
+        entry.SetText(kind, GetText(position, kind));
     }
     entry.SetDateTime(GetTime(position));
     return entry;
+}
+
+std::string_view CEntryStore::GetText(int position, EntryField field) const
+{
+    const std::uint32_t text = Record(position).texts[Index(field)];
+    if (field == EntryField::action || field == EntryField::event)
+        return GetInterned(text);
+    return text == kDefault ? CAuditEntry::DefaultText(field) : TextAt(text);
 }
 
 DateTimeValue CEntryStore::GetTime(int position) const

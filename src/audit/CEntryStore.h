@@ -43,6 +43,8 @@ class CEntryStore {
     int Add(const Texts& texts, const DateTimeValue& time);
     int Add(const CAuditEntry& entry);
     CAuditEntry Get(int position) const;
+    // One text of an entry, without making the entry; valid until the next Add.
+    std::string_view GetText(int position, EntryField field) const;
 
     // The time of an entry as its seconds (DateTimeValue::GetTotalSeconds)
     // and whether it is valid, for ordering without making the value.

@@ -17,8 +17,8 @@ CAuditCellDelegate::CAuditCellDelegate(const CAuditRowModel& rows, const CAuditG
 
 QRect CAuditCellDelegate::JoinedRect(const QRect& cell, int nColumn)
 {
-    return QRect(cell.left() - AuditColumnLeft(nColumn), cell.top(), AuditColumnLeft(CAuditRowModel::kColumnCount),
-                 cell.height());
+    return QRect(cell.left() - AuditColumnLeft(nColumn), cell.top(),
+                 AuditColumnLeft(CAuditRowModel::kColumnCount), cell.height());
 }
 
 void CAuditCellDelegate::paint(QPainter* pPainter, const QStyleOptionViewItem& option,
@@ -27,7 +27,7 @@ void CAuditCellDelegate::paint(QPainter* pPainter, const QStyleOptionViewItem& o
     if (!index.isValid() || index.row() >= m_model.rowCount())
         return;
     const int gridRow = m_model.GridRow(index.row());
-    const CAuditRow& row = m_rows.GetRow(gridRow);
+    const CAuditRow row = m_rows.GetRow(gridRow);
     const int column = index.column();
     const bool joined = row.m_kind == AuditRowKind::heading || row.m_kind == AuditRowKind::detail;
     const bool selected = (option.state & QStyle::State_Selected) != 0;
@@ -85,7 +85,7 @@ QSize CAuditCellDelegate::sizeHint(const QStyleOptionViewItem& /*option*/, const
     if (!index.isValid() || index.row() >= m_model.rowCount())
         return {};
     return QSize(CAuditRowModel::GetColumnWidth(index.column()),
-                 m_rows.GetRow(m_model.GridRow(index.row())).m_nHeight);
+                 m_rows.GetRowHeight(m_model.GridRow(index.row())));
 }
 
 QWidget* CAuditCellDelegate::createEditor(QWidget* /*pParent*/, const QStyleOptionViewItem& /*option*/,

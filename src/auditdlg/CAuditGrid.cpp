@@ -117,7 +117,7 @@ void CAuditGrid::ApplyHeights(int nFirst, int nLast)
         const QSignalBlocker blocker(header);
         header->setUpdatesEnabled(false);
         for (int row = nFirst; row <= nLast; ++row) {
-            const int height = m_rows.GetRow(m_pModel->GridRow(row)).m_nHeight;
+            const int height = m_rows.GetRowHeight(m_pModel->GridRow(row));
             if (height != CAuditRowModel::kDefaultRowHeight)
                 header->resizeSection(row, height);
         }
@@ -133,7 +133,7 @@ int CAuditGrid::HeadingAt(const QPoint& point) const
     if (!index.isValid())
         return -1;
     const int gridRow = m_pModel->GridRow(index.row());
-    return m_rows.GetRow(gridRow).m_kind == AuditRowKind::heading ? gridRow : -1;
+    return m_rows.GetRowKind(gridRow) == AuditRowKind::heading ? gridRow : -1;
 }
 
 void CAuditGrid::mousePressEvent(QMouseEvent* pEvent)
@@ -168,7 +168,7 @@ void CAuditGrid::keyPressEvent(QKeyEvent* pEvent)
 {
     const QModelIndex current = currentIndex();
     const int gridRow = current.isValid() ? m_pModel->GridRow(current.row()) : -1;
-    if (gridRow >= 0 && m_rows.GetRow(gridRow).m_kind == AuditRowKind::heading) {
+    if (gridRow >= 0 && m_rows.GetRowKind(gridRow) == AuditRowKind::heading) {
         const bool open = m_rows.IsGroupOpen(gridRow);
         switch (pEvent->key()) {
         case Qt::Key_Space:

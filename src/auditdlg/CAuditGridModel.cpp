@@ -92,11 +92,14 @@ QVariant CAuditGridModel::data(const QModelIndex& index, int role) const
 {
     if (!index.isValid() || index.row() >= rowCount())
         return {};
-    const CAuditRow& row = m_rows.GetRow(GridRow(index.row()));
+    const int gridRow = GridRow(index.row());
     if (role == kRowKindRole)
-        return static_cast<int>(row.m_kind);
+        return static_cast<int>(m_rows.GetRowKind(gridRow));
     if (role == Qt::SizeHintRole)
-        return QSize(CAuditRowModel::GetColumnWidth(index.column()), row.m_nHeight);
+        return QSize(CAuditRowModel::GetColumnWidth(index.column()), m_rows.GetRowHeight(gridRow));
+    if (role != Qt::DisplayRole && role != Qt::DecorationRole)
+        return {};
+    const CAuditRow row = m_rows.GetRow(gridRow);
     const bool joined = row.m_kind == AuditRowKind::heading || row.m_kind == AuditRowKind::detail;
     if (role == Qt::DisplayRole) {
         if (joined)

@@ -17,7 +17,6 @@ constexpr int kTitleTop = 130;
 constexpr int kRecordingLineTop = 300;
 constexpr int kHeaderCharacterShift = 25;
 
-
 int TotalWidth()
 {
     return AuditColumnLeft(CAuditRowModel::kColumnCount);
@@ -67,7 +66,7 @@ int CAuditReport::Paginate(const QSize& page, double dpiX, double dpiY)
             m_shownRows.push_back(row);
     }
     m_rowBands = CutBands(static_cast<int>(m_shownRows.size()), height, [this](int i) {
-        return m_rows.GetRow(m_shownRows[static_cast<std::size_t>(i)]).m_nHeight;
+        return m_rows.GetRowHeight(m_shownRows[static_cast<std::size_t>(i)]);
     });
     m_columnBands = CutBands(CAuditRowModel::kColumnCount, width, &CAuditRowModel::GetColumnWidth);
     if (m_rowBands.empty())
@@ -127,7 +126,7 @@ void CAuditReport::DrawGridPage(QPainter& painter, int rowBand, int columnBand) 
     int top = 0;
     for (int i = firstShown; i < endShown; ++i) {
         const int rowIndex = m_shownRows[static_cast<std::size_t>(i)];
-        const CAuditRow& row = m_rows.GetRow(rowIndex);
+        const CAuditRow row = m_rows.GetRow(rowIndex);
         const int height = row.m_nHeight;
         const bool joined = row.m_kind == AuditRowKind::heading || row.m_kind == AuditRowKind::detail;
         if (joined) {

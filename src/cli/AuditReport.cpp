@@ -76,7 +76,7 @@ void WriteText(const CAuditLog& log, const std::string& failure, const CAuditRow
     out << "Shown groups: " << (failure.empty() ? log.GetShownGroups() : 0) << "\n"
         << "Rows: " << rows.GetRowCount() << "\n";
     for (int i = 0; i < rows.GetRowCount(); ++i) {
-        const CAuditRow& row = rows.GetRow(i);
+        const CAuditRow row = rows.GetRow(i);
         out << i << "\t" << KindName(row.m_kind);
         switch (row.m_kind) {
         case AuditRowKind::heading:

@@ -275,18 +275,23 @@ TEST(CAuditRowModel, RunningOutOfMemoryLeavesNoRowsAndSaysSo)
 {
     if (!audit_test::kCanLimitMemory)
         GTEST_SKIP() << "the address sanitizer cannot run under an address space limit";
-    const TempFolder folder;
-    const std::string path = folder.File("empty.qvva", audit_test::EmptyEntriesDocument(1u << 20));
-    // The log is loaded before the limit; the rows (about 230,000 of them)
-    // are laid out under it, from far too little room to plenty.
+    // A row costs little beside its entry, so the log is filed entry by
+    // entry (a file's load would leave its parse's freed memory for the rows
+    // to use); the rows, two million of them, are then laid out under the
+    // limit, from far too little room to plenty.
     int failed = 0;
     for (std::size_t room = 1u << 20; room <= 256u << 20; room *= 4) {
         CAuditLog log;
         CAuditRowModel model;
         const int result = audit_test::InChildWithMemoryLimit(
-            room, [&] { log.Load(path); },
+            room,
             [&] {
-                if (!log.IsLoaded())
+                for (int i = 0; i < (1 << 20); ++i)
+                    log.AddEntry(CAuditEntry());
+                log.Rebuild();
+            },
+            [&] {
+                if (log.GetEntryCount() != (1 << 20))
                     return 3;
                 if (model.Populate(log, false))
                     return model.GetRowCount() == 2 * log.GetEntryCount() + 1 ? 0 : 4;
