@@ -1,12 +1,11 @@
 #include "auditdlg/AuditCellDrawing.h"
 
 #include "audit/CAuditRowModel.h"
+#include "auditdlg/CDrawingSurface.h"
 #include "gui/Pictures.h"
 #include "res/resource.h"
 
-#include <QPainter>
 #include <QString>
-#include <QTextOption>
 
 #include <array>
 
@@ -80,29 +79,25 @@ QRect ExpandBoxRect(const QRect& cell)
                  kExpandBoxSize);
 }
 
-void DrawHeadingCell(QPainter& painter, const QRect& cell, const std::string& text, bool bOpen,
+void DrawHeadingCell(CDrawingSurface& surface, const QRect& cell, const std::string& text, bool bOpen,
                      const QColor& colour)
 {
-    painter.save();
-    painter.setClipRect(cell, Qt::IntersectClip);
+    surface.Save();
+    surface.ClipRect(cell);
     const QRect box = ExpandBoxRect(cell);
-    painter.setPen(QColor(0x80, 0x80, 0x80));
-    painter.setBrush(Qt::white);
-    painter.drawRect(box);
-    painter.setPen(Qt::black);
+    surface.DrawBox(box, QColor(0x80, 0x80, 0x80), Qt::white);
     const int middleY = box.top() + kExpandBoxSize / 2;
     const int middleX = box.left() + kExpandBoxSize / 2;
-    painter.drawLine(box.left() + 2, middleY, box.right() - 2, middleY);
+    surface.DrawLine(QPointF(box.left() + 2, middleY), QPointF(box.right() - 2, middleY), Qt::black);
     if (!bOpen)
-        painter.drawLine(middleX, box.top() + 2, middleX, box.bottom() - 2);
-    painter.setPen(colour);
+        surface.DrawLine(QPointF(middleX, box.top() + 2), QPointF(middleX, box.bottom() - 2), Qt::black);
     const QRect textRect(box.right() + 6, cell.top(), cell.right() - box.right() - 6,
                          qMin(cell.height(), 20));
-    painter.drawText(textRect, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, ToQString(text));
-    painter.restore();
+    surface.DrawTextLine(textRect, ToQString(text), Qt::AlignLeft | Qt::AlignVCenter, colour);
+    surface.Restore();
 }
 
-void DrawEntryCell(QPainter& painter, const QRect& cell, const CAuditRow& row, int nColumn,
+void DrawEntryCell(CDrawingSurface& surface, const QRect& cell, const CAuditRow& row, int nColumn,
                    const QColor& colour)
 {
     if (nColumn == 0) {
@@ -110,12 +105,12 @@ void DrawEntryCell(QPainter& painter, const QRect& cell, const CAuditRow& row, i
         const QRect target(cell.left() + (cell.width() - 16) / 2, cell.top() + (cell.height() - 16) / 2, 16,
                            16);
         if (cell.contains(target)) {
-            painter.drawImage(target, icon);
+            surface.DrawImage(target, icon);
         } else {
-            painter.save();
-            painter.setClipRect(cell, Qt::IntersectClip);
-            painter.drawImage(target, icon);
-            painter.restore();
+            surface.Save();
+            surface.ClipRect(cell);
+            surface.DrawImage(target, icon);
+            surface.Restore();
         }
         return;
     }
@@ -134,19 +129,13 @@ void DrawEntryCell(QPainter& painter, const QRect& cell, const CAuditRow& row, i
         text = &row.m_strUser2;
         break;
     }
-    // Text that does not fit is clipped to its rectangle by drawText itself,
-    // which leaves the page free of a clip for every cell whose text fits.
-    painter.setPen(colour);
-    painter.drawText(TextRect(cell), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, ToQString(*text));
+    surface.DrawTextLine(TextRect(cell), ToQString(*text), Qt::AlignLeft | Qt::AlignVCenter, colour);
 }
 
-void DrawDetailCell(QPainter& painter, const QRect& cell, const std::string& text, const QColor& colour)
+void DrawDetailCell(CDrawingSurface& surface, const QRect& cell, const std::string& text,
+                    const QColor& colour)
 {
-    painter.setPen(colour);
-    QTextOption option(Qt::AlignLeft | Qt::AlignTop);
-    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-    // Clipped to the rectangle by drawText itself when it does not fit.
-    painter.drawText(QRectF(TextRect(cell).adjusted(0, 3, 0, 0)), ToQString(text), option);
+    surface.DrawTextWrapped(QRectF(TextRect(cell).adjusted(0, 3, 0, 0)), ToQString(text), colour);
 }
 
 QColor AuditGridLineColour()

@@ -9,13 +9,12 @@
 
 #include <string>
 
-class QPainter;
+class CDrawingSurface;
 
 // Drawing of the audit grid's cells, shared by the dialog's grid and the
 // printed report so that paper shows exactly what the screen shows. Every
 // cell is drawn inside its own rectangle (clipped to it), whatever its text
-// holds: control characters, very long words or right-to-left script. The
-// entry and detail cells leave the painter's pen set to the text colour.
+// holds: control characters, very long words or right-to-left script.
 
 // The 16 x 16 icon of an action icon index 0..7 (index 0 outside that range).
 const QImage& AuditIcon(int nIndex);
@@ -36,11 +35,12 @@ int AuditColumnLeft(int nColumn);
 QRect ExpandBoxRect(const QRect& cell);
 
 // A group heading: the expand box ("+" closed, "-" open) and the heading text.
-void DrawHeadingCell(QPainter& painter, const QRect& cell, const std::string& text, bool bOpen,
+void DrawHeadingCell(CDrawingSurface& surface, const QRect& cell, const std::string& text, bool bOpen,
                      const QColor& colour);
 // One cell (column 0 to 4) of an entry row: the icon, or one line of text.
-void DrawEntryCell(QPainter& painter, const QRect& cell, const CAuditRow& row, int nColumn,
+void DrawEntryCell(CDrawingSurface& surface, const QRect& cell, const CAuditRow& row, int nColumn,
                    const QColor& colour);
 // A detail row: the text wrapped at word boundaries (and inside words longer
 // than the cell), clipped to the cell.
-void DrawDetailCell(QPainter& painter, const QRect& cell, const std::string& text, const QColor& colour);
+void DrawDetailCell(CDrawingSurface& surface, const QRect& cell, const std::string& text,
+                    const QColor& colour);

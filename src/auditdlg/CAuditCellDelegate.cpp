@@ -3,6 +3,7 @@
 #include "audit/CAuditRowModel.h"
 #include "auditdlg/AuditCellDrawing.h"
 #include "auditdlg/CAuditGridModel.h"
+#include "auditdlg/CPainterSurface.h"
 
 #include <QApplication>
 #include <QPainter>
@@ -43,15 +44,16 @@ void CAuditCellDelegate::paint(QPainter* pPainter, const QStyleOptionViewItem& o
     // A joined cell's text runs on over the lines between its columns.
     const bool lastColumn = column == CAuditRowModel::kColumnCount - 1;
     pPainter->setClipRect(joined && !lastColumn ? cell.adjusted(0, 0, 0, -1) : inside, Qt::IntersectClip);
+    CPainterSurface surface(*pPainter);
     switch (row.m_kind) {
     case AuditRowKind::heading:
-        DrawHeadingCell(*pPainter, joinedInside, row.m_strText, m_rows.IsGroupOpen(gridRow), textColour);
+        DrawHeadingCell(surface, joinedInside, row.m_strText, m_rows.IsGroupOpen(gridRow), textColour);
         break;
     case AuditRowKind::entry:
-        DrawEntryCell(*pPainter, inside, row, column, textColour);
+        DrawEntryCell(surface, inside, row, column, textColour);
         break;
     case AuditRowKind::detail:
-        DrawDetailCell(*pPainter, joinedInside, row.m_strText, textColour);
+        DrawDetailCell(surface, joinedInside, row.m_strText, textColour);
         break;
     case AuditRowKind::empty:
         break;

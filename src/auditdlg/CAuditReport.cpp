@@ -2,6 +2,7 @@
 
 #include "audit/CAuditRowModel.h"
 #include "auditdlg/AuditCellDrawing.h"
+#include "auditdlg/CPainterSurface.h"
 #include "gui/TextDrawing.h"
 
 #include <QPageLayout>
@@ -90,38 +91,42 @@ QString CAuditReport::FormatRecordingLine(const std::string& strRecordingEventID
 
 void CAuditReport::PrintReportPage(QPainter& painter, const QRect& page, int nPage) const
 {
+    CPainterSurface surface(painter);
+    PrintReportPage(surface, page, nPage);
+}
+
+void CAuditReport::PrintReportPage(CDrawingSurface& surface, const QRect& page, int nPage) const
+{
     const int columnBands = static_cast<int>(m_columnBands.size());
     if (nPage < 1 || nPage > GetPageCount())
         return;
     if (nPage == 1)
-        DrawHeader(painter, page);
-    DrawGridPage(painter, (nPage - 1) / columnBands, (nPage - 1) % columnBands);
+        DrawHeader(surface, page);
+    DrawGridPage(surface, (nPage - 1) / columnBands, (nPage - 1) % columnBands);
 }
 
-void CAuditReport::DrawHeader(QPainter& painter, const QRect& page) const
+void CAuditReport::DrawHeader(CDrawingSurface& surface, const QRect& page) const
 {
     const QString title = FormatTitle(QDateTime::currentDateTime());
-    DrawTextAt(painter, page.width() / 2 - kHeaderCharacterShift * static_cast<int>(title.size()), kTitleTop,
-               title, kHeaderFont);
+    surface.DrawTextAt(page.width() / 2 - kHeaderCharacterShift * static_cast<int>(title.size()), kTitleTop,
+                       title, kHeaderFont, Qt::black);
     const QString line = FormatRecordingLine(m_strRecordingEventID);
-    DrawTextAt(painter, page.width() / 2 - kHeaderCharacterShift * static_cast<int>(line.size()),
-               kRecordingLineTop, line, kHeaderFont);
+    surface.DrawTextAt(page.width() / 2 - kHeaderCharacterShift * static_cast<int>(line.size()),
+                       kRecordingLineTop, line, kHeaderFont, Qt::black);
 }
 
-void CAuditReport::DrawGridPage(QPainter& painter, int rowBand, int columnBand) const
+void CAuditReport::DrawGridPage(CDrawingSurface& surface, int rowBand, int columnBand) const
 {
     const auto [firstColumn, endColumn] = m_columnBands[static_cast<std::size_t>(columnBand)];
     const auto [firstShown, endShown] = m_rowBands[static_cast<std::size_t>(rowBand)];
     const int bandLeft = AuditColumnLeft(firstColumn);
     const int bandWidth = AuditColumnLeft(endColumn) - bandLeft;
 
-    painter.save();
-    painter.translate(m_dMarginX, m_dMarginY);
-    painter.scale(m_dDotsPerPixelX, m_dDotsPerPixelY);
-    painter.setRenderHint(QPainter::Antialiasing, false);
-    painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
-    painter.setFont(AuditGridPrintFont());
-    const QPen gridPen(AuditGridLineColour(), 1.0);
+    surface.Save();
+    surface.Translate(m_dMarginX, m_dMarginY);
+    surface.Scale(m_dDotsPerPixelX, m_dDotsPerPixelY);
+    surface.SetFont(AuditGridPrintFont());
+    const QColor lineColour = AuditGridLineColour();
 
     int top = 0;
     for (int i = firstShown; i < endShown; ++i) {
@@ -132,37 +137,35 @@ void CAuditReport::DrawGridPage(QPainter& painter, int rowBand, int columnBand) 
         if (joined) {
             // The joined cell starts at the first column, wherever this band starts.
             const QRect cell(-bandLeft, top, TotalWidth(), height);
-            painter.save();
-            painter.setClipRect(QRect(0, top, bandWidth, height));
+            surface.Save();
+            surface.ClipRect(QRect(0, top, bandWidth, height));
             if (row.m_kind == AuditRowKind::heading)
-                DrawHeadingCell(painter, cell.adjusted(0, 0, -1, -1), row.m_strText,
+                DrawHeadingCell(surface, cell.adjusted(0, 0, -1, -1), row.m_strText,
                                 m_rows.IsGroupOpen(rowIndex), Qt::black);
             else
-                DrawDetailCell(painter, cell.adjusted(0, 0, -1, -1), row.m_strText, Qt::black);
-            painter.restore();
-            painter.setPen(gridPen);
-            painter.drawLine(bandWidth - 1, top, bandWidth - 1, top + height - 1);
+                DrawDetailCell(surface, cell.adjusted(0, 0, -1, -1), row.m_strText, Qt::black);
+            surface.Restore();
+            surface.DrawLine(QPointF(bandWidth - 1, top), QPointF(bandWidth - 1, top + height - 1),
+                             lineColour);
         } else {
             int left = 0;
             for (int column = firstColumn; column < endColumn; ++column) {
                 const int width = CAuditRowModel::GetColumnWidth(column);
                 if (row.m_kind == AuditRowKind::entry)
-                    DrawEntryCell(painter, QRect(left, top, width - 1, height - 1), row, column, Qt::black);
-                painter.setPen(gridPen);
-                painter.drawLine(left + width - 1, top, left + width - 1, top + height - 1);
+                    DrawEntryCell(surface, QRect(left, top, width - 1, height - 1), row, column, Qt::black);
+                surface.DrawLine(QPointF(left + width - 1, top), QPointF(left + width - 1, top + height - 1),
+                                 lineColour);
                 left += width;
             }
         }
-        painter.setPen(gridPen);
-        painter.drawLine(0, top + height - 1, bandWidth - 1, top + height - 1);
+        surface.DrawLine(QPointF(0, top + height - 1), QPointF(bandWidth - 1, top + height - 1), lineColour);
         top += height;
     }
 
     // The frame along the left and top edges of the printed cells.
-    painter.setPen(QPen(Qt::black, 1.0));
-    painter.drawLine(QPointF(0, 0), QPointF(bandWidth, 0));
-    painter.drawLine(QPointF(0, 0), QPointF(0, top));
-    painter.restore();
+    surface.DrawLine(QPointF(0, 0), QPointF(bandWidth, 0), Qt::black);
+    surface.DrawLine(QPointF(0, 0), QPointF(0, top), Qt::black);
+    surface.Restore();
 }
 
 ReportPrintResult PrintAuditReport(QPagedPaintDevice& device, const CAuditRowModel& rows,
@@ -183,6 +186,8 @@ ReportPrintResult PrintAuditReport(QPagedPaintDevice& device, const CAuditRowMod
     QPainter painter;
     if (!painter.begin(&device))
         return ReportPrintResult::cannotStart;
+    painter.setRenderHint(QPainter::Antialiasing, false);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
     for (int number = 1; number <= pages; ++number) {
         if (number > 1 && !device.newPage()) {
             painter.end();

@@ -10,6 +10,7 @@
 #include <vector>
 
 class CAuditRowModel;
+class CDrawingSurface;
 class QPagedPaintDevice;
 class QPainter;
 
@@ -43,13 +44,14 @@ class CAuditReport {
     // device units. Page 1 starts with the title, which carries the current
     // local time, and the recording event ID line.
     void PrintReportPage(QPainter& painter, const QRect& page, int nPage) const;
+    void PrintReportPage(CDrawingSurface& surface, const QRect& page, int nPage) const;
 
     static QString FormatTitle(const QDateTime& time);
     static QString FormatRecordingLine(const std::string& strRecordingEventID);
 
   private:
-    void DrawHeader(QPainter& painter, const QRect& page) const;
-    void DrawGridPage(QPainter& painter, int rowBand, int columnBand) const;
+    void DrawHeader(CDrawingSurface& surface, const QRect& page) const;
+    void DrawGridPage(CDrawingSurface& surface, int rowBand, int columnBand) const;
 
     const CAuditRowModel& m_rows;
     std::string m_strRecordingEventID;

@@ -5,6 +5,7 @@
 #include "audit/CDisplayFilterList.h"
 #include "auditdlg/AuditCellDrawing.h"
 #include "auditdlg/CAuditGrid.h"
+#include "auditdlg/CPainterSurface.h"
 #include "support/TempFolder.h"
 
 #include <QComboBox>
@@ -344,12 +345,13 @@ TEST(AuditCellDrawing, TextNeverLeavesItsCell)
         {
             QPainter painter(&image);
             painter.setFont(AuditGridFont());
-            DrawDetailCell(painter, cell, text, Qt::black);
+            CPainterSurface surface(painter);
+            DrawDetailCell(surface, cell, text, Qt::black);
             CAuditRow row;
             row.m_kind = AuditRowKind::entry;
             row.m_strUser = text;
-            DrawEntryCell(painter, QRect(cell.left(), cell.bottom() + 1, 100, 20), row, 3, Qt::black);
-            DrawHeadingCell(painter, QRect(cell.left(), cell.bottom() + 21, 200, 20), text, false, Qt::black);
+            DrawEntryCell(surface, QRect(cell.left(), cell.bottom() + 1, 100, 20), row, 3, Qt::black);
+            DrawHeadingCell(surface, QRect(cell.left(), cell.bottom() + 21, 200, 20), text, false, Qt::black);
         }
         const QRect allowed(cell.left(), cell.top(), cell.width(), 60);
         int inside = 0;
