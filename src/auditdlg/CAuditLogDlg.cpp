@@ -2,6 +2,7 @@
 
 #include "audit/CDisplayFilterList.h"
 #include "auditdlg/AuditCellDrawing.h"
+#include "auditdlg/AuditReportPdf.h"
 #include "auditdlg/CAuditGrid.h"
 #include "auditdlg/CAuditReport.h"
 #include "gui/Pictures.h"
@@ -14,6 +15,7 @@
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPushButton>
+#include <QSaveFile>
 #include <QSignalBlocker>
 
 namespace {
@@ -159,20 +161,32 @@ void CAuditLogDlg::OnPrint()
     }
     printer.setPageOrientation(QPageLayout::Landscape);
     printer.setDocName(QStringLiteral("AuditLog"));
-    if (printer.outputFormat() == QPrinter::PdfFormat)
-        printer.setResolution(kPdfResolution);
 
-    const ReportPrintResult result =
-        PrintAuditReport(printer, m_grid->GetRows(), m_log.GetRecordingEventID());
-    if (result == ReportPrintResult::pageFailed)
-        printer.abort();
+    ReportPrintResult result = ReportPrintResult::printed;
+    QString where = printer.printerName();
+    if (printer.outputFormat() == QPrinter::PdfFormat) {
+        // A PDF file gets the pages qvvinspect --report writes, written whole
+        // or not at all.
+        where = printer.outputFileName();
+        QSaveFile file(where);
+        result = file.open(QIODevice::WriteOnly)
+                     ? PrintAuditReportPdf(file, m_grid->GetRows(), m_log.GetRecordingEventID(),
+                                           printer.pageLayout(), kPdfResolution)
+                     : ReportPrintResult::cannotStart;
+        if (result != ReportPrintResult::printed || !file.commit()) {
+            file.cancelWriting();
+            if (result == ReportPrintResult::printed)
+                result = ReportPrintResult::cannotStart;
+        }
+    } else {
+        result = PrintAuditReport(printer, m_grid->GetRows(), m_log.GetRecordingEventID());
+        if (result == ReportPrintResult::pageFailed)
+            printer.abort();
+    }
     backToScreen();
 
-    if (result == ReportPrintResult::cannotStart || result == ReportPrintResult::pageFailed) {
-        const QString where =
-            printer.outputFileName().isEmpty() ? printer.printerName() : printer.outputFileName();
+    if (result == ReportPrintResult::cannotStart || result == ReportPrintResult::pageFailed)
         ShowPrintError(QStringLiteral("The audit log report could not be printed to %1.").arg(where));
-    }
 }
 
 bool CAuditLogDlg::ChoosePrinter(QPrinter& printer)

@@ -3,14 +3,13 @@
 #include "audit/CAuditLogFile.h"
 #include "audit/CAuditRowModel.h"
 #include "audit/CDisplayFilterList.h"
-#include "auditdlg/CAuditReport.h"
+#include "auditdlg/AuditReportPdf.h"
 #include "cli/Reports.h"
 
 #include <QGuiApplication>
 #include <QLocale>
 #include <QPageLayout>
 #include <QPageSize>
-#include <QPdfWriter>
 #include <QSaveFile>
 
 #include <cstdio>
@@ -29,27 +28,6 @@ bool SameFile(const std::string& a, const std::string& b)
 {
     std::error_code error;
     return std::filesystem::equivalent(a, b, error) && !error;
-}
-
-// A PDF document without any page, for a report with nothing to print.
-QByteArray EmptyPdf()
-{
-    QByteArray pdf("%PDF-1.4\n");
-    QList<qsizetype> offsets;
-    const auto object = [&](const char* body) {
-        offsets.append(pdf.size());
-        pdf += QByteArray::number(offsets.size()) + " 0 obj\n" + body + "\nendobj\n";
-    };
-    object("<< /Type /Catalog /Pages 2 0 R >>");
-    object("<< /Type /Pages /Kids [] /Count 0 >>");
-    object("<< /Title (AuditLog) /Producer (qvvinspect) >>");
-    const qsizetype xref = pdf.size();
-    pdf += "xref\n0 " + QByteArray::number(offsets.size() + 1) + "\n0000000000 65535 f \n";
-    for (const qsizetype offset : offsets)
-        pdf += QByteArray::number(offset).rightJustified(10, '0') + " 00000 n \n";
-    pdf += "trailer\n<< /Size " + QByteArray::number(offsets.size() + 1) +
-           " /Root 1 0 R /Info 3 0 R >>\nstartxref\n" + QByteArray::number(xref) + "\n%%EOF\n";
-    return pdf;
 }
 
 // Pages need a GUI application (fonts). Without a platform named, the one
@@ -112,17 +90,9 @@ int WriteAuditReportPdf(const std::string& logFile, const std::optional<std::str
     }
 
     int pages = 0;
-    ReportPrintResult result = ReportPrintResult::printed;
-    {
-        QPdfWriter writer(&file);
-        writer.setTitle(QStringLiteral("AuditLog"));
-        writer.setCreator(QStringLiteral("qvvinspect"));
-        writer.setResolution(kReportResolution);
-        writer.setPageLayout(QPageLayout(LocalPaper(), QPageLayout::Landscape, QMarginsF(0, 0, 0, 0)));
-        result = PrintAuditReport(writer, rows, log.GetRecordingEventID(), &pages);
-    }
-    if (result == ReportPrintResult::noPages)
-        file.write(EmptyPdf());
+    const ReportPrintResult result = PrintAuditReportPdf(
+        file, rows, log.GetRecordingEventID(),
+        QPageLayout(LocalPaper(), QPageLayout::Landscape, QMarginsF(0, 0, 0, 0)), kReportResolution, &pages);
     if (result == ReportPrintResult::cannotStart || result == ReportPrintResult::pageFailed ||
         !file.commit()) {
         file.cancelWriting();
