@@ -15,7 +15,7 @@ packages=(
   libpng-dev libjpeg-dev libtiff-dev zlib1g-dev
   libx11-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  ffmpeg xvfb xauth x11-utils desktop-file-utils
+  ffmpeg xvfb xauth x11-utils desktop-file-utils poppler-utils
   fonts-liberation2 fonts-dejavu-core tzdata
 )
 

@@ -4,11 +4,15 @@
 
 #include "audit/AuditTestSupport.h"
 #include "audit/CAuditLogFile.h"
+#include "audit/CAuditRowModel.h"
 
 #include <gtest/gtest.h>
 
 #include <QByteArray>
 #include <QFile>
+#include <QImage>
+#include <QPageLayout>
+#include <QPageSize>
 #include <QRegularExpression>
 
 #include <string>
@@ -70,6 +74,65 @@ inline bool PdfIsLandscape(const QString& path)
         any = true;
     }
     return any;
+}
+
+// Rows as the Print button prints them: printing heights, every group open.
+inline CAuditRowModel PrintedRows(const CAuditLog& log)
+{
+    CAuditRowModel rows;
+    rows.Populate(log, true);
+    if (!rows.IsExpanded())
+        rows.FlipExpansion();
+    return rows;
+}
+
+inline QPageLayout A4Landscape()
+{
+    return QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Landscape, QMarginsF(0, 0, 0, 0));
+}
+
+inline int DarkPixels(const QImage& image, const QRect& area)
+{
+    int dark = 0;
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+        const uchar* line = image.constScanLine(y);
+        for (int x = area.left(); x <= area.right(); ++x)
+            dark += line[x] < 128 ? 1 : 0;
+    }
+    return dark;
+}
+
+inline int LeftmostDark(const QImage& image, const QRect& area)
+{
+    for (int x = area.left(); x <= area.right(); ++x)
+        for (int y = area.top(); y <= area.bottom(); ++y)
+            if (image.constScanLine(y)[x] < 128)
+                return x;
+    return -1;
+}
+
+// Pages 1 and 2 of a report at 600 dots per inch, A4 landscape, whose
+// recording event ID has `idLength` characters: the title and the ID line
+// at their places on page 1, nothing above the grid on page 2, and the
+// frame's top edge on the margin on both.
+inline void ExpectHeaderOnPageOneOnly(const QImage& first, const QImage& second, std::size_t idLength)
+{
+    const int margin = static_cast<int>(25 * 600 / 25.4); // 590 dots
+    const QRect aboveMargin(0, 0, first.width(), margin - 4);
+    const QRect titleBand(0, 130, first.width(), 100);
+    const QRect idBand(0, 300, first.width(), 100);
+
+    EXPECT_GT(DarkPixels(first, titleBand), 1000);
+    EXPECT_GT(DarkPixels(first, idBand), 1000);
+    EXPECT_EQ(DarkPixels(first, QRect(0, 0, first.width(), 125)), 0);
+    // Lines start 25 dots per character left of the middle: the title has 38.
+    EXPECT_NEAR(LeftmostDark(first, titleBand), first.width() / 2 - 25 * 38, 30);
+    EXPECT_NEAR(LeftmostDark(first, idBand), first.width() / 2 - 25 * static_cast<int>(20 + idLength), 30);
+
+    EXPECT_EQ(DarkPixels(second, aboveMargin), 0);
+    // The frame's top edge lies on the margin on both pages.
+    for (const QImage* image : {&first, &second})
+        EXPECT_GT(DarkPixels(*image, QRect(margin, margin - 3, 2000, 12)), 1500);
 }
 
 } // namespace auditdlg_test

@@ -25,21 +25,6 @@ namespace {
 
 constexpr int kDpi = 600;
 
-// Rows as the Print button prints them: printing heights, every group open.
-CAuditRowModel PrintedRows(const CAuditLog& log)
-{
-    CAuditRowModel rows;
-    rows.Populate(log, true);
-    if (!rows.IsExpanded())
-        rows.FlipExpansion();
-    return rows;
-}
-
-QPageLayout A4Landscape()
-{
-    return QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Landscape, QMarginsF(0, 0, 0, 0));
-}
-
 // Pages expected for rows of 20 pixels, worked out from the print settings:
 // 25 mm margins and 3.78 screen pixels per millimetre down the page.
 int ExpectedPages(int rowCount, int pageHeightDots)
@@ -48,26 +33,6 @@ int ExpectedPages(int rowCount, int pageHeightDots)
     const double usablePixels = (pageHeightDots - 2 * 25 * dotsPerMm) / (dotsPerMm / 3.78);
     const int rowsPerPage = static_cast<int>(usablePixels / 20);
     return (rowCount + rowsPerPage - 1) / rowsPerPage;
-}
-
-int DarkPixels(const QImage& image, const QRect& area)
-{
-    int dark = 0;
-    for (int y = area.top(); y <= area.bottom(); ++y) {
-        const uchar* line = image.constScanLine(y);
-        for (int x = area.left(); x <= area.right(); ++x)
-            dark += line[x] < 128 ? 1 : 0;
-    }
-    return dark;
-}
-
-int LeftmostDark(const QImage& image, const QRect& area)
-{
-    for (int x = area.left(); x <= area.right(); ++x)
-        for (int y = area.top(); y <= area.bottom(); ++y)
-            if (image.constScanLine(y)[x] < 128)
-                return x;
-    return -1;
 }
 
 } // namespace
@@ -133,22 +98,7 @@ TEST(AuditReport, HeaderOnlyOnPageOneAndPageTwoStartsAtTheTopMargin)
         QPainter painter(&image);
         report.PrintReportPage(painter, page, number);
     }
-    const int margin = static_cast<int>(25 * kDpi / 25.4); // 590 dots
-    const QRect aboveMargin(0, 0, page.width(), margin - 4);
-    const QRect titleBand(0, 130, page.width(), 100);
-    const QRect idBand(0, 300, page.width(), 100);
-
-    EXPECT_GT(DarkPixels(images[0], titleBand), 1000);
-    EXPECT_GT(DarkPixels(images[0], idBand), 1000);
-    EXPECT_EQ(DarkPixels(images[0], QRect(0, 0, page.width(), 125)), 0);
-    // Title: x = W / 2 - 25 x 38 characters; identifier line of 60 characters: W / 2 - 1500.
-    EXPECT_NEAR(LeftmostDark(images[0], titleBand), page.width() / 2 - 25 * 38, 30);
-    EXPECT_NEAR(LeftmostDark(images[0], idBand), page.width() / 2 - 1500, 30);
-
-    EXPECT_EQ(DarkPixels(images[1], aboveMargin), 0);
-    // The frame's top edge lies on the margin on both pages.
-    for (const QImage& image : images)
-        EXPECT_GT(DarkPixels(image, QRect(margin, margin - 3, 2000, 12)), 1500);
+    ExpectHeaderOnPageOneOnly(images[0], images[1], id.size());
 }
 
 TEST(AuditReport, AnEmptyLogGivesNoPageAndNoDrawing)
