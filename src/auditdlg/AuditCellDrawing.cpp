@@ -5,6 +5,7 @@
 #include "gui/Pictures.h"
 #include "res/resource.h"
 
+#include <QFontDatabase>
 #include <QString>
 
 #include <array>
@@ -50,10 +51,17 @@ namespace {
 // general fallback face is too wide for a time in the 101-pixel column).
 QFont DialogFace()
 {
+    // One family, the first installed: a style sheet on a window above the
+    // dialog keeps only a font's first family, and "MS Shell Dlg" would then
+    // become whatever face the system substitutes for it.
     QFont font;
-    font.setFamilies({QStringLiteral("MS Shell Dlg"), QStringLiteral("Tahoma"),
-                      QStringLiteral("Liberation Sans"), QStringLiteral("Arial")});
     font.setStyleHint(QFont::SansSerif);
+    for (const char* family : {"MS Shell Dlg", "Tahoma", "Liberation Sans", "Arial"}) {
+        if (QFontDatabase::hasFamily(QString::fromLatin1(family))) {
+            font.setFamily(QString::fromLatin1(family));
+            break;
+        }
+    }
     return font;
 }
 

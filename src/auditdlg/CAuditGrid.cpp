@@ -28,6 +28,8 @@ CAuditGrid::CAuditGrid(QWidget* pParent) : QTableView(pParent)
     m_pDelegate = new CAuditCellDelegate(m_rows, *m_pModel, this);
     setModel(m_pModel);
     setItemDelegate(m_pDelegate);
+    // The grid's own font, not the one the system's theme names for lists and tables.
+    setFont(AuditGridFont());
 
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setSelectionMode(QAbstractItemView::SingleSelection);

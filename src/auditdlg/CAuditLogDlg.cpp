@@ -58,17 +58,23 @@ CAuditLogDlg::CAuditLogDlg(const CAuditLog& log, QWidget* pParent) : QDialog(pPa
     // wider than the one the dialog was laid out for, they grow to their
     // text (the caption to the right, "Display:" to the left) rather than
     // cut it.
-    auto* caption = new QLabel(QStringLiteral("Audit log detail for Recording:"), this);
+    // Every control in the dialog's font: the system's theme names its own
+    // fonts for some kinds of control, which they would take instead.
+    const auto inDialogFont = [this](auto* pControl) {
+        pControl->setFont(font());
+        return pControl;
+    };
+    auto* caption = inDialogFont(new QLabel(QStringLiteral("Audit log detail for Recording:"), this));
     QRect captionRect = DluRect(7, 9, 96, 8);
     captionRect.setWidth(qMax(captionRect.width(), caption->sizeHint().width()));
     caption->setGeometry(captionRect);
-    m_lblRecordingID = new QLabel(this);
+    m_lblRecordingID = inDialogFont(new QLabel(this));
     m_lblRecordingID->setObjectName(QStringLiteral("recordingID"));
     QRect idRect = DluRect(111, 9, 197, 8);
     idRect.setLeft(qMax(idRect.left(), captionRect.right() + 6));
     m_lblRecordingID->setGeometry(idRect);
     m_lblRecordingID->setTextFormat(Qt::PlainText);
-    auto* display = new QLabel(QStringLiteral("Display:"), this);
+    auto* display = inDialogFont(new QLabel(QStringLiteral("Display:"), this));
     QRect displayRect = DluRect(353, 9, 26, 8);
     displayRect.setLeft(qMin(displayRect.left(), displayRect.right() - display->sizeHint().width()));
     display->setGeometry(displayRect);
@@ -81,7 +87,7 @@ CAuditLogDlg::CAuditLogDlg(const CAuditLog& log, QWidget* pParent) : QDialog(pPa
     m_strRecordingID = m_log.GetRecordingEventID();
     m_lblRecordingID->setText(QString::fromStdString(m_strRecordingID));
 
-    m_cmbDisplay = new QComboBox(this);
+    m_cmbDisplay = inDialogFont(new QComboBox(this));
     m_cmbDisplay->setEditable(false);
     for (int index = 0; index < CDisplayFilterList::kLabelCount; ++index) {
         const std::string_view label = CDisplayFilterList::GetLabel(index);
@@ -93,7 +99,7 @@ CAuditLogDlg::CAuditLogDlg(const CAuditLog& log, QWidget* pParent) : QDialog(pPa
     m_cmbDisplay->setGeometry(list.x(), list.y(), list.width(), m_cmbDisplay->sizeHint().height());
     m_cmbDisplay->setMaxVisibleItems(CDisplayFilterList::kLabelCount);
 
-    m_btnExpand = new QPushButton(QString::fromLatin1(kExpandAllText), this);
+    m_btnExpand = inDialogFont(new QPushButton(QString::fromLatin1(kExpandAllText), this));
     m_btnExpand->setGeometry(DluRect(7, 260, 67, 15));
     m_btnExpand->setCheckable(true);
     QIcon expandIcon;
@@ -103,10 +109,10 @@ CAuditLogDlg::CAuditLogDlg(const CAuditLog& log, QWidget* pParent) : QDialog(pPa
     m_btnExpand->setStyleSheet(QStringLiteral("QPushButton { text-align: left; padding-left: 4px; }"));
     m_btnExpand->setAutoDefault(false);
 
-    m_btnPrint = new QPushButton(QStringLiteral("Print"), this);
+    m_btnPrint = inDialogFont(new QPushButton(QStringLiteral("Print"), this));
     m_btnPrint->setGeometry(DluRect(345, 261, 50, 14));
     m_btnPrint->setAutoDefault(false);
-    m_btnClose = new QPushButton(QStringLiteral("Close"), this);
+    m_btnClose = inDialogFont(new QPushButton(QStringLiteral("Close"), this));
     m_btnClose->setGeometry(DluRect(401, 261, 50, 14));
     m_btnClose->setDefault(true);
 
@@ -169,9 +175,13 @@ void CAuditLogDlg::OnPrint()
         // or not at all.
         where = printer.outputFileName();
         QSaveFile file(where);
+        // A file has no edge a printer cannot reach: the report's own
+        // margins are all there is, as in the pages qvvinspect writes.
+        const QPageLayout page(printer.pageLayout().pageSize(), QPageLayout::Landscape,
+                               QMarginsF(0, 0, 0, 0));
         result = file.open(QIODevice::WriteOnly)
-                     ? PrintAuditReportPdf(file, m_grid->GetRows(), m_log.GetRecordingEventID(),
-                                           printer.pageLayout(), kPdfResolution)
+                     ? PrintAuditReportPdf(file, m_grid->GetRows(), m_log.GetRecordingEventID(), page,
+                                           kPdfResolution)
                      : ReportPrintResult::cannotStart;
         if (result != ReportPrintResult::printed || !file.commit()) {
             file.cancelWriting();

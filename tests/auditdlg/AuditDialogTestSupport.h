@@ -5,6 +5,7 @@
 #include "audit/AuditTestSupport.h"
 #include "audit/CAuditLogFile.h"
 #include "audit/CAuditRowModel.h"
+#include "support/ProgramRun.h"
 
 #include <gtest/gtest.h>
 
@@ -133,6 +134,23 @@ inline void ExpectHeaderOnPageOneOnly(const QImage& first, const QImage& second,
     // The frame's top edge lies on the margin on both pages.
     for (const QImage* image : {&first, &second})
         EXPECT_GT(DarkPixels(*image, QRect(margin, margin - 3, 2000, 12)), 1500);
+}
+
+// A poppler tool's run on the file; its standard error must stay empty, as
+// it holds the reader's complaints about the file.
+inline std::string Poppler(const std::string& tool, std::vector<std::string> arguments)
+{
+    const qvvtest::ProgramRun run = qvvtest::RunProgram(qvvtest::FindProgram(tool), arguments);
+    EXPECT_EQ(run.status, 0) << tool << " (from poppler-utils): " << run.err;
+    EXPECT_EQ(run.err, "") << tool;
+    return run.out;
+}
+
+// The text of pages first to last, in the order it was drawn.
+inline std::string PdfText(const std::string& path, int first, int last)
+{
+    return Poppler("pdftotext", {"-raw", "-enc", "UTF-8", "-f", std::to_string(first), "-l",
+                                 std::to_string(last), path, "-"});
 }
 
 } // namespace auditdlg_test

@@ -32,22 +32,6 @@ ReportPrintResult WritePdf(const CAuditLog& log, const std::string& path, int& p
     return PrintAuditReportPdf(file, rows, log.GetRecordingEventID(), A4Landscape(), kDpi, &pages);
 }
 
-// A poppler tool's run on the file; its standard error must stay empty, as
-// it holds the reader's complaints about the file.
-std::string Poppler(const std::string& tool, std::vector<std::string> arguments)
-{
-    const qvvtest::ProgramRun run = qvvtest::RunProgram(qvvtest::FindProgram(tool), arguments);
-    EXPECT_EQ(run.status, 0) << tool << " (from poppler-utils): " << run.err;
-    EXPECT_EQ(run.err, "") << tool;
-    return run.out;
-}
-
-std::string PdfText(const std::string& path, int first, int last)
-{
-    return Poppler("pdftotext", {"-raw", "-enc", "UTF-8", "-f", std::to_string(first), "-l",
-                                 std::to_string(last), path, "-"});
-}
-
 QImage RenderPage(const std::string& path, int page, int dpi, const qvvtest::TempFolder& folder)
 {
     const std::string stem = folder.Path("page" + std::to_string(page) + "-" + std::to_string(dpi));

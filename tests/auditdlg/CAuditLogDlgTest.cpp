@@ -13,6 +13,7 @@
 #include <QHeaderView>
 #include <QImage>
 #include <QLabel>
+#include <QLocale>
 #include <QPainter>
 #include <QPrinter>
 #include <QPushButton>
@@ -390,6 +391,10 @@ class PrintingDialog : public CAuditLogDlg {
         m_expandedWhenAsked = GetGrid().IsExpanded();
         printer.setOutputFormat(QPrinter::PdfFormat);
         printer.setOutputFileName(m_output);
+        // The paper qvvinspect takes.
+        printer.setPageSize(QLocale::system().measurementSystem() == QLocale::ImperialUSSystem
+                                ? QPageSize(QPageSize::Letter)
+                                : QPageSize(QPageSize::A4));
         return m_accept;
     }
     void ShowPrintError(const QString& message) override { m_errors << message; }
@@ -438,6 +443,37 @@ TEST(AuditLogPrinting, PrintsEveryGroupOpenAndLeavesShowAllWithGroupsClosed)
     EXPECT_EQ(Hidden(grid), "oxxoxx");
     EXPECT_EQ(grid.GetRows().GetRow(2).m_nHeight, 45);
     EXPECT_EQ(dialog.GetExpandButton().text(), "Collapse All");
+}
+
+TEST(AuditLogPrinting, APdfFileGetsThePagesQvvinspectWrites)
+{
+    const qvvtest::TempFolder folder;
+    const std::string logFile = folder.File("event.qvva", Document(ManyImports(150)));
+    const std::string fromDialog = folder.Path("dialog.pdf");
+    const std::string fromInspect = folder.Path("inspect.pdf");
+    CAuditLogFile record;
+    {
+        const audit_test::ScopedTimeZone utc("UTC");
+        record.Load(logFile);
+    }
+    PrintingDialog dialog(record.m_log, QString::fromStdString(fromDialog), true);
+    dialog.OnPrint();
+    ASSERT_TRUE(dialog.m_errors.isEmpty());
+
+    const qvvtest::ProgramRun inspect =
+        qvvtest::RunProgram(QVV_BIN_DIR "/qvvinspect", {"--audit", logFile, "--report", fromInspect},
+                            {{{"TZ", "UTC"}}, {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}});
+    ASSERT_EQ(inspect.status, 0) << inspect.err;
+
+    // Page for page the same text but the title's time of printing (the first line).
+    const int pages = PdfPageCount(QString::fromStdString(fromDialog));
+    EXPECT_GT(pages, 3);
+    EXPECT_EQ(PdfPageCount(QString::fromStdString(fromInspect)), pages);
+    std::string dialogText = PdfText(fromDialog, 1, pages);
+    std::string inspectText = PdfText(fromInspect, 1, pages);
+    dialogText.erase(0, dialogText.find('\n'));
+    inspectText.erase(0, inspectText.find('\n'));
+    EXPECT_EQ(dialogText, inspectText);
 }
 
 TEST(AuditLogPrinting, CancelPrintsNothingAndGoesBackToScreenHeights)
