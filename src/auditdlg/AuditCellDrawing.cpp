@@ -53,15 +53,19 @@ QFont DialogFace()
 {
     // One family, the first installed: a style sheet on a window above the
     // dialog keeps only a font's first family, and "MS Shell Dlg" would then
-    // become whatever face the system substitutes for it.
+    // become whatever face the system substitutes for it. Looked up once:
+    // the font system's look-up costs more than a report page.
+    static const QString family = [] {
+        for (const char* name : {"MS Shell Dlg", "Tahoma", "Liberation Sans", "Arial"}) {
+            if (QFontDatabase::hasFamily(QString::fromLatin1(name)))
+                return QString::fromLatin1(name);
+        }
+        return QString();
+    }();
     QFont font;
     font.setStyleHint(QFont::SansSerif);
-    for (const char* family : {"MS Shell Dlg", "Tahoma", "Liberation Sans", "Arial"}) {
-        if (QFontDatabase::hasFamily(QString::fromLatin1(family))) {
-            font.setFamily(QString::fromLatin1(family));
-            break;
-        }
-    }
+    if (!family.isEmpty())
+        font.setFamily(family);
     return font;
 }
 
