@@ -25,7 +25,7 @@ ReportPrintResult PrintAuditReportPdf(QIODevice& device, const CAuditRowModel& r
         report.PrintReportPage(surface, page, number);
         surface.EndPage();
     }
-    surface.WriteResources();
+    surface.GetResources().Write();
     if (!document.Finish(QStringLiteral("AuditLog"), QStringLiteral("QVV Player")))
         return ReportPrintResult::cannotStart;
     return pages == 0 ? ReportPrintResult::noPages : ReportPrintResult::printed;

@@ -33,7 +33,7 @@ bool IsSpace(QChar ch)
 } // namespace
 
 CPdfSurface::CPdfSurface(CPdfDocument& document, double dotsPerInch)
-    : m_document(document), m_dDotsPerInch(dotsPerInch), m_nResources(document.NewObject())
+    : m_document(document), m_resources(document), m_dDotsPerInch(dotsPerInch)
 {
 }
 
@@ -113,23 +113,8 @@ void CPdfSurface::EndPage()
 {
     const int contents = m_document.NewObject();
     m_document.WriteStream(contents, "", std::move(m_content), true);
-    m_document.AddPage(m_pageSize, contents, m_nResources);
+    m_document.AddPage(m_pageSize, contents, m_resources.GetObject());
     m_content.clear();
-}
-
-void CPdfSurface::WriteResources()
-{
-    std::string fonts;
-    for (CPdfFont* face : m_faceOrder) {
-        const int number = m_document.NewObject();
-        face->Write(m_document, number);
-        fonts += "/" + face->GetResourceName() + " " + std::to_string(number) + " 0 R ";
-    }
-    std::string images;
-    for (const auto& [name, number] : m_images)
-        images += "/" + name + " " + std::to_string(number) + " 0 R ";
-    m_document.WriteObject(m_nResources, "<< /ProcSet [/PDF /Text /ImageC] /Font << " + fonts +
-                                             ">> /XObject << " + images + ">> >>");
 }
 
 void CPdfSurface::Save()
@@ -171,19 +156,6 @@ void CPdfSurface::ClipRect(const QRect& rect)
     m_content += "re W n\n";
 }
 
-CPdfFont& CPdfSurface::FaceOf(const QRawFont& face)
-{
-    const QString key = face.familyName() + QLatin1Char('|') + face.styleName() + QLatin1Char('|') +
-                        QString::number(face.weight()) + QLatin1Char('|') + QString::number(face.style());
-    auto found = m_faces.find(key);
-    if (found == m_faces.end()) {
-        auto made = std::make_unique<CPdfFont>(face, "F" + std::to_string(m_faces.size() + 1));
-        m_faceOrder.push_back(made.get());
-        found = m_faces.emplace(key, std::move(made)).first;
-    }
-    return *found->second;
-}
-
 const CPdfSurface::TextFont& CPdfSurface::FontOf(const QFont& font)
 {
     const QString key = font.key();
@@ -195,7 +167,7 @@ const CPdfSurface::TextFont& CPdfSurface::FontOf(const QFont& font)
     made->font = font;
     made->font.setStretch(QFont::Unstretched);
     made->stretch = font.stretch() > 0 ? font.stretch() / 100.0 : 1.0;
-    made->pdf = &FaceOf(QRawFont::fromFont(made->font));
+    made->pdf = &m_resources.FaceOf(QRawFont::fromFont(made->font));
     made->size =
         font.pixelSize() > 0 ? font.pixelSize() : font.pointSizeF() * m_dDotsPerInch / kPointsPerInch;
     made->ascent = made->pdf->Ascent() * made->size / 1000.0;
@@ -252,45 +224,14 @@ void CPdfSurface::DrawBox(const QRect& rect, const QColor& outline, const QColor
 
 void CPdfSurface::DrawImage(const QRect& target, const QImage& image)
 {
-    auto found = m_images.find(image.cacheKey());
-    if (found == m_images.end()) {
-        const QImage rgba = image.convertToFormat(QImage::Format_RGBA8888);
-        std::string colours;
-        std::string alpha;
-        bool opaque = true;
-        for (int y = 0; y < rgba.height(); ++y) {
-            const uchar* line = rgba.constScanLine(y);
-            for (int x = 0; x < rgba.width(); ++x) {
-                colours.append(reinterpret_cast<const char*>(line + 4 * x), 3);
-                alpha += static_cast<char>(line[4 * x + 3]);
-                opaque = opaque && line[4 * x + 3] == 0xFF;
-            }
-        }
-        const std::string size =
-            "/Width " + std::to_string(rgba.width()) + " /Height " + std::to_string(rgba.height());
-        std::string mask;
-        if (!opaque) {
-            const int maskObject = m_document.NewObject();
-            m_document.WriteStream(maskObject,
-                                   "/Type /XObject /Subtype /Image " + size +
-                                       " /ColorSpace /DeviceGray /BitsPerComponent 8",
-                                   alpha, true);
-            mask = " /SMask " + std::to_string(maskObject) + " 0 R";
-        }
-        const int object = m_document.NewObject();
-        m_document.WriteStream(object,
-                               "/Type /XObject /Subtype /Image " + size +
-                                   " /ColorSpace /DeviceRGB /BitsPerComponent 8" + mask,
-                               colours, true);
-        found = m_images.insert(image.cacheKey(), {"I" + std::to_string(m_images.size() + 1), object});
-    }
+    const std::string& name = m_resources.ImageName(image);
     m_content += "q ";
     Number(target.width());
     m_content += "0 0 ";
     Number(-target.height());
     Number(target.x());
     Number(target.y() + target.height());
-    m_content += "cm /" + found->first + " Do Q\n";
+    m_content += "cm /" + name + " Do Q\n";
 }
 
 bool CPdfSurface::IsSimple(const QChar* text, int length, CPdfFont& face) const
@@ -343,7 +284,7 @@ void CPdfSurface::Shaped(const QTextLayout& layout, const QPointF& origin, const
     // The characters the glyphs stand for, for whoever copies or searches the text.
     m_content += "/Span << /ActualText " + CPdfDocument::TextString(text) + " >> BDC\n";
     for (const QGlyphRun& run : layout.glyphRuns()) {
-        CPdfFont& face = FaceOf(run.rawFont());
+        CPdfFont& face = m_resources.FaceOf(run.rawFont());
         const QList<quint32> glyphs = run.glyphIndexes();
         const QList<QPointF> positions = run.positions();
         SetTextFace(face, run.rawFont().pixelSize());

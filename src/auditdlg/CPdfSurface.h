@@ -1,8 +1,8 @@
 #pragma once
 
 #include "auditdlg/CDrawingSurface.h"
+#include "auditdlg/CPdfResources.h"
 
-#include <QHash>
 #include <QPointF>
 #include <QSizeF>
 
@@ -13,7 +13,6 @@
 
 class CPdfDocument;
 class CPdfFont;
-class QRawFont;
 class QTextLayout;
 
 // Pages of a PDF document as a drawing surface, in the dots of a printer of
@@ -22,7 +21,7 @@ class QTextLayout;
 // face's own advances); anything else (right-to-left or combining script,
 // control characters, characters another face must supply) is shaped by the
 // toolkit and placed glyph by glyph, with its characters kept for copying.
-// Faces are embedded whole; pictures once each, whatever the page count.
+// Faces and pictures go to the resources the pages share.
 class CPdfSurface : public CDrawingSurface {
   public:
     // Refers to the document, which must outlive the surface.
@@ -33,8 +32,8 @@ class CPdfSurface : public CDrawingSurface {
     // from its top-left corner.
     void BeginPage(const QSizeF& size, const QPointF& origin);
     void EndPage();
-    // Writes the faces and pictures the pages use; after the last page.
-    void WriteResources();
+    // The faces and pictures the pages use, to be written after the last page.
+    CPdfResources& GetResources() { return m_resources; }
 
     void Save() override;
     void Restore() override;
@@ -71,7 +70,6 @@ class CPdfSurface : public CDrawingSurface {
     };
 
     const TextFont& FontOf(const QFont& font);
-    CPdfFont& FaceOf(const QRawFont& face);
     // True when every character takes the short path in this face.
     bool IsSimple(const QChar* text, int length, CPdfFont& face) const;
     double Width(const QChar* text, int length, const TextFont& font) const;
@@ -85,14 +83,10 @@ class CPdfSurface : public CDrawingSurface {
     void Colour(const QColor& colour, const char* op);
 
     CPdfDocument& m_document;
+    CPdfResources m_resources;
     double m_dDotsPerInch;
-    int m_nResources = 0;
     QSizeF m_pageSize;
     std::string m_content;
     std::vector<State> m_states;
     std::map<QString, std::unique_ptr<TextFont>> m_textFonts;
-    std::map<QString, std::unique_ptr<CPdfFont>> m_faces;
-    std::vector<CPdfFont*> m_faceOrder;
-    // Pictures by their key: resource name and object number.
-    QHash<qint64, std::pair<std::string, int>> m_images;
 };
