@@ -1,5 +1,7 @@
 #include "auditdlg/CPdfDocument.h"
 
+#include "auditdlg/PdfSyntax.h"
+
 #include <QIODevice>
 #include <QString>
 
@@ -7,19 +9,18 @@
 
 namespace {
 
-std::string Number(double value)
-{
-    char text[32];
-    std::snprintf(text, sizeof text, "%.2f", value);
-    return text;
-}
-
-} // namespace
-
-namespace {
-
 // Objects waiting for the writer, at most: a few pages' worth of memory.
 constexpr std::size_t kQueueLimit = 16;
+
+// A page's width and height in points, as a media box gives them.
+std::string Size(const QSizeF& points)
+{
+    std::string size;
+    AppendNumber(size, points.width());
+    AppendNumber(size, points.height());
+    size.pop_back();
+    return size;
+}
 
 } // namespace
 
@@ -145,21 +146,16 @@ void CPdfDocument::AddPage(const QSizeF& points, int contents, int resources)
 {
     const int page = NewObject();
     WriteObject(page, "<< /Type /Page /Parent " + std::to_string(m_nPagesObject) + " 0 R /MediaBox [0 0 " +
-                          Number(points.width()) + " " + Number(points.height()) + "] /Resources " +
-                          std::to_string(resources) + " 0 R /Contents " + std::to_string(contents) +
-                          " 0 R >>");
+                          Size(points) + "] /Resources " + std::to_string(resources) + " 0 R /Contents " +
+                          std::to_string(contents) + " 0 R >>");
     m_pages.push_back(page);
 }
 
 std::string CPdfDocument::TextString(const QString& text)
 {
-    static const char kHex[] = "0123456789ABCDEF";
     std::string hex = "<FEFF";
-    for (const QChar ch : text) {
-        const char16_t unit = ch.unicode();
-        for (int shift = 12; shift >= 0; shift -= 4)
-            hex += kHex[(unit >> shift) & 0xF];
-    }
+    for (const QChar ch : text)
+        AppendHex4(hex, ch.unicode());
     return hex + ">";
 }
 

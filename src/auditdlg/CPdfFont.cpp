@@ -1,6 +1,7 @@
 #include "auditdlg/CPdfFont.h"
 
 #include "auditdlg/CPdfDocument.h"
+#include "auditdlg/PdfSyntax.h"
 
 #include <QPointF>
 #include <QVector>
@@ -54,13 +55,6 @@ int ReadS16(const QByteArray& data, qsizetype at)
 {
     return static_cast<std::int16_t>((static_cast<unsigned char>(data[at]) << 8) |
                                      static_cast<unsigned char>(data[at + 1]));
-}
-
-std::string Hex4(std::uint32_t value)
-{
-    char text[8];
-    std::snprintf(text, sizeof text, "%04X", value & 0xFFFF);
-    return text;
 }
 
 // A PostScript name for the face: its family and style, letters and digits only.
@@ -198,8 +192,13 @@ void CPdfFont::Write(CPdfDocument& document, int number) const
     for (std::size_t first = 0; first < characters.size(); first += 100) {
         const std::size_t end = std::min(characters.size(), first + 100);
         map += std::to_string(end - first) + " beginbfchar\n";
-        for (std::size_t i = first; i < end; ++i)
-            map += "<" + Hex4(characters[i].index) + "> <" + Hex4(characters[i].ch) + ">\n";
+        for (std::size_t i = first; i < end; ++i) {
+            map += "<";
+            AppendHex4(map, characters[i].index);
+            map += "> <";
+            AppendHex4(map, characters[i].ch);
+            map += ">\n";
+        }
         map += "endbfchar\n";
     }
     map += "endcmap\nCMapName currentdict /CMap defineresource pop\nend\nend\n";

@@ -2,19 +2,19 @@
 
 #include "auditdlg/CPdfDocument.h"
 #include "auditdlg/CPdfFont.h"
+#include "auditdlg/PdfSyntax.h"
 
 #include <QGlyphRun>
 #include <QRawFont>
 #include <QTextLayout>
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
+#include <optional>
 
 namespace {
 
 constexpr double kPointsPerInch = 72.0;
-constexpr char kHex[] = "0123456789ABCDEF";
 
 // Characters that the short path writes as they come: left-to-right scripts
 // without combining marks, and the punctuation and symbols they use.
@@ -41,20 +41,7 @@ CPdfSurface::~CPdfSurface() = default;
 
 void CPdfSurface::Number(double value)
 {
-    // Three decimals are far below what a printer or a screen shows.
-    const double rounded = std::round(value * 1000.0) / 1000.0;
-    char text[32];
-    const auto result =
-        std::abs(rounded - std::round(rounded)) < 1e-9
-            ? std::to_chars(text, text + sizeof text, static_cast<long long>(std::llround(rounded)))
-            : std::to_chars(text, text + sizeof text, rounded, std::chars_format::fixed, 3);
-    char* end = result.ptr;
-    if (std::find(text, end, '.') != end) {
-        while (end[-1] == '0')
-            --end;
-    }
-    m_content.append(text, static_cast<std::size_t>(end - text));
-    m_content += ' ';
+    AppendNumber(m_content, value);
 }
 
 void CPdfSurface::Colour(const QColor& colour, const char* op)
@@ -172,7 +159,8 @@ const CPdfSurface::TextFont& CPdfSurface::FontOf(const QFont& font)
         font.pixelSize() > 0 ? font.pixelSize() : font.pointSizeF() * m_dDotsPerInch / kPointsPerInch;
     made->ascent = made->pdf->Ascent() * made->size / 1000.0;
     made->descent = made->pdf->Descent() * made->size / 1000.0;
-    made->lineSpacing = made->ascent + made->descent + made->pdf->Leading() * made->size / 1000.0;
+    made->leading = made->pdf->Leading() * made->size / 1000.0;
+    made->lineSpacing = made->ascent + made->descent + made->leading;
     return *m_textFonts.emplace(key, std::move(made)).first->second;
 }
 
@@ -296,8 +284,7 @@ void CPdfSurface::Shaped(const QTextLayout& layout, const QPointF& origin, const
             Number(origin.x() + positions[i].x() * font.stretch);
             Number(origin.y() + positions[i].y());
             m_content += "Tm <";
-            for (int shift = 12; shift >= 0; shift -= 4)
-                m_content += kHex[(glyphs[i] >> shift) & 0xF];
+            AppendHex4(m_content, glyphs[i]);
             m_content += "> Tj\n";
         }
         m_content += "ET\n";
@@ -314,19 +301,21 @@ void CPdfSurface::DrawTextLine(const QRect& rect, const QString& text, Qt::Align
     const TextFont& font = *state.font;
     SetFill(colour);
     const bool simple = IsSimple(text.constData(), static_cast<int>(text.size()), *font.pdf);
-    QTextLayout layout(text, font.font);
+    // Laid out by the toolkit only when shaped: most cells are plain text.
+    std::optional<QTextLayout> layout;
     double width = 0;
     if (simple) {
         width = Width(text.constData(), static_cast<int>(text.size()), font);
     } else {
+        layout.emplace(text, font.font);
         QTextOption option;
         option.setWrapMode(QTextOption::NoWrap);
-        layout.setTextOption(option);
-        layout.beginLayout();
-        QTextLine line = layout.createLine();
+        layout->setTextOption(option);
+        layout->beginLayout();
+        QTextLine line = layout->createLine();
         if (line.isValid())
             line.setLineWidth(1e6);
-        layout.endLayout();
+        layout->endLayout();
         width = line.isValid() ? line.naturalTextWidth() * font.stretch : 0;
     }
     const double height = font.ascent + font.descent;
@@ -340,7 +329,7 @@ void CPdfSurface::DrawTextLine(const QRect& rect, const QString& text, Qt::Align
     if (simple)
         Run(font, x, top + font.ascent, text.constData(), static_cast<int>(text.size()));
     else
-        Shaped(layout, QPointF(x, top), text, font);
+        Shaped(*layout, QPointF(x, top), text, font);
     if (clip)
         Restore();
 }
@@ -366,7 +355,7 @@ void CPdfSurface::DrawTextWrapped(const QRectF& rect, const QString& text, const
         for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
             line.setLineWidth(lineWidth / font.stretch);
             line.setPosition(QPointF(0, y));
-            y += line.height() + font.pdf->Leading() * font.size / 1000.0;
+            y += line.height() + font.leading;
         }
         layout.endLayout();
         const bool clip = y > rect.height() || layout.maximumWidth() * font.stretch > lineWidth;
@@ -410,8 +399,7 @@ void CPdfSurface::DrawTextWrapped(const QRectF& rect, const QString& text, const
         lines.push_back({at, end});
         at = end;
     }
-    const double bottom = rect.top() + static_cast<double>(lines.size()) * font.lineSpacing -
-                          font.pdf->Leading() * font.size / 1000.0;
+    const double bottom = rect.top() + static_cast<double>(lines.size()) * font.lineSpacing - font.leading;
     const bool clip = bottom > rect.bottom();
     if (clip) {
         Save();

@@ -58,6 +58,7 @@ class CPdfSurface : public CDrawingSurface {
         double stretch = 1; // horizontal scale of the glyphs
         double ascent = 0;
         double descent = 0;
+        double leading = 0;
         double lineSpacing = 0;
     };
     struct State {

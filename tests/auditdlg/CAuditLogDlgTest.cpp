@@ -180,10 +180,20 @@ TEST(AuditLogDialog, OneEventWithAnExportAndAnImportOpensWithItsHeadingClosed)
     EXPECT_FALSE(grid.model()->index(grid.ViewRow(1), 0).data(Qt::DecorationRole).value<QImage>().isNull());
 }
 
+namespace {
+
+// Two groups of one entry each: rows "hedhed".
+CAuditLog ImportGroupAndExportGroup()
+{
+    return LoadLog({Entry("ImportRE", "EV-1", "2015-06-01T08:00:00Z", "a"),
+                    Entry("ExportRE", "EV-2", "2015-06-03T08:00:00Z", "b")});
+}
+
+} // namespace
+
 TEST(AuditLogDialog, ExpandAllOpensAndClosesEveryGroupAndNamesTheNextStep)
 {
-    const CAuditLog log = LoadLog({Entry("ImportRE", "EV-1", "2015-06-01T08:00:00Z", "a"),
-                                   Entry("ExportRE", "EV-2", "2015-06-03T08:00:00Z", "b")});
+    const CAuditLog log = ImportGroupAndExportGroup();
     CAuditLogDlg dialog(log);
     const ShownDialog shown(dialog);
     QPushButton& button = dialog.GetExpandButton();
@@ -203,8 +213,7 @@ TEST(AuditLogDialog, ExpandAllOpensAndClosesEveryGroupAndNamesTheNextStep)
 
 TEST(AuditLogDialog, AHeadingsExpandBoxOpensAndClosesItsOwnGroup)
 {
-    const CAuditLog log = LoadLog({Entry("ImportRE", "EV-1", "2015-06-01T08:00:00Z", "a"),
-                                   Entry("ExportRE", "EV-2", "2015-06-03T08:00:00Z", "b")});
+    const CAuditLog log = ImportGroupAndExportGroup();
     CAuditLogDlg dialog(log);
     const ShownDialog shown(dialog);
     CAuditGrid& grid = dialog.GetGrid();
