@@ -1,5 +1,7 @@
 #include "app/FileTypeRegistration.h"
 
+#include "common/CFileReplacement.h"
+
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/stat.h>
@@ -7,6 +9,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -30,18 +33,6 @@ bool ReadWholeFile(const std::string& strPath, std::string& strContent)
         return false;
     strContent.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     return !in.bad();
-}
-
-bool WriteAll(int fd, const std::string& strContent)
-{
-    std::size_t nDone = 0;
-    while (nDone < strContent.size()) {
-        const ssize_t n = ::write(fd, strContent.data() + nDone, strContent.size() - nDone);
-        if (n <= 0)
-            return false;
-        nDone += static_cast<std::size_t>(n);
-    }
-    return true;
 }
 
 // Runs a desktop database tool on a folder when the tool is installed; its
@@ -101,11 +92,15 @@ std::string EscapeDesktopValue(const std::string& strValue)
 
 std::string RegistrationDataFolder()
 {
+    // Only absolute values count, as the base-directory rules say; without
+    // either there is no folder of this user to write to.
     const char* strData = std::getenv("XDG_DATA_HOME");
     if (strData != nullptr && strData[0] == '/')
         return strData;
     const char* strHome = std::getenv("HOME");
-    return std::string(strHome != nullptr ? strHome : "") + "/.local/share";
+    if (strHome != nullptr && strHome[0] == '/')
+        return std::string(strHome) + "/.local/share";
+    return {};
 }
 
 std::string MimePackagePath()
@@ -167,45 +162,60 @@ std::string DesktopEntryText(const std::string& strProgramPath)
     return text.str();
 }
 
-bool SetClassesKeyValue(const std::string& strPath, const std::string& strContent)
+bool SetClassesKeyValue(const std::string& strPath, const std::string& strContent, std::string* pError)
 {
     std::string strOld;
     if (ReadWholeFile(strPath, strOld) && strOld == strContent)
         return false;
 
+    const auto fail = [&](const std::string& strReason) {
+        if (pError != nullptr)
+            *pError = strPath + ": " + strReason;
+        return false;
+    };
     std::error_code error;
-    const std::filesystem::path path(strPath);
-    std::filesystem::create_directories(path.parent_path(), error);
-    std::string strTemp = strPath + ".XXXXXX";
-    const int fd = ::mkstemp(strTemp.data());
-    if (fd < 0)
-        return false;
-    const bool bWritten = WriteAll(fd, strContent) && ::fchmod(fd, 0644) == 0 && ::fsync(fd) == 0;
-    const bool bClosed = ::close(fd) == 0;
-    if (!bWritten || !bClosed || ::rename(strTemp.c_str(), strPath.c_str()) != 0) {
-        ::unlink(strTemp.c_str());
-        return false;
-    }
+    std::filesystem::create_directories(std::filesystem::path(strPath).parent_path(), error);
+    if (error)
+        return fail(error.message());
+    CFileReplacement file(strPath, 0644);
+    if (!file.IsOpen() || !file.Write(strContent) || !file.Commit())
+        return fail(file.Error());
     return true;
 }
 
-int RegisterFileType(const std::string& strProgramPath)
+int RegisterFileType(const std::string& strProgramPath, std::string* pError)
 {
-    int nWritten = 0;
-    if (SetClassesKeyValue(MimePackagePath(), MimePackageText())) {
-        ++nWritten;
-        RunTool("update-mime-database", RegistrationDataFolder() + "/mime");
+    if (RegistrationDataFolder().empty()) {
+        if (pError != nullptr)
+            *pError = "no folder to register in: neither XDG_DATA_HOME nor HOME names one";
+        return -1;
     }
-    if (SetClassesKeyValue(DesktopEntryPath(), DesktopEntryText(strProgramPath))) {
-        ++nWritten;
-        RunTool("update-desktop-database", RegistrationDataFolder() + "/applications");
+    int nWritten = 0;
+    std::string strError;
+    const auto write = [&](const std::string& strPath, const std::string& strContent, const char* strTool,
+                           const char* strSubFolder) {
+        if (SetClassesKeyValue(strPath, strContent, &strError)) {
+            ++nWritten;
+            RunTool(strTool, RegistrationDataFolder() + strSubFolder);
+        }
+        return strError.empty();
+    };
+    if (!write(MimePackagePath(), MimePackageText(), "update-mime-database", "/mime") ||
+        !write(DesktopEntryPath(), DesktopEntryText(strProgramPath), "update-desktop-database",
+               "/applications")) {
+        if (pError != nullptr)
+            *pError = strError;
+        return -1;
     }
     return nWritten;
 }
 
-void RegisterFileType()
+int RegisterFileType()
 {
     const std::string strProgram = ProgramPath();
-    if (!strProgram.empty())
-        RegisterFileType(strProgram);
+    std::string strError = strProgram.empty() ? "the program's own path cannot be read" : std::string();
+    if (strError.empty() && RegisterFileType(strProgram, &strError) >= 0)
+        return 0;
+    std::fprintf(stderr, "qvvplayer: -INSTALL: nothing registered: %s\n", strError.c_str());
+    return 1;
 }

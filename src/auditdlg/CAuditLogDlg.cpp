@@ -5,17 +5,19 @@
 #include "auditdlg/AuditReportPdf.h"
 #include "auditdlg/CAuditGrid.h"
 #include "auditdlg/CAuditReport.h"
+#include "common/CFileReplacement.h"
+#include "common/FileCreationMask.h"
 #include "gui/Pictures.h"
 #include "res/resource.h"
 
 #include <QComboBox>
+#include <QFile>
 #include <QIcon>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPushButton>
-#include <QSaveFile>
 #include <QSignalBlocker>
 
 namespace {
@@ -174,20 +176,23 @@ void CAuditLogDlg::OnPrint()
         // A PDF file gets the pages qvvinspect --report writes, written whole
         // or not at all.
         where = printer.outputFileName();
-        QSaveFile file(where);
+        // The file's name is replaced whole: a link there is replaced,
+        // never followed, and a FIFO or a device is refused.
+        CFileReplacement replacement(QFile::encodeName(where).toStdString(), NewFileMode());
+        QFile file;
         // A file has no edge a printer cannot reach: the report's own
         // margins are all there is, as in the pages qvvinspect writes.
         const QPageLayout page(printer.pageLayout().pageSize(), QPageLayout::Landscape,
                                QMarginsF(0, 0, 0, 0));
-        result = file.open(QIODevice::WriteOnly)
+        result = replacement.IsOpen() && file.open(replacement.Descriptor(), QIODevice::WriteOnly,
+                                                   QFileDevice::DontCloseHandle)
                      ? PrintAuditReportPdf(file, m_grid->GetRows(), m_log.GetRecordingEventID(), page,
                                            kPdfResolution)
                      : ReportPrintResult::cannotStart;
-        if (result != ReportPrintResult::printed || !file.commit()) {
-            file.cancelWriting();
-            if (result == ReportPrintResult::printed)
-                result = ReportPrintResult::cannotStart;
-        }
+        const bool bFlushed = file.isOpen() && file.flush() && file.error() == QFileDevice::NoError;
+        file.close();
+        if (result == ReportPrintResult::printed && (!bFlushed || !replacement.Commit()))
+            result = ReportPrintResult::cannotStart;
     } else {
         result = PrintAuditReport(printer, m_grid->GetRows(), m_log.GetRecordingEventID());
         if (result == ReportPrintResult::pageFailed)

@@ -1,16 +1,19 @@
 #include "cli/ReportPdf.h"
 
+#include "common/CFileReplacement.h"
+#include "common/FileCreationMask.h"
+
 #include "audit/CAuditLogFile.h"
 #include "audit/CAuditRowModel.h"
 #include "audit/CDisplayFilterList.h"
 #include "auditdlg/AuditReportPdf.h"
 #include "cli/Reports.h"
 
+#include <QFile>
 #include <QGuiApplication>
 #include <QLocale>
 #include <QPageLayout>
 #include <QPageSize>
-#include <QSaveFile>
 
 #include <cstdio>
 #include <cstdlib>
@@ -83,9 +86,13 @@ int WriteAuditReportPdf(const std::string& logFile, const std::optional<std::str
         rows.FlipExpansion();
 
     const std::unique_ptr<QGuiApplication> application = MakeApplication();
-    QSaveFile file(QString::fromStdString(outFile));
-    if (!file.open(QIODevice::WriteOnly)) {
-        err << "qvvinspect: " << outFile << ": " << file.errorString().toStdString() << "\n";
+    // The report replaces the name it is given: a link there is replaced,
+    // never followed, and a FIFO or a device is refused.
+    CFileReplacement replacement(outFile, NewFileMode());
+    QFile file;
+    if (!replacement.IsOpen() ||
+        !file.open(replacement.Descriptor(), QIODevice::WriteOnly, QFileDevice::DontCloseHandle)) {
+        err << "qvvinspect: " << outFile << ": cannot be written: " << replacement.Error() << "\n";
         return kExitOutputError;
     }
 
@@ -93,12 +100,15 @@ int WriteAuditReportPdf(const std::string& logFile, const std::optional<std::str
     const ReportPrintResult result = PrintAuditReportPdf(
         file, rows, log.GetRecordingEventID(),
         QPageLayout(LocalPaper(), QPageLayout::Landscape, QMarginsF(0, 0, 0, 0)), kReportResolution, &pages);
-    if (result == ReportPrintResult::cannotStart || result == ReportPrintResult::pageFailed ||
-        !file.commit()) {
-        file.cancelWriting();
+    const bool bWritten = result != ReportPrintResult::cannotStart &&
+                          result != ReportPrintResult::pageFailed && file.flush() &&
+                          file.error() == QFileDevice::NoError;
+    file.close();
+    if (!bWritten || !replacement.Commit()) {
         err << "qvvinspect: " << outFile << ": the report could not be written"
-            << (file.error() != QFileDevice::NoError ? ": " + file.errorString().toStdString()
-                                                     : std::string())
+            << (!replacement.Error().empty()           ? ": " + replacement.Error()
+                : file.error() != QFileDevice::NoError ? ": " + file.errorString().toStdString()
+                                                       : std::string())
             << "\n";
         return kExitOutputError;
     }

@@ -1,5 +1,6 @@
 #include "engine/vlc_transcode.h"
 
+#include "common/FileCreationMask.h"
 #include "engine/CEngineEventLink.h"
 #include "engine/CPlayerWindowMinimizer.h"
 #include "engine/DebugOutput.h"
@@ -46,19 +47,6 @@ std::string FolderOf(const std::string& strPath)
 std::string ErrorName(int nError)
 {
     return std::strerror(nError);
-}
-
-// The process's file-creation mask, read without changing it: setting it
-// to learn it would change it for every other thread for a moment.
-mode_t CurrentUmask()
-{
-    std::ifstream status("/proc/self/status");
-    std::string strLine;
-    while (std::getline(status, strLine)) {
-        if (strLine.rfind("Umask:", 0) == 0)
-            return static_cast<mode_t>(std::strtoul(strLine.c_str() + 6, nullptr, 8));
-    }
-    return 022;
 }
 
 } // namespace
@@ -178,7 +166,7 @@ bool VlcTranscode::PrepareOutput(const std::string& strSource)
         return false;
     }
     // The finished file gets the permissions any new file of this user gets.
-    ::fchmod(nFile, 0666 & ~CurrentUmask());
+    ::fchmod(nFile, NewFileMode());
     ::close(nFile);
     m_strWorkPath = strWork;
     return true;

@@ -1,5 +1,8 @@
 #include "snapshots/CImageEx.h"
 
+#include "common/CFileReplacement.h"
+#include "common/FileCreationMask.h"
+
 #include <QFile>
 #include <QFileInfo>
 
@@ -279,14 +282,6 @@ bool WriteTiff(const QImage& rgb, int fd, const QByteArray& name, const CImageDe
     return bOk;
 }
 
-// The mode a file made with open(..., 0666) would get under the umask.
-mode_t NewFileMode()
-{
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    return 0666 & ~mask;
-}
-
 } // namespace
 
 bool CImageEx::Save(const QImage& image, const QString& strPath, Format format,
@@ -297,20 +292,17 @@ bool CImageEx::Save(const QImage& image, const QString& strPath, Format format,
         return false;
     }
     const QImage rgb = image.convertToFormat(QImage::Format_RGB888);
-    const QFileInfo target(strPath);
-    QByteArray tempPath = QFile::encodeName(target.absolutePath() + QStringLiteral("/.") + target.fileName() +
-                                            QStringLiteral(".XXXXXX"));
-    const int fd = ::mkstemp(tempPath.data());
-    if (fd < 0) {
-        strError = QString::fromLocal8Bit(std::strerror(errno));
+    CFileReplacement file(QFile::encodeName(strPath).toStdString(), NewFileMode());
+    if (!file.IsOpen()) {
+        strError = QString::fromLocal8Bit(file.Error());
         return false;
     }
-    ::fchmod(fd, NewFileMode());
+    const int fd = file.Descriptor();
 
     bool bOk = false;
     errno = 0;
     if (format == Format::Tiff) {
-        bOk = WriteTiff(rgb, fd, tempPath, description);
+        bOk = WriteTiff(rgb, fd, QFile::encodeName(strPath), description);
     } else {
         const int fdStream = ::dup(fd);
         FILE* pFile = fdStream >= 0 ? ::fdopen(fdStream, "wb") : nullptr;
@@ -324,17 +316,13 @@ bool CImageEx::Save(const QImage& image, const QString& strPath, Format format,
             bOk = (std::fclose(pFile) == 0) && bOk;
         }
     }
-    const int nWriteErrno = errno;
-    if (bOk)
-        bOk = ::fsync(fd) == 0;
-    bOk = (::close(fd) == 0) && bOk;
-    if (bOk && std::rename(tempPath.constData(), QFile::encodeName(strPath).constData()) != 0)
-        bOk = false;
     if (!bOk) {
-        const int nErrno = errno != 0 ? errno : nWriteErrno;
-        strError = nErrno != 0 ? QString::fromLocal8Bit(std::strerror(nErrno))
-                               : QStringLiteral("The picture could not be encoded.");
-        ::unlink(tempPath.constData());
+        strError = errno != 0 ? QString::fromLocal8Bit(std::strerror(errno))
+                              : QStringLiteral("The picture could not be encoded.");
+        return false;
+    }
+    if (!file.Commit()) {
+        strError = QString::fromLocal8Bit(file.Error());
         return false;
     }
     return true;

@@ -122,4 +122,34 @@ TEST_F(FileTypeRegistrationTest, AFileIsReplacedWholeAndOnlyWhenItDiffers)
     EXPECT_EQ(nFiles, 1);
 }
 
+TEST_F(FileTypeRegistrationTest, InstallFailsWithAReasonWhenNothingCouldBeWritten)
+{
+    const std::string strPlayer = std::string(QVV_BIN_DIR) + "/qvvplayer";
+    // A file where the data folder should be: no folder can be made in it.
+    const std::string strBlocked = m_data.File("blocked", "a file");
+    // A folder this user may not write (root may write anywhere, so only
+    // the blocked path is tried then).
+    const std::string strReadOnly = m_data.Folder("read-only");
+    ::chmod(strReadOnly.c_str(), 0555);
+    struct Case {
+        const char* strName;
+        ProgramEnvironment environment;
+    };
+    std::vector<Case> arrCases = {
+        {"data folder is a file", {{{"XDG_DATA_HOME", strBlocked}}, {}}},
+        {"no HOME, no XDG_DATA_HOME", {{}, {"HOME", "XDG_DATA_HOME"}}},
+        {"relative XDG_DATA_HOME, no HOME", {{{"XDG_DATA_HOME", "relative/share"}}, {"HOME"}}},
+    };
+    if (::geteuid() != 0)
+        arrCases.push_back({"read-only data folder", {{{"XDG_DATA_HOME", strReadOnly}}, {}}});
+    for (const Case& test : arrCases) {
+        SCOPED_TRACE(test.strName);
+        const ProgramRun run = RunProgram(strPlayer, {"-INSTALL"}, test.environment);
+        EXPECT_EQ(run.status, 1) << run.err;
+        EXPECT_NE(run.err.find("qvvplayer: -INSTALL: nothing registered: "), std::string::npos) << run.err;
+    }
+    EXPECT_FALSE(std::filesystem::exists("/.local/share/mime/packages/Quorvin-qvplayer.xml"));
+    ::chmod(strReadOnly.c_str(), 0755);
+}
+
 } // namespace

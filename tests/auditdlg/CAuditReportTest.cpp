@@ -199,3 +199,28 @@ TEST_F(InspectReport, FailuresLeaveNoFileAndNeverTouchTheLog)
     // No temporary file is left beside the requested one.
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(m_folder.Root()), {}), 3);
 }
+
+TEST_F(InspectReport, ALinkPlantedAtTheReportIsReplacedAndAFifoIsRefused)
+{
+    const std::string log = m_folder.File("event.qvva", Document(ManyImports(3)));
+    // A shared folder as /tmp is: anyone may put a name in it.
+    const std::string shared = m_folder.Folder("shared");
+    ASSERT_EQ(::chmod(shared.c_str(), 01777), 0);
+    const std::string victim = m_folder.File("victim.conf", "not to be overwritten");
+    const std::string link = m_folder.Link("shared/report.pdf", victim);
+
+    const qvvtest::ProgramRun run = Report({"--audit", log, "--report", link});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_TRUE(qvvtest::ReadFile(victim) == "not to be overwritten") << "the link was followed";
+    EXPECT_FALSE(std::filesystem::is_symlink(link));
+    EXPECT_TRUE(qvvtest::ReadFile(link).starts_with("%PDF-"));
+
+    // A FIFO stands in for a device node: it stays what it is.
+    const std::string fifo = m_folder.Path("shared/fifo.pdf");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0666), 0);
+    const qvvtest::ProgramRun refused = Report({"--audit", log, "--report", fifo});
+    EXPECT_EQ(refused.status, 1);
+    EXPECT_NE(refused.err.find("not a regular file"), std::string::npos) << refused.err;
+    EXPECT_TRUE(std::filesystem::is_fifo(fifo));
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(shared), {}), 2);
+}

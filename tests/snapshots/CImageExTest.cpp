@@ -12,6 +12,7 @@
 
 #include <signal.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <csetjmp>
@@ -334,4 +335,31 @@ TEST(CImageEx, SavingIntoAReadOnlyFolderFails)
                                 CImageEx::Format::Png, SampleDescription(), strError));
     EXPECT_TRUE(QDir(QString::fromStdString(strLocked))
                     .isEmpty(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot));
+}
+
+TEST(CImageEx, SaveAsTakesALongLegalNameReplacesALinkAsALinkAndRefusesAFifo)
+{
+    TempFolder folder;
+    QString strError;
+    // 254 bytes: a temporary name made from it would pass the system's limit.
+    const std::string strLong = folder.Path(std::string(250, 'p') + ".png");
+    EXPECT_TRUE(CImageEx::Save(qvvtest::TestPicture(10, 10), QString::fromStdString(strLong),
+                               CImageEx::Format::Png, SampleDescription(), strError))
+        << strError.toStdString();
+    EXPECT_TRUE(CImageEx::IsCompletePng(QString::fromStdString(strLong)));
+
+    const std::string strTarget = folder.File("target.txt", "kept");
+    const std::string strLink = folder.Link("link.jpg", strTarget);
+    EXPECT_TRUE(CImageEx::Save(qvvtest::TestPicture(10, 10), QString::fromStdString(strLink),
+                               CImageEx::Format::Jpeg, SampleDescription(), strError));
+    EXPECT_EQ(qvvtest::ReadFile(strTarget), "kept");
+    EXPECT_FALSE(std::filesystem::is_symlink(strLink));
+
+    const std::string strFifo = folder.Path("fifo.tiff");
+    ASSERT_EQ(::mkfifo(strFifo.c_str(), 0600), 0);
+    strError.clear();
+    EXPECT_FALSE(CImageEx::Save(qvvtest::TestPicture(10, 10), QString::fromStdString(strFifo),
+                                CImageEx::Format::Tiff, SampleDescription(), strError));
+    EXPECT_FALSE(strError.isEmpty());
+    EXPECT_TRUE(std::filesystem::is_fifo(strFifo));
 }
