@@ -1,60 +1,129 @@
 #include "app/CSingleInstance.h"
 
-#include <QFileInfo>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
 #include <QLocalServer>
 #include <QLocalSocket>
+#include <QLockFile>
+#include <QThread>
 
+#include <sys/socket.h>
+#include <sys/stat.h>
 #include <unistd.h>
+
+#include <cerrno>
 
 namespace {
 
 constexpr int kConnectTimeoutMs = 1000;
+// How long a later start keeps trying to reach the instance that holds the
+// lock: that one may still be between taking the lock and listening.
+constexpr int kReachInstanceMs = 5000;
+constexpr int kRetryPauseMs = 50;
 const QByteArray kRaiseRequest = "raise\n";
+
+// A folder that is this user's own, not a link, and closed to everyone else.
+bool IsPrivateFolder(const QByteArray& path)
+{
+    struct stat info {};
+    return ::lstat(path.constData(), &info) == 0 && S_ISDIR(info.st_mode) && info.st_uid == ::getuid() &&
+           (info.st_mode & 077) == 0;
+}
+
+// The peer of a connected local socket runs as this user.
+bool PeerIsThisUser(const QLocalSocket& socket)
+{
+    struct ucred peer {};
+    socklen_t nSize = sizeof peer;
+    return ::getsockopt(static_cast<int>(socket.socketDescriptor()), SOL_SOCKET, SO_PEERCRED, &peer,
+                        &nSize) == 0 &&
+           peer.uid == ::getuid();
+}
 
 } // namespace
 
-CSingleInstance::CSingleInstance(const QString& strKey)
-    : m_strName(QStringLiteral("%1-%2").arg(strKey).arg(::getuid()))
+QString CSingleInstance::PrivateFolder()
 {
-    // The user's private run-time folder when there is one; otherwise the
-    // temporary folder, where the socket is still open to this user only.
     const QString strRuntime = qEnvironmentVariable("XDG_RUNTIME_DIR");
-    if (strRuntime.startsWith(QLatin1Char('/')) && QFileInfo(strRuntime).isDir())
-        m_strName = strRuntime + QLatin1Char('/') + m_strName;
+    if (strRuntime.startsWith(QLatin1Char('/')) && IsPrivateFolder(QFile::encodeName(strRuntime)))
+        return strRuntime;
+    // The temporary folder is shared: the user's folder there is made closed
+    // to others, and one that someone else made or replaced is not used.
+    const QString strFolder = QDir::tempPath() + QStringLiteral("/qvvplayer-%1").arg(::getuid());
+    const QByteArray path = QFile::encodeName(strFolder);
+    if (::mkdir(path.constData(), 0700) != 0 && errno != EEXIST)
+        return {};
+    return IsPrivateFolder(path) ? strFolder : QString();
 }
 
-CSingleInstance::~CSingleInstance() = default;
+CSingleInstance::CSingleInstance(const QString& strKey)
+{
+    const QString strFolder = PrivateFolder();
+    if (strFolder.isEmpty())
+        return;
+    m_strName = strFolder + QLatin1Char('/') + strKey;
+    m_pLock = std::make_unique<QLockFile>(m_strName + QStringLiteral(".lock"));
+    // Only an instance that ended without removing its lock leaves a stale
+    // one; a lock is never taken from a live instance however old it is.
+    m_pLock->setStaleLockTime(0);
+}
+
+CSingleInstance::~CSingleInstance()
+{
+    // The socket goes before the lock, so a start that takes the lock next
+    // finds no socket of this instance.
+    m_pServer.reset();
+    if (m_pLock)
+        m_pLock->unlock();
+}
 
 bool CSingleInstance::Claim()
 {
-    // Someone answering on the name is the first instance: ask it to come
-    // to the front and leave it alone.
-    {
-        QLocalSocket socket;
-        socket.connectToServer(m_strName);
-        if (socket.waitForConnected(kConnectTimeoutMs)) {
-            socket.write(kRaiseRequest);
-            socket.waitForBytesWritten(kConnectTimeoutMs);
-            socket.disconnectFromServer();
-            return false;
-        }
+    if (!m_pLock) {
+        // No safe place for the socket: run, unguarded.
+        return true;
     }
-
-    m_pServer = std::make_unique<QLocalServer>();
-    m_pServer->setSocketOptions(QLocalServer::UserAccessOption);
-    if (!m_pServer->listen(m_strName)) {
-        // Nobody answered, so the name is left over from an instance that
-        // ended without cleaning up: take it over.
-        QLocalServer::removeServer(m_strName);
-        if (!m_pServer->listen(m_strName)) {
-            // No socket can be made (no writable run-time folder): run
-            // without the single-instance guard rather than not at all.
-            m_pServer.reset();
+    if (!m_pLock->tryLock(0)) {
+        if (m_pLock->error() != QLockFile::LockFailedError) {
+            // The lock cannot be made at all: run, unguarded.
             return true;
         }
+        // Another instance holds the lock: it serves, or is about to.
+        AskRunningInstance();
+        return false;
+    }
+    // This instance holds the lock: a socket left there is from an instance
+    // that ended without cleaning up.
+    m_pServer = std::make_unique<QLocalServer>();
+    m_pServer->setSocketOptions(QLocalServer::UserAccessOption);
+    QLocalServer::removeServer(m_strName);
+    if (!m_pServer->listen(m_strName)) {
+        m_pServer.reset();
+        return true;
     }
     connect(m_pServer.get(), &QLocalServer::newConnection, this, &CSingleInstance::OnNewConnection);
     return true;
+}
+
+bool CSingleInstance::AskRunningInstance()
+{
+    QElapsedTimer timer;
+    timer.start();
+    do {
+        QLocalSocket socket;
+        socket.connectToServer(m_strName);
+        if (socket.waitForConnected(kConnectTimeoutMs)) {
+            if (!PeerIsThisUser(socket))
+                return false;
+            socket.write(kRaiseRequest);
+            socket.waitForBytesWritten(kConnectTimeoutMs);
+            socket.disconnectFromServer();
+            return true;
+        }
+        QThread::msleep(kRetryPauseMs);
+    } while (timer.elapsed() < kReachInstanceMs);
+    return false;
 }
 
 void CSingleInstance::DropWaitingRequests()
@@ -77,7 +146,8 @@ void CSingleInstance::OnNewConnection()
         // and dropped so the other side never blocks.
         connect(pSocket, &QLocalSocket::readyRead, pSocket, [pSocket] { pSocket->readAll(); });
         connect(pSocket, &QLocalSocket::disconnected, pSocket, &QObject::deleteLater);
-        if (m_raise)
+        // Only this user's own processes may raise the window.
+        if (m_raise && PeerIsThisUser(*pSocket))
             m_raise();
     }
 }

@@ -7,22 +7,31 @@
 #include <memory>
 
 class QLocalServer;
+class QLockFile;
 
-// One interactive instance per user: the first instance listens on a local
-// socket named from the instance text and the user id, reachable only by the
-// same user. A later start connects, asks the first to bring its window to
-// the front, and ends.
+// One interactive instance per user. The instance that holds the lock file
+// serves a local socket beside it; a later start finds the lock held,
+// connects, asks the first to bring its window to the front, and ends. The
+// lock makes the choice: two starts at the same moment never both serve,
+// and neither removes the other's socket.
+//
+// Both live in a folder only this user can enter: $XDG_RUNTIME_DIR when it
+// is the user's own and closed to others, otherwise a private folder of the
+// user in the temporary folder, made 0700 and checked to be the user's own
+// folder and not a link. A server whose process runs as another user is
+// never trusted. Without such a folder the program runs without the guard
+// rather than trust a stranger.
 class CSingleInstance : public QObject {
     Q_OBJECT
 
   public:
-    // strKey: the instance text; the socket name adds the user id to it.
+    // strKey: the instance text; the socket and lock names are made from it.
     explicit CSingleInstance(const QString& strKey);
     ~CSingleInstance() override;
 
-    // True when this process is now the one instance; false when another
-    // instance already runs, after that instance has been asked to come to
-    // the front.
+    // True when this process is now the one instance (or runs unguarded);
+    // false when another instance already runs, after that instance has
+    // been asked to come to the front.
     bool Claim();
 
     // Requests that arrive while no raise handler is set are dropped (the
@@ -31,12 +40,21 @@ class CSingleInstance : public QObject {
     void SetRaiseHandler(std::function<void()> raise) { m_raise = std::move(raise); }
     void DropWaitingRequests();
 
+    // The socket's full path; empty when there is no safe folder for it.
     QString ServerName() const { return m_strName; }
+    // Whether this process serves the socket.
+    bool IsServing() const { return m_pServer != nullptr; }
+
+    // The folder for the socket and the lock, as described above; empty
+    // when none is safe.
+    static QString PrivateFolder();
 
   private:
+    bool AskRunningInstance();
     void OnNewConnection();
 
     QString m_strName;
+    std::unique_ptr<QLockFile> m_pLock;
     std::unique_ptr<QLocalServer> m_pServer;
     std::function<void()> m_raise;
 };

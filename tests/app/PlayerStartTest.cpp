@@ -174,4 +174,35 @@ TEST(PlayerStart, RunsOnTheDemoPackageRaisesForASecondStartAndEndsCleanly)
     EXPECT_EQ(strAfter.find("MainFrame"), std::string::npos) << strAfter;
 }
 
+TEST(PlayerStart, OfTwoStartsAtTheSameMomentExactlyOneServes)
+{
+    if (std::getenv("DISPLAY") == nullptr)
+        GTEST_SKIP() << "no display";
+    const TempFolder folder("qvvtwice");
+    const std::string strPackage = folder.Folder("empty package");
+    for (int nRound = 0; nRound < 10; ++nRound) {
+        SCOPED_TRACE(nRound);
+        BackgroundProgram first({kPlayer, strPackage});
+        BackgroundProgram second({kPlayer, strPackage});
+        ASSERT_TRUE(first.Started() && second.Started());
+        // The one that does not serve asks the other to come to the front
+        // and ends; the one that serves keeps running.
+        const auto deadline = std::chrono::steady_clock::now() + 30s;
+        while (first.Running() && second.Running() && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(50ms);
+        BackgroundProgram& ended = first.Running() ? second : first;
+        BackgroundProgram& serving = first.Running() ? first : second;
+        EXPECT_EQ(ended.WaitForEnd(1s), 0);
+        // Given time to come up fully: it must not end on its own.
+        std::this_thread::sleep_for(1500ms);
+        EXPECT_TRUE(serving.Running()) << "neither start serves";
+        // A third start is still answered by the one that serves.
+        BackgroundProgram third({kPlayer, strPackage});
+        EXPECT_EQ(third.WaitForEnd(30s), 0);
+        EXPECT_TRUE(serving.Running());
+        serving.Signal(SIGTERM);
+        EXPECT_EQ(serving.WaitForEnd(30s), 0);
+    }
+}
+
 } // namespace
