@@ -1,5 +1,7 @@
 #include "app/CAboutDlg.h"
 
+#include "common/ProgramVersion.h"
+
 #include "gui/Pictures.h"
 #include "res/resource.h"
 
@@ -17,7 +19,7 @@ CAboutDlg::CAboutDlg(QWidget* pParent) : QDialog(pParent)
     auto* pIcon = new QLabel(this);
     pIcon->setPixmap(QIcon(PicturePath(IDR_MAINFRAME)).pixmap(32, 32));
     pRow->addWidget(pIcon, 0, Qt::AlignTop);
-    auto* pText = new QLabel(QString::fromLatin1(VersionText()), this);
+    auto* pText = new QLabel(QString::fromStdString(VersionText()), this);
     pText->setObjectName(QStringLiteral("AboutText"));
     pRow->addWidget(pText, 1);
     pLayout->addLayout(pRow);
@@ -28,3 +30,8 @@ CAboutDlg::CAboutDlg(QWidget* pParent) : QDialog(pParent)
 }
 
 CAboutDlg::~CAboutDlg() = default;
+
+std::string CAboutDlg::VersionText()
+{
+    return std::string("Quorvin Video Player, Version ") + kProgramVersion;
+}

@@ -2,6 +2,8 @@
 
 #include <QDialog>
 
+#include <string>
+
 // The about box: the program's icon, its name and version, and "OK".
 class CAboutDlg : public QDialog {
     Q_OBJECT
@@ -10,5 +12,5 @@ class CAboutDlg : public QDialog {
     explicit CAboutDlg(QWidget* pParent = nullptr);
     ~CAboutDlg() override;
 
-    static const char* VersionText() { return "Quorvin Video Player, Version 3.1.2.0"; }
+    static std::string VersionText();
 };

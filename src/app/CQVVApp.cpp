@@ -4,12 +4,19 @@
 #include "app/CQVVPlayerDoc.h"
 #include "app/CSingleInstance.h"
 #include "app/CSplashScreenEx.h"
+#include "common/SettingsKeys.h"
 #include "engine/DebugOutput.h"
 #include "engine/EngineEnvironment.h"
+#include "gui/AppMessages.h"
 #include "player/CMainFrame.h"
 #include "player/CPlayListTreeCtrl.h"
+#include "player/CPlayListWnd.h"
+#include "player/CQVVPlayerView.h"
+#include "res/resource.h"
+#include "snapshots/CThumbnailListCtrl.h"
 #include "snapshots/SnapshotFolder.h"
 
+#include <QAction>
 #include <QGuiApplication>
 #include <QMessageBox>
 #include <QScreen>
@@ -26,8 +33,6 @@
 #include <thread>
 
 namespace {
-
-CQVVApp* g_pApp = nullptr;
 
 const char* const kInstanceKey = "QVVBASICPLAYER-FEB4B03E-75E1-4b02-A542-F5D251A6D28F";
 const QString kApplicationTitle = QStringLiteral("Quorvin Video Player");
@@ -57,32 +62,17 @@ bool IsExistingPath(const std::string& strPath, std::filesystem::file_type type)
 
 } // namespace
 
-CQVVApp* QVVApp()
-{
-    return g_pApp;
-}
-
-CMainFrame* MainFrame()
-{
-    return g_pApp != nullptr ? g_pApp->GetMainFrame() : nullptr;
-}
-
 CMainFrame* CQVVApp::GetMainFrame() const
 {
     return m_pMainFrame.data();
 }
 
-CQVVApp::CQVVApp()
-{
-    g_pApp = this;
-}
+CQVVApp::CQVVApp() = default;
 
 CQVVApp::~CQVVApp()
 {
     delete m_pMainFrame.data();
     ::ClearVideoLibrary(m_arrFolders);
-    if (g_pApp == this)
-        g_pApp = nullptr;
 }
 
 bool CQVVApp::InitInstance(const CommandLine& line, const std::vector<std::string>& arrArguments)
@@ -163,12 +153,72 @@ bool CQVVApp::InitInstance(const CommandLine& line, const std::vector<std::strin
     return true;
 }
 
-CMainFrame* CQVVApp::CreateMainFrame()
+CMainFrame* CQVVApp::CreateMainFrame(std::vector<std::string> arrEngineArguments)
 {
+    // The windows of the run. None of them knows another: they are
+    // connected here, and only here.
     m_pDocument = std::make_unique<CQVVPlayerDoc>();
-    m_pMainFrame = new CMainFrame(m_pDocument.get());
+    auto* pView = new CQVVPlayerView(nullptr, std::move(arrEngineArguments), m_bDebug, &m_bClosing);
+    auto* pPlayList = new CPlayListWnd;
+    auto* pSnapshots = new CThumbnailListCtrl;
+    m_pMainFrame = new CMainFrame(pView, pPlayList, pSnapshots);
     m_pMainFrame->setObjectName(QStringLiteral("MainFrame"));
-    if (!m_pDocument->OnNewDocument()) {
+    m_nAppLook = m_pMainFrame->AppLook();
+
+    CMainFrame& frame = *m_pMainFrame;
+    CQVVPlayerDoc& document = *m_pDocument;
+    CPlayListTreeCtrl& tree = pPlayList->Tree();
+    CQVVPlayerView& view = *pView;
+    const auto statePane = [&frame](const QString& strText) {
+        frame.SetPaneText(ID_STATUSBAR_PANE_STATE, strText);
+    };
+    const auto timePane = [&frame](const QString& strText) {
+        frame.SetPaneText(ID_STATUSBAR_PANE_TIME, strText);
+    };
+    document.SetDialogOwner(&frame);
+
+    // The play list: a double click plays a video; the current event's log
+    // decides the audit log button.
+    connect(&tree, &CPlayListTreeCtrl::VideoActivated, &document, &CQVVPlayerDoc::OpenVideo);
+    connect(&tree, &CPlayListTreeCtrl::CurrentEventChanged, &frame,
+            [&frame](const CAuditLog*, bool bAvailable) { frame.EnableAuditLogButton(bAvailable); });
+
+    // The document: the view plays what it chose, the frame shows its title
+    // and fresh panes, and another package replaces the library.
+    connect(&document, &CQVVPlayerDoc::LoadRequested, &view, &CQVVPlayerView::OnUpdate);
+    connect(&document, &CQVVPlayerDoc::TitleChanged, &frame, &CMainFrame::ShowDocumentTitle);
+    connect(&document, &CQVVPlayerDoc::StateTextChanged, &frame, statePane);
+    connect(&document, &CQVVPlayerDoc::TimeTextChanged, &frame, timePane);
+    connect(&document, &CQVVPlayerDoc::PackageFolderChosen, &frame,
+            [this, &frame](const std::string& strFolder) {
+                OpenPackageFolder(strFolder);
+                QCoreApplication::postEvent(&frame, new CAppEvent(WM_REFRESH_LIBRARY));
+            });
+
+    // The view: its texts go to the status bar, full screen and the left
+    // pane to the frame, Play with nothing loaded opens the current video,
+    // and its snapshots to the Snapshots page.
+    connect(&view, &CQVVPlayerView::StateTextChanged, &frame, statePane);
+    connect(&view, &CQVVPlayerView::TimeTextChanged, &frame, timePane);
+    connect(&view, &CQVVPlayerView::FullScreenWanted, &frame, &CMainFrame::ShowViewFullScreen);
+    connect(&view, &CQVVPlayerView::NavigationToggleWanted, &frame, &CMainFrame::ToggleNavigationBar);
+    connect(&view, &CQVVPlayerView::PlayWanted, &tree,
+            [&document, &tree] { document.OpenVideo(tree.m_pCurrentVideo); });
+    connect(&view, &CQVVPlayerView::Stopped, &document, [&document] { document.SetTitleFromPath({}); });
+    connect(&view, &CQVVPlayerView::SnapshotTaken, pSnapshots, &CThumbnailListCtrl::BeginSnapshot);
+
+    // The frame's commands.
+    connect(frame.CommandAction(ID_FILE_OPEN), &QAction::triggered, &document, &CQVVPlayerDoc::OnFileOpen);
+    connect(frame.CommandAction(ID_APP_ABOUT), &QAction::triggered, this, &CQVVApp::OnAppAbout);
+    connect(frame.CommandAction(ID_FULL_SCREEN), &QAction::triggered, &view, &CQVVPlayerView::OnFullScreen);
+    connect(frame.CommandAction(ID_VIEW_AUDIT_LOG), &QAction::triggered, &view,
+            [&view, &tree] { view.OnViewAuditLog(tree.m_bLogAvailable ? tree.m_pCurrentLog : nullptr); });
+    connect(&frame, &CMainFrame::Closing, this, &CQVVApp::SetClosing);
+
+    // The first fill runs on a worker thread while the window comes up.
+    tree.SetLibrary(&m_arrFolders);
+    tree.PopulateInBackground();
+    if (!document.OnNewDocument()) {
         delete m_pMainFrame.data();
         return nullptr;
     }
@@ -198,7 +248,7 @@ int CQVVApp::ExitInstance()
 
     // Every run starts with the default layout.
     QSettings settings;
-    settings.beginGroup(QStringLiteral("Workspace"));
+    settings.beginGroup(SettingsKeys::kWorkspaceGroup);
     for (const QString& strGroup : settings.childGroups())
         settings.remove(strGroup);
     settings.endGroup();

@@ -19,8 +19,9 @@ class QSocketNotifier;
 
 // The application object of an interactive run: decides at start-up what
 // the run is, owns the recording library and its base folder for the whole
-// run, holds the two process-wide flags and the single document, frame and
-// view, and cleans up at exit. One exists at a time; QVVApp() finds it.
+// run, holds the two process-wide flags, makes the single document, frame,
+// play list, view and Snapshots page and connects them (CreateMainFrame, the
+// one place where the windows are wired), and cleans up at exit.
 class CQVVApp : public QObject {
     Q_OBJECT
 
@@ -51,9 +52,11 @@ class CQVVApp : public QObject {
     // m_strBaseFolder := strFolder, then the library is rebuilt.
     void OpenPackageFolder(const std::string& strFolder);
 
-    // Makes the document and the main frame with its view, and starts the
-    // document fresh. The frame is not shown.
-    CMainFrame* CreateMainFrame();
+    // Makes the document, the view, the play list and the Snapshots page,
+    // the main frame around them, connects them all, starts the play list's
+    // fill and the document fresh. The frame is not shown. The extra engine
+    // arguments are a seam for tests.
+    CMainFrame* CreateMainFrame(std::vector<std::string> arrEngineArguments = {});
 
     // The about box (command 57664).
     void OnAppAbout();
@@ -92,8 +95,3 @@ class CQVVApp : public QObject {
     int m_nExitCode = 0;
     bool m_bMainFrameClosed = false;
 };
-
-// The one application object; null when none exists.
-CQVVApp* QVVApp();
-// Its main frame; null when there is no application object or no frame yet.
-CMainFrame* MainFrame();

@@ -1,19 +1,14 @@
 #include "app/CQVVPlayerDoc.h"
 
-#include "app/CQVVApp.h"
-#include "gui/AppMessages.h"
 #include "library/CVideoDirectory.h"
 #include "library/CVideoFile.h"
 #include "library/ParentFolder.h"
-#include "player/CMainFrame.h"
-#include "player/CQVVPlayerView.h"
-#include "res/resource.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QFileDialog>
 
 #include <filesystem>
+#include <memory>
 
 namespace {
 
@@ -29,8 +24,8 @@ CQVVPlayerDoc::~CQVVPlayerDoc() = default;
 bool CQVVPlayerDoc::OnNewDocument()
 {
     SetTitle(kNoSelection);
-    SetTimeText(QString(28, QLatin1Char(' ')));
-    SetStateText(QStringLiteral("Ready"));
+    emit TimeTextChanged(QString(28, QLatin1Char(' ')));
+    emit StateTextChanged(QStringLiteral("Ready"));
     return true;
 }
 
@@ -40,10 +35,9 @@ void CQVVPlayerDoc::SetTitle(const QString& strTitle)
     emit TitleChanged(m_strTitle);
 }
 
-void CQVVPlayerDoc::UpdateAllViews(int nHint)
+void CQVVPlayerDoc::UpdateAllViews()
 {
-    if (m_pView != nullptr)
-        m_pView->OnUpdate(nHint);
+    emit LoadRequested(m_item);
 }
 
 void CQVVPlayerDoc::OpenVideo(const CVideoFile* pFile)
@@ -52,8 +46,8 @@ void CQVVPlayerDoc::OpenVideo(const CVideoFile* pFile)
         OnFileOpen();
         return;
     }
-    m_strVideoPath = pFile->GetFullPath();
-    UpdateAllViews(HINT_LOAD_VIDEO);
+    m_item = CPlayItem::FromVideo(*pFile);
+    UpdateAllViews();
     const CVideoDirectory* pDirectory = pFile->m_pParent;
     if (pDirectory != nullptr && pDirectory->m_pParent != nullptr)
         SetTitle(QString::fromStdString(pDirectory->m_pParent->GetName()));
@@ -75,8 +69,7 @@ QFileDialog* CQVVPlayerDoc::MakeOpenDialog(QWidget* pOwner)
 
 void CQVVPlayerDoc::OnFileOpen()
 {
-    QWidget* pOwner = MainFrame();
-    std::unique_ptr<QFileDialog> pDialog(MakeOpenDialog(pOwner));
+    std::unique_ptr<QFileDialog> pDialog(MakeOpenDialog(m_pDialogOwner));
     if (pDialog->exec() != QDialog::Accepted)
         return;
     const QStringList arrChosen = pDialog->selectedFiles();
@@ -90,11 +83,8 @@ void CQVVPlayerDoc::OpenChosenPath(const std::string& strPath)
     const std::filesystem::path path(strPath);
     if (path.extension() == kPackageExtension) {
         // The package's folder becomes the base folder; the title and the
-        // video path stay as they are until a video is chosen.
-        if (CQVVApp* pApp = QVVApp())
-            pApp->OpenPackageFolder(path.parent_path().string());
-        if (CMainFrame* pFrame = MainFrame())
-            QCoreApplication::postEvent(pFrame, new CAppEvent(WM_REFRESH_LIBRARY));
+        // video stay as they are until a video is chosen.
+        emit PackageFolderChosen(path.parent_path().string());
         return;
     }
     OpenMediaFile(strPath);
@@ -102,9 +92,9 @@ void CQVVPlayerDoc::OpenChosenPath(const std::string& strPath)
 
 void CQVVPlayerDoc::OpenMediaFile(const std::string& strPath)
 {
-    m_strVideoPath = strPath;
-    UpdateAllViews(HINT_LOAD_VIDEO);
-    SetTitleFromPath(m_strVideoPath);
+    m_item = CPlayItem::FromFile(strPath);
+    UpdateAllViews();
+    SetTitleFromPath(m_item.strPath);
 }
 
 void CQVVPlayerDoc::SetTitleFromPath(const std::string& strPath)
@@ -113,16 +103,4 @@ void CQVVPlayerDoc::SetTitleFromPath(const std::string& strPath)
         SetTitle(kNoSelection);
     else
         SetTitle(QString::fromStdString(std::filesystem::path(strPath).stem().string()));
-}
-
-void SetTimeText(const QString& strText)
-{
-    if (CMainFrame* pFrame = MainFrame())
-        pFrame->SetPaneText(ID_STATUSBAR_PANE_TIME, strText);
-}
-
-void SetStateText(const QString& strText)
-{
-    if (CMainFrame* pFrame = MainFrame())
-        pFrame->SetPaneText(ID_STATUSBAR_PANE_STATE, strText);
 }

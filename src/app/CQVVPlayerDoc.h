@@ -1,18 +1,20 @@
 #pragma once
 
+#include "library/CPlayItem.h"
+
 #include <QObject>
 #include <QString>
 
 #include <string>
 
 class CVideoFile;
-class CQVVPlayerView;
 class QFileDialog;
 class QWidget;
 
-// The single document: the path of the video the view is to play, and the
-// title the main frame shows. It also carries File Open, which opens another
-// package (a ".qvplayer" file) or plays one media file from disk.
+// The single document: what the view is to play, and the title the main
+// frame shows. It also carries File Open, which opens another package (a
+// ".qvplayer" file) or plays one media file from disk. It knows no window:
+// what it decides goes out as signals, which the application connects.
 class CQVVPlayerDoc : public QObject {
     Q_OBJECT
 
@@ -20,9 +22,8 @@ class CQVVPlayerDoc : public QObject {
     CQVVPlayerDoc();
     ~CQVVPlayerDoc() override;
 
-    // The view the document's updates go to; it is destroyed before the
-    // document, which is told so with a null view.
-    void SetView(CQVVPlayerView* pView) { m_pView = pView; }
+    // The window File Open's dialog belongs to (null: none).
+    void SetDialogOwner(QWidget* pOwner) { m_pDialogOwner = pOwner; }
 
     // A fresh document: title "No Selection Made.", time text 28 blanks,
     // state text "Ready".
@@ -36,10 +37,12 @@ class CQVVPlayerDoc : public QObject {
     // ".qvplayer" in exactly that case opens its folder as the package;
     // anything else is played as a media file.
     void OpenChosenPath(const std::string& strPath);
+    // Plays a media file, with the microphone names of its own folder.
     void OpenMediaFile(const std::string& strPath);
     void SetTitleFromPath(const std::string& strPath);
 
-    std::string GetVideoPath() const { return m_strVideoPath; }
+    const CPlayItem& GetPlayItem() const { return m_item; }
+    std::string GetVideoPath() const { return m_item.strPath; }
     QString GetTitle() const { return m_strTitle; }
     void SetTitle(const QString& strTitle);
 
@@ -48,17 +51,18 @@ class CQVVPlayerDoc : public QObject {
 
   signals:
     void TitleChanged(const QString& strTitle);
+    // The view is to load and play this.
+    void LoadRequested(const CPlayItem& item);
+    // Another package was chosen: its folder.
+    void PackageFolderChosen(const std::string& strFolder);
+    // The two status panes of a fresh document.
+    void StateTextChanged(const QString& strText);
+    void TimeTextChanged(const QString& strText);
 
   private:
-    void UpdateAllViews(int nHint);
+    void UpdateAllViews();
 
-    std::string m_strVideoPath;
+    CPlayItem m_item;
     QString m_strTitle;
-    CQVVPlayerView* m_pView = nullptr;
+    QWidget* m_pDialogOwner = nullptr;
 };
-
-// The two status panes of the main frame, written and repainted at once:
-// the play time (pane 121) and the player state (pane 120). Without a main
-// frame they do nothing.
-void SetTimeText(const QString& strText);
-void SetStateText(const QString& strText);

@@ -1,5 +1,7 @@
 #include "app/StartupArguments.h"
 
+#include "common/ProgramVersion.h"
+
 CommandLine ReadStartupArguments(const std::vector<std::string>& arrArguments)
 {
     return ParseCommandLine(arrArguments);
@@ -10,7 +12,7 @@ std::string InformationRequest(const std::vector<std::string>& arrArguments)
     if (arrArguments.size() != 1)
         return {};
     if (arrArguments[0] == "--version")
-        return "qvvplayer (Quorvin Video Player) 3.1.2.0\n";
+        return std::string("qvvplayer (Quorvin Video Player) ") + kProgramVersion + "\n";
     if (arrArguments[0] == "--help")
         return "Usage: qvvplayer [PACKAGE.qvplayer | PACKAGE_FOLDER | MEDIA_FILE] [debug]\n"
                "       qvvplayer -destination OUTPUT.ts -overlay RECORDING\n"

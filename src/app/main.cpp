@@ -3,6 +3,9 @@
 #include "app/FileTypeRegistration.h"
 #include "app/StartupArguments.h"
 #include "app/TranscodingRun.h"
+#include "common/FileCreationMask.h"
+#include "common/ProgramVersion.h"
+#include "common/SettingsKeys.h"
 #include "engine/EngineEnvironment.h"
 
 #include <QApplication>
@@ -15,6 +18,9 @@ int main(int argc, char** argv)
 {
     // Before any thread starts: the engine's threads read the environment.
     PointEngineAtPluginsFolder();
+    // Read while this is the only thread: new files get their permissions
+    // from it, and it is never changed to be read.
+    FileCreationMask();
 
     const std::vector<std::string> arrArguments(argv + 1, argv + argc);
     const std::string strInformation = InformationRequest(arrArguments);
@@ -25,20 +31,18 @@ int main(int argc, char** argv)
 
     const CommandLine line = ReadStartupArguments(arrArguments);
     // The registration runs headless (installers run it without a display)
-    // and shows nothing.
-    if (line.bInstall) {
-        RegisterFileType();
-        return 0;
-    }
+    // and shows no window.
+    if (line.bInstall)
+        return RegisterFileType();
     InstallFaultTranslator();
     // The transcoding run has no window either.
     if (line.bOverlay)
         return RunTranscoding(line);
 
     QApplication application(argc, argv);
-    QCoreApplication::setOrganizationName(QStringLiteral("Quorvin Video Player"));
-    QCoreApplication::setApplicationName(QStringLiteral("QVVPlayer"));
-    QCoreApplication::setApplicationVersion(QStringLiteral("3.1.2.0"));
+    QCoreApplication::setOrganizationName(SettingsKeys::kOrganisation);
+    QCoreApplication::setApplicationName(SettingsKeys::kApplication);
+    QCoreApplication::setApplicationVersion(kProgramVersion);
     QGuiApplication::setApplicationDisplayName(QStringLiteral("Quorvin Video Player"));
 
     int nStatus = 0;

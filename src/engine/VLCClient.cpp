@@ -376,6 +376,52 @@ void CVLCClient::Volume(int nVolume)
     Engine("CVLCClient::Volume", [&] { return libvlc_audio_set_volume(m_pPlayer.get(), nVolume); });
 }
 
+PlayerState CVLCClient::State()
+{
+    if (!m_pPlayer)
+        return PlayerState::None;
+    switch (Engine("CVLCClient::State", [&] { return libvlc_media_player_get_state(m_pPlayer.get()); })) {
+    case libvlc_Opening:
+        return PlayerState::Opening;
+    case libvlc_Buffering:
+        return PlayerState::Buffering;
+    case libvlc_Playing:
+        return PlayerState::Playing;
+    case libvlc_Paused:
+        return PlayerState::Paused;
+    case libvlc_Stopped:
+        return PlayerState::Stopped;
+    case libvlc_Ended:
+        return PlayerState::Ended;
+    case libvlc_Error:
+        return PlayerState::Error;
+    case libvlc_NothingSpecial:
+    default:
+        return PlayerState::Idle;
+    }
+}
+
+int CVLCClient::GetVolume()
+{
+    if (!m_pPlayer)
+        return -1;
+    return Engine("CVLCClient::GetVolume", [&] { return libvlc_audio_get_volume(m_pPlayer.get()); });
+}
+
+void CVLCClient::Mute(bool bMute)
+{
+    if (!m_pPlayer)
+        return;
+    Engine("CVLCClient::Mute", [&] { libvlc_audio_set_mute(m_pPlayer.get(), bMute ? 1 : 0); });
+}
+
+bool CVLCClient::IsMuted()
+{
+    if (!m_pPlayer)
+        return false;
+    return Engine("CVLCClient::IsMuted", [&] { return libvlc_audio_get_mute(m_pPlayer.get()); }) == 1;
+}
+
 int CVLCClient::GetAudioChannel()
 {
     if (!m_pPlayer)

@@ -25,6 +25,10 @@ enum PlayerNotification : int {
     PLAYER_PAUSED = 5,
 };
 
+// The engine's playback state as the client reports it; None while there is
+// no player (nothing was loaded yet, or the engine could not start).
+enum class PlayerState { None, Idle, Opening, Buffering, Playing, Paused, Stopped, Ended, Error };
+
 // The player's one connection to the playback engine.
 //
 // Owns one engine instance, at most one media player and at most one current
@@ -88,9 +92,9 @@ class CVLCClient {
     void DisableCallbacks();
     bool CallbacksEnabled();
 
-    // The engine objects the view reads itself (state, volume, mute).
     bool HasEngine() const { return m_pInstance != nullptr; }
-    libvlc_media_player_t* Player() const { return m_pPlayer.get(); }
+    bool HasPlayer() const { return m_pPlayer != nullptr; }
+    PlayerState State();
 
     void LoadMedia(const std::string& strPath);
     // Releases the current media; a queued item that has not started yet
@@ -114,6 +118,10 @@ class CVLCClient {
     void SnapShot(const std::string& strPath);
     int EnableSubTitles(int bOn);
     void Volume(int nVolume);
+    // The sound output's volume, -1 while there is none.
+    int GetVolume();
+    void Mute(bool bMute);
+    bool IsMuted();
     int GetAudioChannel();
     void SetAudioChannel(int nChannel);
 
@@ -123,6 +131,9 @@ class CVLCClient {
     void SetQueuedStartHook(std::function<void()> hook) { m_queuedStartHook = std::move(hook); }
 
   private:
+    // Tests look at the engine's own objects to check what the client did.
+    friend class CVLCClientTestAccess;
+
     struct CallbackTarget {
         NotifyCallback pfnNotify = nullptr;
         EndCallback pfnEnd = nullptr;

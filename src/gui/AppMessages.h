@@ -7,15 +7,12 @@
 // The application's messages between threads and windows. Each is a custom
 // event type with the message's own number (all of them are valid user event
 // types); posted events arrive queued and in order on the receiver's thread.
-inline constexpr int HINT_LOAD_VIDEO = 0x401; // a view-update hint, not an event
 inline constexpr int WM_PLAYER_EVENT = 0x402;
-inline constexpr int WM_PLAYER_ENDED = 0x403;
 inline constexpr int WM_SNAPSHOT_READY = 0x404;
 inline constexpr int WM_SNAPSHOT_FAILED = 0x405;
 inline constexpr int WM_SNAPSHOT_DELETED = 0x406;
 inline constexpr int WM_REFRESH_LIBRARY = 0x407;
 inline constexpr int WM_TOGGLE_CONTROLS = 0x419; // sent, not posted
-inline constexpr int WM_STOP_PLAYBACK = 0x464;
 
 // One application message with its two plain values. A message that hands an
 // object over derives from this and owns the object until the receiver takes it.

@@ -1,7 +1,6 @@
 #include "player/CMainFrame.h"
 
-#include "app/CQVVApp.h"
-#include "app/CQVVPlayerDoc.h"
+#include "common/SettingsKeys.h"
 #include "gui/AppMessages.h"
 #include "gui/Pictures.h"
 #include "player/CControlOutLook.h"
@@ -13,8 +12,6 @@
 #include "player/CQVVPlayerView.h"
 #include "res/resource.h"
 #include "snapshots/CThumbnailListCtrl.h"
-#include "snapshots/SnapFileHandler.h"
-#include "snapshots/SnapshotMessages.h"
 
 #include <QAction>
 #include <QApplication>
@@ -58,7 +55,8 @@ QPixmap StripPicture(int nResource, int nIndex, int nSize, const QColor& transpa
 
 } // namespace
 
-CMainFrame::CMainFrame(CQVVPlayerDoc* pDocument) : m_pDocument(pDocument)
+CMainFrame::CMainFrame(CQVVPlayerView* pView, CPlayListWnd* pPlayListPage, CThumbnailListCtrl* pSnapshotPage)
+    : m_playListPage(pPlayListPage), m_snapshotPage(pSnapshotPage), m_pView(pView)
 {
     setWindowTitle(kApplicationTitle);
     setWindowIcon(QIcon(PicturePath(IDR_MAINFRAME)));
@@ -67,12 +65,7 @@ CMainFrame::CMainFrame(CQVVPlayerDoc* pDocument) : m_pDocument(pDocument)
     // A right click that reaches the frame itself opens nothing either.
     setContextMenuPolicy(Qt::PreventContextMenu);
 
-    CQVVApp* pApp = QVVApp();
-    const unsigned nAppLook = QSettings().value(QStringLiteral("ApplicationLook"), kDefaultAppLook).toUInt();
-    if (pApp != nullptr)
-        pApp->m_nAppLook = nAppLook;
-
-    ApplyApplicationLook(nAppLook);
+    ApplyApplicationLook(QSettings().value(SettingsKeys::kApplicationLook, kDefaultAppLook).toUInt());
     BuildRibbon();
     BuildStatusBar();
     CreateNavigationBar();
@@ -83,34 +76,21 @@ CMainFrame::CMainFrame(CQVVPlayerDoc* pDocument) : m_pDocument(pDocument)
     pLayout->setContentsMargins(0, 0, 0, 0);
     pLayout->setSpacing(0);
     pLayout->addWidget(m_captionBar);
-    m_pView = new CQVVPlayerView(pCentral);
+    m_pView->setParent(pCentral);
     m_pView->setObjectName(QStringLiteral("PlayerView"));
     pLayout->addWidget(m_pView, 1);
     setCentralWidget(pCentral);
 
-    if (m_pDocument != nullptr) {
-        m_pView->SetDocument(m_pDocument);
-        m_pDocument->SetView(m_pView);
-        connect(m_pDocument, &CQVVPlayerDoc::TitleChanged, this,
-                [this](const QString& strTitle) { setWindowTitle(strTitle + " - " + kApplicationTitle); });
-    }
-    // The view handles the caption bar's audit log button and full screen (F11).
-    connect(CommandAction(ID_VIEW_AUDIT_LOG), &QAction::triggered, m_pView, &CQVVPlayerView::OnViewAuditLog);
+    // Full screen (F11) for the view.
     QAction* pFullScreen = AddCommand(ID_FULL_SCREEN, QStringLiteral("Full Screen"));
     pFullScreen->setShortcut(QKeySequence(Qt::Key_F11));
     pFullScreen->setShortcutContext(Qt::WindowShortcut);
-    connect(pFullScreen, &QAction::triggered, m_pView, &CQVVPlayerView::OnFullScreen);
     addAction(pFullScreen);
-    m_pSnapshotMailbox = CSnapshotMailbox::Create(this);
 
     ToggleNavigationBar();
 }
 
-CMainFrame::~CMainFrame()
-{
-    if (m_pDocument != nullptr)
-        m_pDocument->SetView(nullptr);
-}
+CMainFrame::~CMainFrame() = default;
 
 QAction* CMainFrame::AddCommand(int nId, const QString& strText)
 {
@@ -129,8 +109,7 @@ QAction* CMainFrame::CommandAction(int nId) const
 void CMainFrame::ApplyApplicationLook(unsigned nId)
 {
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    if (CQVVApp* pApp = QVVApp())
-        pApp->m_nAppLook = nId;
+    m_nAppLook = nId;
     // One look, the dark scheme, whatever the stored value says; the value
     // itself is kept as it was.
     setStyleSheet(QStringLiteral("QStatusBar { background: qlineargradient(x1:0, y1:0, x2:0, y2:1,"
@@ -142,7 +121,7 @@ void CMainFrame::ApplyApplicationLook(unsigned nId)
                                  "x1:0, y1:0, x2:0, y2:1, stop:0 #4a4a4a, stop:1 #1e1e1e); }"
                                  "QMainWindow::separator { background: #3a3a3a; width: 4px; }"));
     update();
-    QSettings().setValue(QStringLiteral("ApplicationLook"), nId);
+    QSettings().setValue(SettingsKeys::kApplicationLook, nId);
     QApplication::restoreOverrideCursor();
 }
 
@@ -156,10 +135,6 @@ void CMainFrame::BuildRibbon()
     pOpen->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_O));
     pOpen->setShortcutContext(Qt::ApplicationShortcut);
     pOpen->setIcon(StripPicture(IDB_RIBBON_FILE_SMALL, 0, kSmallPicture, QColor(255, 0, 255)));
-    connect(pOpen, &QAction::triggered, this, [this] {
-        if (m_pDocument != nullptr)
-            m_pDocument->OnFileOpen();
-    });
     addAction(pOpen);
     pFileMenu->addAction(pOpen);
     pFileMenu->addSeparator();
@@ -199,10 +174,6 @@ void CMainFrame::BuildRibbon()
     QAction* pAbout = AddCommand(ID_APP_ABOUT, QString());
     pAbout->setIcon(StripPicture(IDB_RIBBON_PANEL_SMALL, 0, kSmallPicture, QColor(255, 0, 255)));
     pAbout->setToolTip(QStringLiteral("About"));
-    connect(pAbout, &QAction::triggered, this, [] {
-        if (CQVVApp* pApp = QVVApp())
-            pApp->OnAppAbout();
-    });
     m_ribbonBar->AddToTabs(pAbout);
 
     setMenuWidget(m_ribbonBar);
@@ -229,17 +200,17 @@ void CMainFrame::CreateNavigationBar()
     m_navigationBar->setObjectName(QStringLiteral("NavigationBar"));
     CControlOutLook* pSwitcher = m_navigationBar->GetUnderlyingWindow();
 
-    m_playListPage = new CPlayListWnd(pSwitcher);
+    m_playListPage->setParent(pSwitcher);
     m_playListPage->setObjectName(QStringLiteral("VideosPage"));
     pSwitcher->AddTab(m_playListPage, QStringLiteral("Videos"),
                       StripPicture(IDB_NAVIGATION_PAGES, 2, kPagePicture, QColor(255, 0, 255)));
-    m_snapshotPage = new CThumbnailListCtrl(pSwitcher);
+    m_snapshotPage->setParent(pSwitcher);
     m_snapshotPage->setObjectName(QStringLiteral("SnapshotsPage"));
     pSwitcher->AddTab(m_snapshotPage, QStringLiteral("Snapshots"),
                       StripPicture(IDB_NAVIGATION_PAGES, 3, kPagePicture, QColor(255, 0, 255)));
 
     // Page-change animation as the user's settings say, on unless switched off.
-    pSwitcher->EnableAnimation(QSettings().value(QStringLiteral("OutlookAnimation"), 1).toInt() != 0);
+    pSwitcher->EnableAnimation(QSettings().value(SettingsKeys::kOutlookAnimation, 1).toInt() != 0);
 
     addDockWidget(Qt::LeftDockWidgetArea, m_navigationBar);
     resizeDocks({m_navigationBar}, {kNavigationWidth}, Qt::Horizontal);
@@ -302,6 +273,11 @@ void CMainFrame::SetPaneText(int nPane, const QString& strText)
     pPane->repaint();
 }
 
+void CMainFrame::ShowDocumentTitle(const QString& strTitle)
+{
+    setWindowTitle(strTitle + " - " + kApplicationTitle);
+}
+
 QString CMainFrame::PaneText(int nPane) const
 {
     if (nPane == ID_STATUSBAR_PANE_STATE)
@@ -337,10 +313,6 @@ bool CMainFrame::event(QEvent* pEvent)
     case WM_REFRESH_LIBRARY:
         PlayListTree().Populate();
         return true;
-    case WM_SNAPSHOT_READY:
-    case WM_SNAPSHOT_FAILED:
-        HandleSnapshotMessage(pEvent, *m_snapshotPage, this);
-        return true;
     default:
         return QMainWindow::event(pEvent);
     }
@@ -349,17 +321,10 @@ bool CMainFrame::event(QEvent* pEvent)
 void CMainFrame::closeEvent(QCloseEvent* pEvent)
 {
     // From here on the engine passes no more notifications to the windows.
-    if (CQVVApp* pApp = QVVApp())
-        pApp->SetClosing();
+    emit Closing();
     QMainWindow::closeEvent(pEvent);
     if (pEvent->isAccepted())
         emit Closed();
-}
-
-void CMainFrame::BeginSnapshot(const QString& strPath, const QString& strSourceName, std::int64_t nMediaTime)
-{
-    ++m_nSnapshotCount;
-    BeginSnapshotWork(strPath, strSourceName, nMediaTime, m_pSnapshotMailbox);
 }
 
 void CMainFrame::ShowViewFullScreen(bool bFullScreen)

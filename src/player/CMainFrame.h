@@ -4,9 +4,7 @@
 
 #include <QRect>
 
-#include <cstdint>
 #include <map>
-#include <memory>
 
 class CAuditLog;
 class CControlOutLook;
@@ -15,9 +13,7 @@ class CNoCloseCaptionBar;
 class COutlookBar;
 class CPlayListTreeCtrl;
 class CPlayListWnd;
-class CQVVPlayerDoc;
 class CQVVPlayerView;
-class CSnapshotMailbox;
 class CThumbnailListCtrl;
 class CVideoFile;
 class QAction;
@@ -26,15 +22,16 @@ class QLabel;
 // The single top-level window of an interactive run: the command bar, the
 // caption bar with the audit log button, the player view, the status bar,
 // and on the left the navigation bar with the "Videos" and "Snapshots"
-// pages. Other windows reach the status texts, the navigation bar and the
-// play list's current event, log and video through it.
+// pages. It lays out the windows it is given and owns them from then on; it
+// calls into none of them. Its commands are QActions (CommandAction) that
+// whoever made the frame connects.
 class CMainFrame : public QMainWindow {
     Q_OBJECT
 
   public:
-    // Builds the whole window for the document; the view is made here and
-    // attached to the document.
-    explicit CMainFrame(CQVVPlayerDoc* pDocument);
+    // Builds the whole window around the view and the two pages, which it
+    // takes over as children.
+    CMainFrame(CQVVPlayerView* pView, CPlayListWnd* pPlayListPage, CThumbnailListCtrl* pSnapshotPage);
     ~CMainFrame() override;
 
     // Shows the navigation bar if it was hidden, hides it otherwise.
@@ -46,12 +43,17 @@ class CMainFrame : public QMainWindow {
     // The state (120) and time (121) panes of the status bar.
     void SetPaneText(int nPane, const QString& strText);
     QString PaneText(int nPane) const;
+    // The title: the document's title and the program's name.
+    void ShowDocumentTitle(const QString& strTitle);
 
     // The command with this number (57601 open, 57665 exit, 59393 status
-    // bar, 221 caption bar, 57664 about, 220 view audit log).
+    // bar, 221 caption bar, 57664 about, 220 view audit log, 32785 full
+    // screen).
     QAction* CommandAction(int nId) const;
 
-    CQVVPlayerDoc* GetActiveDocument() const { return m_pDocument; }
+    // The application look the frame was built with (the stored setting).
+    unsigned AppLook() const { return m_nAppLook; }
+
     CQVVPlayerView* GetActiveView() const { return m_pView; }
     CPlayListWnd& PlayListPage() const { return *m_playListPage; }
     CPlayListTreeCtrl& PlayListTree() const;
@@ -66,20 +68,13 @@ class CMainFrame : public QMainWindow {
     const CAuditLog* GetCurrentLog() const;
     bool IsLogAvailable() const;
 
-    // Number of snapshots begun in this run.
-    int m_nSnapshotCount = 0;
-    // Counts and starts a snapshot whose file the engine was asked to write
-    // to strPath (of the recording strSourceName at media time nMediaTime
-    // ms); the worker's result comes back as WM_SNAPSHOT_READY or
-    // WM_SNAPSHOT_FAILED.
-    void BeginSnapshot(const QString& strPath, const QString& strSourceName = {},
-                       std::int64_t nMediaTime = -1);
-
     // Full screen for the view: the window covers the screen on top and
     // shows only the view; back, it takes its place, size and bars again.
     void ShowViewFullScreen(bool bFullScreen);
 
   signals:
+    // The window is about to close: from now on nothing is to be shown.
+    void Closing();
     // The window was closed (Exit, its close button, or a termination
     // signal): the run ends.
     void Closed();
@@ -100,7 +95,7 @@ class CMainFrame : public QMainWindow {
     void BuildCaptionBar();
     void OnViewCaptionBar();
 
-    CQVVPlayerDoc* m_pDocument;
+    unsigned m_nAppLook = 0;
     CMFCRibbonBarQuiet* m_ribbonBar = nullptr;
     QLabel* m_pStatePane = nullptr;
     QLabel* m_pTimePane = nullptr;
@@ -112,7 +107,6 @@ class CMainFrame : public QMainWindow {
     std::map<int, QAction*> m_arrCommands;
     bool m_bNavigationShown = false;
     bool m_bSizedNavigation = false;
-    std::shared_ptr<CSnapshotMailbox> m_pSnapshotMailbox;
     // What full screen hid and where the window was.
     struct SavedPlace {
         bool bActive = false;

@@ -1,12 +1,9 @@
 #include "player/CPlayListTreeCtrl.h"
 
-#include "app/CQVVApp.h"
-#include "app/CQVVPlayerDoc.h"
 #include "gui/Pictures.h"
 #include "library/CVideoDirectory.h"
 #include "library/CVideoFile.h"
 #include "library/ParentFolder.h"
-#include "player/CMainFrame.h"
 #include "res/resource.h"
 
 #include <QCoreApplication>
@@ -185,16 +182,13 @@ void CPlayListTreeCtrl::ClearReferences()
     m_pCurrentLog = nullptr;
     m_pCurrentVideo = nullptr;
     m_bLogAvailable = false;
-    if (CMainFrame* pFrame = MainFrame())
-        pFrame->EnableAuditLogButton(false);
+    emit CurrentEventChanged(nullptr, false);
 }
 
 void CPlayListTreeCtrl::Populate()
 {
     StopFill();
     clear();
-    CQVVApp* pApp = QVVApp();
-    m_pLibrary = pApp != nullptr ? &pApp->m_arrFolders : nullptr;
     if (m_pLibrary != nullptr) {
         std::vector<QTreeWidgetItem*> arrItems = MakeEventItems(*m_pLibrary, 0, m_pLibrary->GetSize());
         AddBatch(arrItems);
@@ -206,8 +200,6 @@ void CPlayListTreeCtrl::PopulateInBackground()
 {
     StopFill();
     clear();
-    CQVVApp* pApp = QVVApp();
-    m_pLibrary = pApp != nullptr ? &pApp->m_arrFolders : nullptr;
     if (m_pLibrary == nullptr) {
         FinishFill();
         return;
@@ -276,8 +268,7 @@ void CPlayListTreeCtrl::FinishFill()
         m_pCurrentLog = nullptr;
         m_pCurrentVideo = nullptr;
         m_bLogAvailable = false;
-        if (CMainFrame* pFrame = MainFrame())
-            pFrame->EnableAuditLogButton(false);
+        emit CurrentEventChanged(nullptr, false);
     } else if (QTreeWidgetItem* pCamera = pEvent->child(0)) {
         setCurrentItem(pCamera->child(0));
     }
@@ -311,8 +302,7 @@ void CPlayListTreeCtrl::OnSelChanged(QTreeWidgetItem* pItem)
 
     m_pCurrentLog = &pEvent->m_auditLogFile.m_log;
     m_bLogAvailable = m_pCurrentLog->IsLoaded();
-    if (CMainFrame* pFrame = MainFrame())
-        pFrame->EnableAuditLogButton(m_bLogAvailable);
+    emit CurrentEventChanged(m_pCurrentLog, m_bLogAvailable);
 
     if (pEvent->m_arrDirectories.GetSize() > 0) {
         if (pSelectedVideo != nullptr) {
@@ -330,9 +320,7 @@ void CPlayListTreeCtrl::OnDoubleClick(QTreeWidgetItem* /*pItem*/)
     QTreeWidgetItem* pSelected = currentItem();
     if (pSelected == nullptr || pSelected->data(0, ItemKindRole).toInt() != kVideo)
         return;
-    CQVVApp* pApp = QVVApp();
-    if (pApp != nullptr && pApp->GetDocument() != nullptr)
-        pApp->GetDocument()->OpenVideo(ItemObject<CVideoFile>(pSelected));
+    emit VideoActivated(ItemObject<CVideoFile>(pSelected));
 }
 
 void CPlayListTreeCtrl::OnItemExpanded()

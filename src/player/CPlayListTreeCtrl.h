@@ -15,7 +15,8 @@ class CVideoFile;
 
 // The tree of the "Videos" page: recording events, their camera folders and
 // their videos. It also keeps the current event's audit log and the current
-// video, which the caption bar, the Audit Log dialog and the view read.
+// video, and says when a video is activated (double click) and when the
+// current event changes.
 class CPlayListTreeCtrl : public QTreeWidget {
     Q_OBJECT
 
@@ -35,7 +36,10 @@ class CPlayListTreeCtrl : public QTreeWidget {
     // Loads the background picture; without it the tree paints plain.
     void LoadBackground();
 
-    // Rebuilds every item from the application's library, here and now.
+    // The library the tree shows; it outlives the tree.
+    void SetLibrary(VideoLibrary* pLibrary) { m_pLibrary = pLibrary; }
+
+    // Rebuilds every item from the library, here and now.
     void Populate();
     // The same on a worker thread that hands the items to this thread in
     // batches; the first video is selected when the last batch arrived.
@@ -57,6 +61,11 @@ class CPlayListTreeCtrl : public QTreeWidget {
   signals:
     // A fill ended: every item is in the tree and the first video selected.
     void FillFinished();
+    // A video was activated (double clicked) to be played.
+    void VideoActivated(const CVideoFile* pVideo);
+    // The current event changed: its audit log, and whether that log was
+    // read whole (null and false: no current event).
+    void CurrentEventChanged(const CAuditLog* pLog, bool bAvailable);
 
   protected:
     bool event(QEvent* pEvent) override;

@@ -17,8 +17,6 @@ CPlayListWnd::CPlayListWnd(QWidget* pParent)
     m_pTree->setObjectName(QStringLiteral("PlayListTree"));
     m_pTree->LoadBackground();
     m_pTree->SetImageStrip(QPixmap(PicturePath(IDB_PLAYLIST_ITEMS)));
-    // The first fill runs on a worker thread while the window comes up.
-    m_pTree->PopulateInBackground();
     setAttribute(Qt::WA_OpaquePaintEvent);
 }
 

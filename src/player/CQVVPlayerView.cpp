@@ -1,13 +1,9 @@
 #include "player/CQVVPlayerView.h"
 
-#include "app/CQVVApp.h"
-#include "app/CQVVPlayerDoc.h"
 #include "auditdlg/CAuditLogDlg.h"
 #include "engine/VLCClient.h"
 #include "gui/AppMessages.h"
-#include "library/CVideoFile.h"
 #include "player/CAddPanel.h"
-#include "player/CMainFrame.h"
 #include "player/CPictureButton.h"
 #include "player/CSeparatorEx.h"
 #include "player/CVideoLabel.h"
@@ -26,8 +22,6 @@
 #include <QShortcut>
 #include <QSlider>
 #include <QTimer>
-
-#include <vlc/vlc.h>
 
 #include <array>
 
@@ -54,24 +48,30 @@ constexpr std::array<RateItem, 5> kRates{{{ID_RATE_025, "0.25X", 0.25f},
                                           {ID_RATE_2, "2X", 2.0f},
                                           {ID_RATE_4, "4X", 4.0f}}};
 
-// The engine's state numbers the view asks about.
-constexpr int kStatePlaying = libvlc_Playing; // 3
-constexpr int kStatePaused = libvlc_Paused;   // 4
+// A view without an application's flag never closes.
+const std::atomic<bool> g_bNeverClosing{false};
 
-// A process that has no application object never closes.
-const std::atomic<bool>& ClosingFlag()
-{
-    static const std::atomic<bool> s_bNeverClosing{false};
-    if (CQVVApp* pApp = QVVApp())
-        return pApp->m_bClosing;
-    return s_bNeverClosing;
-}
+using Control = CQVVPlayerView::Control;
+using ViewState = CQVVPlayerView::ViewState;
+using Enable = CQVVPlayerView::Enable;
+constexpr Enable On = Enable::On;
+constexpr Enable Off = Enable::Off;
+constexpr Enable Keep = Enable::Keep;
+constexpr std::size_t kControls = static_cast<std::size_t>(Control::Count);
 
-bool DebugFlag()
-{
-    CQVVApp* pApp = QVVApp();
-    return pApp != nullptr && pApp->m_bDebug;
-}
+// What each state does to each control, in the order of Control: Play,
+// Pause, Stop, Step, Rev, Snapshot, CC, Mute, Rate.
+struct EnableRow {
+    ViewState state;
+    std::array<Enable, kControls> arrControls;
+};
+constexpr std::array<EnableRow, 5> kEnableTable{{
+    {ViewState::Idle, {On, Off, Off, Off, Off, Off, Off, Off, Off}},
+    {ViewState::Playing, {Off, On, On, On, On, On, On, On, On}},
+    {ViewState::Paused, {On, Off, On, On, Off, Keep, Off, Off, Off}},
+    {ViewState::Stopping, {Keep, Off, Off, Keep, Off, Off, Off, Off, Off}},
+    {ViewState::Ended, {On, Off, Off, Keep, Keep, Keep, Keep, Keep, Keep}},
+}};
 
 QSlider* MakeTrackbar(QWidget* pParent, int nMin, int nMax, int nTicks, int nPage, int nWidth)
 {
@@ -89,12 +89,21 @@ QSlider* MakeTrackbar(QWidget* pParent, int nMin, int nMax, int nTicks, int nPag
 
 } // namespace
 
-CQVVPlayerView::CQVVPlayerView(QWidget* pParent, std::vector<std::string> arrEngineArguments)
+CQVVPlayerView::Enable CQVVPlayerView::ControlsEnabledIn(ViewState state, Control control)
+{
+    for (const EnableRow& row : kEnableTable)
+        if (row.state == state)
+            return row.arrControls[static_cast<std::size_t>(control)];
+    return Keep;
+}
+
+CQVVPlayerView::CQVVPlayerView(QWidget* pParent, std::vector<std::string> arrEngineArguments, bool bDebug,
+                               const std::atomic<bool>* pClosing)
     : QWidget(pParent)
 {
     m_link.pView = this;
     m_pClient = std::make_unique<CVLCClient>(
-        DebugFlag(), ClosingFlag(),
+        bDebug, pClosing != nullptr ? *pClosing : g_bNeverClosing,
         [this](const std::string& strText, const std::string& strCaption) {
             QMessageBox::critical(this, QString::fromStdString(strCaption), QString::fromStdString(strText));
         },
@@ -113,19 +122,26 @@ CQVVPlayerView::~CQVVPlayerView()
     m_pClient.reset();
 }
 
+void CQVVPlayerView::PostPending(PlayerLink& link, unsigned nBit)
+{
+    // The engine's thread: mark and post only. One event stands for every
+    // code marked until the UI thread takes the mask.
+    const std::uint64_t nLoad = link.nLoad.load();
+    if (nLoad == 0)
+        return;
+    if (link.nPending.fetch_or(nBit) == 0)
+        QCoreApplication::postEvent(link.pView,
+                                    new CAppEvent(WM_PLAYER_EVENT, 0, static_cast<std::intptr_t>(nLoad)));
+}
+
 void CQVVPlayerView::NotifyCallback(int nCode, void* pUser)
 {
-    // The engine's thread: post only.
-    auto* pLink = static_cast<PlayerLink*>(pUser);
-    QCoreApplication::postEvent(
-        pLink->pView, new CAppEvent(WM_PLAYER_EVENT, nCode, static_cast<std::intptr_t>(pLink->nLoad.load())));
+    PostPending(*static_cast<PlayerLink*>(pUser), 1u << nCode);
 }
 
 void CQVVPlayerView::EndCallback(void* pUser)
 {
-    auto* pLink = static_cast<PlayerLink*>(pUser);
-    QCoreApplication::postEvent(
-        pLink->pView, new CAppEvent(WM_PLAYER_ENDED, 0, static_cast<std::intptr_t>(pLink->nLoad.load())));
+    PostPending(*static_cast<PlayerLink*>(pUser), kEndedBit);
 }
 
 // ---------------------------------------------------------------------------
@@ -135,14 +151,7 @@ void CQVVPlayerView::OnInitialUpdate()
 {
     CreateControls();
     // Play stays enabled; everything that needs a playing video is not.
-    m_btnPause->setEnabled(false);
-    m_btnStop->setEnabled(false);
-    m_btnStep->setEnabled(false);
-    m_btnReverse->setEnabled(false);
-    m_btnSnapshot->setEnabled(false);
-    m_chkCaptions->setEnabled(false);
-    m_chkMute->setEnabled(false);
-    m_btnRate->setEnabled(false);
+    EnableControls(ViewState::Idle);
     m_wndVideo->hide();
     m_wndIdle->hide();
     WriteCheckBoxes();
@@ -230,8 +239,7 @@ void CQVVPlayerView::CreateControls()
     m_sliderAudio->setValue(2);
     m_sliderAudio->setToolTip(QStringLiteral("Audio Source"));
     keep(IDC_AUDIO_SOURCE, m_sliderAudio);
-    m_sliderVolume->setValue(m_pClient->Player() != nullptr ? libvlc_audio_get_volume(m_pClient->Player())
-                                                            : 0);
+    m_sliderVolume->setValue(std::max(0, m_pClient->GetVolume()));
 
     m_labelFont = QFont(QStringLiteral("Arial"));
     m_labelFont.setPointSize(8);
@@ -322,36 +330,36 @@ QWidget* CQVVPlayerView::GetDlgItem(int nId) const
 // ---------------------------------------------------------------------------
 // Loading and playing
 
-void CQVVPlayerView::OnUpdate(int nHint)
+void CQVVPlayerView::OnUpdate(const CPlayItem& item)
 {
-    if (nHint != HINT_LOAD_VIDEO || m_pDocument == nullptr)
+    if (item.strPath.empty())
         return;
-    const std::string strPath = m_pDocument->GetVideoPath();
-    if (strPath.empty())
-        return;
-    LoadVideo(strPath);
+    LoadVideo(item);
     PlayOrResume();
     // The player's keys reach the video from now on.
     setFocus(Qt::OtherFocusReason);
 }
 
-void CQVVPlayerView::LoadVideo(const std::string& strPath)
+void CQVVPlayerView::LoadVideo(const CPlayItem& item)
 {
+    m_item = item;
     m_pClient->SetVideoWindow(static_cast<std::uint32_t>(m_wndVideo->winId()));
     // While the media is switched, whatever the engine still reports is
     // tagged 0 and dropped; events already queued carry the old load's tag.
     m_link.nLoad = 0;
     m_pClient->SetCallbacks(&CQVVPlayerView::NotifyCallback, &CQVVPlayerView::EndCallback, &m_link);
-    m_pClient->LoadMedia(strPath);
+    m_pClient->LoadMedia(m_item.strPath);
     m_nLoad = ++m_nLoadsMade;
+    // Codes marked for the load that was replaced are not this load's.
+    m_link.nPending = 0;
     m_link.nLoad = m_nLoad;
     RefreshAudioLabels();
 }
 
 void CQVVPlayerView::PlayOrResume()
 {
-    libvlc_media_player_t* pPlayer = m_pClient->Player();
-    if (pPlayer != nullptr && EngineState() == kStatePaused) {
+    const bool bHasPlayer = m_pClient->HasPlayer();
+    if (m_pClient->State() == PlayerState::Paused) {
         m_pClient->Pause(); // resumes
     } else {
         m_fRate = 1.0f;
@@ -362,11 +370,11 @@ void CQVVPlayerView::PlayOrResume()
             m_bCaptions = 0;
             m_chkCaptions->setChecked(false);
         }
-        if (m_bSoundOn == 0 && pPlayer != nullptr)
-            libvlc_audio_set_mute(pPlayer, 1);
+        if (m_bSoundOn == 0 && bHasPlayer)
+            m_pClient->Mute(true);
         m_pClient->Rate(m_fRate);
     }
-    m_sliderVolume->setValue(pPlayer != nullptr ? libvlc_audio_get_volume(pPlayer) : 0);
+    m_sliderVolume->setValue(bHasPlayer ? m_pClient->GetVolume() : 0);
     m_sliderVolume->update();
     // The engine applies the channel once the stream runs: it is read back a
     // second later, without holding the window still meanwhile.
@@ -387,20 +395,12 @@ void CQVVPlayerView::ReadAudioChannelBack(std::uint64_t nLoad, int nStatusWrites
                                                                     : 2);
     m_sliderAudio->update();
     // The volume is known once the sound output runs.
-    if (libvlc_media_player_t* pPlayer = m_pClient->Player()) {
-        const int nVolume = libvlc_audio_get_volume(pPlayer);
-        if (nVolume >= 0)
-            m_sliderVolume->setValue(nVolume);
-    }
+    const int nVolume = m_pClient->GetVolume();
+    if (nVolume >= 0)
+        m_sliderVolume->setValue(nVolume);
     // "Playing" stands until the first status line; it does not cover one.
     if (nStatusWrites == m_nStatusWrites)
         SetStateText(QStringLiteral("Playing"));
-}
-
-int CQVVPlayerView::EngineState() const
-{
-    libvlc_media_player_t* pPlayer = m_pClient->Player();
-    return pPlayer != nullptr ? static_cast<int>(libvlc_media_player_get_state(pPlayer)) : -1;
 }
 
 // ---------------------------------------------------------------------------
@@ -412,10 +412,7 @@ void CQVVPlayerView::OnPlay()
         PlayOrResume();
         return;
     }
-    if (m_pDocument == nullptr)
-        return;
-    CMainFrame* pFrame = Frame();
-    m_pDocument->OpenVideo(pFrame != nullptr ? pFrame->GetCurrentVideo() : nullptr);
+    emit PlayWanted();
 }
 
 void CQVVPlayerView::OnStop()
@@ -424,10 +421,9 @@ void CQVVPlayerView::OnStop()
     // Stop and release as one request: a queued item cannot start between.
     m_pClient->Stop();
     m_sliderPosition->setValue(0);
-    EnableControls("-DD-DDDDD");
+    EnableControls(ViewState::Stopping);
     SetStateText(QStringLiteral("Stopping"));
-    if (m_pDocument != nullptr)
-        m_pDocument->SetTitleFromPath({});
+    emit Stopped();
     m_strTimeText = kBlankTime;
     SetTimeText(m_strTimeText);
 }
@@ -445,14 +441,14 @@ void CQVVPlayerView::OnStep()
 
 void CQVVPlayerView::OnReverse()
 {
-    if (EngineState() != kStatePlaying)
+    if (m_pClient->State() != PlayerState::Playing)
         return;
     m_pClient->Position(m_pClient->Position() / 3 * 2);
 }
 
 void CQVVPlayerView::OnCaptions()
 {
-    if (EngineState() != kStatePlaying) {
+    if (m_pClient->State() != PlayerState::Playing) {
         // The box shows what the engine does.
         WriteCheckBoxes();
         return;
@@ -469,8 +465,7 @@ void CQVVPlayerView::OnCaptions()
 void CQVVPlayerView::OnMute()
 {
     ReadCheckBoxes();
-    if (libvlc_media_player_t* pPlayer = m_pClient->Player())
-        libvlc_audio_set_mute(pPlayer, m_bSoundOn == 0 ? 1 : 0);
+    m_pClient->Mute(m_bSoundOn == 0);
 }
 
 void CQVVPlayerView::OnPlayRate()
@@ -508,16 +503,8 @@ void CQVVPlayerView::SetRateText()
 
 void CQVVPlayerView::OnFullScreen()
 {
-    CMainFrame* pFrame = Frame();
-    if (m_bFullScreen == 0) {
-        m_btnLeftPane->setEnabled(false);
-        if (pFrame != nullptr)
-            pFrame->ShowViewFullScreen(true);
-    } else {
-        m_btnLeftPane->setEnabled(true);
-        if (pFrame != nullptr)
-            pFrame->ShowViewFullScreen(false);
-    }
+    m_btnLeftPane->setEnabled(m_bFullScreen != 0);
+    emit FullScreenWanted(m_bFullScreen == 0);
     m_bControlsShown = 0;
     m_bFullScreen = m_bFullScreen != 0 ? 0 : 1;
     LayOutControls();
@@ -526,36 +513,26 @@ void CQVVPlayerView::OnFullScreen()
 
 void CQVVPlayerView::OnToggleLeftPane()
 {
-    if (CMainFrame* pFrame = Frame()) {
-        pFrame->ToggleNavigationBar();
-        pFrame->update();
-    }
+    emit NavigationToggleWanted();
 }
 
 void CQVVPlayerView::OnSnapshot()
 {
-    CMainFrame* pFrame = Frame();
-    if (pFrame == nullptr)
-        return;
     // Into the run's private folder; an empty path (no folder) makes no file
-    // and the frame reports the failure.
-    const QString strPath = SnapshotFilePath(pFrame->m_nSnapshotCount);
+    // and the failure is reported where the snapshot was to show.
+    const QString strPath = NextSnapshotFilePath();
     const std::int64_t nMediaTime = m_pClient->CurrentTime();
     m_pClient->SnapShot(strPath.toStdString());
-    const QString strSource = m_pDocument != nullptr
-                                  ? QFileInfo(QString::fromStdString(m_pDocument->GetVideoPath())).fileName()
-                                  : QString();
-    pFrame->BeginSnapshot(strPath, strSource, nMediaTime);
+    const QString strSource = QFileInfo(QString::fromStdString(m_item.strPath)).fileName();
+    emit SnapshotTaken(strPath, strSource, nMediaTime);
 }
 
-void CQVVPlayerView::OnViewAuditLog()
+void CQVVPlayerView::OnViewAuditLog(const CAuditLog* pLog)
 {
-    const bool bWasPlaying = EngineState() == kStatePlaying;
+    const bool bWasPlaying = m_pClient->State() == PlayerState::Playing;
     if (bWasPlaying)
         m_pClient->Pause();
-    CMainFrame* pFrame = Frame();
-    const CAuditLog* pLog = pFrame != nullptr ? pFrame->GetCurrentLog() : nullptr;
-    if (pFrame == nullptr || !pFrame->IsLogAvailable() || pLog == nullptr) {
+    if (pLog == nullptr) {
         QMessageBox box(QMessageBox::Warning, QStringLiteral("Error"),
                         QStringLiteral("Audit Log for this View is not available."), QMessageBox::Ok, this);
         box.exec();
@@ -576,26 +553,36 @@ bool CQVVPlayerView::event(QEvent* pEvent)
 {
     switch (static_cast<int>(pEvent->type())) {
     case WM_PLAYER_EVENT: {
+        // An event of an earlier load leaves the mask alone: the current
+        // load's codes have an event of their own.
         const auto* pMessage = static_cast<CAppEvent*>(pEvent);
         if (m_nLoad != 0 && static_cast<std::uint64_t>(pMessage->LParam()) == m_nLoad)
-            OnPlayerEvent(static_cast<int>(pMessage->WParam()));
-        return true;
-    }
-    case WM_PLAYER_ENDED: {
-        const auto* pMessage = static_cast<CAppEvent*>(pEvent);
-        if (m_nLoad != 0 && static_cast<std::uint64_t>(pMessage->LParam()) == m_nLoad)
-            OnPlayerEnded();
+            OnPlayerEvents(m_link.nPending.exchange(0));
         return true;
     }
     case WM_TOGGLE_CONTROLS:
         OnToggleControls();
         return true;
-    case WM_STOP_PLAYBACK:
-        OnStopPlayback();
-        return true;
     default:
         return QWidget::event(pEvent);
     }
+}
+
+void CQVVPlayerView::OnPlayerEvents(unsigned nCodes)
+{
+    // Folded codes lose their order: the values first, then the state the
+    // engine is in now, then the stop and the end, which leave the view idle.
+    const auto marked = [nCodes](unsigned nBit) { return (nCodes & nBit) != 0; };
+    for (const int nCode : {PLAYER_DURATION, PLAYER_TIME, PLAYER_POSITION, PLAYER_PLAYING})
+        if (marked(1u << nCode))
+            OnPlayerEvent(nCode);
+    // A pause that a resume already overtook is not shown.
+    if (marked(1u << PLAYER_PAUSED) && m_pClient->State() != PlayerState::Playing)
+        OnPlayerEvent(PLAYER_PAUSED);
+    if (marked(1u << PLAYER_STOPPED))
+        OnPlayerEvent(PLAYER_STOPPED);
+    if (marked(kEndedBit))
+        OnPlayerEnded();
 }
 
 void CQVVPlayerView::OnPlayerEvent(int nCode)
@@ -604,7 +591,7 @@ void CQVVPlayerView::OnPlayerEvent(int nCode)
     case PLAYER_PLAYING:
         if (m_fRate != 1.0f)
             m_pClient->Rate(m_fRate);
-        EnableControls("DEEEEEEEE");
+        EnableControls(ViewState::Playing);
         m_bStarted = 1;
         RefreshStatusLine();
         break;
@@ -623,10 +610,9 @@ void CQVVPlayerView::OnPlayerEvent(int nCode)
         RefreshTimeText();
         break;
     case PLAYER_STOPPED:
-        EnableControls("EDDDDDDDD");
+        EnableControls(ViewState::Idle);
         SetStateText(QStringLiteral("Ready"));
-        if (m_pDocument != nullptr)
-            m_pDocument->SetTitleFromPath({});
+        emit Stopped();
         m_strTimeText = kBlankTime;
         SetTimeText(m_strTimeText);
         m_bStarted = 0;
@@ -634,7 +620,7 @@ void CQVVPlayerView::OnPlayerEvent(int nCode)
         ShowVideoArea(false);
         break;
     case PLAYER_PAUSED:
-        EnableControls("EDEED-DDD");
+        EnableControls(ViewState::Paused);
         SetStateText(QStringLiteral("Paused"));
         break;
     default:
@@ -647,18 +633,11 @@ void CQVVPlayerView::OnPlayerEnded()
     m_bStarted = 0;
     m_pClient->ReleaseMedia();
     m_sliderPosition->setValue(0);
-    EnableControls("EDD------");
+    EnableControls(ViewState::Ended);
     SetStateText(QStringLiteral("Ready"));
     ShowVideoArea(false);
     if (m_bFullScreen != 0)
         OnFullScreen();
-}
-
-void CQVVPlayerView::OnStopPlayback()
-{
-    const int nState = EngineState();
-    if (nState == kStatePlaying || nState == kStatePaused)
-        OnStop();
 }
 
 void CQVVPlayerView::OnToggleControls()
@@ -690,15 +669,14 @@ void CQVVPlayerView::OnHScroll(QSlider* pSlider)
 // ---------------------------------------------------------------------------
 // Controls and texts
 
-void CQVVPlayerView::EnableControls(const char* strRow)
+void CQVVPlayerView::EnableControls(ViewState state)
 {
-    QWidget* const arrControls[] = {m_btnPlay,     m_btnPause,    m_btnStop, m_btnStep, m_btnReverse,
-                                    m_btnSnapshot, m_chkCaptions, m_chkMute, m_btnRate};
-    for (int i = 0; i < 9 && strRow[i] != '\0'; ++i) {
-        if (strRow[i] == 'E')
-            arrControls[i]->setEnabled(true);
-        else if (strRow[i] == 'D')
-            arrControls[i]->setEnabled(false);
+    QWidget* const arrControls[kControls] = {m_btnPlay,     m_btnPause,    m_btnStop, m_btnStep, m_btnReverse,
+                                             m_btnSnapshot, m_chkCaptions, m_chkMute, m_btnRate};
+    for (std::size_t i = 0; i < kControls; ++i) {
+        const Enable enable = ControlsEnabledIn(state, static_cast<Control>(i));
+        if (enable != Keep)
+            arrControls[i]->setEnabled(enable == On);
     }
 }
 
@@ -716,12 +694,9 @@ void CQVVPlayerView::WriteCheckBoxes()
 
 void CQVVPlayerView::RefreshAudioLabels()
 {
-    CMainFrame* pFrame = Frame();
-    const CVideoFile* pVideo = pFrame != nullptr ? pFrame->GetCurrentVideo() : nullptr;
-    m_lblLeft->setText(pVideo != nullptr ? QString::fromStdString(pVideo->GetAudioLeft())
-                                         : QStringLiteral("Wireless"));
-    m_lblRight->setText(pVideo != nullptr ? QString::fromStdString(pVideo->GetAudioRight())
-                                          : QStringLiteral("Cabin"));
+    // The names of the video loaded (the defaults before any).
+    m_lblLeft->setText(QString::fromStdString(m_item.labels.left));
+    m_lblRight->setText(QString::fromStdString(m_item.labels.right));
     m_lblLeft->update();
     m_lblRight->update();
 }
@@ -776,25 +751,6 @@ void CQVVPlayerView::ShowVideoArea(bool bShow)
 {
     m_wndVideo->setVisible(bShow);
     m_wndIdle->setVisible(!bShow);
-}
-
-CMainFrame* CQVVPlayerView::Frame() const
-{
-    // The main window this view lives in (also in full screen, which the
-    // main window itself shows).
-    return qobject_cast<CMainFrame*>(window());
-}
-
-void CQVVPlayerView::SetStateText(const QString& strText)
-{
-    if (CMainFrame* pFrame = Frame())
-        pFrame->SetPaneText(ID_STATUSBAR_PANE_STATE, strText);
-}
-
-void CQVVPlayerView::SetTimeText(const QString& strText)
-{
-    if (CMainFrame* pFrame = Frame())
-        pFrame->SetPaneText(ID_STATUSBAR_PANE_TIME, strText);
 }
 
 // ---------------------------------------------------------------------------

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "library/CPlayItem.h"
+
 #include <QBrush>
 #include <QFont>
 #include <QString>
@@ -13,9 +15,8 @@
 #include <vector>
 
 class CAddPanel;
-class CMainFrame;
+class CAuditLog;
 class CPictureButton;
-class CQVVPlayerDoc;
 class CSeparatorEx;
 class CVideoLabel;
 class CVLCClient;
@@ -27,26 +28,39 @@ class QSlider;
 
 // The single view of the document: the video area the engine draws into,
 // the idle panel, the transport controls on a white strip below them, and the
-// engine client that plays the document's video. It writes the main window's
-// state and time panes and goes full screen with it.
+// engine client that plays what it is given (OnUpdate). It knows no other
+// window: the status texts, full screen, the navigation bar and the
+// snapshots it takes go out as signals.
 //
-// Engine notifications arrive as posted events (WM_PLAYER_EVENT,
-// WM_PLAYER_ENDED) tagged with the load they belong to; an event of an
-// earlier load, still queued when another video was loaded, is dropped.
+// Engine notifications are folded: the engine's thread sets the code's bit
+// in one mask and posts one WM_PLAYER_EVENT, tagged with the load it belongs
+// to, only when the mask was empty; the UI thread takes the whole mask at
+// once and reads what it needs from the client. An event of an earlier load,
+// still queued when another video was loaded, is dropped.
 class CQVVPlayerView : public QWidget {
     Q_OBJECT
 
   public:
-    // The extra engine arguments are a seam for tests (e.g. a silent audio output).
-    explicit CQVVPlayerView(QWidget* pParent = nullptr, std::vector<std::string> arrEngineArguments = {});
+    // The controls that a state of the view enables, in the order of
+    // ControlsEnabledIn's sets.
+    enum class Control { Play, Pause, Stop, Step, Reverse, Snapshot, Captions, Mute, Rate, Count };
+    // The states whose enable rules the view applies.
+    enum class ViewState { Idle, Playing, Paused, Stopping, Ended };
+    // What a state does to a control: enables it, disables it, or leaves it.
+    enum class Enable { On, Off, Keep };
+    static Enable ControlsEnabledIn(ViewState state, Control control);
+
+    // bDebug: verbose engine output. pClosing: the application's closing
+    // flag (null: never closing); once set the engine passes nothing on. It
+    // must outlive the view. The extra engine arguments are a seam for tests
+    // (e.g. a silent audio output).
+    explicit CQVVPlayerView(QWidget* pParent = nullptr, std::vector<std::string> arrEngineArguments = {},
+                            bool bDebug = false, const std::atomic<bool>* pClosing = nullptr);
     ~CQVVPlayerView() override;
 
-    // The document whose video this view plays; it outlives the view.
-    void SetDocument(CQVVPlayerDoc* pDocument) { m_pDocument = pDocument; }
-    CQVVPlayerDoc* GetDocument() const { return m_pDocument; }
-
-    // A document update: HINT_LOAD_VIDEO loads and plays the document's video.
-    void OnUpdate(int nHint);
+    // Loads and plays the video, with its microphone names.
+    void OnUpdate(const CPlayItem& item);
+    const CPlayItem& GetPlayItem() const { return m_item; }
 
     // The child control with this number (1001 Play ... 1036), or null.
     QWidget* GetDlgItem(int nId) const;
@@ -67,7 +81,9 @@ class CQVVPlayerView : public QWidget {
     void OnFullScreen();
     void OnToggleLeftPane();
     void OnSnapshot();
-    void OnViewAuditLog();
+    // Pauses a playing video, shows the log in the "Audit Log" dialog and
+    // resumes; a null log (none, or not read whole) is reported instead.
+    void OnViewAuditLog(const CAuditLog* pLog);
 
     // The state pane's "Playing..." text for a frame rate (0 or less: not
     // known) and a length in ms (0 or less: not known).
@@ -85,37 +101,55 @@ class CQVVPlayerView : public QWidget {
     QString m_strStatusText;
     int m_bTimeShown = 0;
 
+  signals:
+    void StateTextChanged(const QString& strText);
+    void TimeTextChanged(const QString& strText);
+    // The view wants the main window in full screen (true) or back.
+    void FullScreenWanted(bool bFullScreen);
+    void NavigationToggleWanted();
+    // Play was pressed with nothing loaded: whatever is current is to be
+    // opened.
+    void PlayWanted();
+    // Playback was stopped: nothing is selected for playing any more.
+    void Stopped();
+    // The engine was asked to write a snapshot to strPath, of the recording
+    // strSourceName at media time nMediaTime ms.
+    void SnapshotTaken(const QString& strPath, const QString& strSourceName, qint64 nMediaTime);
+
   protected:
     bool event(QEvent* pEvent) override;
     void paintEvent(QPaintEvent* pEvent) override;
     void resizeEvent(QResizeEvent* pEvent) override;
 
   private:
-    // What the engine's callbacks reach: the view and the load that the
+    // What the engine's callbacks reach: the view, the load that the
     // engine's events belong to (0 while a load is being switched, whose
-    // events are dropped). Lives as long as the view; the view switches the
-    // callbacks off before it goes.
+    // events are dropped) and the mask of codes not yet taken by the UI
+    // thread. Lives as long as the view; the view switches the callbacks off
+    // before it goes.
     struct PlayerLink {
         CQVVPlayerView* pView = nullptr;
         std::atomic<std::uint64_t> nLoad{0};
+        std::atomic<unsigned> nPending{0};
     };
+    // The mask bit of the end of the media (the codes take bits 0 to 5).
+    static constexpr unsigned kEndedBit = 1u << 6;
     static void NotifyCallback(int nCode, void* pUser);
     static void EndCallback(void* pUser);
+    static void PostPending(PlayerLink& link, unsigned nBit);
 
     void OnInitialUpdate();
     void CreateControls();
     void CreateShortcuts();
-    void LoadVideo(const std::string& strPath);
+    void LoadVideo(const CPlayItem& item);
     void PlayOrResume();
     void ReadAudioChannelBack(std::uint64_t nLoad, int nStatusWrites);
+    void OnPlayerEvents(unsigned nCodes);
     void OnPlayerEvent(int nCode);
     void OnPlayerEnded();
-    void OnStopPlayback();
     void OnToggleControls();
     void OnHScroll(QSlider* pSlider);
-    // One row of the enable table: Play, Pause, Stop, Step, Rev, Snapshot,
-    // CC, Mute, Rate; 'E' enables, 'D' disables, '-' leaves as is.
-    void EnableControls(const char* strRow);
+    void EnableControls(ViewState state);
     void ReadCheckBoxes();
     void WriteCheckBoxes();
     void RefreshAudioLabels();
@@ -124,10 +158,8 @@ class CQVVPlayerView : public QWidget {
     void LayOutControls();
     void ShowVideoArea(bool bShow);
     void SetRateText();
-    int EngineState() const;
-    CMainFrame* Frame() const;
-    void SetStateText(const QString& strText);
-    void SetTimeText(const QString& strText);
+    void SetStateText(const QString& strText) { emit StateTextChanged(strText); }
+    void SetTimeText(const QString& strText) { emit TimeTextChanged(strText); }
 
     std::unique_ptr<CVLCClient> m_pClient;
     PlayerLink m_link;
@@ -136,7 +168,7 @@ class CQVVPlayerView : public QWidget {
     std::uint64_t m_nLoadsMade = 0;
     // Counts the status-line writes, so a late "Playing" does not cover one.
     int m_nStatusWrites = 0;
-    CQVVPlayerDoc* m_pDocument = nullptr;
+    CPlayItem m_item;
 
     QBrush m_brWhite{Qt::white};
     QFont m_labelFont;

@@ -19,47 +19,39 @@ inline constexpr int ID_STATUSBAR_PANE_STATE = 120;
 inline constexpr int ID_STATUSBAR_PANE_TIME = 121;
 
 // --- application shell, main frame, play list ---
-inline constexpr int IDD_ABOUTBOX = 100;
 inline constexpr int IDR_MAINFRAME = 128;          // the program's icon
 inline constexpr int IDB_RIBBON_APP_BUTTON = 112;  // 45 x 45
 inline constexpr int IDB_RIBBON_PANEL_SMALL = 113; // strip of 16 x 16; 0 about, 7 the View panel
 inline constexpr int IDB_RIBBON_FILE_SMALL = 115;  // strip of 16 x 16; 0 open, 15 exit
-inline constexpr int ID_NAVIGATION_BAR = 185;
-inline constexpr int IDB_NAVIGATION_PAGES = 189; // strip of 24 x 24; 2 Videos, 3 Snapshots
-inline constexpr int IDB_CAPTION_INFO = 230;     // 20 x 20
-inline constexpr int ID_SNAPSHOT_PAGE = 251;
-inline constexpr int IDB_PLAYLIST_ITEMS = 313; // strip of 16 x 16: opened folder, closed folder, video
+inline constexpr int IDB_NAVIGATION_PAGES = 189;   // strip of 24 x 24; 2 Videos, 3 Snapshots
+inline constexpr int IDB_CAPTION_INFO = 230;       // 20 x 20
+inline constexpr int IDB_PLAYLIST_ITEMS = 313;     // strip of 16 x 16: opened folder, closed folder, video
 inline constexpr int IDB_PLAYLIST_BACKGROUND = 315;
 inline constexpr int IDB_SPLASH = 325; // 524 x 223, pure red cut out
-inline constexpr int IDC_PLAYLIST_TREE = 1200;
-inline constexpr int IDC_PLAYLIST_SEPARATOR = 1201;
-inline constexpr int ID_PLAYLIST_PAGE = 2001;
 
 // --- player view and its controls ---
-inline constexpr int IDD_PLAYER_VIEW = 101;
 inline constexpr int IDC_PLAY = 1001;
-inline constexpr int IDC_VIDEO_AREA = 1005;        // the engine draws into it
-inline constexpr int IDC_POSITION = 1006;          // trackbars
+inline constexpr int IDC_VIDEO_AREA = 1005; // the engine draws into it
+inline constexpr int IDC_POSITION = 1006;   // trackbars
 inline constexpr int IDC_VOLUME = 1007;
-inline constexpr int IDC_BALANCE_SLIDER = 1008;    // never shown
+inline constexpr int IDC_BALANCE_SLIDER = 1008; // never shown
 inline constexpr int IDC_AUDIO_SOURCE = 1009;
 inline constexpr int IDC_STOP = 1012;
 inline constexpr int IDC_PAUSE = 1013;
 inline constexpr int IDC_SEPARATOR = 1014;
 inline constexpr int IDC_STEP = 1015;
-inline constexpr int IDC_CAPTIONS = 1016;          // check box "CC"
+inline constexpr int IDC_CAPTIONS = 1016; // check box "CC"
 inline constexpr int IDC_REVERSE = 1017;
-inline constexpr int IDC_PLAY_RATE = 1018;         // menu button
-inline constexpr int IDC_MUTE = 1019;              // check box; ticked means sound on
+inline constexpr int IDC_PLAY_RATE = 1018; // menu button
+inline constexpr int IDC_MUTE = 1019;      // check box; ticked means sound on
 inline constexpr int IDC_SNAPSHOT = 1020;
-inline constexpr int IDC_BALANCE = 1021;           // never shown
+inline constexpr int IDC_BALANCE = 1021; // never shown
 inline constexpr int IDC_IDLE_PANEL = 1024;
 inline constexpr int IDC_FULL_SCREEN = 1033;
 inline constexpr int IDC_TOGGLE_LEFT_PANE = 1034;
-inline constexpr int IDC_AUDIO_LEFT = 1035;        // audio-source labels
+inline constexpr int IDC_AUDIO_LEFT = 1035; // audio-source labels
 inline constexpr int IDC_AUDIO_RIGHT = 1036;
 // The rate menu (its popup "-- RATE --") and its commands.
-inline constexpr int IDR_RATE_MENU = 337;
 inline constexpr int ID_RATE_025 = 32773;
 inline constexpr int ID_RATE_05 = 32774;
 inline constexpr int ID_RATE_1 = 32775;
@@ -91,31 +83,23 @@ inline constexpr int IDB_IDLE_PANEL = 362;       // 390 x 86
 inline constexpr int IDB_FULL_SCREEN = 404;
 
 // --- snapshots ---
-inline constexpr int IDC_THUMBNAIL_LIST = 251;     // the "Snapshots" page
-inline constexpr int IDC_SNAPSHOT_SAVE = 103;      // viewer buttons (child ids)
+inline constexpr int IDC_THUMBNAIL_LIST = 251; // the "Snapshots" page
+inline constexpr int IDC_SNAPSHOT_SAVE = 103;  // viewer buttons (child ids)
 inline constexpr int IDC_SNAPSHOT_PRINT = 104;
 inline constexpr int IDC_SNAPSHOT_PREVIEW = 105;
 inline constexpr int IDC_SNAPSHOT_NOTES = 106;
 inline constexpr int IDC_SNAPSHOT_DELETE = 107;
-inline constexpr int IDD_SNAPSHOT_NOTES = 353;     // the "SnapShot Notes" dialog
-inline constexpr int IDB_SNAPSHOT_DELETE = 356;    // 20 x 20 button pictures
+inline constexpr int IDD_SNAPSHOT_NOTES = 353;  // the "SnapShot Notes" dialog
+inline constexpr int IDB_SNAPSHOT_DELETE = 356; // 20 x 20 button pictures
 inline constexpr int IDB_SNAPSHOT_SAVE = 357;
 inline constexpr int IDB_SNAPSHOT_PRINT = 358;
 inline constexpr int IDB_SNAPSHOT_PREVIEW = 359;
 inline constexpr int IDB_SNAPSHOT_NOTES = 361;
-inline constexpr int IDC_NOTES_PRINT = 1016;       // notes dialog controls
-inline constexpr int IDC_NOTES_PICTURE = 1023;
+inline constexpr int IDC_NOTES_PRINT = 1016; // notes dialog controls
 inline constexpr int IDC_NOTES_SUMMARY = 1025;
 inline constexpr int IDC_NOTES_DETAILS = 1026;
 
 // --- audit log dialog ---
-inline constexpr int IDD_AUDIT_LOG = 364;
-inline constexpr int IDC_AUDIT_CLOSE = 1;
-inline constexpr int IDC_AUDIT_PRINT = 1021;
-inline constexpr int IDC_AUDIT_RECORDING_ID = 1028;
-inline constexpr int IDC_AUDIT_DISPLAY = 1031;
-inline constexpr int IDC_AUDIT_GRID = 1032;
-inline constexpr int IDC_AUDIT_EXPAND_ALL = 1033;
 // Grid icons by action icon index 0..7 (index 4 is the deletion, 5 the restore).
 inline constexpr int IDB_AUDIT_IMPORT = 386;
 inline constexpr int IDB_AUDIT_RECOVER = 387;

@@ -1,9 +1,9 @@
 #include "snapshots/CSnapShotPreviewDlg.h"
 
-#include "player/CValidationEdit.h"
 #include "res/resource.h"
 #include "snapshots/CImageStatic.h"
 #include "snapshots/CSnapShot.h"
+#include "snapshots/CValidationEdit.h"
 
 #include <QCloseEvent>
 #include <QFont>

@@ -4,8 +4,11 @@
 #include "res/resource.h"
 #include "snapshots/CSnapShot.h"
 #include "snapshots/CSnapShotWnd.h"
+#include "snapshots/SnapFileHandler.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QMessageBox>
 #include <QPainter>
 #include <QScrollBar>
 #include <QStyleHints>
@@ -139,6 +142,8 @@ bool CThumbnailListCtrl::event(QEvent* pEvent)
         OnSnapshotDeleted();
         return true;
     }
+    if (HandleSnapshotMessage(pEvent))
+        return true;
     return QScrollArea::event(pEvent);
 }
 
@@ -180,4 +185,35 @@ void CThumbnailListCtrl::wheelEvent(QWheelEvent* pEvent)
     }
     pBar->setValue(std::clamp(pBar->value() + nStep, 0, pBar->maximum()));
     pEvent->accept();
+}
+
+void CThumbnailListCtrl::BeginSnapshot(const QString& strPath, const QString& strSourceName,
+                                       std::int64_t nMediaTime)
+{
+    if (!m_pSnapshotMailbox)
+        m_pSnapshotMailbox = CSnapshotMailbox::Create(this);
+    ++m_nSnapshotCount;
+    BeginSnapshotWork(strPath, strSourceName, nMediaTime, m_pSnapshotMailbox);
+}
+
+bool CThumbnailListCtrl::HandleSnapshotMessage(QEvent* pEvent)
+{
+    const int nType = static_cast<int>(pEvent->type());
+    if (nType != WM_SNAPSHOT_READY && nType != WM_SNAPSHOT_FAILED)
+        return false;
+    auto* pSnapshotEvent = dynamic_cast<CSnapshotEvent*>(pEvent);
+    if (pSnapshotEvent == nullptr || pSnapshotEvent->Snapshot() == nullptr)
+        return true;
+    std::unique_ptr<CSnapShot> pSnapshot = pSnapshotEvent->TakeSnapshot();
+    if (nType == WM_SNAPSHOT_READY) {
+        AddSnapshot(std::move(pSnapshot));
+        return true;
+    }
+    // Without a private folder there was no path; the temporary folder is
+    // what could not be used.
+    const QString strPath = pSnapshot->GetPath().isEmpty() ? QDir::tempPath() : pSnapshot->GetPath();
+    pSnapshot.reset();
+    QMessageBox::warning(window(), QStringLiteral("Error!"),
+                         QStringLiteral("Unable to create snapshot for:\n%1").arg(strPath));
+    return true;
 }

@@ -4,10 +4,12 @@
 
 #include <QScrollArea>
 
+#include <cstdint>
 #include <memory>
 
 class CSnapShot;
 class CSnapShotWnd;
+class CSnapshotMailbox;
 
 // The "Snapshots" page: the run's snapshot viewers in one scrolling column,
 // in the order their files became ready, with "No snapshots taken." while it
@@ -24,6 +26,22 @@ class CThumbnailListCtrl : public QScrollArea {
   public:
     explicit CThumbnailListCtrl(QWidget* pParent = nullptr);
     ~CThumbnailListCtrl() override;
+
+    // Number of snapshots begun in this run.
+    int m_nSnapshotCount = 0;
+    // Counts and starts a snapshot whose file the engine was asked to write
+    // to strPath (of the recording strSourceName at media time nMediaTime
+    // ms); the worker's result comes back to this page, which shows the
+    // viewer or the failure.
+    void BeginSnapshot(const QString& strPath, const QString& strSourceName = {},
+                       std::int64_t nMediaTime = -1);
+
+    // The snapshot worker's two messages: WM_SNAPSHOT_READY gives the record
+    // to this page, which shows it; WM_SNAPSHOT_FAILED shows "Unable to
+    // create snapshot for:\n<path>" (title "Error!", warning icon) over the
+    // page's window, and the record goes with its file, should the engine
+    // still write one. Returns whether the event was one of the two.
+    bool HandleSnapshotMessage(QEvent* pEvent);
 
     // Adds a viewer that takes the record over, at the bottom of the column,
     // and scrolls back to the top. Returns the viewer.
@@ -49,4 +67,5 @@ class CThumbnailListCtrl : public QScrollArea {
 
     CSortedArray<CSnapShotWnd*> m_arrViewers; // owned; insertion order
     int m_nNextTop = 0;
+    std::shared_ptr<CSnapshotMailbox> m_pSnapshotMailbox;
 };

@@ -27,8 +27,8 @@ class CSnapshotEvent : public CAppEvent {
     std::unique_ptr<CSnapShot> m_pSnapshot;
 };
 
-// The main window's address for snapshot workers. A worker may finish after
-// the window is gone: the address is closed when its receiver is destroyed
+// The Snapshots page's address for snapshot workers. A worker may finish
+// after the page is gone: the address is closed when its receiver is destroyed
 // (automatically) and a post to a closed address is dropped.
 class CSnapshotMailbox {
   public:
@@ -47,7 +47,7 @@ class CSnapshotMailbox {
 };
 
 // The worker that waits for one snapshot file on a detached thread of its
-// own and reports to the main window.
+// own and reports to the Snapshots page.
 //
 // The engine writes the snapshot before its call returns, so the first look
 // is at once; while the file is not there yet it looks again every 2 s, 100
@@ -75,7 +75,7 @@ class SnapFileHandler {
     std::shared_ptr<CSnapshotMailbox> m_hNotifyWnd;
 };
 
-// What the main frame's BeginSnapshot does with the path the view chose:
+// What the Snapshots page's BeginSnapshot does with the path the view chose:
 // makes the record (taken now, from the recording strSourceName at media time
 // nMediaTime ms) and starts its worker, which posts to pMailbox's receiver.
 void BeginSnapshotWork(const QString& strPath, const QString& strSourceName, std::int64_t nMediaTime,

@@ -64,6 +64,12 @@ QString SnapshotFilePath(int nCount)
     return strFolder + QStringLiteral("/qvvs%1.png").arg(nCount);
 }
 
+QString NextSnapshotFilePath()
+{
+    static int s_nNext = 0;
+    return SnapshotFilePath(s_nNext++);
+}
+
 void RemoveSnapshotFolder()
 {
     if (g_strFolder.isEmpty())

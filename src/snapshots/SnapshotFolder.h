@@ -18,6 +18,9 @@ QString SnapshotFolderPath();
 
 // "qvvs<nCount>.png" in the run's folder; empty when there is no folder.
 QString SnapshotFilePath(int nCount);
+// The path of the next snapshot of this run: SnapshotFilePath of a number
+// no earlier call gave, counted from 0. Called on the UI thread.
+QString NextSnapshotFilePath();
 
 // Removes the run's folder with everything in it (links inside are removed,
 // never followed). Safe to call more than once; a later SnapshotFolderPath

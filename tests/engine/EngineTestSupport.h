@@ -4,6 +4,7 @@
 // with ffmpeg, probing with ffprobe, and bounded waiting. Temporary folders
 // and child processes come from tests/support.
 
+#include "engine/VLCClient.h"
 #include "support/FolderState.h"
 #include "support/ProgramRun.h"
 #include "support/TempFolder.h"
@@ -29,6 +30,13 @@
 #include <system_error>
 #include <thread>
 #include <vector>
+
+// The engine's own player behind a client, for tests that check what the
+// client did against the engine itself.
+class CVLCClientTestAccess {
+  public:
+    static libvlc_media_player_t* Player(const CVLCClient& client) { return client.m_pPlayer.get(); }
+};
 
 namespace qvvtest {
 

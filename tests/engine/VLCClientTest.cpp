@@ -133,13 +133,16 @@ class ClientTest : public ::testing::Test {
     void LoadAndPlay(const std::string& strPath)
     {
         m_pClient->LoadMedia(strPath);
-        ASSERT_NE(m_pClient->Player(), nullptr);
+        ASSERT_NE(CVLCClientTestAccess::Player(*m_pClient), nullptr);
         m_pClient->Play();
         ASSERT_TRUE(WaitFor([&] { return m_recorder.Count(PLAYER_PLAYING) > 0; }))
             << "no PLAYER_PLAYING for " << strPath;
     }
 
-    libvlc_state_t State() const { return libvlc_media_player_get_state(m_pClient->Player()); }
+    libvlc_state_t State() const
+    {
+        return libvlc_media_player_get_state(CVLCClientTestAccess::Player(*m_pClient));
+    }
 
     // A play list whose two entries the engine reports as sub-items of the
     // media; they are played from the queue after the list itself ends.
@@ -178,7 +181,8 @@ TEST_F(ClientTest, PlayReachesPlayingAndReportsTheMedia)
 TEST_F(ClientTest, PauseStepAndSeekMoveThePlayer)
 {
     LoadAndPlay(TestClips::WithSubtitles());
-    ASSERT_TRUE(WaitFor([&] { return libvlc_media_player_has_vout(m_pClient->Player()) > 0; }));
+    ASSERT_TRUE(
+        WaitFor([&] { return libvlc_media_player_has_vout(CVLCClientTestAccess::Player(*m_pClient)) > 0; }));
 
     m_pClient->Pause();
     ASSERT_TRUE(WaitFor([&] { return m_recorder.Count(PLAYER_PAUSED) > 0 && State() == libvlc_Paused; }));
@@ -241,7 +245,7 @@ TEST_F(ClientTest, SubtitlesAreSwitchedByTrackOnlyWhenTheMediaHasOne)
         SCOPED_TRACE(test.strName);
         m_recorder.Clear();
         LoadAndPlay(test.pfnClip());
-        libvlc_media_player_t* pPlayer = m_pClient->Player();
+        libvlc_media_player_t* pPlayer = CVLCClientTestAccess::Player(*m_pClient);
         // Wait until the engine knows the media's tracks.
         ASSERT_TRUE(WaitFor([&] {
             return libvlc_video_get_track_count(pPlayer) > 0 && libvlc_audio_get_track_count(pPlayer) > 0 &&
@@ -274,7 +278,7 @@ TEST_F(ClientTest, SubtitlesAreSwitchedByTrackOnlyWhenTheMediaHasOne)
 TEST_F(ClientTest, AudioChannelVolumeAndMuteReachTheSoundOutput)
 {
     LoadAndPlay(TestClips::WithSubtitles());
-    libvlc_media_player_t* pPlayer = m_pClient->Player();
+    libvlc_media_player_t* pPlayer = CVLCClientTestAccess::Player(*m_pClient);
     // Stereo once the (null) sound output runs.
     ASSERT_TRUE(WaitFor([&] { return m_pClient->GetAudioChannel() == libvlc_AudioChannel_Stereo; }))
         << "the sound output did not start; channel " << m_pClient->GetAudioChannel();
@@ -295,7 +299,8 @@ TEST_F(ClientTest, AudioChannelVolumeAndMuteReachTheSoundOutput)
 TEST_F(ClientTest, SnapshotWritesAPictureAndKeepsTheRate)
 {
     LoadAndPlay(TestClips::WithSubtitles());
-    ASSERT_TRUE(WaitFor([&] { return libvlc_media_player_has_vout(m_pClient->Player()) > 0; }));
+    ASSERT_TRUE(
+        WaitFor([&] { return libvlc_media_player_has_vout(CVLCClientTestAccess::Player(*m_pClient)) > 0; }));
     m_pClient->Rate(2.0f);
 
     // The engine takes the next picture it shows within half a second; on a
@@ -319,7 +324,7 @@ TEST_F(ClientTest, SnapshotWritesAPictureAndKeepsTheRate)
 TEST_F(ClientTest, SnapshotWithoutVideoOutputWritesNothingAndKeepsTheRate)
 {
     m_pClient->LoadMedia(TestClips::WithSubtitles());
-    ASSERT_NE(m_pClient->Player(), nullptr);
+    ASSERT_NE(CVLCClientTestAccess::Player(*m_pClient), nullptr);
     m_pClient->Rate(2.0f);
 
     const std::string strPath = (TestClips::Folder() / "never.png").string();
@@ -440,8 +445,9 @@ TEST_F(ClientTest, ARequestOfTheViewWinsOverAQueuedItemStartingMeanwhile)
 
         if (test.bLoad) {
             EXPECT_TRUE(WaitFor([&] { return State() == libvlc_Playing; }));
-            EXPECT_TRUE(PlayerMrl(m_pClient->Player()).ends_with("/without-subtitles.mp4"))
-                << PlayerMrl(m_pClient->Player());
+            EXPECT_TRUE(
+                PlayerMrl(CVLCClientTestAccess::Player(*m_pClient)).ends_with("/without-subtitles.mp4"))
+                << PlayerMrl(CVLCClientTestAccess::Player(*m_pClient));
             EXPECT_TRUE(WaitFor([&] { return std::abs(m_pClient->Length() - 2000) <= 100; }))
                 << m_pClient->Length();
         } else {
@@ -476,8 +482,11 @@ TEST_F(ClientTest, ChangingTheCallbacksWaitsForARunningCallback)
         EXPECT_EQ(pClient->CallbacksEnabled(), bSwitch);
         const int nCalls = slow.nCalls;
 
-        ASSERT_TRUE(
-            WaitFor([&] { return libvlc_media_player_get_state(pClient->Player()) == libvlc_Ended; }, 15s));
+        ASSERT_TRUE(WaitFor(
+            [&] {
+                return libvlc_media_player_get_state(CVLCClientTestAccess::Player(*pClient)) == libvlc_Ended;
+            },
+            15s));
         std::this_thread::sleep_for(200ms);
         EXPECT_EQ(slow.nCalls, nCalls);
         EXPECT_EQ(slow.nEnds, 0);
@@ -524,7 +533,7 @@ TEST_F(ClientTest, AClientWithoutEngineAnswersItsNoPlayerValues)
     ASSERT_FALSE(pClient->HasEngine());
 
     pClient->LoadMedia(TestClips::WithSubtitles());
-    EXPECT_EQ(pClient->Player(), nullptr);
+    EXPECT_EQ(CVLCClientTestAccess::Player(*pClient), nullptr);
     pClient->Play();
     pClient->Pause();
     pClient->Step();

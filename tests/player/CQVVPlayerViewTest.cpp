@@ -57,7 +57,7 @@ std::string EnabledRow(CQVVPlayerView& view)
 
 int EngineState(CQVVPlayerView& view)
 {
-    libvlc_media_player_t* pPlayer = view.Client().Player();
+    libvlc_media_player_t* pPlayer = CVLCClientTestAccess::Player(view.Client());
     return pPlayer != nullptr ? static_cast<int>(libvlc_media_player_get_state(pPlayer)) : -1;
 }
 
@@ -359,9 +359,9 @@ TEST_F(PlayerViewPlayback, PlayPauseResumeRateSeekReverseCaptionsChannelStop)
     // M mutes (the box is "sound on").
     Key(view, Qt::Key_M);
     EXPECT_EQ(view.m_bSoundOn, 0);
-    EXPECT_EQ(libvlc_audio_get_mute(view.Client().Player()), 1);
+    EXPECT_EQ(libvlc_audio_get_mute(CVLCClientTestAccess::Player(view.Client())), 1);
     Key(view, Qt::Key_M);
-    EXPECT_EQ(libvlc_audio_get_mute(view.Client().Player()), 0);
+    EXPECT_EQ(libvlc_audio_get_mute(CVLCClientTestAccess::Player(view.Client())), 0);
 
     // Stop: "Stopping", then the engine's stop brings "Ready" and the idle panel.
     static_cast<QAbstractButton*>(Control(view, IDC_STOP))->click();
@@ -394,7 +394,8 @@ TEST_F(PlayerViewPlayback, ASecondVideoOverAPlayingOneThenTheEndInFullScreen)
     QTest::qWait(300);
     EXPECT_TRUE(Control(view, IDC_VIDEO_AREA)->isVisible());
     EXPECT_EQ(EnabledRow(view), "DEEEEEEEE");
-    char* strMrl = libvlc_media_get_mrl(libvlc_media_player_get_media(view.Client().Player()));
+    char* strMrl =
+        libvlc_media_get_mrl(libvlc_media_player_get_media(CVLCClientTestAccess::Player(view.Client())));
     ASSERT_NE(strMrl, nullptr);
     EXPECT_TRUE(std::string(strMrl).ends_with("short.mp4")) << strMrl;
     libvlc_free(strMrl);
@@ -446,9 +447,9 @@ TEST_F(PlayerViewPlayback, SnapshotKeyAddsAViewerAndTheAuditLogIsRefusedWithoutA
     // A picture on screen first.
     ASSERT_TRUE(WaitUntil([&] { return view.Client().CurrentTime() > 500; }));
     const int nViewers = TestFrame().SnapshotPage().GetViewerCount();
-    const int nCount = TestFrame().m_nSnapshotCount;
+    const int nCount = TestFrame().SnapshotPage().m_nSnapshotCount;
     Key(view, Qt::Key_S);
-    EXPECT_EQ(TestFrame().m_nSnapshotCount, nCount + 1);
+    EXPECT_EQ(TestFrame().SnapshotPage().m_nSnapshotCount, nCount + 1);
     EXPECT_TRUE(QFileInfo::exists(SnapshotFilePath(nCount)));
 
     // No event selected, so no log: the video pauses and the refusal shows.
@@ -459,7 +460,7 @@ TEST_F(PlayerViewPlayback, SnapshotKeyAddsAViewerAndTheAuditLogIsRefusedWithoutA
             pBox->accept();
         }
     });
-    view.OnViewAuditLog();
+    view.OnViewAuditLog(nullptr);
     EXPECT_EQ(strShown, QStringLiteral("Audit Log for this View is not available."));
     EXPECT_TRUE(WaitUntil([&] { return EngineState(view) == libvlc_Paused; }));
 

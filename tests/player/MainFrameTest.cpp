@@ -3,19 +3,23 @@
 
 #include "ShellFixture.h"
 
+#include "player/CQVVPlayerView.h"
+
 #include "gui/AppMessages.h"
+#include "library/CVideoFile.h"
 #include "player/CControlOutLook.h"
-#include "player/CSeparatorEx.h"
 #include "player/CMFCRibbonBarQuiet.h"
 #include "player/CNoCloseCaptionBar.h"
 #include "player/COutlookBar.h"
 #include "player/CPlayListWnd.h"
+#include "player/CSeparatorEx.h"
 #include "res/resource.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QFileDialog>
+#include <QLabel>
 #include <QSettings>
 #include <QStatusBar>
 #include <QToolButton>
@@ -104,8 +108,9 @@ TEST_F(MainFrameTest, TheCaptionBarCommandTogglesTheBarAndTheButtonKeepsItsState
 
 TEST_F(MainFrameTest, StatusTextsGoToTheirPanes)
 {
-    SetStateText(QStringLiteral("Playing..."));
-    SetTimeText(QStringLiteral("00:00:01/00:00:05"));
+    // As the view sends them.
+    emit m_pFrame->GetActiveView()->StateTextChanged(QStringLiteral("Playing..."));
+    emit m_pFrame->GetActiveView()->TimeTextChanged(QStringLiteral("00:00:01/00:00:05"));
     EXPECT_EQ(m_pFrame->PaneText(ID_STATUSBAR_PANE_STATE), QStringLiteral("Playing..."));
     EXPECT_EQ(m_pFrame->PaneText(ID_STATUSBAR_PANE_TIME), QStringLiteral("00:00:01/00:00:05"));
 }
@@ -160,6 +165,44 @@ TEST_F(MainFrameTest, TheOpenDialogOffersThePackageAndMediaTypes)
     EXPECT_EQ(pDialog->defaultSuffix(), QStringLiteral("qvplayer"));
     EXPECT_EQ(pDialog->nameFilters(), QStringList({"QV Player (*.qvplayer)", "TS Files (*.ts)",
                                                    "MPEG Files (*.mpg *mpeg *.mp4)", "Flash Files (*.flv)"}));
+}
+
+// A metadata file naming both cameras' microphones alike.
+std::string MicrophoneNames(const std::string& strLeft, const std::string& strRight)
+{
+    std::string strStreams;
+    for (const char* strNum : {"1", "2"})
+        strStreams += std::string("    <stream num=\"") + strNum + "\" audio-left=\"" + strLeft +
+                      "\" audio-right=\"" + strRight + "\"/>\n";
+    return "<?xml version=\"1.0\"?>\n<recordingMetadata>\n  <streams>\n" + strStreams +
+           "  </streams>\n</recordingMetadata>\n";
+}
+
+TEST_F(MainFrameTest, TheViewShowsTheMicrophonesOfTheVideoItPlaysNotOfTheSelection)
+{
+    m_folder.File("pkg/CAR01_20150612_093000/event.xml", MicrophoneNames("Officer Mic", "Partner Mic"));
+    m_app.LoadVideoLibrary();
+    Tree().Populate();
+    ASSERT_NE(m_pFrame->GetCurrentVideo(), nullptr);
+    ASSERT_EQ(m_pFrame->GetCurrentVideo()->GetAudioLeft(), "Officer Mic");
+    const auto labels = [this] {
+        const CQVVPlayerView& view = *m_pFrame->GetActiveView();
+        return std::pair{qobject_cast<QLabel*>(view.GetDlgItem(IDC_AUDIO_LEFT))->text(),
+                         qobject_cast<QLabel*>(view.GetDlgItem(IDC_AUDIO_RIGHT))->text()};
+    };
+
+    // A file of another folder, opened while a library video is selected,
+    // shows its own folder's names; one from a folder without metadata the
+    // default names.
+    m_folder.File("elsewhere/2/names.xml", MicrophoneNames("Left Two", "Right Two"));
+    Doc().OpenChosenPath(m_folder.File("elsewhere/2/clip.mp4"));
+    EXPECT_EQ(labels(), std::pair(QStringLiteral("Left Two"), QStringLiteral("Right Two")));
+    Doc().OpenChosenPath(m_folder.File("bare/clip.mp4"));
+    EXPECT_EQ(labels(), std::pair(QStringLiteral("Wireless"), QStringLiteral("Cabin")));
+
+    // A library video activated in the tree shows the names its scan read.
+    emit Tree().VideoActivated(m_pFrame->GetCurrentVideo());
+    EXPECT_EQ(labels(), std::pair(QStringLiteral("Officer Mic"), QStringLiteral("Partner Mic")));
 }
 
 TEST_F(MainFrameTest, FileOpenOpensAPackageOnlyForTheExactExtension)

@@ -21,7 +21,6 @@ namespace {
 
 struct Window {
     CQVVApp app;
-    CQVVPlayerDoc document;
     std::unique_ptr<CMainFrame> pFrame;
     Window()
     {
@@ -31,7 +30,7 @@ struct Window {
         // and channel calls are real. Read when the first sound output opens.
         if (const char* strHome = std::getenv("HOME"))
             std::ofstream(std::string(strHome) + "/.asoundrc") << "pcm.!default {\n    type null\n}\n";
-        pFrame = std::make_unique<CMainFrame>(&document);
+        pFrame.reset(app.CreateMainFrame());
         pFrame->setGeometry(0, 0, 1024, 768);
         pFrame->show();
         EXPECT_TRUE(QTest::qWaitForWindowExposed(pFrame.get()));
@@ -71,7 +70,7 @@ CMainFrame& TestFrame()
 
 CQVVPlayerDoc& TestDocument()
 {
-    return TheWindow().document;
+    return *TheWindow().app.GetDocument();
 }
 
 CQVVPlayerView& TestView()

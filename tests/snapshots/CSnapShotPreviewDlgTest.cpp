@@ -2,10 +2,10 @@
 
 #include "SnapshotTestSupport.h"
 
-#include "player/CValidationEdit.h"
 #include "snapshots/CImageStatic.h"
 #include "snapshots/CSnapShot.h"
 #include "snapshots/CSnapShotPreviewDlg.h"
+#include "snapshots/CValidationEdit.h"
 
 #include <QPrintDialog>
 #include <QPrinter>

@@ -1,6 +1,6 @@
 // The length-limited text box: what it refuses and where the caret goes.
 
-#include "player/CValidationEdit.h"
+#include "snapshots/CValidationEdit.h"
 
 #include <QApplication>
 #include <QClipboard>

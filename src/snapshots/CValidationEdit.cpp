@@ -1,4 +1,4 @@
-#include "player/CValidationEdit.h"
+#include "snapshots/CValidationEdit.h"
 
 #include <QApplication>
 #include <QKeyEvent>

@@ -1,0 +1,19 @@
+#pragma once
+
+// Where the player keeps its settings per user, and the names of what it
+// keeps there: one place for every key, so that a key read is the key
+// written.
+namespace SettingsKeys {
+
+// The settings file: "<config>/<organisation>/<application>.conf".
+inline constexpr const char* kOrganisation = "Quorvin Video Player";
+inline constexpr const char* kApplication = "QVVPlayer";
+
+// The look of the main window (kept as found; the dark look is always used).
+inline constexpr const char* kApplicationLook = "ApplicationLook";
+// Whether the navigation bar animates a change of page (1, the default, or 0).
+inline constexpr const char* kOutlookAnimation = "OutlookAnimation";
+// Window layouts of earlier runs; every run starts with the default one.
+inline constexpr const char* kWorkspaceGroup = "Workspace";
+
+} // namespace SettingsKeys
