@@ -4,21 +4,27 @@
 # with sound, played by each in turn for a fixed 20 seconds.
 #
 # Prints for each: the processor time used (user + system, from /proc) and
-# the time from the start to the first frame on screen, then the ratios.
+# the time from the start to the first frame on screen, then the ratios; for
+# qvvplayer also how many notifications the engine gave per second of the run
+# and how many events were posted to the view for them.
 # The first frame is taken from the screen's pixels, alike for both: the
 # recording has a magenta border, and the screen is looked at until magenta
 # shows (one look takes about IMPORT_TIME; the figures carry that step).
 #
-# Targets: processor time <= 1.1 x cvlc; first frame <= cvlc + 0.3 s, not
+# Targets: processor time <= 1.0 x cvlc; first frame <= cvlc + 0.3 s, not
 # counting the start-up's fixed waits: the splash window fades in for 0.5 s
 # and out for 0.2 s before the main window shows.
-# Both use the engine's default video output on X11. qvvplayer shows the
-# picture in its view (smaller than cvlc's window, which takes the video's
-# size); its start includes the window and the library scan of its folder.
+# Both use the engine's default video output on X11, and both draw the
+# picture at the same size: qvvplayer reports its video area when it ends,
+# and cvlc gets the zoom that makes its window the picture qvvplayer showed
+# in that area. qvvplayer's start includes the window and the library scan of
+# its folder.
 #
 # Usage: tools/bench_playback.sh [path/to/qvvplayer]
 #   DISPLAY        the X display to use (Xvfb is fine); required
 #   BENCH_SECONDS  seconds of playback measured (default 20)
+#   BENCH_VIDEO_AREA  WxH of qvvplayer's video area, for a player that does
+#                  not report it
 set -euo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -75,7 +81,7 @@ measure() {
     local start first
     start=$(now)
     local log=$work/$(basename "$1").log
-    env HOME="$work" "${as_user[@]}" "$@" >"$log" 2>&1 &
+    env HOME="$work" QVV_REPORT_READY=1 "${as_user[@]}" "$@" >"$log" 2>&1 &
     pid=$!
     first=
     for ((i = 0; i < 200; i++)); do
@@ -94,6 +100,7 @@ measure() {
     cpu=$(cpu_seconds "$pid")
     kill "$pid" 2>/dev/null || true
     wait "$pid" 2>/dev/null || true
+    run_seconds=$(awk -v a="$start" -v b="$(now)" 'BEGIN { printf "%.2f", b - a }')
     pid=
     sleep 1
     first_frame=$(awk -v a="$start" -v b="$first" 'BEGIN { printf "%.2f", b - a }')
@@ -104,16 +111,28 @@ magenta_shown || true
 look_time=$(awk -v a="$look_start" -v b="$(now)" 'BEGIN { printf "%.2f", b - a }')
 
 measure "$player" "$recording"
-player_first=$first_frame player_cpu=$cpu
-measure cvlc --no-video-title-show "$recording"
+player_first=$first_frame player_cpu=$cpu player_run=$run_seconds
+player_log=$work/$(basename "$player").log
+area=${BENCH_VIDEO_AREA:-$(sed -n 's/^qvvplayer: video area \([0-9]*x[0-9]*\)$/\1/p' "$player_log" | tail -1)}
+[[ $area =~ ^[0-9]+x[0-9]+$ ]] || { echo "bench_playback: the video area is not known; set BENCH_VIDEO_AREA" >&2; exit 1; }
+# The picture keeps its 16:9 shape inside the area: the zoom that fits it.
+zoom=$(awk -v a="$area" 'BEGIN { split(a, s, "x"); zx = s[1] / 1280; zy = s[2] / 720; printf "%.4f", (zx < zy ? zx : zy) }')
+read -r notifications posted < <(sed -n 's/^qvvplayer: engine notifications \([0-9]*\), posted events \([0-9]*\)$/\1 \2/p' "$player_log" | tail -1) || true
+measure cvlc --no-video-title-show --zoom="$zoom" "$recording"
 cvlc_first=$first_frame cvlc_cpu=$cpu
 
 echo "playback of a 1280x720 H.264 recording with sound, $seconds s after the first frame"
 echo "one look at the screen takes about ${look_time} s"
+echo "picture size: qvvplayer's video area $area, cvlc --zoom=$zoom"
 printf '%-10s %12s %14s\n' program "cpu seconds" "first frame s"
 printf '%-10s %12s %14s\n' qvvplayer "$player_cpu" "$player_first"
 printf '%-10s %12s %14s\n' cvlc "$cvlc_cpu" "$cvlc_first"
 awk -v p="$player_cpu" -v c="$cvlc_cpu" -v pf="$player_first" -v cf="$cvlc_first" 'BEGIN {
-    printf "processor time ratio qvvplayer/cvlc: %.2f (target <= 1.10)\n", p / c
+    printf "processor time ratio qvvplayer/cvlc: %.2f (target <= 1.00)\n", p / c
     printf "first frame difference qvvplayer-cvlc: %+.2f s, %+.2f s without the splash fades (target <= +0.30)\n", pf - cf, pf - cf - 0.7
 }'
+if [[ -n ${notifications:-} ]]; then
+    awk -v n="$notifications" -v p="$posted" -v t="$player_run" 'BEGIN {
+        printf "engine notifications per second: %.1f; events posted to the view per second: %.1f (%.0f%% of the notifications)\n", n / t, p / t, 100 * p / n
+    }'
+fi

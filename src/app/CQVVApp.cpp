@@ -241,6 +241,17 @@ void CQVVApp::ReportReadyWhenFilled()
 
 int CQVVApp::ExitInstance()
 {
+    // For the playback benchmark: the engine's notifications and the events
+    // posted for them over the run, and the video area's size, which the
+    // reference player is given too.
+    if (m_pMainFrame && std::getenv("QVV_REPORT_READY") != nullptr) {
+        const CQVVPlayerView& view = *m_pMainFrame->GetActiveView();
+        const QSize area = view.GetDlgItem(IDC_VIDEO_AREA)->size();
+        WriteDebugOutput("qvvplayer: engine notifications " + std::to_string(view.EngineNotifications()) +
+                         ", posted events " + std::to_string(view.PostedEngineEvents()) + "\n");
+        WriteDebugOutput("qvvplayer: video area " + std::to_string(area.width()) + "x" +
+                         std::to_string(area.height()) + "\n");
+    }
     // The windows go first: they refer into the library.
     delete m_pMainFrame.data();
     m_pSplash.reset();

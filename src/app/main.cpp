@@ -1,4 +1,5 @@
 #include "app/CQVVApp.h"
+#include "app/DisplayConnection.h"
 #include "app/FaultTranslator.h"
 #include "app/FileTypeRegistration.h"
 #include "app/StartupArguments.h"
@@ -11,6 +12,7 @@
 #include <QApplication>
 
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -39,6 +41,13 @@ int main(int argc, char** argv)
     if (line.bOverlay)
         return RunTranscoding(line);
 
+    // The toolkit would abort without a display: say so and end instead.
+    if (!CanReachDisplay()) {
+        const char* strDisplay = std::getenv("DISPLAY");
+        std::fprintf(stderr, "qvvplayer: cannot open the display \"%s\"\n",
+                     strDisplay != nullptr ? strDisplay : "");
+        return 1;
+    }
     QApplication application(argc, argv);
     QCoreApplication::setOrganizationName(SettingsKeys::kOrganisation);
     QCoreApplication::setApplicationName(SettingsKeys::kApplication);

@@ -17,10 +17,6 @@ const char* const kMemoryText =
 const char* const kUnknownText =
     "A unknown exception has occurred.  Please close the application and try again.";
 
-// The start thread waits this long before it starts the next queued item,
-// so that the engine has left the event handler that queued it.
-constexpr std::chrono::milliseconds kStartDelay{50};
-
 } // namespace
 
 CVLCClient::CVLCClient(bool bDebug, const std::atomic<bool>& bClosing, MessageBoxCallback showMessage,
@@ -154,7 +150,7 @@ void CVLCClient::LoadMedia(const std::string& strPath)
                                    libvlc_MediaPlayerEndReached, libvlc_MediaPlayerStopped,
                                    libvlc_MediaPlayerEncounteredError, libvlc_MediaPlayerTimeChanged,
                                    libvlc_MediaPlayerPositionChanged, libvlc_MediaPlayerSeekableChanged,
-                                   libvlc_MediaPlayerPausableChanged});
+                                   libvlc_MediaPlayerPausableChanged, libvlc_MediaPlayerAudioVolume});
         }
     }
     if (!pMedia)
@@ -439,10 +435,14 @@ void CVLCClient::SetAudioChannel(int nChannel)
 
 void CVLCClient::HandleEvent(const libvlc_event_t* pEvent, void* pClient)
 {
-    static_cast<CVLCClient*>(pClient)->OnEvent(*pEvent);
+    const std::shared_ptr<std::promise<void>> pHandlerLeft =
+        static_cast<CVLCClient*>(pClient)->OnEvent(*pEvent);
+    // A start thread made by this handler may go on now.
+    if (pHandlerLeft)
+        pHandlerLeft->set_value();
 }
 
-void CVLCClient::OnEvent(const libvlc_event_t& event)
+std::shared_ptr<std::promise<void>> CVLCClient::OnEvent(const libvlc_event_t& event)
 {
     switch (event.type) {
     case libvlc_MediaPlayerTimeChanged:
@@ -468,7 +468,9 @@ void CVLCClient::OnEvent(const libvlc_event_t& event)
         Notify(PLAYER_STOPPED);
         break;
     case libvlc_MediaPlayerEndReached:
-        BeginAsyncPlayback();
+        return BeginAsyncPlayback();
+    case libvlc_MediaPlayerAudioVolume:
+        Notify(PLAYER_AUDIO);
         break;
     case libvlc_MediaSubItemAdded: {
         char* strMrl = libvlc_media_get_mrl(event.u.media_subitem_added.new_child);
@@ -486,6 +488,7 @@ void CVLCClient::OnEvent(const libvlc_event_t& event)
     default:
         break;
     }
+    return nullptr;
 }
 
 void CVLCClient::Notify(int nCode)
@@ -510,7 +513,7 @@ void CVLCClient::NotifyEnded()
         m_callbacks.pfnEnd(m_callbacks.pUser);
 }
 
-void CVLCClient::BeginAsyncPlayback()
+std::shared_ptr<std::promise<void>> CVLCClient::BeginAsyncPlayback()
 {
     // Whether an item is queued, the request it is queued under and the
     // release of the media that ended are decided in one step, so a request
@@ -533,13 +536,13 @@ void CVLCClient::BeginAsyncPlayback()
     }
     if (!bStart) {
         NotifyEnded();
-        return;
+        return nullptr;
     }
     endedEvents.Detach();
 
     std::lock_guard<std::mutex> guard(m_startLock);
     if (m_bTearingDown)
-        return;
+        return nullptr;
     // A finished thread is joined at once. One that is still inside the
     // engine must not be waited for here: this runs in an engine handler,
     // and the thread may be waiting for that handler to return.
@@ -549,11 +552,15 @@ void CVLCClient::BeginAsyncPlayback()
         start.thread.join();
         return true;
     });
+    // The thread starts the item once this handler has returned: the
+    // engine replaces the media only after it has left its handlers.
+    auto pHandlerLeft = std::make_shared<std::promise<void>>();
+    std::shared_future<void> handlerLeft = pHandlerLeft->get_future().share();
     try {
         StartThread& start = m_arrStartThreads.emplace_back();
         try {
-            start.thread = std::thread([this, &start, nRequest] {
-                StartNextPending(nRequest);
+            start.thread = std::thread([this, &start, nRequest, handlerLeft] {
+                StartNextPending(nRequest, handlerLeft);
                 start.bDone = true;
             });
         } catch (...) {
@@ -563,11 +570,12 @@ void CVLCClient::BeginAsyncPlayback()
     } catch (const std::exception&) {
         WriteDebugOutput("CVLCClient: the next queued item could not be started\n");
     }
+    return pHandlerLeft;
 }
 
-void CVLCClient::StartNextPending(std::uint64_t nRequest)
+void CVLCClient::StartNextPending(std::uint64_t nRequest, const std::shared_future<void>& handlerLeft)
 {
-    std::this_thread::sleep_for(kStartDelay);
+    handlerLeft.wait();
 
     // Held until the item plays: a request of the view waits for it and then
     // wins.

@@ -8,7 +8,9 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <future>
 #include <list>
+#include <memory>
 #include <mutex>
 #include <source_location>
 #include <string>
@@ -23,6 +25,8 @@ enum PlayerNotification : int {
     PLAYER_DURATION = 3,
     PLAYER_STOPPED = 4,
     PLAYER_PAUSED = 5,
+    // The sound output started: its volume and channel can be read now.
+    PLAYER_AUDIO = 6,
 };
 
 // The engine's playback state as the client reports it; None while there is
@@ -146,11 +150,13 @@ class CVLCClient {
     };
 
     static void HandleEvent(const libvlc_event_t* pEvent, void* pClient);
-    void OnEvent(const libvlc_event_t& event);
+    // Returns, for the end of a media whose queued item is to start, what
+    // the start thread waits for: the handler having returned.
+    std::shared_ptr<std::promise<void>> OnEvent(const libvlc_event_t& event);
     void Notify(int nCode);
     void NotifyEnded();
-    void BeginAsyncPlayback();
-    void StartNextPending(std::uint64_t nRequest);
+    std::shared_ptr<std::promise<void>> BeginAsyncPlayback();
+    void StartNextPending(std::uint64_t nRequest, const std::shared_future<void>& handlerLeft);
     void NewRequest();
     bool HasMedia();
     VlcMediaPtr RetainedMedia();

@@ -21,7 +21,6 @@
 #include <QPushButton>
 #include <QShortcut>
 #include <QSlider>
-#include <QTimer>
 
 #include <array>
 
@@ -31,8 +30,6 @@ namespace {
 // stays at the bottom of the screen in full screen.
 constexpr int kStripHeight = 120;
 constexpr int kFullScreenBar = 9;
-// Time PlayOrResume gives the engine before it reads the audio channel back.
-constexpr int kChannelReadDelayMs = 1000;
 
 const QString kBlankTime(17, QLatin1Char(' '));
 
@@ -129,9 +126,12 @@ void CQVVPlayerView::PostPending(PlayerLink& link, unsigned nBit)
     const std::uint64_t nLoad = link.nLoad.load();
     if (nLoad == 0)
         return;
-    if (link.nPending.fetch_or(nBit) == 0)
+    link.nNotifications.fetch_add(1, std::memory_order_relaxed);
+    if (link.nPending.fetch_or(nBit) == 0) {
+        link.nPosts.fetch_add(1, std::memory_order_relaxed);
         QCoreApplication::postEvent(link.pView,
                                     new CAppEvent(WM_PLAYER_EVENT, 0, static_cast<std::intptr_t>(nLoad)));
+    }
 }
 
 void CQVVPlayerView::NotifyCallback(int nCode, void* pUser)
@@ -376,19 +376,13 @@ void CQVVPlayerView::PlayOrResume()
     }
     m_sliderVolume->setValue(bHasPlayer ? m_pClient->GetVolume() : 0);
     m_sliderVolume->update();
-    // The engine applies the channel once the stream runs: it is read back a
-    // second later, without holding the window still meanwhile.
-    const std::uint64_t nLoad = m_nLoad;
-    const int nStatusWrites = m_nStatusWrites;
-    QTimer::singleShot(kChannelReadDelayMs, this,
-                       [this, nLoad, nStatusWrites] { ReadAudioChannelBack(nLoad, nStatusWrites); });
+    // The engine applies the channel once its sound output runs, which it
+    // reports (PLAYER_AUDIO): the channel is read back then.
+    m_nStatusWritesAtPlay = m_nStatusWrites;
 }
 
-void CQVVPlayerView::ReadAudioChannelBack(std::uint64_t nLoad, int nStatusWrites)
+void CQVVPlayerView::ReadAudioChannelBack()
 {
-    // A newer load has its own read.
-    if (nLoad != m_nLoad)
-        return;
     const int nChannel = m_pClient->GetAudioChannel();
     m_sliderAudio->setValue(nChannel == libvlc_AudioChannel_Left    ? 1
                             : nChannel == libvlc_AudioChannel_Right ? 3
@@ -399,7 +393,7 @@ void CQVVPlayerView::ReadAudioChannelBack(std::uint64_t nLoad, int nStatusWrites
     if (nVolume >= 0)
         m_sliderVolume->setValue(nVolume);
     // "Playing" stands until the first status line; it does not cover one.
-    if (nStatusWrites == m_nStatusWrites)
+    if (m_nStatusWritesAtPlay == m_nStatusWrites)
         SetStateText(QStringLiteral("Playing"));
 }
 
@@ -573,7 +567,7 @@ void CQVVPlayerView::OnPlayerEvents(unsigned nCodes)
     // Folded codes lose their order: the values first, then the state the
     // engine is in now, then the stop and the end, which leave the view idle.
     const auto marked = [nCodes](unsigned nBit) { return (nCodes & nBit) != 0; };
-    for (const int nCode : {PLAYER_DURATION, PLAYER_TIME, PLAYER_POSITION, PLAYER_PLAYING})
+    for (const int nCode : {PLAYER_DURATION, PLAYER_TIME, PLAYER_POSITION, PLAYER_PLAYING, PLAYER_AUDIO})
         if (marked(1u << nCode))
             OnPlayerEvent(nCode);
     // A pause that a resume already overtook is not shown.
@@ -608,6 +602,9 @@ void CQVVPlayerView::OnPlayerEvent(int nCode)
         break;
     case PLAYER_DURATION:
         RefreshTimeText();
+        break;
+    case PLAYER_AUDIO:
+        ReadAudioChannelBack();
         break;
     case PLAYER_STOPPED:
         EnableControls(ViewState::Idle);

@@ -61,6 +61,10 @@ class CQVVPlayerView : public QWidget {
     // Loads and plays the video, with its microphone names.
     void OnUpdate(const CPlayItem& item);
     const CPlayItem& GetPlayItem() const { return m_item; }
+    // How many codes the engine reported, and how many events were posted
+    // to the view for them, since the view was made.
+    std::uint64_t EngineNotifications() const { return m_link.nNotifications; }
+    std::uint64_t PostedEngineEvents() const { return m_link.nPosts; }
 
     // The child control with this number (1001 Play ... 1036), or null.
     QWidget* GetDlgItem(int nId) const;
@@ -131,9 +135,13 @@ class CQVVPlayerView : public QWidget {
         CQVVPlayerView* pView = nullptr;
         std::atomic<std::uint64_t> nLoad{0};
         std::atomic<unsigned> nPending{0};
+        // For the playback benchmark: codes the engine reported, and the
+        // events posted for them.
+        std::atomic<std::uint64_t> nNotifications{0};
+        std::atomic<std::uint64_t> nPosts{0};
     };
-    // The mask bit of the end of the media (the codes take bits 0 to 5).
-    static constexpr unsigned kEndedBit = 1u << 6;
+    // The mask bit of the end of the media (the codes take bits 0 to 6).
+    static constexpr unsigned kEndedBit = 1u << 7;
     static void NotifyCallback(int nCode, void* pUser);
     static void EndCallback(void* pUser);
     static void PostPending(PlayerLink& link, unsigned nBit);
@@ -143,7 +151,7 @@ class CQVVPlayerView : public QWidget {
     void CreateShortcuts();
     void LoadVideo(const CPlayItem& item);
     void PlayOrResume();
-    void ReadAudioChannelBack(std::uint64_t nLoad, int nStatusWrites);
+    void ReadAudioChannelBack();
     void OnPlayerEvents(unsigned nCodes);
     void OnPlayerEvent(int nCode);
     void OnPlayerEnded();
@@ -168,6 +176,8 @@ class CQVVPlayerView : public QWidget {
     std::uint64_t m_nLoadsMade = 0;
     // Counts the status-line writes, so a late "Playing" does not cover one.
     int m_nStatusWrites = 0;
+    // The count when the current playback was started.
+    int m_nStatusWritesAtPlay = 0;
     CPlayItem m_item;
 
     QBrush m_brWhite{Qt::white};

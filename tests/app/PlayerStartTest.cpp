@@ -76,6 +76,15 @@ TEST(PlayerStart, InstallRunsWithoutADisplayAndChangesNothingTheSecondTime)
     EXPECT_EQ(after.st_mtim.tv_sec, before.st_mtim.tv_sec);
 }
 
+TEST(PlayerStart, ADisplayThatCannotBeReachedEndsTheStartWithAMessageNotAnAbort)
+{
+    // No X server listens on this display number.
+    const ProgramRun run = RunProgram(
+        kPlayer, {}, {{{"DISPLAY", ":987"}, {"QT_QPA_PLATFORM", "xcb"}}, {"WAYLAND_DISPLAY"}}, 60s);
+    EXPECT_EQ(run.status, 1) << run.err;
+    EXPECT_NE(run.err.find("qvvplayer: cannot open the display \":987\""), std::string::npos) << run.err;
+}
+
 // A program started in the background, ended by the test.
 class BackgroundProgram {
   public:
@@ -111,7 +120,7 @@ class BackgroundProgram {
         return ::waitpid(m_pid, &m_nStatus, WNOHANG) == 0 || !(m_bEnded = true);
     }
     // The exit status once it ended within the time, -1 otherwise.
-    int WaitForEnd(std::chrono::seconds limit)
+    int WaitForEnd(std::chrono::milliseconds limit)
     {
         const auto deadline = std::chrono::steady_clock::now() + limit;
         while (Running() && std::chrono::steady_clock::now() < deadline)
@@ -194,8 +203,7 @@ TEST(PlayerStart, OfTwoStartsAtTheSameMomentExactlyOneServes)
         BackgroundProgram& serving = first.Running() ? first : second;
         EXPECT_EQ(ended.WaitForEnd(1s), 0);
         // Given time to come up fully: it must not end on its own.
-        std::this_thread::sleep_for(1500ms);
-        EXPECT_TRUE(serving.Running()) << "neither start serves";
+        EXPECT_EQ(serving.WaitForEnd(1500ms), -1) << "neither start serves";
         // A third start is still answered by the one that serves.
         BackgroundProgram third({kPlayer, strPackage});
         EXPECT_EQ(third.WaitForEnd(30s), 0);

@@ -279,9 +279,12 @@ TEST_F(ClientTest, AudioChannelVolumeAndMuteReachTheSoundOutput)
 {
     LoadAndPlay(TestClips::WithSubtitles());
     libvlc_media_player_t* pPlayer = CVLCClientTestAccess::Player(*m_pClient);
-    // Stereo once the (null) sound output runs.
-    ASSERT_TRUE(WaitFor([&] { return m_pClient->GetAudioChannel() == libvlc_AudioChannel_Stereo; }))
-        << "the sound output did not start; channel " << m_pClient->GetAudioChannel();
+    // The start of the (null) sound output is reported, and the channel
+    // reads stereo from then on.
+    ASSERT_TRUE(WaitFor([&] { return m_recorder.Count(PLAYER_AUDIO) > 0; }))
+        << "the start of the sound output was not reported";
+    EXPECT_EQ(m_pClient->GetAudioChannel(), libvlc_AudioChannel_Stereo);
+    EXPECT_GE(m_pClient->GetVolume(), 0);
 
     for (const int nChannel :
          {libvlc_AudioChannel_Left, libvlc_AudioChannel_Right, libvlc_AudioChannel_Stereo}) {
@@ -292,8 +295,9 @@ TEST_F(ClientTest, AudioChannelVolumeAndMuteReachTheSoundOutput)
 
     m_pClient->Volume(40);
     EXPECT_TRUE(WaitFor([&] { return libvlc_audio_get_volume(pPlayer) == 40; }));
-    libvlc_audio_set_mute(pPlayer, 1);
+    m_pClient->Mute(true);
     EXPECT_TRUE(WaitFor([&] { return libvlc_audio_get_mute(pPlayer) == 1; }));
+    EXPECT_TRUE(m_pClient->IsMuted());
 }
 
 TEST_F(ClientTest, SnapshotWritesAPictureAndKeepsTheRate)
@@ -330,8 +334,7 @@ TEST_F(ClientTest, SnapshotWithoutVideoOutputWritesNothingAndKeepsTheRate)
     const std::string strPath = (TestClips::Folder() / "never.png").string();
     m_pClient->SnapShot(strPath);
     EXPECT_FLOAT_EQ(m_pClient->Rate(), 2.0f);
-    std::this_thread::sleep_for(500ms);
-    EXPECT_FALSE(fs::exists(strPath));
+    EXPECT_FALSE(WaitFor([&] { return fs::exists(strPath); }, 500ms));
 }
 
 TEST_F(ClientTest, AfterClosingOnlyTheEndCallbackArrives)
@@ -358,9 +361,7 @@ TEST_F(ClientTest, DisabledCallbacksReceiveNothing)
     m_pClient->LoadMedia(TestClips::Short());
     m_pClient->Play();
     ASSERT_TRUE(WaitFor([&] { return State() == libvlc_Ended; }, 15s));
-    std::this_thread::sleep_for(200ms);
-    EXPECT_EQ(m_recorder.Ends(), 0);
-    EXPECT_TRUE(m_recorder.Codes().empty());
+    EXPECT_FALSE(WaitFor([&] { return m_recorder.Ends() != 0 || !m_recorder.Codes().empty(); }, 200ms));
 }
 
 TEST_F(ClientTest, EndWithoutQueuedItemsReportsStoppedThenEnded)
@@ -377,7 +378,7 @@ TEST_F(ClientTest, QueuedSubItemsPlayOneAfterAnotherWithOneEnd)
     LoadAndPlay(MakePlayList());
     ASSERT_TRUE(WaitFor([&] { return m_recorder.Ends() == 1; }, 20s)) << Describe(m_recorder.Codes());
     const int nPlaying = m_recorder.Count(PLAYER_PLAYING);
-    std::this_thread::sleep_for(300ms);
+    EXPECT_FALSE(WaitFor([&] { return m_recorder.Count(PLAYER_PLAYING) != nPlaying; }, 300ms));
 
     // The list and its two entries each started before the one end came,
     // and nothing started after it.
@@ -451,9 +452,7 @@ TEST_F(ClientTest, ARequestOfTheViewWinsOverAQueuedItemStartingMeanwhile)
             EXPECT_TRUE(WaitFor([&] { return std::abs(m_pClient->Length() - 2000) <= 100; }))
                 << m_pClient->Length();
         } else {
-            EXPECT_NE(State(), libvlc_Playing);
-            std::this_thread::sleep_for(300ms);
-            EXPECT_NE(State(), libvlc_Playing);
+            EXPECT_FALSE(WaitFor([&] { return State() == libvlc_Playing; }, 300ms));
         }
         m_pClient.reset();
     }
@@ -487,9 +486,7 @@ TEST_F(ClientTest, ChangingTheCallbacksWaitsForARunningCallback)
                 return libvlc_media_player_get_state(CVLCClientTestAccess::Player(*pClient)) == libvlc_Ended;
             },
             15s));
-        std::this_thread::sleep_for(200ms);
-        EXPECT_EQ(slow.nCalls, nCalls);
-        EXPECT_EQ(slow.nEnds, 0);
+        EXPECT_FALSE(WaitFor([&] { return slow.nCalls != nCalls || slow.nEnds != 0; }, 200ms));
         EXPECT_EQ(other.Ends(), bSwitch ? 1 : 0);
         if (bSwitch) {
             ASSERT_FALSE(other.Codes().empty());

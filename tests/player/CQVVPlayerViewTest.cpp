@@ -317,14 +317,12 @@ TEST_F(PlayerViewPlayback, PlayPauseResumeRateSeekReverseCaptionsChannelStop)
     ASSERT_TRUE(WaitUntil([&] { return EnabledRow(view) == "EDEEDEDDD"; })) << EnabledRow(view);
     const std::int32_t nPausedAt = view.Client().CurrentTime();
     const QString strPausedTime = TimePane();
-    QTest::qWait(600);
-    EXPECT_EQ(view.Client().CurrentTime(), nPausedAt);
-    EXPECT_EQ(TimePane(), strPausedTime);
+    EXPECT_FALSE(WaitUntil(
+        [&] { return view.Client().CurrentTime() != nPausedAt || TimePane() != strPausedTime; }, 600));
     // Keys of disabled controls do nothing: Left (Rev) while paused.
     const float fPausedPosition = view.Client().Position();
     Key(view, Qt::Key_Left);
-    QTest::qWait(200);
-    EXPECT_FLOAT_EQ(view.Client().Position(), fPausedPosition);
+    EXPECT_FALSE(WaitUntil([&] { return view.Client().Position() != fPausedPosition; }, 200));
 
     // Space resumes at 2X.
     Key(view, Qt::Key_Space);
@@ -391,7 +389,7 @@ TEST_F(PlayerViewPlayback, ASecondVideoOverAPlayingOneThenTheEndInFullScreen)
     for (int i = 0; i < 5; ++i)
         TestDocument().OpenMediaFile(i % 2 == 0 ? ShortClip() : ClipWithoutSubtitles());
     ASSERT_TRUE(WaitUntil([&] { return IsPlaying(view); }));
-    QTest::qWait(300);
+    EXPECT_FALSE(WaitUntil([&] { return !IsPlaying(view); }, 300));
     EXPECT_TRUE(Control(view, IDC_VIDEO_AREA)->isVisible());
     EXPECT_EQ(EnabledRow(view), "DEEEEEEEE");
     char* strMrl =

@@ -65,8 +65,8 @@ TEST(SnapFileHandler, AFileCompletedLaterIsReportedAtTheNextLook)
     auto pSink = MakeSink(received);
     SnapFileHandler::Start(std::make_unique<CSnapShot>(QString::fromStdString(strPath)),
                            CSnapshotMailbox::Create(pSink.get()), 100, 100ms);
-    QTest::qWait(350);
-    EXPECT_TRUE(received.arrMessages.empty()) << "a half-written file is not finished";
+    EXPECT_FALSE(QTest::qWaitFor([&] { return !received.arrMessages.empty(); }, 350))
+        << "a half-written file is not finished";
     folder.File("qvvs1.png", bytes.toStdString());
     ASSERT_TRUE(QTest::qWaitFor([&] { return !received.arrMessages.empty(); }, 5000));
     EXPECT_EQ(received.arrMessages, std::vector<int>{WM_SNAPSHOT_READY});
