@@ -150,7 +150,7 @@ void CVLCClient::LoadMedia(const std::string& strPath)
                                    libvlc_MediaPlayerEndReached, libvlc_MediaPlayerStopped,
                                    libvlc_MediaPlayerEncounteredError, libvlc_MediaPlayerTimeChanged,
                                    libvlc_MediaPlayerPositionChanged, libvlc_MediaPlayerSeekableChanged,
-                                   libvlc_MediaPlayerPausableChanged, libvlc_MediaPlayerAudioVolume});
+                                   libvlc_MediaPlayerPausableChanged});
         }
     }
     if (!pMedia)
@@ -469,9 +469,6 @@ std::shared_ptr<std::promise<void>> CVLCClient::OnEvent(const libvlc_event_t& ev
         break;
     case libvlc_MediaPlayerEndReached:
         return BeginAsyncPlayback();
-    case libvlc_MediaPlayerAudioVolume:
-        Notify(PLAYER_AUDIO);
-        break;
     case libvlc_MediaSubItemAdded: {
         char* strMrl = libvlc_media_get_mrl(event.u.media_subitem_added.new_child);
         if (strMrl == nullptr)

@@ -25,8 +25,6 @@ enum PlayerNotification : int {
     PLAYER_DURATION = 3,
     PLAYER_STOPPED = 4,
     PLAYER_PAUSED = 5,
-    // The sound output started: its volume and channel can be read now.
-    PLAYER_AUDIO = 6,
 };
 
 // The engine's playback state as the client reports it; None while there is

@@ -376,9 +376,12 @@ void CQVVPlayerView::PlayOrResume()
     }
     m_sliderVolume->setValue(bHasPlayer ? m_pClient->GetVolume() : 0);
     m_sliderVolume->update();
-    // The engine applies the channel once its sound output runs, which it
-    // reports (PLAYER_AUDIO): the channel is read back then.
+    // The engine applies the channel once its sound output runs. It reports
+    // no event for that start (the volume event did not come for it in the
+    // engine tests), so each time notification looks until the output is
+    // there and the channel is read back then, once.
     m_nStatusWritesAtPlay = m_nStatusWrites;
+    m_bChannelRead = false;
 }
 
 void CQVVPlayerView::ReadAudioChannelBack()
@@ -567,7 +570,7 @@ void CQVVPlayerView::OnPlayerEvents(unsigned nCodes)
     // Folded codes lose their order: the values first, then the state the
     // engine is in now, then the stop and the end, which leave the view idle.
     const auto marked = [nCodes](unsigned nBit) { return (nCodes & nBit) != 0; };
-    for (const int nCode : {PLAYER_DURATION, PLAYER_TIME, PLAYER_POSITION, PLAYER_PLAYING, PLAYER_AUDIO})
+    for (const int nCode : {PLAYER_DURATION, PLAYER_TIME, PLAYER_POSITION, PLAYER_PLAYING})
         if (marked(1u << nCode))
             OnPlayerEvent(nCode);
     // A pause that a resume already overtook is not shown.
@@ -597,15 +600,18 @@ void CQVVPlayerView::OnPlayerEvent(int nCode)
         }
         break;
     case PLAYER_TIME:
+        // Before the status line: "Playing" does not cover one.
+        if (!m_bChannelRead && m_pClient->GetAudioChannel() > 0) {
+            m_bChannelRead = true;
+            ReadAudioChannelBack();
+        }
         RefreshStatusLine();
         RefreshTimeText();
         break;
     case PLAYER_DURATION:
         RefreshTimeText();
         break;
-    case PLAYER_AUDIO:
-        ReadAudioChannelBack();
-        break;
+
     case PLAYER_STOPPED:
         EnableControls(ViewState::Idle);
         SetStateText(QStringLiteral("Ready"));

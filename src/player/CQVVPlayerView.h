@@ -140,8 +140,8 @@ class CQVVPlayerView : public QWidget {
         std::atomic<std::uint64_t> nNotifications{0};
         std::atomic<std::uint64_t> nPosts{0};
     };
-    // The mask bit of the end of the media (the codes take bits 0 to 6).
-    static constexpr unsigned kEndedBit = 1u << 7;
+    // The mask bit of the end of the media (the codes take bits 0 to 5).
+    static constexpr unsigned kEndedBit = 1u << 6;
     static void NotifyCallback(int nCode, void* pUser);
     static void EndCallback(void* pUser);
     static void PostPending(PlayerLink& link, unsigned nBit);
@@ -176,8 +176,10 @@ class CQVVPlayerView : public QWidget {
     std::uint64_t m_nLoadsMade = 0;
     // Counts the status-line writes, so a late "Playing" does not cover one.
     int m_nStatusWrites = 0;
-    // The count when the current playback was started.
+    // The count when the current playback was started, and whether its
+    // sound output's channel and volume were read back.
     int m_nStatusWritesAtPlay = 0;
+    bool m_bChannelRead = false;
     CPlayItem m_item;
 
     QBrush m_brWhite{Qt::white};

@@ -41,11 +41,11 @@ std::vector<int> Keys(const CSortedArray<Keyed>& array)
 TEST(CSortedArray, SortsEmptyAndSingleArraysWithoutChange)
 {
     CSortedArray<Keyed> empty;
-    empty.Sort();
+    empty.SortStable();
     EXPECT_EQ(empty.GetSize(), 0);
 
     auto one = MakeArray({7});
-    one.Sort();
+    one.SortStable();
     ASSERT_EQ(one.GetSize(), 1);
     EXPECT_EQ(one[0].key, 7);
 }
@@ -63,7 +63,7 @@ TEST(CSortedArray, SortsLargeArraysOfEveryShape)
         }
         for (const auto& input : {shuffled, few, descending, ascending}) {
             auto array = MakeArray(input);
-            array.Sort();
+            array.SortStable();
             auto expected = input;
             std::sort(expected.begin(), expected.end());
             EXPECT_EQ(Keys(array), expected) << "size " << size;
@@ -97,22 +97,13 @@ bool EqualKeysKeepTheirOrder(const CSortedArray<Keyed>& array)
     return true;
 }
 
-TEST(CSortedArray, SortIsStableUpToTheCutoffAndSortStableAtAnySize)
+TEST(CSortedArray, SortStableKeepsEqualElementsInOrderAtAnySize)
 {
     std::mt19937 random(9);
     for (int size : {2, 64, 65, 500}) {
         std::vector<int> keys;
         for (int i = 0; i < size; ++i)
             keys.push_back(static_cast<int>(random() % 4));
-        // Up to the cutoff Sort keeps equal elements in order; past it it
-        // only promises the order of the keys.
-        auto sorted = MakeArray(keys);
-        sorted.Sort();
-        EXPECT_TRUE(SortedPermutation(sorted, size)) << size;
-        if (size <= sorted.m_nSortCutoff) {
-            EXPECT_TRUE(EqualKeysKeepTheirOrder(sorted)) << size;
-        }
-
         auto stable = MakeArray(keys);
         stable.SortStable();
         EXPECT_TRUE(SortedPermutation(stable, size)) << size;
@@ -166,8 +157,8 @@ TEST(CSortedArray, OrdersReferencesByAddressNotByContent)
         plain.Add(owners.back().get());
         owning.Add(std::make_unique<std::string>(text));
     }
-    plain.Sort();
-    owning.Sort();
+    plain.SortStable();
+    owning.SortStable();
     for (int i = 1; i < plain.GetSize(); ++i) {
         EXPECT_LT(reinterpret_cast<std::uintptr_t>(plain[i - 1]), reinterpret_cast<std::uintptr_t>(plain[i]));
         EXPECT_LT(reinterpret_cast<std::uintptr_t>(owning[i - 1].get()),
@@ -176,13 +167,11 @@ TEST(CSortedArray, OrdersReferencesByAddressNotByContent)
     EXPECT_EQ(plain.Find(owners[3].get()), plain.LowerBound(owners[3].get()));
 }
 
-TEST(CSortedArray, CopyKeepsOrderAndCutoffWithoutSorting)
+TEST(CSortedArray, CopyKeepsOrderWithoutSorting)
 {
-    auto array = MakeArray({5, 1, 3});
-    array.m_nSortCutoff = 8;
+    const auto array = MakeArray({5, 1, 3});
     const CSortedArray<Keyed> copy = array;
     EXPECT_EQ(Keys(copy), (std::vector<int>{5, 1, 3}));
-    EXPECT_EQ(copy.m_nSortCutoff, 8);
 }
 
 } // namespace

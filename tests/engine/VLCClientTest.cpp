@@ -279,11 +279,9 @@ TEST_F(ClientTest, AudioChannelVolumeAndMuteReachTheSoundOutput)
 {
     LoadAndPlay(TestClips::WithSubtitles());
     libvlc_media_player_t* pPlayer = CVLCClientTestAccess::Player(*m_pClient);
-    // The start of the (null) sound output is reported, and the channel
-    // reads stereo from then on.
-    ASSERT_TRUE(WaitFor([&] { return m_recorder.Count(PLAYER_AUDIO) > 0; }))
-        << "the start of the sound output was not reported";
-    EXPECT_EQ(m_pClient->GetAudioChannel(), libvlc_AudioChannel_Stereo);
+    // Stereo once the (null) sound output runs.
+    ASSERT_TRUE(WaitFor([&] { return m_pClient->GetAudioChannel() == libvlc_AudioChannel_Stereo; }))
+        << "the sound output did not start; channel " << m_pClient->GetAudioChannel();
     EXPECT_GE(m_pClient->GetVolume(), 0);
 
     for (const int nChannel :
