@@ -723,9 +723,9 @@ void CQVVPlayerView::RefreshAudioLabels()
     CMainFrame* pFrame = Frame();
     const CVideoFile* pVideo = pFrame != nullptr ? pFrame->GetCurrentVideo() : nullptr;
     m_lblLeft->SetFullText(pVideo != nullptr ? QString::fromStdString(pVideo->GetAudioLeft())
-                                              : QStringLiteral("Wireless"));
+                                             : QStringLiteral("Wireless"));
     m_lblRight->SetFullText(pVideo != nullptr ? QString::fromStdString(pVideo->GetAudioRight())
-                                               : QStringLiteral("Cabin"));
+                                              : QStringLiteral("Cabin"));
     // A longer name may need a wider label.
     LayOutControls();
 }
