@@ -38,7 +38,7 @@ std::set<std::string> TreeEntries(const std::string& strRoot)
     for (auto it = fs::recursive_directory_iterator(strRoot); it != fs::recursive_directory_iterator();
          ++it) {
         if (it->is_symlink() || !it->is_directory())
-            entries.insert(fs::relative(it->path(), strRoot).string());
+            entries.insert(it->path().lexically_relative(strRoot).string());
         if (it->is_symlink())
             it.disable_recursion_pending();
     }
@@ -235,7 +235,7 @@ TEST(DebianPackage, UnpacksIntoAScratchRootAndRunsFromThere)
     // engine's plugin folder of the system.
     const fs::path link = fs::read_symlink(strRoot + "/usr/lib/qvv-player/plugins");
     EXPECT_TRUE(link.is_relative()) << link;
-    EXPECT_TRUE(fs::is_directory(fs::path("/usr/lib/qvv-player") / link / "codec")) << link;
+    EXPECT_TRUE(fs::is_directory((fs::path("/usr/lib/qvv-player") / link / "codec").lexically_normal())) << link;
     const std::string strEntry = ReadText(strRoot + "/usr/share/applications/Quorvin.qvplayer.1.desktop");
     EXPECT_NE(strEntry.find("\nExec=/usr/bin/qvvplayer %f\n"), std::string::npos) << strEntry;
 
