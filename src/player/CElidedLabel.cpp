@@ -2,7 +2,9 @@
 
 #include <QEvent>
 #include <QFontMetrics>
+#include <QFontMetricsF>
 #include <QResizeEvent>
+#include <QtMath>
 
 CElidedLabel::CElidedLabel(QWidget* pParent) : QLabel(pParent)
 {
@@ -19,7 +21,9 @@ void CElidedLabel::SetFullText(const QString& strText)
 int CElidedLabel::FullTextWidth() const
 {
     const QMargins margins = contentsMargins();
-    return fontMetrics().horizontalAdvance(m_strFullText) + margins.left() + margins.right() + 2 * margin();
+    // To the next whole pixel: elision compares the exact width.
+    return qCeil(QFontMetricsF(font()).horizontalAdvance(m_strFullText)) + margins.left() + margins.right() +
+           2 * margin();
 }
 
 void CElidedLabel::resizeEvent(QResizeEvent* pEvent)
@@ -37,7 +41,8 @@ void CElidedLabel::changeEvent(QEvent* pEvent)
 
 void CElidedLabel::Elide()
 {
-    const QString strShown = fontMetrics().elidedText(m_strFullText, Qt::ElideRight, contentsRect().width());
+    const QString strShown =
+        fontMetrics().elidedText(m_strFullText, Qt::ElideRight, contentsRect().width() - 2 * margin());
     setText(strShown);
     // A tooltip is rich text when it looks like markup: the name is escaped
     // and kept on one line, so it shows exactly as the package gives it.

@@ -18,6 +18,7 @@
 
 #include <QAbstractButton>
 #include <QCheckBox>
+#include <QFontMetricsF>
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
@@ -29,6 +30,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -37,12 +40,14 @@ using namespace qvvtest;
 
 namespace {
 
-// The width a text takes on one line (mnemonic marks not counted).
+// The width a text takes on one line (mnemonic marks not counted), to the
+// next whole pixel: a text a fraction of a pixel wider than its room is cut.
 int TextWidth(const QWidget& widget, const QString& strText)
 {
     int nWidest = 0;
     for (const QString& strLine : strText.split(QLatin1Char('\n')))
-        nWidest = std::max(nWidest, widget.fontMetrics().size(Qt::TextShowMnemonic, strLine).width());
+        nWidest = std::max(nWidest,
+                           qCeil(QFontMetricsF(widget.font()).size(Qt::TextShowMnemonic, strLine).width()));
     return nWidest;
 }
 
@@ -152,6 +157,9 @@ class TextFitTest : public ::testing::Test {
   protected:
     static void SetUpTestSuite()
     {
+        // The engine's sound goes to a null device in the program's private HOME.
+        if (const char* strHome = std::getenv("HOME"))
+            std::ofstream(std::string(strHome) + "/.asoundrc") << "pcm.!default {\n    type null\n}\n";
         s_pFolder = std::make_unique<TempFolder>("qvv-text-fit");
         const ProgramRun made = RunProgram(
             "/bin/bash", {QVV_SOURCE_DIR "/tools/make_demo_package.sh", s_pFolder->Path("demo"), "--quick"});
@@ -218,17 +226,20 @@ TEST_F(TextFitTest, EveryWindowGivesEachTextItsRoom)
     ASSERT_TRUE(snapshot.LoadPicture());
     CPicturePopup preview(snapshot.FullPicture());
 
+    // The viewer's buttons and the preview are pictures only; their texts are drawn, not widgets.
     const struct {
         const char* strName;
         QWidget* pWindow;
-    } kWindows[] = {{"main window", m_pFrame}, {"snapshot viewer", &viewer}, {"notes dialog", &notes},
-                    {"about box", &about},     {"audit log dialog", &audit}, {"preview", &preview}};
+        bool bHasTexts;
+    } kWindows[] = {{"main window", m_pFrame, true},    {"snapshot viewer", &viewer, false},
+                    {"notes dialog", &notes, true},     {"about box", &about, true},
+                    {"audit log dialog", &audit, true}, {"preview", &preview, false}};
     for (const auto& window : kWindows) {
         if (window.pWindow->isWindow())
             ShowAndWait(*window.pWindow);
         if (window.pWindow == &audit)
             audit.OnExpandAll();
-        if (window.pWindow != &preview) {
+        if (window.bHasTexts) {
             EXPECT_GT(TextsWalked(*window.pWindow), 0) << window.strName;
         }
         for (const std::string& strCut : CutTexts(*window.pWindow))
