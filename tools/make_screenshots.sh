@@ -50,7 +50,7 @@ mkdir -p "$work/shots"
 # Page 1 of the printed report of the first recording event's audit log.
 log=$(find "$work/demo" -name '*.qvva' | sort | head -n1)
 "$build/bin/qvvinspect" --audit "$log" --report "$work/report.pdf" >/dev/null
-pdftoppm -png -r 50 -f 1 -l 1 -singlefile "$work/report.pdf" "$work/shots/report-page1"
+pdftoppm -png -r 80 -f 1 -l 1 -singlefile "$work/report.pdf" "$work/shots/report-page1"
 
 mkdir -p "$out"
 for shot in main-window snapshots-page snapshot-notes audit-log report-page1; do

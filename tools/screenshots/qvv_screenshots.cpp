@@ -111,6 +111,8 @@ int main(int argc, char** argv)
                     return Fail("a snapshot did not arrive");
                 Settle(400);
             }
+            // The engine shows each snapshot's name over the video for a moment.
+            Settle(2500);
             view.OnPause();
             frame.NavigationBar().GetUnderlyingWindow()->TabButton(1)->click();
             Settle(500);
