@@ -235,7 +235,8 @@ TEST(DebianPackage, UnpacksIntoAScratchRootAndRunsFromThere)
     // engine's plugin folder of the system.
     const fs::path link = fs::read_symlink(strRoot + "/usr/lib/qvv-player/plugins");
     EXPECT_TRUE(link.is_relative()) << link;
-    EXPECT_TRUE(fs::is_directory((fs::path("/usr/lib/qvv-player") / link / "codec").lexically_normal())) << link;
+    EXPECT_TRUE(fs::is_directory((fs::path("/usr/lib/qvv-player") / link / "codec").lexically_normal()))
+        << link;
     const std::string strEntry = ReadText(strRoot + "/usr/share/applications/Quorvin.qvplayer.1.desktop");
     EXPECT_NE(strEntry.find("\nExec=/usr/bin/qvvplayer %f\n"), std::string::npos) << strEntry;
 

@@ -13,8 +13,8 @@
 #include "engine/EngineEnvironment.h"
 #include "gui/DialogFace.h"
 #include "player/CControlOutLook.h"
-#include "player/COutlookBar.h"
 #include "player/CMainFrame.h"
+#include "player/COutlookBar.h"
 #include "player/CPlayListTreeCtrl.h"
 #include "player/CQVVPlayerView.h"
 #include "snapshots/CSnapShot.h"
@@ -63,7 +63,9 @@ void Settle(int nMilliseconds)
 bool SaveFromScreen(const QWidget& window, const QString& strPath)
 {
     const QRect rc = window.frameGeometry();
-    return QGuiApplication::primaryScreen()->grabWindow(0, rc.x(), rc.y(), rc.width(), rc.height()).save(strPath);
+    return QGuiApplication::primaryScreen()
+        ->grabWindow(0, rc.x(), rc.y(), rc.width(), rc.height())
+        .save(strPath);
 }
 
 int Fail(const char* strWhat)
@@ -96,10 +98,12 @@ int main(int argc, char** argv)
         CMainFrame& frame = *theApp.GetMainFrame();
         CQVVPlayerView& view = *frame.GetActiveView();
         nStatus = [&] {
-            if (!WaitFor([&] { return !frame.PlayListTree().IsFilling() && frame.GetCurrentVideo() != nullptr; }))
+            if (!WaitFor(
+                    [&] { return !frame.PlayListTree().IsFilling() && frame.GetCurrentVideo() != nullptr; }))
                 return Fail("the play list did not fill");
             theApp.GetDocument()->OpenVideo(frame.GetCurrentVideo());
-            if (!WaitFor([&] { return view.m_bStarted != 0 && view.m_strTimeText.contains(QLatin1Char('/')); }))
+            if (!WaitFor(
+                    [&] { return view.m_bStarted != 0 && view.m_strTimeText.contains(QLatin1Char('/')); }))
                 return Fail("the video did not play");
             Settle(1200);
             if (!SaveFromScreen(frame, strOut + QStringLiteral("main-window.png")))
