@@ -166,6 +166,13 @@ class TextFitTest : public ::testing::Test {
         ASSERT_EQ(made.status, 0) << made.err;
     }
     static void TearDownTestSuite() { s_pFolder.reset(); }
+    // As the program ends: the main window closes first, so the engine passes
+    // nothing on while the windows go.
+    void TearDown() override
+    {
+        if (m_pFrame != nullptr)
+            m_pFrame->close();
+    }
 
     // The main window on a package, as the start-up makes it, with the
     // play list's first video playing.
