@@ -1,5 +1,6 @@
 #include "app/FileTypeRegistration.h"
 
+#include "app/SystemRegistration.h"
 #include "common/CFileReplacement.h"
 
 #include <fcntl.h>
@@ -190,6 +191,11 @@ int RegisterFileType(const std::string& strProgramPath, std::string* pError)
             *pError = "no folder to register in: neither XDG_DATA_HOME nor HOME names one";
         return -1;
     }
+    // Installed from a package, the system's registration already opens
+    // ".qvplayer" files with this program: a user copy is written only to
+    // bring one made earlier (by a build elsewhere) up to date.
+    if (!std::filesystem::exists(DesktopEntryPath()) && SystemRegistrationRunsProgram(strProgramPath))
+        return 0;
     int nWritten = 0;
     std::string strError;
     const auto write = [&](const std::string& strPath, const std::string& strContent, const char* strTool,

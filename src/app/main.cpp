@@ -8,6 +8,7 @@
 #include "common/ProgramVersion.h"
 #include "common/SettingsKeys.h"
 #include "engine/EngineEnvironment.h"
+#include "gui/DialogFace.h"
 
 #include <QApplication>
 
@@ -53,6 +54,8 @@ int main(int argc, char** argv)
     QCoreApplication::setApplicationName(SettingsKeys::kApplication);
     QCoreApplication::setApplicationVersion(kProgramVersion);
     QGuiApplication::setApplicationDisplayName(QStringLiteral("Quorvin Video Player"));
+    // Once, before the first window: every window is laid out for this face.
+    UseDialogFaceForEveryWindow();
 
     int nStatus = 0;
     {
