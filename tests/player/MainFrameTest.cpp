@@ -8,6 +8,7 @@
 #include "gui/AppMessages.h"
 #include "library/CVideoFile.h"
 #include "player/CControlOutLook.h"
+#include "player/CElidedLabel.h"
 #include "player/CMFCRibbonBarQuiet.h"
 #include "player/CNoCloseCaptionBar.h"
 #include "player/COutlookBar.h"
@@ -185,10 +186,11 @@ TEST_F(MainFrameTest, TheViewShowsTheMicrophonesOfTheVideoItPlaysNotOfTheSelecti
     Tree().Populate();
     ASSERT_NE(m_pFrame->GetCurrentVideo(), nullptr);
     ASSERT_EQ(m_pFrame->GetCurrentVideo()->GetAudioLeft(), "Officer Mic");
+    // The whole names: a long one is drawn elided.
     const auto labels = [this] {
         const CQVVPlayerView& view = *m_pFrame->GetActiveView();
-        return std::pair{qobject_cast<QLabel*>(view.GetDlgItem(IDC_AUDIO_LEFT))->text(),
-                         qobject_cast<QLabel*>(view.GetDlgItem(IDC_AUDIO_RIGHT))->text()};
+        return std::pair{qobject_cast<CElidedLabel*>(view.GetDlgItem(IDC_AUDIO_LEFT))->FullText(),
+                         qobject_cast<CElidedLabel*>(view.GetDlgItem(IDC_AUDIO_RIGHT))->FullText()};
     };
 
     // A file of another folder, opened while a library video is selected,
