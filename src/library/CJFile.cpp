@@ -331,7 +331,10 @@ std::vector<std::string> CJFile::FindDirectoryEntries(std::string_view pattern, 
 
 std::string CJFile::FindFirstEntry(std::string_view pattern, int mask)
 {
-    const auto [folderPart, namePatternText] = SplitPattern(pattern);
+    // Plain names, not a structured binding: lambdas take them by reference.
+    const std::pair<std::string, std::string> split = SplitPattern(pattern);
+    const std::string& folderPart = split.first;
+    const std::string& namePatternText = split.second;
     Folder& folder = ReadFolder(folderPart);
     auto known =
         std::find_if(folder.firstMatches.begin(), folder.firstMatches.end(), [&](const FirstMatch& match) {
