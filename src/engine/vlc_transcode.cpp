@@ -142,6 +142,9 @@ bool VlcTranscode::InitVlc(const std::string& strDestination)
     // The chain itself goes to the media as options: given here it would not
     // reach the player's stream output.
     std::vector<const char*> arrArguments = BaseEngineArguments();
+    // Reading the recording's length runs the engine's scripts that look
+    // for meta data and cover art (half a second); a transcode needs none.
+    arrArguments.push_back("--no-lua");
     // The engine's verbose output only in debug mode: it would otherwise
     // reach standard error before any log handler is in place.
     if (m_bDebug)
