@@ -75,9 +75,11 @@ stage_done "AddressSanitizer and UndefinedBehaviorSanitizer (core, engine)"
 cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQVV_TSAN=ON -DQVV_BUILD_BENCHMARKS=OFF \
   >/dev/null
 cmake --build build-tsan -j "$(nproc)" --target test_engine
+# One process for the whole suite: a process per test would load the engine
+# under the sanitizer 31 times.
 (
   export TSAN_OPTIONS=${TSAN_OPTIONS:-suppressions=$PWD/tests/engine/tsan.supp:halt_on_error=1:second_deadlock_stack=1}
-  ctest --test-dir build-tsan --output-on-failure -L engine
+  timeout 1200 build-tsan/bin/test_engine
 ) || status=1
 stage_done "ThreadSanitizer (engine)"
 
