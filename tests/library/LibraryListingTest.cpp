@@ -50,6 +50,7 @@ TEST(LibraryPath, SplitsIntoDirectoryTitleAndExtensionAndRebuilds)
         EXPECT_EQ(path.GetFileTitle(), c.title);
         EXPECT_EQ(path.GetExtension(), c.extension);
         EXPECT_EQ(path.MakePath(), c.rebuilt);
+        EXPECT_EQ(CPath::Rebuild(c.path), c.rebuilt);
     }
 }
 
