@@ -22,7 +22,7 @@ player=${1:-$root/build/bin/qvvplayer}
 reps=${BENCH_REPS:-3}
 read -r -a lengths <<<"${BENCH_SECONDS:-1 2 60}"
 
-for tool in ffmpeg ffprobe cvlc awk; do
+for tool in ffmpeg ffprobe cvlc awk /usr/bin/time; do
     command -v "$tool" >/dev/null || { echo "bench_transcode: $tool is missing" >&2; exit 2; }
 done
 [[ -x $player ]] || { echo "bench_transcode: $player is not built" >&2; exit 2; }
@@ -65,27 +65,28 @@ size() { stat -c %s "$1"; }
 chain_lookahead="#transcode{vcodec=h264,scodec=dvbs,soverlay}"
 chain_zerolatency="#transcode{vcodec=h264,venc=x264{tune=zerolatency},scodec=dvbs,soverlay}"
 
-# run NAME RECORDING: prints the seconds taken; the output is $work/NAME.ts
+# run NAME RECORDING: prints the seconds taken and the processor seconds
+# (user and system) as "wall:cpu"; the output is $work/NAME.ts
 run() {
-    local name=$1 recording=$2 out=$work/$1.ts start end
+    local name=$1 recording=$2 out=$work/$1.ts start end cpu=$work/cpu
     rm -f "$out"
     start=$(now)
     case $name in
     qvvplayer)
-        env -u DISPLAY -u WAYLAND_DISPLAY HOME="$work" "${as_user[@]}" \
+        env -u DISPLAY -u WAYLAND_DISPLAY HOME="$work" "${as_user[@]}" /usr/bin/time -f '%U %S' -o "$cpu" \
             "$player" -destination "$out" -overlay "$recording" >/dev/null 2>&1
         ;;
     lookahead | zerolatency)
         local chain=$chain_lookahead
         [[ $name == zerolatency ]] && chain=$chain_zerolatency
-        env -u DISPLAY -u WAYLAND_DISPLAY HOME="$work" "${as_user[@]}" \
+        env -u DISPLAY -u WAYLAND_DISPLAY HOME="$work" "${as_user[@]}" /usr/bin/time -f '%U %S' -o "$cpu" \
             cvlc -q "$recording" --sout="$chain:std{access=file,mux=ts,dst=\"$out\"}" --sout-all \
             --no-sout-display --no-sub-autodetect-file vlc://quit >/dev/null 2>&1
         ;;
     esac
     end=$(now)
     [[ -s $out ]] || { echo "bench_transcode: $name wrote nothing" >&2; exit 1; }
-    awk -v a="$start" -v b="$end" 'BEGIN { printf "%.3f", b - a }'
+    awk -v a="$start" -v b="$end" -v c="$(tail -n 1 "$cpu")" 'BEGIN { split(c, t, " "); printf "%.3f:%.3f", b - a, t[1] + t[2] }'
 }
 
 median() { printf '%s\n' "$@" | sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
@@ -98,30 +99,38 @@ for seconds in "${lengths[@]}"; do
     recording=$work/recording-$seconds.mp4
     n=1
     [[ $seconds == "$longest" ]] && n=$reps
-    declare -A times=()
+    declare -A times=() cpus=()
     for ((r = 1; r <= n; r++)); do
         for p in "${programs[@]}"; do
-            times[$p]+="$(run "$p" "$recording") "
+            t=$(run "$p" "$recording")
+            times[$p]+="${t%%:*} "
+            cpus[$p]+="${t##*:} "
         done
     done
     printf '\nrecording: %s s, 640x360 H.264 at 25 fps, stereo AAC, subtitles; %d frames; %d run(s) each\n' \
         "$seconds" "$(frames "$recording")" "$n"
-    printf '  %-20s %10s %12s %12s\n' program frames "time (s)" "size (bytes)"
+    printf '  %-20s %10s %12s %14s %12s\n' program frames "time (s)" "processor (s)" "size (bytes)"
     for p in "${programs[@]}"; do
         # shellcheck disable=SC2086
         m=$(median ${times[$p]})
-        printf '  %-20s %10s %12s %12s\n' "${label[$p]}" "$(frames "$work/$p.ts")" "$m" "$(size "$work/$p.ts")"
+        # shellcheck disable=SC2086
+        c=$(median ${cpus[$p]})
+        printf '  %-20s %10s %12s %14s %12s\n' "${label[$p]}" "$(frames "$work/$p.ts")" "$m" "$c" \
+            "$(size "$work/$p.ts")"
         eval "median_$p=$m"
+        eval "cpu_$p=$c"
     done
-    unset times
+    unset times cpus
 done
 
 # shellcheck disable=SC2154
 awk -v p="$median_qvvplayer" -v l="$median_lookahead" -v z="$median_zerolatency" \
+    -v cp="$cpu_qvvplayer" -v cl="$cpu_lookahead" \
     -v sp="$(size "$work/qvvplayer.ts")" -v sl="$(size "$work/lookahead.ts")" -v sz="$(size "$work/zerolatency.ts")" \
     -v s="$longest" 'BEGIN {
     printf "\non the %s s recording:\n", s
     printf "ratio qvvplayer / cvlc with look-ahead: time %.3f (target <= 1.1: %s), size %.3f (target <= 1.05: %s)\n",
         p / l, (p / l <= 1.1) ? "met" : "NOT met", sp / sl, (sp / sl <= 1.05) ? "met" : "NOT met"
+    printf "ratio of processor time qvvplayer / cvlc with look-ahead: %.3f (steadier than the time on a busy machine)\n", cp / cl
     printf "ratio cvlc without look-ahead / with it: time %.3f, size %.3f\n", z / l, sz / sl
 }'
