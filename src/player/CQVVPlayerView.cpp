@@ -1,10 +1,12 @@
 #include "player/CQVVPlayerView.h"
 
+#include "app/EvidenceFolders.h"
 #include "app/CQVVApp.h"
 #include "app/CQVVPlayerDoc.h"
 #include "auditdlg/CAuditLogDlg.h"
 #include "engine/VLCClient.h"
 #include "gui/AppMessages.h"
+#include "gui/PackageText.h"
 #include "library/CVideoFile.h"
 #include "player/CAddPanel.h"
 #include "player/CMainFrame.h"
@@ -27,9 +29,12 @@
 #include <QSlider>
 #include <QTimer>
 
+#include <sys/stat.h>
+
 #include <vlc/vlc.h>
 
 #include <array>
+#include <filesystem>
 
 namespace {
 
@@ -39,6 +44,9 @@ constexpr int kStripHeight = 120;
 constexpr int kFullScreenBar = 9;
 // Time PlayOrResume gives the engine before it reads the audio channel back.
 constexpr int kChannelReadDelayMs = 1000;
+// Time a loaded file has to start playing or fail before the view gives it
+// up as one that cannot be played.
+constexpr int kOpenTimeoutMs = 5000;
 
 const QString kBlankTime(17, QLatin1Char(' '));
 
@@ -241,6 +249,8 @@ void CQVVPlayerView::CreateControls()
         pLabel->setFont(m_labelFont);
         pLabel->resize(52, 20);
         pLabel->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+        // The names come from the package's metadata: never markup.
+        pLabel->setTextFormat(Qt::PlainText);
     }
     keep(IDC_AUDIO_LEFT, m_lblLeft);
     keep(IDC_AUDIO_RIGHT, m_lblRight);
@@ -329,10 +339,49 @@ void CQVVPlayerView::OnUpdate(int nHint)
     const std::string strPath = m_pDocument->GetVideoPath();
     if (strPath.empty())
         return;
+    // Only a regular file goes to the engine: opening a FIFO for reading
+    // would wait for a writer for ever, and a file that is gone has nothing
+    // to play.
+    struct stat status {};
+    if (::stat(strPath.c_str(), &status) != 0 || !S_ISREG(status.st_mode)) {
+        EndUnplayableLoad(strPath);
+        return;
+    }
     LoadVideo(strPath);
     PlayOrResume();
+    // A file that neither plays nor fails in time is given up.
+    const std::uint64_t nLoad = m_nLoad;
+    QTimer::singleShot(kOpenTimeoutMs, this, [this, nLoad, strPath] {
+        if (nLoad == m_nLoad && m_nLoadSettled != nLoad)
+            EndUnplayableLoad(strPath);
+    });
     // The player's keys reach the video from now on.
     setFocus(Qt::OtherFocusReason);
+}
+
+QString CQVVPlayerView::UnplayableText(const std::string& strPath)
+{
+    return QStringLiteral("Ready - unable to play %1")
+        .arg(IsolatedText(std::filesystem::path(strPath).filename().string()));
+}
+
+void CQVVPlayerView::EndUnplayableLoad(const std::string& strPath)
+{
+    // Whatever the engine still reports of this load is dropped.
+    m_link.nLoad = 0;
+    m_nLoad = ++m_nLoadsMade;
+    m_nLoadSettled = m_nLoad;
+    m_pClient->Stop();
+    m_bStarted = 0;
+    m_sliderPosition->setValue(0);
+    EnableControls("EDDDDDDDD");
+    m_strTimeText = kBlankTime;
+    SetTimeText(m_strTimeText);
+    ShowVideoArea(false);
+    if (m_bFullScreen != 0)
+        OnFullScreen();
+    ++m_nStatusWrites;
+    SetStateText(UnplayableText(strPath));
 }
 
 void CQVVPlayerView::LoadVideo(const std::string& strPath)
@@ -420,6 +469,7 @@ void CQVVPlayerView::OnPlay()
 
 void CQVVPlayerView::OnStop()
 {
+    m_nLoadSettled = m_nLoad;
     m_bStarted = 0;
     // Stop and release as one request: a queued item cannot start between.
     m_pClient->Stop();
@@ -541,11 +591,13 @@ void CQVVPlayerView::OnSnapshot()
     // and the frame reports the failure.
     const QString strPath = SnapshotFilePath(pFrame->m_nSnapshotCount);
     const std::int64_t nMediaTime = m_pClient->CurrentTime();
-    m_pClient->SnapShot(strPath.toStdString());
+    // The engine writes the file before it returns, so a failure is known
+    // now and reported now.
+    const bool bTaken = m_pClient->SnapShot(strPath.toStdString());
     const QString strSource = m_pDocument != nullptr
                                   ? QFileInfo(QString::fromStdString(m_pDocument->GetVideoPath())).fileName()
                                   : QString();
-    pFrame->BeginSnapshot(strPath, strSource, nMediaTime);
+    pFrame->BeginSnapshot(strPath, strSource, nMediaTime, bTaken);
 }
 
 void CQVVPlayerView::OnViewAuditLog()
@@ -563,6 +615,7 @@ void CQVVPlayerView::OnViewAuditLog()
     }
     {
         CAuditLogDlg dialog(*pLog, this);
+        dialog.SetEvidenceFolders(EvidenceFolders());
         dialog.exec();
     }
     if (bWasPlaying)
@@ -602,6 +655,7 @@ void CQVVPlayerView::OnPlayerEvent(int nCode)
 {
     switch (nCode) {
     case PLAYER_PLAYING:
+        m_nLoadSettled = m_nLoad;
         if (m_fRate != 1.0f)
             m_pClient->Rate(m_fRate);
         EnableControls("DEEEEEEEE");
@@ -622,9 +676,14 @@ void CQVVPlayerView::OnPlayerEvent(int nCode)
     case PLAYER_DURATION:
         RefreshTimeText();
         break;
-    case PLAYER_STOPPED:
+    case PLAYER_STOPPED: {
+        // A stop before the load ever played is the engine's error.
+        const bool bNeverPlayed = m_nLoadSettled != m_nLoad;
+        m_nLoadSettled = m_nLoad;
         EnableControls("EDDDDDDDD");
-        SetStateText(QStringLiteral("Ready"));
+        ++m_nStatusWrites;
+        SetStateText(bNeverPlayed && m_pDocument != nullptr ? UnplayableText(m_pDocument->GetVideoPath())
+                                                            : QStringLiteral("Ready"));
         if (m_pDocument != nullptr)
             m_pDocument->SetTitleFromPath({});
         m_strTimeText = kBlankTime;
@@ -633,6 +692,7 @@ void CQVVPlayerView::OnPlayerEvent(int nCode)
         m_pClient->ReleaseMedia();
         ShowVideoArea(false);
         break;
+    }
     case PLAYER_PAUSED:
         EnableControls("EDEED-DDD");
         SetStateText(QStringLiteral("Paused"));
@@ -644,10 +704,12 @@ void CQVVPlayerView::OnPlayerEvent(int nCode)
 
 void CQVVPlayerView::OnPlayerEnded()
 {
+    m_nLoadSettled = m_nLoad;
     m_bStarted = 0;
     m_pClient->ReleaseMedia();
     m_sliderPosition->setValue(0);
     EnableControls("EDD------");
+    ++m_nStatusWrites;
     SetStateText(QStringLiteral("Ready"));
     ShowVideoArea(false);
     if (m_bFullScreen != 0)
@@ -718,10 +780,8 @@ void CQVVPlayerView::RefreshAudioLabels()
 {
     CMainFrame* pFrame = Frame();
     const CVideoFile* pVideo = pFrame != nullptr ? pFrame->GetCurrentVideo() : nullptr;
-    m_lblLeft->setText(pVideo != nullptr ? QString::fromStdString(pVideo->GetAudioLeft())
-                                         : QStringLiteral("Wireless"));
-    m_lblRight->setText(pVideo != nullptr ? QString::fromStdString(pVideo->GetAudioRight())
-                                          : QStringLiteral("Cabin"));
+    m_lblLeft->setText(pVideo != nullptr ? IsolatedText(pVideo->GetAudioLeft()) : QStringLiteral("Wireless"));
+    m_lblRight->setText(pVideo != nullptr ? IsolatedText(pVideo->GetAudioRight()) : QStringLiteral("Cabin"));
     m_lblLeft->update();
     m_lblRight->update();
 }

@@ -106,6 +106,10 @@ class CQVVPlayerView : public QWidget {
     void CreateControls();
     void CreateShortcuts();
     void LoadVideo(const std::string& strPath);
+    // Ends a load that cannot or did not play: idle, and "Ready" with the
+    // file's name in the state pane.
+    void EndUnplayableLoad(const std::string& strPath);
+    static QString UnplayableText(const std::string& strPath);
     void PlayOrResume();
     void ReadAudioChannelBack(std::uint64_t nLoad, int nStatusWrites);
     void OnPlayerEvent(int nCode);
@@ -134,6 +138,9 @@ class CQVVPlayerView : public QWidget {
     // The current load; events tagged otherwise are from an earlier one.
     std::uint64_t m_nLoad = 0;
     std::uint64_t m_nLoadsMade = 0;
+    // The last load that started playing, ended or was given up: the
+    // time-out leaves it alone, and a stop before it is the engine's error.
+    std::uint64_t m_nLoadSettled = 0;
     // Counts the status-line writes, so a late "Playing" does not cover one.
     int m_nStatusWrites = 0;
     CQVVPlayerDoc* m_pDocument = nullptr;

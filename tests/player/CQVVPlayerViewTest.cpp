@@ -33,6 +33,14 @@
 
 #include <vlc/vlc.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <filesystem>
+#include <thread>
+
 using namespace qvvtest;
 
 namespace {
@@ -99,11 +107,6 @@ void StopIfPlaying(CQVVPlayerView& view)
         view.OnStop();
         WaitUntil([&] { return StatePane() == QStringLiteral("Ready"); });
     }
-}
-
-void SetStatePaneForTest()
-{
-    TestFrame().SetPaneText(ID_STATUSBAR_PANE_STATE, QStringLiteral("-"));
 }
 
 } // namespace
@@ -424,15 +427,52 @@ TEST_F(PlayerViewPlayback, ASecondVideoOverAPlayingOneThenTheEndInFullScreen)
     EXPECT_TRUE(frame.statusBar()->isVisible());
 }
 
-TEST_F(PlayerViewPlayback, AFileTheEngineCannotPlayEndsIdle)
+// A file that cannot be played ends idle in "Ready" with its name, and stays
+// so: no "Playing" over the idle panel. A FIFO is never opened for reading.
+TEST_F(PlayerViewPlayback, AFileThatCannotBePlayedEndsInReadyWithItsName)
 {
     CQVVPlayerView& view = TestView();
-    SetStatePaneForTest();
-    TestDocument().OpenMediaFile(BrokenClip());
-    ASSERT_TRUE(WaitUntil([&] { return StatePane() == QStringLiteral("Ready") && view.m_bStarted == 0; }))
-        << StatePane().toStdString();
-    EXPECT_TRUE(Control(view, IDC_IDLE_PANEL)->isVisible());
-    EXPECT_TRUE(Control(view, IDC_PLAY)->isEnabled());
+    TempFolder folder("qvv-unplayable");
+    const std::string strEmpty = folder.File("empty.mp4");
+    const std::string strDeleted = folder.File("deleted.mp4", "gone soon");
+    std::filesystem::remove(strDeleted);
+    const std::string strFifo = folder.Path("fifo.mp4");
+    ASSERT_EQ(::mkfifo(strFifo.c_str(), 0600), 0);
+    // Whether anybody opens the FIFO for reading: a writer's open without
+    // waiting succeeds only then (and lets the reader go on).
+    std::atomic<bool> bStop{false}, bFifoRead{false};
+    std::thread watcher([&] {
+        while (!bStop) {
+            const int fd = ::open(strFifo.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+            if (fd >= 0) {
+                bFifoRead = true;
+                ::close(fd);
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+    });
+
+    for (const std::string& strPath : {BrokenClip(), strEmpty, strDeleted, strFifo}) {
+        SCOPED_TRACE(strPath);
+        // Over a playing video, as a double click in the tree comes.
+        PlayFile(ShortClip());
+        TestDocument().OpenMediaFile(strPath);
+        const QString strName = QString::fromStdString(std::filesystem::path(strPath).filename().string());
+        const auto ended = [&] {
+            return StatePane().startsWith(QStringLiteral("Ready")) && StatePane().contains(strName) &&
+                   view.m_bStarted == 0;
+        };
+        ASSERT_TRUE(WaitUntil(ended)) << StatePane().toStdString();
+        // Past the second after which the view reads the audio channel back.
+        QTest::qWait(1500);
+        EXPECT_TRUE(ended()) << StatePane().toStdString();
+        EXPECT_TRUE(Control(view, IDC_IDLE_PANEL)->isVisible());
+        EXPECT_TRUE(Control(view, IDC_PLAY)->isEnabled());
+        EXPECT_FALSE(Control(view, IDC_PAUSE)->isEnabled());
+    }
+    bStop = true;
+    watcher.join();
+    EXPECT_FALSE(bFifoRead);
     // And the next video plays.
     PlayFile(ShortClip());
 }
