@@ -46,7 +46,7 @@ constexpr int kFullScreenBar = 9;
 constexpr int kChannelReadDelayMs = 1000;
 // Time a loaded file has to start playing or fail before the view gives it
 // up as one that cannot be played.
-constexpr int kOpenTimeoutMs = 5000;
+constexpr int kOpenTimeoutMs = 8000;
 
 const QString kBlankTime(17, QLatin1Char(' '));
 
@@ -359,6 +359,23 @@ void CQVVPlayerView::OnUpdate(int nHint)
     setFocus(Qt::OtherFocusReason);
 }
 
+bool CQVVPlayerView::EndOfLoadIsFailure()
+{
+    // An end before the load showed any media is the engine's error, or
+    // nothing it could play; the engine may report the end more than once.
+    if (m_nLoadSettled != m_nLoad)
+        m_nLoadFailed = m_nLoad;
+    m_nLoadSettled = m_nLoad;
+    return m_nLoadFailed == m_nLoad;
+}
+
+void CQVVPlayerView::NoteMediaShown()
+{
+    // A length or a time played: the engine found something to play.
+    if (m_pClient->Length() > 0 || m_pClient->CurrentTime() > 0)
+        m_nLoadSettled = m_nLoad;
+}
+
 QString CQVVPlayerView::UnplayableText(const std::string& strPath)
 {
     return QStringLiteral("Ready - unable to play %1")
@@ -655,7 +672,7 @@ void CQVVPlayerView::OnPlayerEvent(int nCode)
 {
     switch (nCode) {
     case PLAYER_PLAYING:
-        m_nLoadSettled = m_nLoad;
+        NoteMediaShown();
         if (m_fRate != 1.0f)
             m_pClient->Rate(m_fRate);
         EnableControls("DEEEEEEEE");
@@ -670,6 +687,7 @@ void CQVVPlayerView::OnPlayerEvent(int nCode)
         }
         break;
     case PLAYER_TIME:
+        NoteMediaShown();
         RefreshStatusLine();
         RefreshTimeText();
         break;
@@ -677,9 +695,7 @@ void CQVVPlayerView::OnPlayerEvent(int nCode)
         RefreshTimeText();
         break;
     case PLAYER_STOPPED: {
-        // A stop before the load ever played is the engine's error.
-        const bool bNeverPlayed = m_nLoadSettled != m_nLoad;
-        m_nLoadSettled = m_nLoad;
+        const bool bNeverPlayed = EndOfLoadIsFailure();
         EnableControls("EDDDDDDDD");
         ++m_nStatusWrites;
         SetStateText(bNeverPlayed && m_pDocument != nullptr ? UnplayableText(m_pDocument->GetVideoPath())
@@ -704,13 +720,14 @@ void CQVVPlayerView::OnPlayerEvent(int nCode)
 
 void CQVVPlayerView::OnPlayerEnded()
 {
-    m_nLoadSettled = m_nLoad;
+    const bool bNeverPlayed = EndOfLoadIsFailure();
     m_bStarted = 0;
     m_pClient->ReleaseMedia();
     m_sliderPosition->setValue(0);
     EnableControls("EDD------");
     ++m_nStatusWrites;
-    SetStateText(QStringLiteral("Ready"));
+    SetStateText(bNeverPlayed && m_pDocument != nullptr ? UnplayableText(m_pDocument->GetVideoPath())
+                                                        : QStringLiteral("Ready"));
     ShowVideoArea(false);
     if (m_bFullScreen != 0)
         OnFullScreen();

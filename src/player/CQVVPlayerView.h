@@ -110,6 +110,10 @@ class CQVVPlayerView : public QWidget {
     // file's name in the state pane.
     void EndUnplayableLoad(const std::string& strPath);
     static QString UnplayableText(const std::string& strPath);
+    // Settles the load once the engine shows it has something to play.
+    void NoteMediaShown();
+    // Settles the load at its end; true when it never showed media.
+    bool EndOfLoadIsFailure();
     void PlayOrResume();
     void ReadAudioChannelBack(std::uint64_t nLoad, int nStatusWrites);
     void OnPlayerEvent(int nCode);
@@ -138,9 +142,12 @@ class CQVVPlayerView : public QWidget {
     // The current load; events tagged otherwise are from an earlier one.
     std::uint64_t m_nLoad = 0;
     std::uint64_t m_nLoadsMade = 0;
-    // The last load that started playing, ended or was given up: the
-    // time-out leaves it alone, and a stop before it is the engine's error.
+    // The last load that showed media (a length or a time played), ended,
+    // was stopped by the user or given up: the time-out leaves it alone, and
+    // an end before it means the file could not be played.
     std::uint64_t m_nLoadSettled = 0;
+    // The last load that ended without showing media.
+    std::uint64_t m_nLoadFailed = 0;
     // Counts the status-line writes, so a late "Playing" does not cover one.
     int m_nStatusWrites = 0;
     CQVVPlayerDoc* m_pDocument = nullptr;

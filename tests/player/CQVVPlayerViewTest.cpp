@@ -8,6 +8,7 @@
 #include "app/CQVVPlayerDoc.h"
 #include "engine/VLCClient.h"
 #include "gui/AppMessages.h"
+#include "gui/PackageText.h"
 #include "player/CMainFrame.h"
 #include "player/CQVVPlayerView.h"
 #include "player/CSeparatorEx.h"
@@ -33,13 +34,9 @@
 
 #include <vlc/vlc.h>
 
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
-#include <atomic>
 #include <filesystem>
-#include <thread>
 
 using namespace qvvtest;
 
@@ -302,7 +299,7 @@ TEST_F(PlayerViewPlayback, PlayPauseResumeRateSeekReverseCaptionsChannelStop)
     EXPECT_TRUE(WaitUntil([] {
         return TimePane().contains(QRegularExpression(QStringLiteral("^00:00:0[0-9]/00:00:06$")));
     })) << TimePane().toStdString();
-    EXPECT_EQ(TestDocument().GetTitle(), QStringLiteral("with subtitles"));
+    EXPECT_EQ(TestDocument().GetTitle(), IsolatedText(std::string("with subtitles")));
 
     // Ctrl+Up: 2X; a seek is refused at 2X.
     Key(view, Qt::Key_Up, Qt::ControlModifier);
@@ -438,20 +435,9 @@ TEST_F(PlayerViewPlayback, AFileThatCannotBePlayedEndsInReadyWithItsName)
     std::filesystem::remove(strDeleted);
     const std::string strFifo = folder.Path("fifo.mp4");
     ASSERT_EQ(::mkfifo(strFifo.c_str(), 0600), 0);
-    // Whether anybody opens the FIFO for reading: a writer's open without
-    // waiting succeeds only then (and lets the reader go on).
-    std::atomic<bool> bStop{false}, bFifoRead{false};
-    std::thread watcher([&] {
-        while (!bStop) {
-            const int fd = ::open(strFifo.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
-            if (fd >= 0) {
-                bFifoRead = true;
-                ::close(fd);
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        }
-    });
+    FifoWatch watch(strFifo);
 
+    // Bytes that are no recording, an empty file, a file that is gone, a FIFO.
     for (const std::string& strPath : {BrokenClip(), strEmpty, strDeleted, strFifo}) {
         SCOPED_TRACE(strPath);
         // Over a playing video, as a double click in the tree comes.
@@ -459,8 +445,8 @@ TEST_F(PlayerViewPlayback, AFileThatCannotBePlayedEndsInReadyWithItsName)
         TestDocument().OpenMediaFile(strPath);
         const QString strName = QString::fromStdString(std::filesystem::path(strPath).filename().string());
         const auto ended = [&] {
-            return StatePane().startsWith(QStringLiteral("Ready")) && StatePane().contains(strName) &&
-                   view.m_bStarted == 0;
+            return StatePane().startsWith(QStringLiteral("Ready - unable to play")) &&
+                   StatePane().contains(strName) && view.m_bStarted == 0;
         };
         ASSERT_TRUE(WaitUntil(ended)) << StatePane().toStdString();
         // Past the second after which the view reads the audio channel back.
@@ -470,9 +456,7 @@ TEST_F(PlayerViewPlayback, AFileThatCannotBePlayedEndsInReadyWithItsName)
         EXPECT_TRUE(Control(view, IDC_PLAY)->isEnabled());
         EXPECT_FALSE(Control(view, IDC_PAUSE)->isEnabled());
     }
-    bStop = true;
-    watcher.join();
-    EXPECT_FALSE(bFifoRead);
+    EXPECT_FALSE(watch.Read()) << "the FIFO was opened for reading";
     // And the next video plays.
     PlayFile(ShortClip());
 }

@@ -8,6 +8,7 @@
 #include "app/CQVVPlayerDoc.h"
 #include "gui/AppMessages.h"
 #include "gui/PackageText.h"
+#include "library/CVideoFile.h"
 #include "player/CMainFrame.h"
 #include "player/CPlayListTreeCtrl.h"
 #include "player/CQVVPlayerView.h"
@@ -19,47 +20,13 @@
 
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
-#include <atomic>
 #include <filesystem>
-#include <thread>
 
 using namespace qvvtest;
 
 namespace {
-
-// Whether anybody opens the FIFO for reading while it lives: a writer's open
-// without waiting succeeds only then, and lets that reader go on.
-class FifoWatch {
-  public:
-    explicit FifoWatch(std::string strPath) : m_strPath(std::move(strPath))
-    {
-        m_thread = std::thread([this] {
-            while (!m_bStop) {
-                const int fd = ::open(m_strPath.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
-                if (fd >= 0) {
-                    m_bRead = true;
-                    ::close(fd);
-                }
-                std::this_thread::sleep_for(std::chrono::milliseconds(20));
-            }
-        });
-    }
-    ~FifoWatch()
-    {
-        m_bStop = true;
-        m_thread.join();
-    }
-    bool Read() const { return m_bRead; }
-
-  private:
-    std::string m_strPath;
-    std::atomic<bool> m_bStop{false}, m_bRead{false};
-    std::thread m_thread;
-};
 
 QTreeWidgetItem* FindVideo(CPlayListTreeCtrl& tree, const QString& strCamera)
 {
@@ -70,12 +37,34 @@ QTreeWidgetItem* FindVideo(CPlayListTreeCtrl& tree, const QString& strCamera)
     return nullptr;
 }
 
+// The pieces of an event's name that come from the package are isolated; the
+// program's words between them are not, and a name without a date ends after
+// "Imported On:" (a title showed "Imported On:  - ..." with two blanks).
+TEST(PackageText, EventNamesIsolateThePackagesPiecesOnly)
+{
+    const struct {
+        const char* strName;
+        const char* strShown;
+    } kCases[] = {
+        {"CAR12 / Imported On: 2015-06-12", "\u2068CAR12\u2069 / Imported On: \u20682015-06-12\u2069"},
+        {"CAR12 / Imported On: ", "\u2068CAR12\u2069 / Imported On:"},
+        {"EVT\u202Eexe.mp4 / Imported On: ", "\u2068EVT\u202Eexe.mp4\u2069 / Imported On:"},
+        {"A / Imported On: B / Imported On: 20\u202E-1-1", "\u2068A / Imported On: B\u2069 / Imported On: \u206820\u202E-1-1\u2069"},
+        {" / Imported On: ", " / Imported On:"},
+        {"no marker", "\u2068no marker\u2069"},
+    };
+    for (const auto& test : kCases)
+        EXPECT_EQ(EventDisplayName(test.strName), QString::fromUtf8(test.strShown)) << test.strName;
+    EXPECT_EQ(IsolatedText(std::string()), QString());
+}
+
 TEST(PackageText, MarkupInNamesIsShownAsTextWhileAVideoPlays)
 {
     TempFolder folder("qvv-markup");
     const std::string strFifo = folder.Path("picture.fifo");
     ASSERT_EQ(::mkfifo(strFifo.c_str(), 0600), 0);
-    const std::string strEvent = "<u>CAR\u202E7<u>_20150612_093000_1";
+    // No date in the name: the title ends "Imported On: - ..." with one blank.
+    const std::string strEvent = "<u>CAR\u202E7<u>_20150612";
     const std::string strPackage = folder.Folder("pkg");
     for (const char* strCamera : {"1", "2"}) {
         const std::string strClip = folder.Path("pkg/" + strEvent + "/" + strCamera + "/" + strEvent + ".mp4");
@@ -93,8 +82,9 @@ TEST(PackageText, MarkupInNamesIsShownAsTextWhileAVideoPlays)
                     "audio-right=\"&lt;a href='file:///etc'&gt;link&lt;/a&gt;\"/></m>");
 
     FifoWatch watch(strFifo);
-    CQVVApp* pApp = QVVApp();
-    ASSERT_NE(pApp, nullptr);
+    // The application object whose library the test window's tree lists.
+    CQVVApp app;
+    CQVVApp* pApp = &app;
     pApp->m_strBaseFolder = strPackage;
     pApp->LoadVideoLibrary();
     ASSERT_EQ(pApp->m_arrFolders.GetSize(), 1);
@@ -105,8 +95,7 @@ TEST(PackageText, MarkupInNamesIsShownAsTextWhileAVideoPlays)
     // The event's name: its pieces from the package isolated, and shown as
     // text.
     ASSERT_EQ(tree.topLevelItemCount(), 1);
-    EXPECT_EQ(tree.topLevelItem(0)->text(0), QString::fromUtf8("\u2068<u>CAR\u202E7<u>\u2069 / Imported On: "
-                                                                "\u20682015-06-12\u2069"));
+    EXPECT_EQ(tree.topLevelItem(0)->text(0), QString::fromUtf8("\u2068<u>CAR\u202E7<u>\u2069 / Imported On:"));
 
     auto* pLeft = static_cast<QLabel*>(TestView().GetDlgItem(IDC_AUDIO_LEFT));
     auto* pRight = static_cast<QLabel*>(TestView().GetDlgItem(IDC_AUDIO_RIGHT));
@@ -119,9 +108,13 @@ TEST(PackageText, MarkupInNamesIsShownAsTextWhileAVideoPlays)
         SCOPED_TRACE(test.strCamera);
         QTreeWidgetItem* pVideo = FindVideo(tree, QString::fromLatin1(test.strCamera));
         ASSERT_NE(pVideo, nullptr);
+        // Selected (the labels follow the tree's current video) and played.
         tree.setCurrentItem(pVideo);
-        emit tree.itemDoubleClicked(pVideo, 0);
+        TestDocument().OpenVideo(
+            reinterpret_cast<CVideoFile*>(pVideo->data(0, CPlayListTreeCtrl::ItemObjectRole).value<quintptr>()));
         ASSERT_TRUE(WaitUntil([&] { return TestView().m_bStarted != 0; }));
+        EXPECT_EQ(frame.windowTitle(),
+                  QString::fromUtf8("\u2068<u>CAR\u202E7<u>\u2069 / Imported On: - Quorvin Video Player"));
         EXPECT_EQ(pLeft->textFormat(), Qt::PlainText);
         EXPECT_EQ(pRight->textFormat(), Qt::PlainText);
         EXPECT_EQ(pLeft->text(), IsolatedText(test.strLeft));
@@ -136,8 +129,6 @@ TEST(PackageText, MarkupInNamesIsShownAsTextWhileAVideoPlays)
 
     TestView().OnStop();
     tree.ClearReferences();
-    pApp->ClearVideoLibrary();
-    pApp->m_strBaseFolder.clear();
 }
 
 } // namespace
