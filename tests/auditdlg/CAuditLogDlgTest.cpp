@@ -454,6 +454,24 @@ TEST(AuditLogPrinting, PrintsEveryGroupOpenAndLeavesShowAllWithGroupsClosed)
     EXPECT_EQ(dialog.GetExpandButton().text(), "Collapse All");
 }
 
+// A PDF inside the package is never written, whatever brings its name.
+TEST(AuditLogPrinting, AReportFileInsideThePackageIsRefused)
+{
+    const qvvtest::TempFolder folder;
+    const std::string logFile = folder.File("pkg/EVT/EVT.qvva", Document(ManyImports(3)));
+    CAuditLogFile record;
+    record.Load(logFile);
+    const std::string inside = folder.Path("pkg/EVT/report.pdf");
+    PrintingDialog dialog(record.m_log, QString::fromStdString(inside), true);
+    dialog.SetEvidenceFolders({QString::fromStdString(folder.Path("pkg"))});
+    dialog.OnPrint();
+    ASSERT_EQ(dialog.m_errors.size(), 1);
+    EXPECT_TRUE(dialog.m_errors.front().contains(QStringLiteral("inside the open package folder")));
+    EXPECT_FALSE(std::filesystem::exists(inside));
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.Path("pkg/EVT")), {}), 1);
+    EXPECT_FALSE(dialog.GetGrid().IsPrinting());
+}
+
 TEST(AuditLogPrinting, APdfFileGetsThePagesQvvinspectWrites)
 {
     const qvvtest::TempFolder folder;
