@@ -9,6 +9,7 @@
 #include "gui/AppMessages.h"
 #include "gui/PackageText.h"
 #include "library/CVideoFile.h"
+#include "player/CElidedLabel.h"
 #include "player/CMainFrame.h"
 #include "player/CPlayListTreeCtrl.h"
 #include "player/CQVVPlayerView.h"
@@ -97,8 +98,8 @@ TEST(PackageText, MarkupInNamesIsShownAsTextWhileAVideoPlays)
     ASSERT_EQ(tree.topLevelItemCount(), 1);
     EXPECT_EQ(tree.topLevelItem(0)->text(0), QString::fromUtf8("\u2068<u>CAR\u202E7<u>\u2069 / Imported On:"));
 
-    auto* pLeft = static_cast<QLabel*>(TestView().GetDlgItem(IDC_AUDIO_LEFT));
-    auto* pRight = static_cast<QLabel*>(TestView().GetDlgItem(IDC_AUDIO_RIGHT));
+    auto* pLeft = static_cast<CElidedLabel*>(TestView().GetDlgItem(IDC_AUDIO_LEFT));
+    auto* pRight = static_cast<CElidedLabel*>(TestView().GetDlgItem(IDC_AUDIO_RIGHT));
     const struct {
         const char* strCamera;
         std::string strLeft;
@@ -117,8 +118,11 @@ TEST(PackageText, MarkupInNamesIsShownAsTextWhileAVideoPlays)
                   QString::fromUtf8("\u2068<u>CAR\u202E7<u>\u2069 / Imported On: - Quorvin Video Player"));
         EXPECT_EQ(pLeft->textFormat(), Qt::PlainText);
         EXPECT_EQ(pRight->textFormat(), Qt::PlainText);
-        EXPECT_EQ(pLeft->text(), IsolatedText(test.strLeft));
-        EXPECT_EQ(pRight->text(), IsolatedText(test.strRight));
+        EXPECT_EQ(pLeft->FullText(), IsolatedText(test.strLeft));
+        EXPECT_EQ(pRight->FullText(), IsolatedText(test.strRight));
+        // A name too long for its label shows whole in the tooltip, escaped.
+        for (const CElidedLabel* pLabel : {pLeft, pRight})
+            EXPECT_FALSE(pLabel->toolTip().contains(QStringLiteral("<img"))) << pLabel->toolTip().toStdString();
         // Drawn, and the window goes on answering while the video plays.
         EXPECT_FALSE(frame.grab().toImage().isNull());
         bool bAnswered = false;
