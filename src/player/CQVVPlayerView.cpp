@@ -799,8 +799,12 @@ void CQVVPlayerView::RefreshAudioLabels()
 {
     CMainFrame* pFrame = Frame();
     const CVideoFile* pVideo = pFrame != nullptr ? pFrame->GetCurrentVideo() : nullptr;
-    m_lblLeft->SetFullText(pVideo != nullptr ? IsolatedText(pVideo->GetAudioLeft()) : QStringLiteral("Wireless"));
-    m_lblRight->SetFullText(pVideo != nullptr ? IsolatedText(pVideo->GetAudioRight()) : QStringLiteral("Cabin"));
+    // Each label holds the name alone, as plain text: no words of the program
+    // share its line to be isolated from.
+    m_lblLeft->SetFullText(pVideo != nullptr ? QString::fromStdString(pVideo->GetAudioLeft())
+                                             : QStringLiteral("Wireless"));
+    m_lblRight->SetFullText(pVideo != nullptr ? QString::fromStdString(pVideo->GetAudioRight())
+                                              : QStringLiteral("Cabin"));
     // A longer name may need a wider label.
     LayOutControls();
 }

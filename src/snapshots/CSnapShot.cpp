@@ -15,6 +15,10 @@
 #include <QPainter>
 #include <QPrinter>
 
+#include <malloc.h>
+
+#include <mutex>
+
 namespace {
 
 // The viewer's picture area (200 x 105 less 10 on every side); the reduced
@@ -44,6 +48,12 @@ bool CSnapShot::LoadPicture()
     const QString strExtension = nDot < 0 ? QString() : m_strPath.mid(nDot + 1).toLower();
     if (strExtension != QLatin1String("png"))
         return false;
+    // The full picture lives only until its reduced copy is made. The C
+    // library would move such large buffers onto its heap after the first
+    // one is freed, where each kept reduced copy pins the space of a full
+    // picture; a fixed threshold keeps them mapped and given back when freed.
+    static std::once_flag s_mapped;
+    std::call_once(s_mapped, [] { ::mallopt(M_MMAP_THRESHOLD, 256 * 1024); });
     const QImage full = CImageEx::DecodePng(m_strPath);
     if (full.isNull())
         return false;

@@ -118,8 +118,8 @@ TEST(PackageText, MarkupInNamesIsShownAsTextWhileAVideoPlays)
                   QString::fromUtf8("\u2068<u>CAR\u202E7<u>\u2069 / Imported On: - Quorvin Video Player"));
         EXPECT_EQ(pLeft->textFormat(), Qt::PlainText);
         EXPECT_EQ(pRight->textFormat(), Qt::PlainText);
-        EXPECT_EQ(pLeft->FullText(), IsolatedText(test.strLeft));
-        EXPECT_EQ(pRight->FullText(), IsolatedText(test.strRight));
+        EXPECT_EQ(pLeft->FullText(), QString::fromStdString(test.strLeft));
+        EXPECT_EQ(pRight->FullText(), QString::fromStdString(test.strRight));
         // A name too long for its label shows whole in the tooltip, escaped.
         for (const CElidedLabel* pLabel : {pLeft, pRight})
             EXPECT_FALSE(pLabel->toolTip().contains(QStringLiteral("<img"))) << pLabel->toolTip().toStdString();
