@@ -113,8 +113,8 @@ void CAuditReport::DrawHeader(CDrawingSurface& surface, const QRect& page) const
     const QString line = FormatRecordingLine(m_strRecordingEventID);
     // The isolates around the identifier take no room.
     const int shown = static_cast<int>(line.size() - line.count(QChar(0x2068)) - line.count(QChar(0x2069)));
-    surface.DrawTextAt(page.width() / 2 - kHeaderCharacterShift * shown,
-                       kRecordingLineTop, line, kHeaderFont, Qt::black);
+    surface.DrawTextAt(page.width() / 2 - kHeaderCharacterShift * shown, kRecordingLineTop, line, kHeaderFont,
+                       Qt::black);
 }
 
 void CAuditReport::DrawGridPage(CDrawingSurface& surface, int rowBand, int columnBand) const

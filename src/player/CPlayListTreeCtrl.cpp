@@ -56,8 +56,8 @@ std::vector<QTreeWidgetItem*> MakeEventItems(const VideoLibrary& arrFolders, int
     arrItems.reserve(static_cast<std::size_t>(std::max(0, nTo - nFrom)));
     for (int i = nFrom; i < nTo; ++i) {
         ParentFolder* pEvent = arrFolders[i].get();
-        QTreeWidgetItem* pEventItem =
-            MakeItem(EventDisplayName(pEvent->m_strName), CPlayListTreeCtrl::kEvent, ObjectData(pEvent), 1, 0);
+        QTreeWidgetItem* pEventItem = MakeItem(EventDisplayName(pEvent->m_strName), CPlayListTreeCtrl::kEvent,
+                                               ObjectData(pEvent), 1, 0);
         for (const auto& pDirectory : pEvent->m_arrDirectories) {
             QTreeWidgetItem* pCameraItem =
                 MakeItem(QString::fromStdString(pDirectory->GetCameraLabel()), CPlayListTreeCtrl::kCamera,

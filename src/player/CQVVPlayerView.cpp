@@ -1,8 +1,8 @@
 #include "player/CQVVPlayerView.h"
 
-#include "app/EvidenceFolders.h"
 #include "app/CQVVApp.h"
 #include "app/CQVVPlayerDoc.h"
+#include "app/EvidenceFolders.h"
 #include "auditdlg/CAuditLogDlg.h"
 #include "engine/VLCClient.h"
 #include "gui/AppMessages.h"

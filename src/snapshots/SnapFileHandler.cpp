@@ -5,7 +5,6 @@
 #include <QCoreApplication>
 #include <QObject>
 
-
 CSnapshotEvent::CSnapshotEvent(int nMessage, std::unique_ptr<CSnapShot> pSnapshot)
     : CAppEvent(nMessage, reinterpret_cast<std::intptr_t>(pSnapshot.get()), 0),
       m_pSnapshot(std::move(pSnapshot))
@@ -44,8 +43,7 @@ bool CSnapshotMailbox::Post(std::unique_ptr<CAppEvent> pEvent)
 
 SnapFileHandler::SnapFileHandler(std::shared_ptr<CSnapshotMailbox> pNotifyWnd, std::chrono::milliseconds wait,
                                  std::chrono::milliseconds interval)
-    : m_hNotifyWnd(std::move(pNotifyWnd)), m_wait(wait), m_interval(interval),
-      m_thread([this] { Run(); })
+    : m_hNotifyWnd(std::move(pNotifyWnd)), m_wait(wait), m_interval(interval), m_thread([this] { Run(); })
 {
 }
 

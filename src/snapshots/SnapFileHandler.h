@@ -69,7 +69,8 @@ class SnapFileHandler {
     static constexpr std::chrono::milliseconds kWait{2000};
     static constexpr std::chrono::milliseconds kInterval{50};
 
-    explicit SnapFileHandler(std::shared_ptr<CSnapshotMailbox> pNotifyWnd, std::chrono::milliseconds wait = kWait,
+    explicit SnapFileHandler(std::shared_ptr<CSnapshotMailbox> pNotifyWnd,
+                             std::chrono::milliseconds wait = kWait,
                              std::chrono::milliseconds interval = kInterval);
     ~SnapFileHandler();
     SnapFileHandler(const SnapFileHandler&) = delete;

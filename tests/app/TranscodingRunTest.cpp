@@ -59,17 +59,19 @@ TEST_F(PlayerRunTest, AtATerminalShowsProgressAndTheFileWrittenAndDebugShowsTheE
 {
     // `script` gives the run a terminal of its own.
     const std::string strOut = m_dir / "at a terminal.ts";
-    const std::string strCommand = "'" + kPlayer + "' -destination '" + strOut + "' -overlay '" + m_strRecording +
-                                   "' 2>&1";
-    const ProgramRun atTerminal =
-        RunProgram("/usr/bin/script", {"-qec", strCommand, "/dev/null"}, {{}, {"DISPLAY", "WAYLAND_DISPLAY"}}, 120s);
+    const std::string strCommand =
+        "'" + kPlayer + "' -destination '" + strOut + "' -overlay '" + m_strRecording + "' 2>&1";
+    const ProgramRun atTerminal = RunProgram("/usr/bin/script", {"-qec", strCommand, "/dev/null"},
+                                             {{}, {"DISPLAY", "WAYLAND_DISPLAY"}}, 120s);
     ASSERT_FALSE(atTerminal.timedOut);
     EXPECT_EQ(atTerminal.status, 0) << Tail(atTerminal.out);
-    EXPECT_NE(atTerminal.out.find("\rqvvplayer: transcoding 100%"), std::string::npos) << Tail(atTerminal.out);
+    EXPECT_NE(atTerminal.out.find("\rqvvplayer: transcoding 100%"), std::string::npos)
+        << Tail(atTerminal.out);
     EXPECT_NE(atTerminal.out.find("qvvplayer: wrote " + strOut), std::string::npos) << Tail(atTerminal.out);
     EXPECT_EQ(atTerminal.out.find("VLC "), std::string::npos) << Tail(atTerminal.out);
 
-    const ProgramRun debug = RunPlayer({"-destination", m_dir / "debug.ts", "-overlay", m_strRecording, "debug"});
+    const ProgramRun debug =
+        RunPlayer({"-destination", m_dir / "debug.ts", "-overlay", m_strRecording, "debug"});
     ASSERT_FALSE(debug.timedOut);
     EXPECT_EQ(debug.status, kTranscodeOk) << Tail(debug.err);
     EXPECT_NE(debug.err.find("VLC "), std::string::npos);

@@ -108,7 +108,8 @@ TEST(AuditLogDialog, ShowsTheIdentifierTheLabelsAndTheControlsAtTheirPlaces)
 
     EXPECT_EQ(dialog.windowTitle(), "Audit Log");
     EXPECT_EQ(dialog.GetRecordingID(), "RE-CAR12-0001");
-    EXPECT_EQ(dialog.findChild<QLabel*>("recordingID")->text(), QString::fromUtf8("\u2068RE-CAR12-0001\u2069"));
+    EXPECT_EQ(dialog.findChild<QLabel*>("recordingID")->text(),
+              QString::fromUtf8("\u2068RE-CAR12-0001\u2069"));
     EXPECT_EQ(dialog.size(), QSize(687, 458));
     EXPECT_EQ(dialog.GetGrid().geometry(), QRect(10, 42, 666, 372));
     EXPECT_EQ(dialog.GetExpandButton().geometry(), QRect(10, 422, 100, 24));

@@ -41,7 +41,8 @@ TEST(AuditReport, TitleCarriesTheTimeOfPrinting)
 {
     EXPECT_EQ(CAuditReport::FormatTitle(QDateTime(QDate(2015, 6, 9), QTime(14, 5, 9))),
               "Audit Log Report : 14:05:09 06/09/2015");
-    EXPECT_EQ(CAuditReport::FormatRecordingLine("RE-7"), QString::fromUtf8("Recording Event ID: \u2068RE-7\u2069"));
+    EXPECT_EQ(CAuditReport::FormatRecordingLine("RE-7"),
+              QString::fromUtf8("Recording Event ID: \u2068RE-7\u2069"));
 }
 
 TEST(AuditReport, ManyEntriesGiveOnePagePerRowBandInALandscapePdf)
@@ -187,7 +188,9 @@ TEST_F(InspectReport, FailuresLeaveNoFileAndNeverTouchTheLog)
         {{"--audit", log, "--report", m_folder.Path("pkg/EVT/e.pdf")}, 1, m_folder.Path("pkg/EVT/e.pdf")},
         {{"--audit", log, "--report", m_folder.Path("pkg/EVT/new/f.pdf")}, 1, m_folder.Path("pkg/EVT/new")},
         {{"--audit", log, "--report", m_folder.Path("into/g.pdf")}, 1, m_folder.Path("pkg/EVT/g.pdf")},
-        {{"--audit", log, "--report", m_folder.Path("pkg/x/../EVT/h.pdf")}, 1, m_folder.Path("pkg/EVT/h.pdf")},
+        {{"--audit", log, "--report", m_folder.Path("pkg/x/../EVT/h.pdf")},
+         1,
+         m_folder.Path("pkg/EVT/h.pdf")},
     };
     for (const Case& test : cases) {
         const qvvtest::ProgramRun run = Report(test.arguments);

@@ -80,7 +80,8 @@ TEST(OutputPrintDialog, TheRefusalNamesThePlaceAndTheFolder)
     EXPECT_EQ(COutputPrintDialog::Refusal(strInside, {strPackage}),
               strInside + "\nlies inside the open package folder\n" + strPackage +
                   "\n\nThe package is evidence: nothing is ever written into it. Choose a place outside it.");
-    EXPECT_EQ(COutputPrintDialog::Refusal(QString::fromStdString(folder.Path("a.pdf")), {strPackage}), QString());
+    EXPECT_EQ(COutputPrintDialog::Refusal(QString::fromStdString(folder.Path("a.pdf")), {strPackage}),
+              QString());
     EXPECT_EQ(COutputPrintDialog::Refusal(strInside, {}), QString());
 }
 

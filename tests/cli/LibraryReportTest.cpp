@@ -128,7 +128,8 @@ TEST(LibraryReport, TextShowsBidirectionalControlsEscaped)
     const ProgramRun text = Inspect({package.Path("pkg")});
     EXPECT_EQ(text.status, 0) << text.err;
     for (const char* escaped :
-         {"EVT\\342\\200\\256exe.mp4 / Imported On: 2015-06-12", "M\\342\\201\\246i\\342\\201\\251c\\342\\200\\217",
+         {"EVT\\342\\200\\256exe.mp4 / Imported On: 2015-06-12",
+          "M\\342\\201\\246i\\342\\201\\251c\\342\\200\\217",
           "\\330\\234\\342\\200\\252\\342\\200\\253\\342\\200\\254\\342\\200\\255\\342\\200\\216"
           "\\342\\201\\247\\342\\201\\250 Caf\u00E9"})
         EXPECT_NE(text.out.find(escaped), std::string::npos) << escaped << " missing in:\n" << text.out;

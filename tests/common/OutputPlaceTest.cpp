@@ -18,9 +18,9 @@ TEST(OutputPlace, AnyPathIntoThePackageIsInsideAndNothingElse)
     folder.File("case/pkg/EVT/EVT.qvva", "log");
     folder.Folder("case/pkg2");
     folder.Folder("out");
-    folder.Link("case/into", "pkg/EVT");       // a link to a folder inside
+    folder.Link("case/into", "pkg/EVT");               // a link to a folder inside
     folder.Link("out/log.pdf", pkg + "/EVT/EVT.qvva"); // a link at the destination itself
-    folder.Link("pkglink", pkg);                // the package by another name
+    folder.Link("pkglink", pkg);                       // the package by another name
 
     const struct {
         std::string strDestination;

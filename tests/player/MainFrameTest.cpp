@@ -6,11 +6,11 @@
 #include "gui/AppMessages.h"
 #include "gui/PackageText.h"
 #include "player/CControlOutLook.h"
-#include "player/CSeparatorEx.h"
 #include "player/CMFCRibbonBarQuiet.h"
 #include "player/CNoCloseCaptionBar.h"
 #include "player/COutlookBar.h"
 #include "player/CPlayListWnd.h"
+#include "player/CSeparatorEx.h"
 #include "res/resource.h"
 
 #include <QAction>

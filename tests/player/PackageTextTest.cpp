@@ -50,7 +50,8 @@ TEST(PackageText, EventNamesIsolateThePackagesPiecesOnly)
         {"CAR12 / Imported On: 2015-06-12", "\u2068CAR12\u2069 / Imported On: \u20682015-06-12\u2069"},
         {"CAR12 / Imported On: ", "\u2068CAR12\u2069 / Imported On:"},
         {"EVT\u202Eexe.mp4 / Imported On: ", "\u2068EVT\u202Eexe.mp4\u2069 / Imported On:"},
-        {"A / Imported On: B / Imported On: 20\u202E-1-1", "\u2068A / Imported On: B\u2069 / Imported On: \u206820\u202E-1-1\u2069"},
+        {"A / Imported On: B / Imported On: 20\u202E-1-1",
+         "\u2068A / Imported On: B\u2069 / Imported On: \u206820\u202E-1-1\u2069"},
         {" / Imported On: ", " / Imported On:"},
         {"no marker", "\u2068no marker\u2069"},
     };
@@ -68,7 +69,8 @@ TEST(PackageText, MarkupInNamesIsShownAsTextWhileAVideoPlays)
     const std::string strEvent = "<u>CAR\u202E7<u>_20150612";
     const std::string strPackage = folder.Folder("pkg");
     for (const char* strCamera : {"1", "2"}) {
-        const std::string strClip = folder.Path("pkg/" + strEvent + "/" + strCamera + "/" + strEvent + ".mp4");
+        const std::string strClip =
+            folder.Path("pkg/" + strEvent + "/" + strCamera + "/" + strEvent + ".mp4");
         std::filesystem::create_directories(std::filesystem::path(strClip).parent_path());
         std::filesystem::copy_file(ClipWithoutSubtitles(), strClip);
     }
@@ -96,7 +98,8 @@ TEST(PackageText, MarkupInNamesIsShownAsTextWhileAVideoPlays)
     // The event's name: its pieces from the package isolated, and shown as
     // text.
     ASSERT_EQ(tree.topLevelItemCount(), 1);
-    EXPECT_EQ(tree.topLevelItem(0)->text(0), QString::fromUtf8("\u2068<u>CAR\u202E7<u>\u2069 / Imported On:"));
+    EXPECT_EQ(tree.topLevelItem(0)->text(0),
+              QString::fromUtf8("\u2068<u>CAR\u202E7<u>\u2069 / Imported On:"));
 
     auto* pLeft = static_cast<CElidedLabel*>(TestView().GetDlgItem(IDC_AUDIO_LEFT));
     auto* pRight = static_cast<CElidedLabel*>(TestView().GetDlgItem(IDC_AUDIO_RIGHT));
@@ -111,8 +114,8 @@ TEST(PackageText, MarkupInNamesIsShownAsTextWhileAVideoPlays)
         ASSERT_NE(pVideo, nullptr);
         // Selected (the labels follow the tree's current video) and played.
         tree.setCurrentItem(pVideo);
-        TestDocument().OpenVideo(
-            reinterpret_cast<CVideoFile*>(pVideo->data(0, CPlayListTreeCtrl::ItemObjectRole).value<quintptr>()));
+        TestDocument().OpenVideo(reinterpret_cast<CVideoFile*>(
+            pVideo->data(0, CPlayListTreeCtrl::ItemObjectRole).value<quintptr>()));
         ASSERT_TRUE(WaitUntil([&] { return TestView().m_bStarted != 0; }));
         EXPECT_EQ(frame.windowTitle(),
                   QString::fromUtf8("\u2068<u>CAR\u202E7<u>\u2069 / Imported On: - Quorvin Video Player"));
@@ -122,7 +125,8 @@ TEST(PackageText, MarkupInNamesIsShownAsTextWhileAVideoPlays)
         EXPECT_EQ(pRight->FullText(), QString::fromStdString(test.strRight));
         // A name too long for its label shows whole in the tooltip, escaped.
         for (const CElidedLabel* pLabel : {pLeft, pRight})
-            EXPECT_FALSE(pLabel->toolTip().contains(QStringLiteral("<img"))) << pLabel->toolTip().toStdString();
+            EXPECT_FALSE(pLabel->toolTip().contains(QStringLiteral("<img")))
+                << pLabel->toolTip().toStdString();
         // Drawn, and the window goes on answering while the video plays.
         EXPECT_FALSE(frame.grab().toImage().isNull());
         bool bAnswered = false;

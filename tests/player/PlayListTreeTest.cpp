@@ -59,7 +59,8 @@ TEST_F(PlayListTreeTest, AFillShowsEveryItemExpandedWithTheFirstVideoCurrent)
     EXPECT_EQ(nCameras, 4);
     EXPECT_EQ(nVideos, 12);
 
-    EXPECT_EQ(Tree().topLevelItem(0)->text(0), QString::fromUtf8("\u2068CAR01\u2069 / Imported On: \u20682015-06-12\u2069"));
+    EXPECT_EQ(Tree().topLevelItem(0)->text(0),
+              QString::fromUtf8("\u2068CAR01\u2069 / Imported On: \u20682015-06-12\u2069"));
     EXPECT_EQ(Tree().topLevelItem(0)->child(1)->text(0), QStringLiteral("Camera 2"));
     EXPECT_EQ(Tree().topLevelItem(0)->child(0)->child(2)->text(0), QStringLiteral("Video-3"));
 

@@ -27,8 +27,8 @@ TEST(OutputFileDialog, SavingASnapshotIntoThePackageIsRefusedAndTheDialogStaysOp
 
     // Each name is typed into the dialog in turn; every message box is noted
     // and closed.
-    const QStringList arrNames = {QString::fromStdString(strLog), QString::fromStdString(folder.Path("into/x.jpg")),
-                                  strOutside};
+    const QStringList arrNames = {QString::fromStdString(strLog),
+                                  QString::fromStdString(folder.Path("into/x.jpg")), strOutside};
     int nNext = 0;
     int nDialogs = 0;
     bool bAccepting = false;
@@ -86,7 +86,8 @@ TEST(OutputFileDialog, SavingASnapshotIntoThePackageIsRefusedAndTheDialogStaysOp
     EXPECT_EQ(nDialogs, 1) << "the dialog stayed open for the next name";
     ASSERT_EQ(arrBoxes.size(), 2) << arrBoxes.join(QStringLiteral(" | ")).toStdString();
     for (const QString& strBox : arrBoxes)
-        EXPECT_TRUE(strBox.contains(QStringLiteral("inside the open package folder"))) << strBox.toStdString();
+        EXPECT_TRUE(strBox.contains(QStringLiteral("inside the open package folder")))
+            << strBox.toStdString();
     EXPECT_EQ(qvvtest::ReadFile(strLog), "the log");
     EXPECT_FALSE(QFile::exists(QString::fromStdString(folder.Path("pkg/EVT/x.jpg"))));
     EXPECT_TRUE(QFile::exists(strOutside));

@@ -144,10 +144,12 @@ TEST(SnapshotBenchmark, DISABLED_SnapshotsOfAPlayingRecording)
         fTotal, fTotal / fEngine, fTotal <= 0.5 ? "met" : "missed");
     std::printf("threads: %d before, at most %d while taking them\n", nThreadsBefore, nThreadsMost);
     std::printf("the engine alone writing 20 snapshots: growth %.2f MiB\n", nEngineGrowth / 1048576.0);
-    std::printf("resident memory as the system reports it: before %.1f MiB, after %.1f MiB, growth %.2f MiB\n",
-                nBefore / 1048576.0, nAfter / 1048576.0, (nAfter - nBefore) / 1048576.0);
-    std::printf("allowed growth: %d reduced pictures %.2f MiB + 10 MiB = %.2f MiB (%s); full pictures would be "
-                "%.2f MiB\n",
-                nCount, nReduced / 1048576.0, nAllowed / 1048576.0, nAfter - nBefore <= nAllowed ? "met" : "missed",
-                nFull / 1048576.0);
+    std::printf(
+        "resident memory as the system reports it: before %.1f MiB, after %.1f MiB, growth %.2f MiB\n",
+        nBefore / 1048576.0, nAfter / 1048576.0, (nAfter - nBefore) / 1048576.0);
+    std::printf(
+        "allowed growth: %d reduced pictures %.2f MiB + 10 MiB = %.2f MiB (%s); full pictures would be "
+        "%.2f MiB\n",
+        nCount, nReduced / 1048576.0, nAllowed / 1048576.0, nAfter - nBefore <= nAllowed ? "met" : "missed",
+        nFull / 1048576.0);
 }

@@ -48,8 +48,8 @@ TEST(SnapshotMessages, FailuresThatComeWhileOneIsShownJoinItsBox)
     const QString strSecond = QString::fromStdString(folder.Path("qvvs1.png"));
     const QString strThird = QString::fromStdString(folder.Path("qvvs2.png"));
     for (const QString& strPath : {strFirst, strSecond, strThird})
-        QCoreApplication::postEvent(&parent,
-                                    new CSnapshotEvent(WM_SNAPSHOT_FAILED, std::make_unique<CSnapShot>(strPath)));
+        QCoreApplication::postEvent(
+            &parent, new CSnapshotEvent(WM_SNAPSHOT_FAILED, std::make_unique<CSnapShot>(strPath)));
     // Every box that shows is noted and closed a little later, so that the
     // failures still queued arrive while it shows.
     QList<QMessageBox*> arrBoxes;
@@ -71,13 +71,16 @@ TEST(SnapshotMessages, FailuresThatComeWhileOneIsShownJoinItsBox)
     struct Handler : QObject {
         CThumbnailListCtrl* pList;
         QWidget* pParent;
-        bool eventFilter(QObject*, QEvent* pEvent) override { return HandleSnapshotMessage(pEvent, *pList, pParent); }
+        bool eventFilter(QObject*, QEvent* pEvent) override
+        {
+            return HandleSnapshotMessage(pEvent, *pList, pParent);
+        }
     } handler;
     handler.pList = &list;
     handler.pParent = &parent;
     parent.installEventFilter(&handler);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !arrTexts.isEmpty() && QApplication::activeModalWidget() == nullptr; },
-                                10000));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return !arrTexts.isEmpty() && QApplication::activeModalWidget() == nullptr; }, 10000));
     EXPECT_EQ(arrTexts, QStringList{QStringLiteral("Unable to create snapshot for:\n") + strFirst + "\n" +
                                     strSecond + "\n" + strThird});
 }
