@@ -85,7 +85,7 @@ CQVVApp::~CQVVApp()
         g_pApp = nullptr;
 }
 
-bool CQVVApp::InitInstance(const CommandLine& line, const std::vector<std::string>& arrArguments)
+bool CQVVApp::InitInstance(const CommandLine& line, const std::vector<std::string>& /*arrArguments*/)
 {
     const std::string strProgramFolder = ProgramFolder();
     m_strBaseFolder = strProgramFolder;
@@ -93,7 +93,7 @@ bool CQVVApp::InitInstance(const CommandLine& line, const std::vector<std::strin
         m_nExitCode = kExitFailure;
         return false;
     }
-    ReadPackageArgument(line, arrArguments);
+    ReadPackageArgument(line);
     m_bDebug = line.bDebug;
 
     m_pInstance = std::make_unique<CSingleInstance>(QString::fromLatin1(kInstanceKey));
@@ -219,7 +219,7 @@ bool CQVVApp::CheckPluginsFolder(const std::string& strProgramFolder)
     return false;
 }
 
-void CQVVApp::ReadPackageArgument(const CommandLine& line, const std::vector<std::string>& arrArguments)
+void CQVVApp::ReadPackageArgument(const CommandLine& line)
 {
     if (line.bPackageArgument) {
         // Only the marker's location matters; its content is never read.
@@ -232,14 +232,15 @@ void CQVVApp::ReadPackageArgument(const CommandLine& line, const std::vector<std
         }
         return;
     }
-    if (arrArguments.size() != 1)
+    if (line.arrOperands.size() != 1)
         return;
     // One folder: that folder is the package. One media file: the program's
     // own package, and the file is played once the window is up.
-    if (IsExistingPath(arrArguments[0], std::filesystem::file_type::directory))
-        m_strBaseFolder = arrArguments[0];
-    else if (IsExistingPath(arrArguments[0], std::filesystem::file_type::regular))
-        m_strStartMedia = arrArguments[0];
+    const std::string& strOperand = line.arrOperands.front();
+    if (IsExistingPath(strOperand, std::filesystem::file_type::directory))
+        m_strBaseFolder = strOperand;
+    else if (IsExistingPath(strOperand, std::filesystem::file_type::regular))
+        m_strStartMedia = strOperand;
 }
 
 void CQVVApp::ShowSplashText(const char* strText)

@@ -2,6 +2,7 @@
 
 #include "app/CQVVApp.h"
 #include "gui/AppMessages.h"
+#include "gui/PackageText.h"
 #include "library/CVideoDirectory.h"
 #include "library/CVideoFile.h"
 #include "library/ParentFolder.h"
@@ -56,7 +57,7 @@ void CQVVPlayerDoc::OpenVideo(const CVideoFile* pFile)
     UpdateAllViews(HINT_LOAD_VIDEO);
     const CVideoDirectory* pDirectory = pFile->m_pParent;
     if (pDirectory != nullptr && pDirectory->m_pParent != nullptr)
-        SetTitle(QString::fromStdString(pDirectory->m_pParent->GetName()));
+        SetTitle(EventDisplayName(pDirectory->m_pParent->GetName()));
 }
 
 QFileDialog* CQVVPlayerDoc::MakeOpenDialog(QWidget* pOwner)
@@ -112,7 +113,7 @@ void CQVVPlayerDoc::SetTitleFromPath(const std::string& strPath)
     if (strPath.empty())
         SetTitle(kNoSelection);
     else
-        SetTitle(QString::fromStdString(std::filesystem::path(strPath).stem().string()));
+        SetTitle(IsolatedText(std::filesystem::path(strPath).stem().string()));
 }
 
 void SetTimeText(const QString& strText)

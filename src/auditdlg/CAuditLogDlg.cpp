@@ -5,6 +5,8 @@
 #include "auditdlg/AuditReportPdf.h"
 #include "auditdlg/CAuditGrid.h"
 #include "auditdlg/CAuditReport.h"
+#include "auditdlg/COutputPrintDialog.h"
+#include "gui/PackageText.h"
 #include "gui/Pictures.h"
 #include "res/resource.h"
 
@@ -12,7 +14,6 @@
 #include <QIcon>
 #include <QLabel>
 #include <QMessageBox>
-#include <QPrintDialog>
 #include <QPrinter>
 #include <QPushButton>
 #include <QSaveFile>
@@ -85,7 +86,7 @@ CAuditLogDlg::CAuditLogDlg(const CAuditLog& log, QWidget* pParent) : QDialog(pPa
     m_grid->Populate();
 
     m_strRecordingID = m_log.GetRecordingEventID();
-    m_lblRecordingID->setText(QString::fromStdString(m_strRecordingID));
+    m_lblRecordingID->setText(IsolatedText(m_strRecordingID));
 
     m_cmbDisplay = inDialogFont(new QComboBox(this));
     m_cmbDisplay->setEditable(false);
@@ -174,6 +175,14 @@ void CAuditLogDlg::OnPrint()
         // A PDF file gets the pages qvvinspect --report writes, written whole
         // or not at all.
         where = printer.outputFileName();
+        // The print dialog refuses such a file already; nothing else may
+        // bring one here either.
+        if (const QString strRefusal = COutputPrintDialog::Refusal(where, m_arrEvidenceFolders);
+            !strRefusal.isEmpty()) {
+            backToScreen();
+            ShowPrintError(strRefusal);
+            return;
+        }
         QSaveFile file(where);
         // A file has no edge a printer cannot reach: the report's own
         // margins are all there is, as in the pages qvvinspect writes.
@@ -201,7 +210,7 @@ void CAuditLogDlg::OnPrint()
 
 bool CAuditLogDlg::ChoosePrinter(QPrinter& printer)
 {
-    QPrintDialog dialog(&printer, this);
+    COutputPrintDialog dialog(&printer, m_arrEvidenceFolders, this);
     dialog.setOption(QAbstractPrintDialog::PrintSelection, false);
     dialog.setOption(QAbstractPrintDialog::PrintPageRange, false);
     dialog.setOption(QAbstractPrintDialog::PrintCurrentPage, false);
@@ -212,5 +221,8 @@ bool CAuditLogDlg::ChoosePrinter(QPrinter& printer)
 
 void CAuditLogDlg::ShowPrintError(const QString& strMessage)
 {
-    QMessageBox::warning(this, QStringLiteral("Error"), strMessage);
+    // The message names the chosen file: shown as it is, never as markup.
+    QMessageBox box(QMessageBox::Warning, QStringLiteral("Error"), strMessage, QMessageBox::Ok, this);
+    box.setTextFormat(Qt::PlainText);
+    box.exec();
 }

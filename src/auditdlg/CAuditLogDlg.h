@@ -3,6 +3,7 @@
 #include "audit/CAuditLog.h"
 
 #include <QDialog>
+#include <QStringList>
 
 #include <string>
 
@@ -34,6 +35,8 @@ class CAuditLogDlg : public QDialog {
     void OnExpandAll();
     // Prints the whole log, every group open, as a landscape report.
     void OnPrint();
+    // The folders no report file may go into: the open package's.
+    void SetEvidenceFolders(const QStringList& arrFolders) { m_arrEvidenceFolders = arrFolders; }
 
     const std::string& GetRecordingID() const { return m_strRecordingID; }
     const CAuditLog& GetLog() const { return m_log; }
@@ -45,6 +48,7 @@ class CAuditLogDlg : public QDialog {
 
   protected:
     // Shows the print dialog for the printer; false when the user cancels.
+    // A PDF file inside an evidence folder is refused there and then.
     virtual bool ChoosePrinter(QPrinter& printer);
     // Tells the user that the report could not be printed.
     virtual void ShowPrintError(const QString& strMessage);
@@ -58,4 +62,5 @@ class CAuditLogDlg : public QDialog {
     QPushButton* m_btnExpand = nullptr;
     QPushButton* m_btnClose = nullptr;
     QPushButton* m_btnPrint = nullptr;
+    QStringList m_arrEvidenceFolders;
 };

@@ -3,6 +3,7 @@
 #include "audit/CAuditRowModel.h"
 #include "auditdlg/AuditCellDrawing.h"
 #include "auditdlg/CPainterSurface.h"
+#include "gui/PackageText.h"
 #include "gui/TextDrawing.h"
 
 #include <QPageLayout>
@@ -85,8 +86,7 @@ QString CAuditReport::FormatTitle(const QDateTime& time)
 
 QString CAuditReport::FormatRecordingLine(const std::string& strRecordingEventID)
 {
-    return QStringLiteral("Recording Event ID: ") +
-           QString::fromUtf8(strRecordingEventID.data(), static_cast<qsizetype>(strRecordingEventID.size()));
+    return QStringLiteral("Recording Event ID: ") + IsolatedText(strRecordingEventID);
 }
 
 void CAuditReport::PrintReportPage(QPainter& painter, const QRect& page, int nPage) const
@@ -111,8 +111,10 @@ void CAuditReport::DrawHeader(CDrawingSurface& surface, const QRect& page) const
     surface.DrawTextAt(page.width() / 2 - kHeaderCharacterShift * static_cast<int>(title.size()), kTitleTop,
                        title, kHeaderFont, Qt::black);
     const QString line = FormatRecordingLine(m_strRecordingEventID);
-    surface.DrawTextAt(page.width() / 2 - kHeaderCharacterShift * static_cast<int>(line.size()),
-                       kRecordingLineTop, line, kHeaderFont, Qt::black);
+    // The isolates around the identifier take no room.
+    const int shown = static_cast<int>(line.size() - line.count(QChar(0x2068)) - line.count(QChar(0x2069)));
+    surface.DrawTextAt(page.width() / 2 - kHeaderCharacterShift * shown, kRecordingLineTop, line, kHeaderFont,
+                       Qt::black);
 }
 
 void CAuditReport::DrawGridPage(CDrawingSurface& surface, int rowBand, int columnBand) const

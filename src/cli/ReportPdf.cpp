@@ -5,6 +5,7 @@
 #include "audit/CDisplayFilterList.h"
 #include "auditdlg/AuditReportPdf.h"
 #include "cli/Reports.h"
+#include "common/OutputPlace.h"
 
 #include <QGuiApplication>
 #include <QLocale>
@@ -66,13 +67,21 @@ int WriteAuditReportPdf(const std::string& logFile, const std::optional<std::str
         err << "qvvinspect: " << outFile << ": will not replace the audit log with its report\n";
         return kExitOutputError;
     }
-
     // The rows as the Print button prints them: printed heights, every group
     // open. A log that is not available gets no report, as the dialog never
     // opens for it; so does one that memory cannot hold laid out.
     ShownAuditLog shown;
     if (const int status = ShowAuditLog(logFile, filterLabel, true, shown, err); status != kExitOk)
         return status;
+    // The log's folder is part of the package, which is evidence: no report
+    // goes into it, by whatever path or link.
+    const std::string logFolder = std::filesystem::path(logFile).parent_path().string();
+    if (IsInsideFolder(outFile, logFolder.empty() ? std::string(".") : logFolder)) {
+        err << "qvvinspect: " << outFile
+            << ": will not write into the folder of the audit log, which is part of the package; "
+               "choose a place outside it\n";
+        return kExitOutputError;
+    }
     if (!shown.failure.empty()) {
         out << "Audit Log for this View is not available (" << shown.failure << "). No report written.\n";
         return kExitOk;

@@ -102,6 +102,7 @@ CMainFrame::CMainFrame(CQVVPlayerDoc* pDocument) : m_pDocument(pDocument)
     connect(pFullScreen, &QAction::triggered, m_pView, &CQVVPlayerView::OnFullScreen);
     addAction(pFullScreen);
     m_pSnapshotMailbox = CSnapshotMailbox::Create(this);
+    m_pSnapshotWorker = std::make_unique<SnapFileHandler>(m_pSnapshotMailbox);
 
     ToggleNavigationBar();
 }
@@ -215,11 +216,14 @@ void CMainFrame::BuildStatusBar()
     m_pStatePane = new QLabel(QStringLiteral("Ready"), pBar);
     m_pStatePane->setObjectName(QStringLiteral("StatePane"));
     m_pStatePane->setMinimumWidth(m_pStatePane->fontMetrics().horizontalAdvance(kStateWidthText) + 12);
+    // The state pane names files that could not be played: never markup.
+    m_pStatePane->setTextFormat(Qt::PlainText);
     pBar->addWidget(m_pStatePane);
     m_pTimePane = new QLabel(QString(17, QLatin1Char(' ')), pBar);
     m_pTimePane->setObjectName(QStringLiteral("TimePane"));
     m_pTimePane->setMinimumWidth(m_pTimePane->fontMetrics().horizontalAdvance(kTimeWidthText) + 12);
     m_pTimePane->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    m_pTimePane->setTextFormat(Qt::PlainText);
     pBar->addPermanentWidget(m_pTimePane);
 }
 
@@ -356,10 +360,11 @@ void CMainFrame::closeEvent(QCloseEvent* pEvent)
         emit Closed();
 }
 
-void CMainFrame::BeginSnapshot(const QString& strPath, const QString& strSourceName, std::int64_t nMediaTime)
+void CMainFrame::BeginSnapshot(const QString& strPath, const QString& strSourceName, std::int64_t nMediaTime,
+                               bool bEngineWrote)
 {
     ++m_nSnapshotCount;
-    BeginSnapshotWork(strPath, strSourceName, nMediaTime, m_pSnapshotMailbox);
+    BeginSnapshotWork(*m_pSnapshotWorker, strPath, strSourceName, nMediaTime, bEngineWrote);
 }
 
 void CMainFrame::ShowViewFullScreen(bool bFullScreen)

@@ -19,6 +19,7 @@ class CQVVPlayerDoc;
 class CQVVPlayerView;
 class CSnapshotMailbox;
 class CThumbnailListCtrl;
+class SnapFileHandler;
 class CVideoFile;
 class QAction;
 class QLabel;
@@ -70,10 +71,10 @@ class CMainFrame : public QMainWindow {
     int m_nSnapshotCount = 0;
     // Counts and starts a snapshot whose file the engine was asked to write
     // to strPath (of the recording strSourceName at media time nMediaTime
-    // ms); the worker's result comes back as WM_SNAPSHOT_READY or
-    // WM_SNAPSHOT_FAILED.
+    // ms); bEngineWrote tells whether the engine's call succeeded. The
+    // worker's result comes back as WM_SNAPSHOT_READY or WM_SNAPSHOT_FAILED.
     void BeginSnapshot(const QString& strPath, const QString& strSourceName = {},
-                       std::int64_t nMediaTime = -1);
+                       std::int64_t nMediaTime = -1, bool bEngineWrote = true);
 
     // Full screen for the view: the window covers the screen on top and
     // shows only the view; back, it takes its place, size and bars again.
@@ -113,6 +114,8 @@ class CMainFrame : public QMainWindow {
     bool m_bNavigationShown = false;
     bool m_bSizedNavigation = false;
     std::shared_ptr<CSnapshotMailbox> m_pSnapshotMailbox;
+    // The one worker that waits for every snapshot's file.
+    std::unique_ptr<SnapFileHandler> m_pSnapshotWorker;
     // What full screen hid and where the window was.
     struct SavedPlace {
         bool bActive = false;

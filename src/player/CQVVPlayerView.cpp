@@ -2,9 +2,11 @@
 
 #include "app/CQVVApp.h"
 #include "app/CQVVPlayerDoc.h"
+#include "app/EvidenceFolders.h"
 #include "auditdlg/CAuditLogDlg.h"
 #include "engine/VLCClient.h"
 #include "gui/AppMessages.h"
+#include "gui/PackageText.h"
 #include "library/CVideoFile.h"
 #include "player/CAddPanel.h"
 #include "player/CElidedLabel.h"
@@ -28,10 +30,13 @@
 #include <QSlider>
 #include <QTimer>
 
+#include <sys/stat.h>
+
 #include <vlc/vlc.h>
 
 #include <algorithm>
 #include <array>
+#include <filesystem>
 
 namespace {
 
@@ -43,6 +48,9 @@ constexpr int kFullScreenBar = 9;
 constexpr int kMicLabelMaxWidth = 120;
 // Time PlayOrResume gives the engine before it reads the audio channel back.
 constexpr int kChannelReadDelayMs = 1000;
+// Time a loaded file has to start playing or fail before the view gives it
+// up as one that cannot be played.
+constexpr int kOpenTimeoutMs = 8000;
 
 const QString kBlankTime(17, QLatin1Char(' '));
 
@@ -333,10 +341,66 @@ void CQVVPlayerView::OnUpdate(int nHint)
     const std::string strPath = m_pDocument->GetVideoPath();
     if (strPath.empty())
         return;
+    // Only a regular file goes to the engine: opening a FIFO for reading
+    // would wait for a writer for ever, and a file that is gone has nothing
+    // to play.
+    struct stat status {};
+    if (::stat(strPath.c_str(), &status) != 0 || !S_ISREG(status.st_mode)) {
+        EndUnplayableLoad(strPath);
+        return;
+    }
     LoadVideo(strPath);
     PlayOrResume();
+    // A file that neither plays nor fails in time is given up.
+    const std::uint64_t nLoad = m_nLoad;
+    QTimer::singleShot(kOpenTimeoutMs, this, [this, nLoad, strPath] {
+        if (nLoad == m_nLoad && m_nLoadSettled != nLoad)
+            EndUnplayableLoad(strPath);
+    });
     // The player's keys reach the video from now on.
     setFocus(Qt::OtherFocusReason);
+}
+
+bool CQVVPlayerView::EndOfLoadIsFailure()
+{
+    // An end before the load showed any media is the engine's error, or
+    // nothing it could play; the engine may report the end more than once.
+    if (m_nLoadSettled != m_nLoad)
+        m_nLoadFailed = m_nLoad;
+    m_nLoadSettled = m_nLoad;
+    return m_nLoadFailed == m_nLoad;
+}
+
+void CQVVPlayerView::NoteMediaShown()
+{
+    // A length or a time played: the engine found something to play.
+    if (m_pClient->Length() > 0 || m_pClient->CurrentTime() > 0)
+        m_nLoadSettled = m_nLoad;
+}
+
+QString CQVVPlayerView::UnplayableText(const std::string& strPath)
+{
+    return QStringLiteral("Ready - unable to play %1")
+        .arg(IsolatedText(std::filesystem::path(strPath).filename().string()));
+}
+
+void CQVVPlayerView::EndUnplayableLoad(const std::string& strPath)
+{
+    // Whatever the engine still reports of this load is dropped.
+    m_link.nLoad = 0;
+    m_nLoad = ++m_nLoadsMade;
+    m_nLoadSettled = m_nLoad;
+    m_pClient->Stop();
+    m_bStarted = 0;
+    m_sliderPosition->setValue(0);
+    EnableControls("EDDDDDDDD");
+    m_strTimeText = kBlankTime;
+    SetTimeText(m_strTimeText);
+    ShowVideoArea(false);
+    if (m_bFullScreen != 0)
+        OnFullScreen();
+    ++m_nStatusWrites;
+    SetStateText(UnplayableText(strPath));
 }
 
 void CQVVPlayerView::LoadVideo(const std::string& strPath)
@@ -424,6 +488,7 @@ void CQVVPlayerView::OnPlay()
 
 void CQVVPlayerView::OnStop()
 {
+    m_nLoadSettled = m_nLoad;
     m_bStarted = 0;
     // Stop and release as one request: a queued item cannot start between.
     m_pClient->Stop();
@@ -545,11 +610,13 @@ void CQVVPlayerView::OnSnapshot()
     // and the frame reports the failure.
     const QString strPath = SnapshotFilePath(pFrame->m_nSnapshotCount);
     const std::int64_t nMediaTime = m_pClient->CurrentTime();
-    m_pClient->SnapShot(strPath.toStdString());
+    // The engine writes the file before it returns, so a failure is known
+    // now and reported now.
+    const bool bTaken = m_pClient->SnapShot(strPath.toStdString());
     const QString strSource = m_pDocument != nullptr
                                   ? QFileInfo(QString::fromStdString(m_pDocument->GetVideoPath())).fileName()
                                   : QString();
-    pFrame->BeginSnapshot(strPath, strSource, nMediaTime);
+    pFrame->BeginSnapshot(strPath, strSource, nMediaTime, bTaken);
 }
 
 void CQVVPlayerView::OnViewAuditLog()
@@ -567,6 +634,7 @@ void CQVVPlayerView::OnViewAuditLog()
     }
     {
         CAuditLogDlg dialog(*pLog, this);
+        dialog.SetEvidenceFolders(EvidenceFolders());
         dialog.exec();
     }
     if (bWasPlaying)
@@ -606,6 +674,7 @@ void CQVVPlayerView::OnPlayerEvent(int nCode)
 {
     switch (nCode) {
     case PLAYER_PLAYING:
+        NoteMediaShown();
         if (m_fRate != 1.0f)
             m_pClient->Rate(m_fRate);
         EnableControls("DEEEEEEEE");
@@ -620,15 +689,19 @@ void CQVVPlayerView::OnPlayerEvent(int nCode)
         }
         break;
     case PLAYER_TIME:
+        NoteMediaShown();
         RefreshStatusLine();
         RefreshTimeText();
         break;
     case PLAYER_DURATION:
         RefreshTimeText();
         break;
-    case PLAYER_STOPPED:
+    case PLAYER_STOPPED: {
+        const bool bNeverPlayed = EndOfLoadIsFailure();
         EnableControls("EDDDDDDDD");
-        SetStateText(QStringLiteral("Ready"));
+        ++m_nStatusWrites;
+        SetStateText(bNeverPlayed && m_pDocument != nullptr ? UnplayableText(m_pDocument->GetVideoPath())
+                                                            : QStringLiteral("Ready"));
         if (m_pDocument != nullptr)
             m_pDocument->SetTitleFromPath({});
         m_strTimeText = kBlankTime;
@@ -637,6 +710,7 @@ void CQVVPlayerView::OnPlayerEvent(int nCode)
         m_pClient->ReleaseMedia();
         ShowVideoArea(false);
         break;
+    }
     case PLAYER_PAUSED:
         EnableControls("EDEED-DDD");
         SetStateText(QStringLiteral("Paused"));
@@ -648,11 +722,14 @@ void CQVVPlayerView::OnPlayerEvent(int nCode)
 
 void CQVVPlayerView::OnPlayerEnded()
 {
+    const bool bNeverPlayed = EndOfLoadIsFailure();
     m_bStarted = 0;
     m_pClient->ReleaseMedia();
     m_sliderPosition->setValue(0);
     EnableControls("EDD------");
-    SetStateText(QStringLiteral("Ready"));
+    ++m_nStatusWrites;
+    SetStateText(bNeverPlayed && m_pDocument != nullptr ? UnplayableText(m_pDocument->GetVideoPath())
+                                                        : QStringLiteral("Ready"));
     ShowVideoArea(false);
     if (m_bFullScreen != 0)
         OnFullScreen();
@@ -722,6 +799,8 @@ void CQVVPlayerView::RefreshAudioLabels()
 {
     CMainFrame* pFrame = Frame();
     const CVideoFile* pVideo = pFrame != nullptr ? pFrame->GetCurrentVideo() : nullptr;
+    // Each label holds the name alone, as plain text: no words of the program
+    // share its line to be isolated from.
     m_lblLeft->SetFullText(pVideo != nullptr ? QString::fromStdString(pVideo->GetAudioLeft())
                                              : QStringLiteral("Wireless"));
     m_lblRight->SetFullText(pVideo != nullptr ? QString::fromStdString(pVideo->GetAudioRight())

@@ -106,6 +106,14 @@ class CQVVPlayerView : public QWidget {
     void CreateControls();
     void CreateShortcuts();
     void LoadVideo(const std::string& strPath);
+    // Ends a load that cannot or did not play: idle, and "Ready" with the
+    // file's name in the state pane.
+    void EndUnplayableLoad(const std::string& strPath);
+    static QString UnplayableText(const std::string& strPath);
+    // Settles the load once the engine shows it has something to play.
+    void NoteMediaShown();
+    // Settles the load at its end; true when it never showed media.
+    bool EndOfLoadIsFailure();
     void PlayOrResume();
     void ReadAudioChannelBack(std::uint64_t nLoad, int nStatusWrites);
     void OnPlayerEvent(int nCode);
@@ -134,6 +142,12 @@ class CQVVPlayerView : public QWidget {
     // The current load; events tagged otherwise are from an earlier one.
     std::uint64_t m_nLoad = 0;
     std::uint64_t m_nLoadsMade = 0;
+    // The last load that showed media (a length or a time played), ended,
+    // was stopped by the user or given up: the time-out leaves it alone, and
+    // an end before it means the file could not be played.
+    std::uint64_t m_nLoadSettled = 0;
+    // The last load that ended without showing media.
+    std::uint64_t m_nLoadFailed = 0;
     // Counts the status-line writes, so a late "Playing" does not cover one.
     int m_nStatusWrites = 0;
     CQVVPlayerDoc* m_pDocument = nullptr;

@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QMessageBox>
+#include <QPointer>
 
 bool HandleSnapshotMessage(QEvent* pEvent, CThumbnailListCtrl& list, QWidget* pMessageParent)
 {
@@ -23,7 +24,18 @@ bool HandleSnapshotMessage(QEvent* pEvent, CThumbnailListCtrl& list, QWidget* pM
     // what could not be used.
     const QString strPath = pSnapshot->GetPath().isEmpty() ? QDir::tempPath() : pSnapshot->GetPath();
     pSnapshot.reset();
-    QMessageBox::warning(pMessageParent, QStringLiteral("Error!"),
-                         QStringLiteral("Unable to create snapshot for:\n%1").arg(strPath));
+    // One box at a time: a failure that comes while it is shown is added to
+    // it, so each failure is shown once and never as a stack of boxes.
+    static QPointer<QMessageBox> s_pShown;
+    if (s_pShown != nullptr) {
+        s_pShown->setText(s_pShown->text() + QLatin1Char('\n') + strPath);
+        return true;
+    }
+    QMessageBox box(QMessageBox::Warning, QStringLiteral("Error!"),
+                    QStringLiteral("Unable to create snapshot for:\n%1").arg(strPath), QMessageBox::Ok,
+                    pMessageParent);
+    box.setTextFormat(Qt::PlainText);
+    s_pShown = &box;
+    box.exec();
     return true;
 }

@@ -138,7 +138,8 @@ TEST(AuditReportPdf, PagesCarryTheHeaderOfThePrintedReportAndEveryEntryInTheGrid
     }
     ASSERT_GT(expected.size(), 300u);
     const std::string text = PdfText(path, 1, pages);
-    EXPECT_NE(PdfText(path, 1, 1).find("Recording Event ID: " + id), std::string::npos);
+    // The identifier is set apart from the program's words (FSI ... PDI).
+    EXPECT_NE(PdfText(path, 1, 1).find("Recording Event ID: \u2068" + id + "\u2069"), std::string::npos);
     EXPECT_EQ(PdfText(path, 2, pages).find("Audit Log Report"), std::string::npos);
     std::size_t at = 0;
     for (const std::string& item : expected) {
