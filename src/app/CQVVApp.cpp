@@ -7,6 +7,7 @@
 #include "engine/DebugOutput.h"
 #include "engine/EngineEnvironment.h"
 #include "player/CMainFrame.h"
+#include "player/IntegrityWiring.h"
 #include "player/CPlayListTreeCtrl.h"
 #include "snapshots/SnapshotFolder.h"
 
@@ -168,6 +169,7 @@ CMainFrame* CQVVApp::CreateMainFrame()
     m_pDocument = std::make_unique<CQVVPlayerDoc>();
     m_pMainFrame = new CMainFrame(m_pDocument.get());
     m_pMainFrame->setObjectName(QStringLiteral("MainFrame"));
+    AttachIntegrity(*m_pMainFrame, [this] { return m_strBaseFolder; });
     if (!m_pDocument->OnNewDocument()) {
         delete m_pMainFrame.data();
         return nullptr;

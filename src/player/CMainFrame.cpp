@@ -356,10 +356,11 @@ void CMainFrame::closeEvent(QCloseEvent* pEvent)
         emit Closed();
 }
 
-void CMainFrame::BeginSnapshot(const QString& strPath, const QString& strSourceName, std::int64_t nMediaTime)
+void CMainFrame::BeginSnapshot(const QString& strPath, const QString& strSourceName, std::int64_t nMediaTime,
+                               const QString& strSourcePath)
 {
     ++m_nSnapshotCount;
-    BeginSnapshotWork(strPath, strSourceName, nMediaTime, m_pSnapshotMailbox);
+    BeginSnapshotWork(strPath, strSourceName, nMediaTime, m_pSnapshotMailbox, strSourcePath);
 }
 
 void CMainFrame::ShowViewFullScreen(bool bFullScreen)

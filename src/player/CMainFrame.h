@@ -70,10 +70,10 @@ class CMainFrame : public QMainWindow {
     int m_nSnapshotCount = 0;
     // Counts and starts a snapshot whose file the engine was asked to write
     // to strPath (of the recording strSourceName at media time nMediaTime
-    // ms); the worker's result comes back as WM_SNAPSHOT_READY or
-    // WM_SNAPSHOT_FAILED.
+    // ms, full path strSourcePath); the worker's result comes back as
+    // WM_SNAPSHOT_READY or WM_SNAPSHOT_FAILED.
     void BeginSnapshot(const QString& strPath, const QString& strSourceName = {},
-                       std::int64_t nMediaTime = -1);
+                       std::int64_t nMediaTime = -1, const QString& strSourcePath = {});
 
     // Full screen for the view: the window covers the screen on top and
     // shows only the view; back, it takes its place, size and bars again.

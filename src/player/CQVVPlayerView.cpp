@@ -3,6 +3,7 @@
 #include "app/CQVVApp.h"
 #include "app/CQVVPlayerDoc.h"
 #include "auditdlg/CAuditLogDlg.h"
+#include "player/CPackageIntegrity.h"
 #include "engine/VLCClient.h"
 #include "gui/AppMessages.h"
 #include "library/CVideoFile.h"
@@ -542,10 +543,9 @@ void CQVVPlayerView::OnSnapshot()
     const QString strPath = SnapshotFilePath(pFrame->m_nSnapshotCount);
     const std::int64_t nMediaTime = m_pClient->CurrentTime();
     m_pClient->SnapShot(strPath.toStdString());
-    const QString strSource = m_pDocument != nullptr
-                                  ? QFileInfo(QString::fromStdString(m_pDocument->GetVideoPath())).fileName()
-                                  : QString();
-    pFrame->BeginSnapshot(strPath, strSource, nMediaTime);
+    const QString strSourcePath =
+        m_pDocument != nullptr ? QString::fromStdString(m_pDocument->GetVideoPath()) : QString();
+    pFrame->BeginSnapshot(strPath, QFileInfo(strSourcePath).fileName(), nMediaTime, strSourcePath);
 }
 
 void CQVVPlayerView::OnViewAuditLog()
@@ -563,6 +563,8 @@ void CQVVPlayerView::OnViewAuditLog()
     }
     {
         CAuditLogDlg dialog(*pLog, this);
+        if (CPackageIntegrity* pIntegrity = pFrame->findChild<CPackageIntegrity*>())
+            dialog.SetEventFiles([pIntegrity] { return pIntegrity->CurrentEventFilesNow(); });
         dialog.exec();
     }
     if (bWasPlaying)

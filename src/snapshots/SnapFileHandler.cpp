@@ -79,7 +79,9 @@ void SnapFileHandler::Run()
 }
 
 void BeginSnapshotWork(const QString& strPath, const QString& strSourceName, std::int64_t nMediaTime,
-                       const std::shared_ptr<CSnapshotMailbox>& pMailbox)
+                       const std::shared_ptr<CSnapshotMailbox>& pMailbox, const QString& strSourcePath)
 {
-    SnapFileHandler::Start(std::make_unique<CSnapShot>(strPath, strSourceName, nMediaTime), pMailbox);
+    auto pSnapshot = std::make_unique<CSnapShot>(strPath, strSourceName, nMediaTime);
+    pSnapshot->m_strSourcePath = strSourcePath;
+    SnapFileHandler::Start(std::move(pSnapshot), pMailbox);
 }

@@ -79,4 +79,4 @@ class SnapFileHandler {
 // makes the record (taken now, from the recording strSourceName at media time
 // nMediaTime ms) and starts its worker, which posts to pMailbox's receiver.
 void BeginSnapshotWork(const QString& strPath, const QString& strSourceName, std::int64_t nMediaTime,
-                       const std::shared_ptr<CSnapshotMailbox>& pMailbox);
+                       const std::shared_ptr<CSnapshotMailbox>& pMailbox, const QString& strSourcePath = {});
