@@ -110,7 +110,7 @@ TEST_F(PackageHashTest, HostileListsOpenNothingOutsideAndNeverHang)
 {
     TempFolder outside;
     const std::string secret = outside.File("secret.mp4", "secret");
-    m_folder.Link("pkg/CAR12_20150612_1/escape.mp4", secret);
+    m_folder.Link("pkg/escape.mp4", secret);
     const std::string fifo = m_package + "/CAR12_20150612_1/1/CAR12_20150612_0003.mp4";
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0644), 0);
     const std::string hash(64, 'a');
@@ -118,7 +118,7 @@ TEST_F(PackageHashTest, HostileListsOpenNothingOutsideAndNeverHang)
                                          "this is no checksum line\n" +                        // 2
                                          hash + "  ../outside.mp4\n" +                         // 3
                                          hash + "  " + secret + "\n" +                         // 4: absolute
-                                         hash + "  CAR12_20150612_1/escape.mp4\n");            // 5: leads out
+                                         hash + "  escape.mp4\n");                             // 5: leads out
     const ProgramRun run = Inspect({"--verify", m_package});
     EXPECT_FALSE(run.timedOut);
     EXPECT_EQ(run.status, 1) << run.out << run.err;
@@ -127,7 +127,7 @@ TEST_F(PackageHashTest, HostileListsOpenNothingOutsideAndNeverHang)
     EXPECT_NE(run.out.find("list.sha256 line 2: not a checksum line\n"), std::string::npos) << run.out;
     EXPECT_NE(run.out.find("list.sha256 line 3: a path that climbs out with \"..\"\n"), std::string::npos);
     EXPECT_NE(run.out.find("list.sha256 line 4: an absolute path\n"), std::string::npos);
-    EXPECT_NE(run.out.find("CAR12_20150612_1/escape.mp4: leads out of the package, not read\n"), std::string::npos);
+    EXPECT_NE(run.out.find("escape.mp4: leads out of the package, not read\n"), std::string::npos);
     // The event files the list does not name are said too.
     EXPECT_NE(run.out.find("CAR12_20150612_1/1/CAR12_20150612_0001.mp4: NOT LISTED\n"), std::string::npos);
 
