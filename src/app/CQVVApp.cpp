@@ -7,8 +7,8 @@
 #include "engine/DebugOutput.h"
 #include "engine/EngineEnvironment.h"
 #include "player/CMainFrame.h"
-#include "player/IntegrityWiring.h"
 #include "player/CPlayListTreeCtrl.h"
+#include "player/IntegrityWiring.h"
 #include "snapshots/SnapshotFolder.h"
 
 #include <QGuiApplication>

@@ -21,8 +21,9 @@ QString FromStd(const std::string& text)
 
 QString UtcText(std::int64_t ns)
 {
-    return QDateTime::fromMSecsSinceEpoch(ns / 1'000'000, Qt::UTC).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"))
-           + QStringLiteral(" UTC");
+    return QDateTime::fromMSecsSinceEpoch(ns / 1'000'000, Qt::UTC)
+               .toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")) +
+           QStringLiteral(" UTC");
 }
 
 } // namespace
@@ -50,14 +51,17 @@ std::vector<QString> CEventFilesPage::LinesOf(const FileCheck& check, std::size_
 {
     const QString name = FromStd(check.relativePath.empty() ? check.path : check.relativePath);
     std::vector<QString> lines;
-    lines.push_back(QStringLiteral("%1. %2 (%3)").arg(number).arg(name, QString::fromLatin1(EventFileKindName(check.kind))));
+    lines.push_back(QStringLiteral("%1. %2 (%3)")
+                        .arg(number)
+                        .arg(name, QString::fromLatin1(EventFileKindName(check.kind))));
     const QString verdict = FromStd(VerificationText(check, m_files.manifestName));
     lines.push_back(check.hasIdentity ? QStringLiteral("Size: %1 bytes    Modified: %2    %3")
                                             .arg(check.identity.size)
                                             .arg(UtcText(check.identity.modifiedNs), verdict)
                                       : verdict);
-    lines.push_back(QStringLiteral("SHA-256: ") +
-                    (check.hash.outcome == HashOutcome::hashed ? FromStd(check.hash.sha256) : QStringLiteral("none")));
+    lines.push_back(QStringLiteral("SHA-256: ") + (check.hash.outcome == HashOutcome::hashed
+                                                       ? FromStd(check.hash.sha256)
+                                                       : QStringLiteral("none")));
     if (check.verification == Verification::differs)
         lines.push_back(QStringLiteral("Listed SHA-256: ") + FromStd(check.expected));
     return lines;
@@ -75,14 +79,17 @@ void CEventFilesPage::PrintPage(CDrawingSurface& surface, const QRect& page, int
     int y = m_nTop + 3 * kTitleHeight;
     const auto [first, end] = m_pages[static_cast<std::size_t>(nPage - 1)];
     if (first == end)
-        surface.DrawTextAt(m_nLeft, y, QStringLiteral("No files are known for this recording event."), text, Qt::black);
+        surface.DrawTextAt(m_nLeft, y, QStringLiteral("No files are known for this recording event."), text,
+                           Qt::black);
     for (std::size_t i = first; i < end; ++i) {
         const FileCheck& check = m_files.files[i];
-        const QColor colour = check.verification == Verification::differs ? QColor(200, 0, 0) : QColor(Qt::black);
+        const QColor colour =
+            check.verification == Verification::differs ? QColor(200, 0, 0) : QColor(Qt::black);
         const std::vector<QString> lines = LinesOf(check, i + 1);
         for (std::size_t l = 0; l < lines.size(); ++l)
-            surface.DrawTextAt(m_nLeft + (l == 0 ? 0 : 2 * m_nTextHeight), y + static_cast<int>(l) * m_nLineHeight,
-                               lines[l], text, l == 0 ? QColor(Qt::black) : colour);
+            surface.DrawTextAt(m_nLeft + (l == 0 ? 0 : 2 * m_nTextHeight),
+                               y + static_cast<int>(l) * m_nLineHeight, lines[l], text,
+                               l == 0 ? QColor(Qt::black) : colour);
         y += kLinesPerFile * m_nLineHeight;
     }
     surface.Restore();

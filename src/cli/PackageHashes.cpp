@@ -50,7 +50,7 @@ std::string ShownName(const std::string& name, bool toTerminal)
 std::string FormatTime(std::int64_t ns)
 {
     const std::time_t seconds = static_cast<std::time_t>(ns / 1'000'000'000);
-    std::tm utc {};
+    std::tm utc{};
     gmtime_r(&seconds, &utc);
     char text[32];
     std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%SZ", &utc);
@@ -80,7 +80,8 @@ std::vector<FileCheck> CheckEventFiles(const ParentFolder& event, const std::str
     return checks;
 }
 
-void PrintFileChecksJson(const std::vector<FileCheck>& checks, const std::string& manifestName, std::ostream& out)
+void PrintFileChecksJson(const std::vector<FileCheck>& checks, const std::string& manifestName,
+                         std::ostream& out)
 {
     out << '[';
     bool first = true;
@@ -88,9 +89,11 @@ void PrintFileChecksJson(const std::vector<FileCheck>& checks, const std::string
         out << (first ? "" : ",") << "{\"path\":" << JsonQuote(check.path)
             << ",\"kind\":" << JsonQuote(EventFileKindName(check.kind));
         if (check.hasIdentity)
-            out << ",\"size\":" << check.identity.size << ",\"modified\":" << JsonQuote(FormatTime(check.identity.modifiedNs));
+            out << ",\"size\":" << check.identity.size
+                << ",\"modified\":" << JsonQuote(FormatTime(check.identity.modifiedNs));
         out << ",\"sha256\":"
-            << (check.hash.outcome == HashOutcome::hashed ? JsonQuote(check.hash.sha256) : std::string("null"))
+            << (check.hash.outcome == HashOutcome::hashed ? JsonQuote(check.hash.sha256)
+                                                          : std::string("null"))
             << ",\"state\":" << JsonQuote(VerificationText(check, manifestName)) << '}';
         first = false;
     }
@@ -110,7 +113,8 @@ struct ScannedPackage {
 bool ScanPackage(const std::string& packageDir, ScannedPackage& package, std::ostream& err)
 {
     if (const std::string problem = PackageFolderProblem(packageDir); !problem.empty()) {
-        err << "qvvinspect: cannot read package folder " << TerminalText(packageDir) << ": " << problem << "\n";
+        err << "qvvinspect: cannot read package folder " << TerminalText(packageDir) << ": " << problem
+            << "\n";
         return false;
     }
     LoadVideoLibrary(packageDir, package.library, &package.unreadable);
@@ -145,7 +149,8 @@ int HashPackage(const std::string& packageDir, bool json, std::ostream& out, std
             CheckEventFiles(event, packageDir, package.hasManifest ? &package.manifest : nullptr, progress);
         for (const FileCheck& check : checks)
             if (check.hash.outcome != HashOutcome::hashed) {
-                err << "qvvinspect: " << TerminalText(check.path) << ": " << HashOutcomeText(check.hash) << "\n";
+                err << "qvvinspect: " << TerminalText(check.path) << ": " << HashOutcomeText(check.hash)
+                    << "\n";
                 status = kExitNotVerified;
             }
         return checks;
@@ -171,7 +176,8 @@ int HashPackage(const std::string& packageDir, bool json, std::ostream& out, std
 int VerifyPackage(const std::string& packageDir, std::ostream& out, std::ostream& err)
 {
     if (const std::string problem = PackageFolderProblem(packageDir); !problem.empty()) {
-        err << "qvvinspect: cannot read package folder " << TerminalText(packageDir) << ": " << problem << "\n";
+        err << "qvvinspect: cannot read package folder " << TerminalText(packageDir) << ": " << problem
+            << "\n";
         return kExitInputError;
     }
     const std::string manifestPath = CPackageManifest::FindManifest(packageDir);
@@ -180,10 +186,11 @@ int VerifyPackage(const std::string& packageDir, std::ostream& out, std::ostream
             << TerminalText(packageDir) << "\n";
         return kExitInputError;
     }
-    const std::unique_ptr<char, decltype(&std::free)> real(::realpath(packageDir.c_str(), nullptr), &std::free);
+    const std::unique_ptr<char, decltype(&std::free)> real(::realpath(packageDir.c_str(), nullptr),
+                                                           &std::free);
     if (!real) {
-        err << "qvvinspect: cannot read package folder " << TerminalText(packageDir) << ": " << std::strerror(errno)
-            << "\n";
+        err << "qvvinspect: cannot read package folder " << TerminalText(packageDir) << ": "
+            << std::strerror(errno) << "\n";
         return kExitInputError;
     }
     const std::string realDir = real.get();
@@ -234,7 +241,8 @@ int VerifyPackage(const std::string& packageDir, std::ostream& out, std::ostream
     int error = 0;
     if (!CPackageManifest::ReadEntries(manifestPath, onEntry, onBad, error)) {
         progress.Clear();
-        err << "qvvinspect: cannot read " << TerminalText(manifestPath) << ": " << std::strerror(error) << "\n";
+        err << "qvvinspect: cannot read " << TerminalText(manifestPath) << ": " << std::strerror(error)
+            << "\n";
         return kExitInputError;
     }
     std::uint64_t notListed = 0;

@@ -7,8 +7,8 @@
 #include "cli/HashProgress.h"
 #include "cli/PackageHashes.h"
 #include "cli/Reports.h"
-#include "integrity/CPackageManifest.h"
 #include "cli/TerminalText.h"
+#include "integrity/CPackageManifest.h"
 #include "library/CJFile.h"
 #include "library/CPath.h"
 #include "library/VideoLibrary.h"
@@ -94,7 +94,8 @@ ReportEventFiles FilesOfLogEvent(const std::string& logFile, const std::optional
         VideoLibrary library;
         LoadVideoLibrary(packageDir, library);
         for (const auto& event : library) {
-            if (event->m_auditLogFile.m_strPath.empty() || !SameFile(event->m_auditLogFile.m_strPath, logFile))
+            if (event->m_auditLogFile.m_strPath.empty() ||
+                !SameFile(event->m_auditLogFile.m_strPath, logFile))
                 continue;
             CPackageManifest manifest;
             const std::string manifestPath = CPackageManifest::FindManifest(packageDir);
@@ -104,15 +105,17 @@ ReportEventFiles FilesOfLogEvent(const std::string& logFile, const std::optional
                     wanted.insert(PackageRelativePath(packageDir, file.path));
                 manifest.Load(manifestPath, packageDir, wanted);
             }
-            return ReportEventFiles{CheckEventFiles(*event, packageDir, manifestPath.empty() ? nullptr : &manifest, progress),
-                                    manifest.GetName()};
+            return ReportEventFiles{
+                CheckEventFiles(*event, packageDir, manifestPath.empty() ? nullptr : &manifest, progress),
+                manifest.GetName()};
         }
     }
     if (givenPackage)
-        err << "qvvinspect: " << TerminalText(logFile) << " is the audit log of no event of " << TerminalText(*givenPackage)
-            << "; the report lists the log alone\n";
+        err << "qvvinspect: " << TerminalText(logFile) << " is the audit log of no event of "
+            << TerminalText(*givenPackage) << "; the report lists the log alone\n";
     const EventFile log{logFile, EventFileKind::auditLog};
-    return ReportEventFiles{{CheckFile(log, fs::path(logFile).parent_path().string(), nullptr, HashFile(logFile))}, {}};
+    return ReportEventFiles{
+        {CheckFile(log, fs::path(logFile).parent_path().string(), nullptr, HashFile(logFile))}, {}};
 }
 
 QPageSize LocalPaper()
@@ -156,9 +159,10 @@ int WriteAuditReportPdf(const std::string& logFile, const std::optional<std::str
 
     const ReportEventFiles files = FilesOfLogEvent(logFile, packageDir, err);
     int pages = 0;
-    const ReportPrintResult result = PrintAuditReportPdf(
-        file, rows, log.GetRecordingEventID(),
-        QPageLayout(LocalPaper(), QPageLayout::Landscape, QMarginsF(0, 0, 0, 0)), kReportResolution, &pages, &files);
+    const ReportPrintResult result =
+        PrintAuditReportPdf(file, rows, log.GetRecordingEventID(),
+                            QPageLayout(LocalPaper(), QPageLayout::Landscape, QMarginsF(0, 0, 0, 0)),
+                            kReportResolution, &pages, &files);
     if (result == ReportPrintResult::cannotStart || result == ReportPrintResult::pageFailed ||
         !file.commit()) {
         file.cancelWriting();

@@ -62,7 +62,10 @@ int main(int argc, char** argv)
         } else if (arg == "--audit" || arg == "--filter" || arg == "--report" || arg == "--package") {
             if (i + 1 >= argc)
                 return UsageError(std::string(arg) + " needs a value");
-            (arg == "--audit" ? auditFile : arg == "--filter" ? filter : arg == "--report" ? report : package) = argv[++i];
+            (arg == "--audit"    ? auditFile
+             : arg == "--filter" ? filter
+             : arg == "--report" ? report
+                                 : package) = argv[++i];
         } else if (arg == "--") {
             for (++i; i < argc; ++i)
                 operands.emplace_back(argv[i]);

@@ -55,11 +55,13 @@ void CHashScheduler::Request(const std::vector<std::string>& paths, bool urgent)
                 disk = std::make_unique<Disk>();
                 disk->thread = std::thread([this, pDisk = disk.get()] { Run(*pDisk); });
             }
-            auto queued = std::find(disk->queue.begin(), disk->queue.end(), path);
-            if (queued != disk->queue.end()) {
+            if (!m_queued.insert(path).second) {
+                // Queued already: an urgent request moves it to the front.
                 if (!urgent)
                     continue;
-                disk->queue.erase(queued);
+                const auto queued = std::find(disk->queue.begin(), disk->queue.end(), path);
+                if (queued != disk->queue.end())
+                    disk->queue.erase(queued);
             }
             if (urgent)
                 disk->queue.push_front(path);
@@ -83,6 +85,7 @@ void CHashScheduler::ClearQueue()
     const std::lock_guard lock(m_mutex);
     for (auto& [device, disk] : m_disks)
         disk->queue.clear();
+    m_queued.clear();
     m_bCancel = true;
 }
 
@@ -91,7 +94,8 @@ bool CHashScheduler::IsBusy() const
     const std::lock_guard lock(m_mutex);
     if (m_nReading > 0)
         return true;
-    return std::any_of(m_disks.begin(), m_disks.end(), [](const auto& entry) { return !entry.second->queue.empty(); });
+    return std::any_of(m_disks.begin(), m_disks.end(),
+                       [](const auto& entry) { return !entry.second->queue.empty(); });
 }
 
 void CHashScheduler::Run(Disk& disk)
@@ -103,6 +107,7 @@ void CHashScheduler::Run(Disk& disk)
             return;
         const std::string path = std::move(disk.queue.front());
         disk.queue.pop_front();
+        m_queued.erase(path);
         if (IsKnownLocked(path))
             continue;
         ++m_nReading;
@@ -127,7 +132,8 @@ void CHashScheduler::Run(Disk& disk)
         if (result.outcome == HashOutcome::hashed)
             m_known[path] = result;
         lock.unlock();
-        m_sink(HashNews{HashNews::Kind::finished, path, result.identity.size, result.identity.size, std::move(result)});
+        m_sink(HashNews{HashNews::Kind::finished, path, result.identity.size, result.identity.size,
+                        std::move(result)});
         lock.lock();
     }
 }

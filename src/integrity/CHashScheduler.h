@@ -16,6 +16,7 @@
 #include <string>
 #include <thread>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 // News from the hashing threads: how far a file is, or its result.
@@ -68,6 +69,7 @@ class CHashScheduler {
     std::condition_variable m_wake;
     std::map<dev_t, std::unique_ptr<Disk>> m_disks;
     std::unordered_map<std::string, FileHashResult> m_known;
+    std::unordered_set<std::string> m_queued; // every path in some disk's queue
     int m_nReading = 0;
     bool m_bStop = false;
     std::atomic<bool> m_bCancel{false};

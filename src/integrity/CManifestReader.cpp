@@ -76,7 +76,8 @@ bool CManifestReader::NextText(std::string& line, bool& tooLong)
         any = true;
         const char* start = m_buffer.get() + m_begin;
         const auto* newline = static_cast<const char*>(std::memchr(start, '\n', m_end - m_begin));
-        const std::size_t length = newline != nullptr ? static_cast<std::size_t>(newline - start) : m_end - m_begin;
+        const std::size_t length =
+            newline != nullptr ? static_cast<std::size_t>(newline - start) : m_end - m_begin;
         if (!tooLong) {
             if (line.size() + length > kMaxLineLength) {
                 tooLong = true;

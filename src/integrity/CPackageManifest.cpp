@@ -69,7 +69,8 @@ bool CPackageManifest::Load(const std::string& manifestPath, const std::string& 
         // Looked up, never opened: a name that leads out of the package
         // through a link is only ever seen by its own folder entry.
         struct stat st {};
-        if (::lstat(CPath::Join(packageDir, entry.path).c_str(), &st) != 0 && (errno == ENOENT || errno == ENOTDIR)) {
+        if (::lstat(CPath::Join(packageDir, entry.path).c_str(), &st) != 0 &&
+            (errno == ENOENT || errno == ENOTDIR)) {
             ++m_missingCount;
             if (m_missing.size() < kMaxKeptReports)
                 m_missing.push_back(entry.path);

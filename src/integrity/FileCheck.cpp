@@ -10,7 +10,8 @@ FileCheck CheckFile(const EventFile& file, const std::string& packageDir, const 
     check.kind = file.kind;
     check.relativePath = PackageRelativePath(packageDir, file.path);
     check.hash = std::move(hash);
-    check.hasIdentity = check.hash.outcome == HashOutcome::hashed || ReadFileIdentity(file.path, check.identity);
+    check.hasIdentity =
+        check.hash.outcome == HashOutcome::hashed || ReadFileIdentity(file.path, check.identity);
     if (check.hash.outcome == HashOutcome::hashed)
         check.identity = check.hash.identity;
     const std::string* expected = manifest != nullptr ? manifest->ExpectedFor(check.relativePath) : nullptr;

@@ -116,7 +116,8 @@ FileHashResult HashFile(const std::string& path, const HashControl& control)
     struct stat after {};
     struct stat named {};
     if (::fstat(file.get(), &after) != 0 || !(IdentityOf(after) == identity) || done != identity.size ||
-        ::stat(path.c_str(), &named) != 0 || named.st_dev != identity.device || named.st_ino != identity.inode)
+        ::stat(path.c_str(), &named) != 0 || named.st_dev != identity.device ||
+        named.st_ino != identity.inode)
         return Failed(HashOutcome::changedWhileReading);
 
     FileHashResult result;

@@ -55,7 +55,8 @@ CIntegrityTreeMarks::CIntegrityTreeMarks(QTreeWidget& tree, CPackageIntegrity& i
         m_videoItems.clear();
         m_integrity.OpenPackage({}, {});
     });
-    connect(&m_integrity, &CPackageIntegrity::FileStateChanged, this, &CIntegrityTreeMarks::OnFileStateChanged);
+    connect(&m_integrity, &CPackageIntegrity::FileStateChanged, this,
+            &CIntegrityTreeMarks::OnFileStateChanged);
     connect(&m_integrity, &CPackageIntegrity::ManifestRead, this, &CIntegrityTreeMarks::UpdateAll);
 }
 
@@ -120,7 +121,8 @@ QString CIntegrityTreeMarks::MarkOf(const std::string& path) const
     case Phase::queued:
         return QStringLiteral("…");
     case Phase::hashing:
-        return state.total > 0 ? QStringLiteral("%1%").arg(state.done * 100 / state.total) : QStringLiteral("…");
+        return state.total > 0 ? QStringLiteral("%1%").arg(state.done * 100 / state.total)
+                               : QStringLiteral("…");
     case Phase::done:
         break;
     }
@@ -161,8 +163,8 @@ QString CIntegrityTreeMarks::ToolTipOf(const std::string& path) const
     if (check.verification == Verification::notHashed)
         return name + QStringLiteral("\nNo SHA-256: ") + verdict;
     if (check.verification == Verification::differs)
-        return name + QStringLiteral("\n") + verdict + QStringLiteral("\nListed SHA-256: ") + FromStd(check.expected) +
-               QStringLiteral("\nFound SHA-256:  ") + FromStd(check.hash.sha256);
+        return name + QStringLiteral("\n") + verdict + QStringLiteral("\nListed SHA-256: ") +
+               FromStd(check.expected) + QStringLiteral("\nFound SHA-256:  ") + FromStd(check.hash.sha256);
     return name + QStringLiteral("\nSHA-256: ") + FromStd(check.hash.sha256) + QStringLiteral("\n") + verdict;
 }
 

@@ -59,6 +59,8 @@ class CPackageIntegrity : public QObject {
     ReportEventFiles CurrentEventFilesNow();
 
     bool HasManifest() const { return m_pManifest != nullptr; }
+    // Whether any file is queued or being read.
+    bool IsHashing() const { return m_pScheduler->IsBusy(); }
     // "manifest-sha256.txt", or empty while none was read.
     std::string ManifestName() const;
     // What the list lists that the package lacks, and its bad lines, as text

@@ -15,8 +15,8 @@ void AttachIntegrity(CMainFrame& frame, std::function<std::string()> packageDir)
     auto* pMarks = new CIntegrityTreeMarks(frame.PlayListTree(), *pIntegrity);
     QObject::connect(&frame.PlayListTree(), &CPlayListTreeCtrl::FillFinished, pMarks,
                      [pMarks, packageDir = std::move(packageDir)] { pMarks->OnTreeFilled(packageDir()); });
-    auto* pHashes = new CSnapshotSourceHashes(frame.SnapshotPage(), [pIntegrity](const QString& path) {
-        return pIntegrity->KnownSha256(path);
-    });
-    QObject::connect(pIntegrity, &CPackageIntegrity::FileHashed, pHashes, &CSnapshotSourceHashes::OnFileHashed);
+    auto* pHashes = new CSnapshotSourceHashes(
+        frame.SnapshotPage(), [pIntegrity](const QString& path) { return pIntegrity->KnownSha256(path); });
+    QObject::connect(pIntegrity, &CPackageIntegrity::FileHashed, pHashes,
+                     &CSnapshotSourceHashes::OnFileHashed);
 }

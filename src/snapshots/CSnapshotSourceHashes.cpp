@@ -34,7 +34,8 @@ void CSnapshotSourceHashes::OnSnapshotAdded(CSnapShotWnd* pViewer)
     const CSnapShot* pSnapshot = pViewer->Snapshot();
     if (pSnapshot == nullptr)
         return;
-    const QString sha256 = pSnapshot->m_strSourcePath.isEmpty() || !m_lookup ? QString() : m_lookup(pSnapshot->m_strSourcePath);
+    const QString sha256 =
+        pSnapshot->m_strSourcePath.isEmpty() || !m_lookup ? QString() : m_lookup(pSnapshot->m_strSourcePath);
     SetHash(*pViewer, sha256);
 }
 
@@ -43,7 +44,8 @@ void CSnapshotSourceHashes::OnFileHashed(const QString& path, const QString& sha
     for (int i = 0; i < m_list.GetViewerCount(); ++i) {
         CSnapShotWnd* pViewer = m_list.GetViewer(i);
         CSnapShot* pSnapshot = pViewer->Snapshot();
-        if (pSnapshot != nullptr && pSnapshot->m_strSourceSha256.isEmpty() && pSnapshot->m_strSourcePath == path)
+        if (pSnapshot != nullptr && pSnapshot->m_strSourceSha256.isEmpty() &&
+            pSnapshot->m_strSourcePath == path)
             SetHash(*pViewer, sha256);
     }
 }

@@ -3,8 +3,8 @@
 // hostile text kept inside its cell, and writes that fail reported.
 
 #include "auditdlg/AuditReportPdf.h"
-#include "integrity/CSha256.h"
 #include "AuditDialogTestSupport.h"
+#include "integrity/CSha256.h"
 #include "support/ProgramRun.h"
 #include "support/TempFolder.h"
 
@@ -150,8 +150,9 @@ TEST(AuditReportPdf, TheFilesOfTheEventEndTheReport)
     {
         QFile file(QString::fromStdString(path));
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        ASSERT_EQ(PrintAuditReportPdf(file, rows, log.GetRecordingEventID(), A4Landscape(), kDpi, &pages, &files),
-                  ReportPrintResult::printed);
+        ASSERT_EQ(
+            PrintAuditReportPdf(file, rows, log.GetRecordingEventID(), A4Landscape(), kDpi, &pages, &files),
+            ReportPrintResult::printed);
     }
     int gridPages = 0;
     {
@@ -195,14 +196,16 @@ TEST(AuditReportPdf, QvvinspectEndsTheReportWithTheFilesOfTheLogsEvent)
     folder.File("pkg/EVT_20150101_1/1/EVT_20150101_0002.mp4", "changed later");
     const std::string logFile = folder.File("pkg/EVT_20150101_1/EVT.qvva", Document(ManyImports(2)));
     const qvvtest::ProgramRun listed = qvvtest::RunProgram(
-        "/bin/bash", {"-c", "cd \"$1\" && sha256sum EVT_20150101_1/1/*.mp4 EVT_20150101_1/EVT.qvva >manifest-sha256.txt",
-                      "bash", folder.Path("pkg")});
+        "/bin/bash",
+        {"-c", "cd \"$1\" && sha256sum EVT_20150101_1/1/*.mp4 EVT_20150101_1/EVT.qvva >manifest-sha256.txt",
+         "bash", folder.Path("pkg")});
     ASSERT_EQ(listed.status, 0) << listed.err;
     folder.File("pkg/EVT_20150101_1/1/EVT_20150101_0002.mp4", "changed after the export");
 
     const std::string pdf = folder.Path("report.pdf");
-    const qvvtest::ProgramRun run = qvvtest::RunProgram(QVV_BIN_DIR "/qvvinspect", {"--audit", logFile, "--report", pdf},
-                                                        {{}, {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}});
+    const qvvtest::ProgramRun run =
+        qvvtest::RunProgram(QVV_BIN_DIR "/qvvinspect", {"--audit", logFile, "--report", pdf},
+                            {{}, {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}});
     ASSERT_EQ(run.status, 0) << run.err;
     const int pages = PdfPageCount(QString::fromStdString(pdf));
     const std::string last = PdfText(pdf, pages, pages);

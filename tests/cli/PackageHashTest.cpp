@@ -28,9 +28,11 @@ class PackageHashTest : public ::testing::Test {
     // The list as the common checksum tool writes it, run in the package.
     void MakeManifest(const std::string& name = "manifest-sha256.txt")
     {
-        const ProgramRun made = RunProgram(
-            "/bin/bash", {"-c", "cd \"$1\" && find . -type f -printf '%P\\0' | LC_ALL=C sort -z | xargs -0 sha256sum -- >\"$2.tmp\" && mv \"$2.tmp\" \"$2\"",
-                          "bash", m_package, name});
+        const ProgramRun made =
+            RunProgram("/bin/bash", {"-c",
+                                     "cd \"$1\" && find . -type f -printf '%P\\0' | LC_ALL=C sort -z | xargs "
+                                     "-0 sha256sum -- >\"$2.tmp\" && mv \"$2.tmp\" \"$2\"",
+                                     "bash", m_package, name});
         ASSERT_EQ(made.status, 0) << made.err;
     }
 
@@ -71,10 +73,11 @@ TEST_F(PackageHashTest, JsonDocumentCarriesEachEventsFilesWithTheirState)
     const ProgramRun run = Inspect({"--hash", "--json", m_package});
     ASSERT_EQ(run.status, 0) << run.err;
     const std::string video = m_package + "/CAR12_20150612_1/1/CAR12_20150612_0001.mp4";
-    const std::string expected = "\"files\":[{\"path\":\"" + video +
-                                 "\",\"kind\":\"video\",\"size\":3000,\"modified\":\"";
+    const std::string expected =
+        "\"files\":[{\"path\":\"" + video + "\",\"kind\":\"video\",\"size\":3000,\"modified\":\"";
     EXPECT_NE(run.out.find(expected), std::string::npos) << run.out;
-    EXPECT_NE(run.out.find("\"sha256\":\"" + std::string("556ac82f23f64d2f41b3fb3b9a171791364021aa95c0af6df9e2b5e1d88c8038")),
+    EXPECT_NE(run.out.find("\"sha256\":\"" +
+                           std::string("556ac82f23f64d2f41b3fb3b9a171791364021aa95c0af6df9e2b5e1d88c8038")),
               std::string::npos)
         << run.out;
     EXPECT_NE(run.out.find("\"state\":\"verified against manifest-sha256.txt\""), std::string::npos);
@@ -92,7 +95,8 @@ TEST_F(PackageHashTest, VerifyGivesZeroOneOrTwo)
     const auto before = qvvtest::FolderState(m_package);
     const ProgramRun good = Inspect({"--verify", m_package});
     EXPECT_EQ(good.status, 0) << good.out << good.err;
-    EXPECT_NE(good.out.find("CAR12_20150612_1/1/CAR12_20150612_0001.mp4: OK\n"), std::string::npos) << good.out;
+    EXPECT_NE(good.out.find("CAR12_20150612_1/1/CAR12_20150612_0001.mp4: OK\n"), std::string::npos)
+        << good.out;
     EXPECT_NE(good.out.find("SHA256SUMS: 5 verified, 0 differing"), std::string::npos) << good.out;
     EXPECT_EQ(qvvtest::FolderState(m_package), before);
 
@@ -122,7 +126,8 @@ TEST_F(PackageHashTest, HostileListsOpenNothingOutsideAndNeverHang)
     const ProgramRun run = Inspect({"--verify", m_package});
     EXPECT_FALSE(run.timedOut);
     EXPECT_EQ(run.status, 1) << run.out << run.err;
-    EXPECT_NE(run.out.find("CAR12_20150612_1/1/CAR12_20150612_0003.mp4: not a regular file\n"), std::string::npos)
+    EXPECT_NE(run.out.find("CAR12_20150612_1/1/CAR12_20150612_0003.mp4: not a regular file\n"),
+              std::string::npos)
         << run.out;
     EXPECT_NE(run.out.find("list.sha256 line 2: not a checksum line\n"), std::string::npos) << run.out;
     EXPECT_NE(run.out.find("list.sha256 line 3: a path that climbs out with \"..\"\n"), std::string::npos);
@@ -135,7 +140,8 @@ TEST_F(PackageHashTest, HostileListsOpenNothingOutsideAndNeverHang)
     const ProgramRun hashed = Inspect({"--hash", m_package});
     EXPECT_FALSE(hashed.timedOut);
     EXPECT_EQ(hashed.status, 1);
-    EXPECT_NE(hashed.err.find("CAR12_20150612_0003.mp4: not a regular file\n"), std::string::npos) << hashed.err;
+    EXPECT_NE(hashed.err.find("CAR12_20150612_0003.mp4: not a regular file\n"), std::string::npos)
+        << hashed.err;
 }
 
 TEST_F(PackageHashTest, UsageErrors)

@@ -7,7 +7,8 @@
 
 namespace {
 
-std::vector<std::pair<std::string, EventFileKind>> Listed(const ParentFolder& event, const TempFolder& package)
+std::vector<std::pair<std::string, EventFileKind>> Listed(const ParentFolder& event,
+                                                          const TempFolder& package)
 {
     std::vector<std::pair<std::string, EventFileKind>> listed;
     for (const EventFile& file : ListEventFiles(event))

@@ -1,5 +1,5 @@
-#include "integrity/CSha256.h"
 #include "integrity/FileHash.h"
+#include "integrity/CSha256.h"
 
 #include "IntegrityTestSupport.h"
 
@@ -22,7 +22,8 @@ TEST(FileHash, DigestsMatchTheStandardVectors)
 TEST(FileHash, FilesAcrossBlockBoundariesHashAsTheirWholeContent)
 {
     TempFolder folder;
-    for (const std::size_t size : {std::size_t{0}, kHashBlockSize - 1, kHashBlockSize, 2 * kHashBlockSize + 7}) {
+    for (const std::size_t size :
+         {std::size_t{0}, kHashBlockSize - 1, kHashBlockSize, 2 * kHashBlockSize + 7}) {
         const std::string content = PatternContent(size);
         const std::string path = folder.File("video.mp4", content);
         std::int64_t lastDone = -1;

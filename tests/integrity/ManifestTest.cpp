@@ -55,7 +55,8 @@ TEST(ManifestLine, LinesAreReadAsTheChecksumToolsWriteThem)
 
 TEST(ManifestLine, WrittenLinesReadBackToTheSamePath)
 {
-    for (const std::string path : {"plain/video.mp4", "back\\slash.mp4", "line\nbreak.mp4", "a \"quoted\" name.mp4"}) {
+    for (const std::string path :
+         {"plain/video.mp4", "back\\slash.mp4", "line\nbreak.mp4", "a \"quoted\" name.mp4"}) {
         std::string line = FormatManifestLine(kHash, path);
         ASSERT_EQ(line.back(), '\n');
         line.pop_back();
@@ -94,9 +95,10 @@ TEST(ManifestReader, LinesAreNumberedAndOverlongLinesSkippedWithoutKeepingThem)
         }
     }
     EXPECT_EQ(reader.Error(), 0);
-    const std::vector<std::pair<std::uint64_t, ManifestLineKind>> expected = {
-        {1, ManifestLineKind::entry}, {2, ManifestLineKind::bad}, {3, ManifestLineKind::ignored},
-        {4, ManifestLineKind::entry}};
+    const std::vector<std::pair<std::uint64_t, ManifestLineKind>> expected = {{1, ManifestLineKind::entry},
+                                                                              {2, ManifestLineKind::bad},
+                                                                              {3, ManifestLineKind::ignored},
+                                                                              {4, ManifestLineKind::entry}};
     EXPECT_EQ(lines, expected);
     EXPECT_EQ(lastPath, "last.mp4");
 }
@@ -146,12 +148,12 @@ TEST(PackageManifest, KeepsTheWantedHashesAndReportsMissingFilesAndBadLines)
     package.File("extra.txt", "x");
     const std::string other = "1111111111111111111111111111111111111111111111111111111111111111";
     const std::string manifest = package.File("manifest-sha256.txt",
-                                              kHash + "  CAR12/1/a.mp4\n" +   // 1
-                                                  kHash + "  extra.txt\n" +   // 2: listed, not wanted, present
+                                              kHash + "  CAR12/1/a.mp4\n" + // 1
+                                                  kHash + "  extra.txt\n" + // 2: listed, not wanted, present
                                                   kHash + "  CAR12/1/gone.mp4\n" + // 3: missing
                                                   kHash + "  ../../etc/passwd\n" + // 4: bad
-                                                  "garbage\n" +               // 5: bad
-                                                  other + "  ./CAR12/1/a.mp4\n"); // 6: conflicting
+                                                  "garbage\n" +                    // 5: bad
+                                                  other + "  ./CAR12/1/a.mp4\n");  // 6: conflicting
     CPackageManifest list;
     ASSERT_TRUE(list.Load(manifest, package.Root(), {"CAR12/1/a.mp4", "CAR12/1/b.mp4"}));
     ASSERT_NE(list.ExpectedFor("CAR12/1/a.mp4"), nullptr);
