@@ -96,7 +96,8 @@ printf 'peak memory: qvvinspect --hash %.1f MiB (sha256sum %.1f MiB) (target <= 
 {
     head -c 512M /dev/zero | tr '\0' 'x'
     printf '\n'
-    yes "$(printf '%064d' 0)  missing/BENCH_20150101_0000.mp4" | head -c 512M
+    # yes ends on the closed pipe; that is how it stops.
+    yes "$(printf '%064d' 0)  missing/BENCH_20150101_0000.mp4" | head -c 512M || true
 } >"$package/manifest-sha256.txt"
 verify_start=$(now)
 peak=$( { /usr/bin/time -f %M "$inspect" --verify "$package" >/dev/null || true; } 2>&1 | tail -n1)

@@ -62,6 +62,7 @@ TEST(SnapshotSourceHashes, TheSourceHashIsCarriedOnceKnownAndShownAsPlainText)
     EXPECT_EQ(pKnown->Snapshot()->m_strSourceSha256, kKnown);
 
     // Saved files name it.
+    ASSERT_TRUE(pLater->Snapshot()->LoadPicture());
     QString strError;
     const QString saved = QString::fromStdString(folder.Path("saved.jpg"));
     ASSERT_TRUE(pLater->Snapshot()->WritePicture(saved, CImageEx::Format::Jpeg, strError))
