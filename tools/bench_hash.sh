@@ -8,7 +8,8 @@
 #   - the peak memory of qvvinspect --hash (target <= 32 MiB whatever the
 #     file size) and of qvvinspect --verify on a 1 GB checksum list;
 #   - how the player's window answers clicks on its play list while the 2 GB
-#     are hashed (target: every click within 100 ms).
+#     are hashed (target: every click within 100 ms), and the same clicks
+#     with nothing hashed, side by side (the machine's own share of waiting).
 #
 #   tools/bench_hash.sh        (BENCH_MB=2048 BENCH_FILES=8 BENCH_REPS=3 change the sizes)
 #
@@ -26,9 +27,9 @@ window=build/bin/bench_hash_window
 [[ -x /usr/bin/time ]] || { echo "bench_hash: /usr/bin/time is needed (Debian package time)" >&2; exit 1; }
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/qvv-bench-hash-XXXXXX")
-xvfb_pid=""
+. tools/bench_display.sh
 cleanup() {
-    [[ -n $xvfb_pid ]] && kill "$xvfb_pid" 2>/dev/null || true
+    [[ -n $bench_xvfb_pid ]] && kill "$bench_xvfb_pid" 2>/dev/null || true
     rm -rf -- "$work"
 }
 trap cleanup EXIT
@@ -109,16 +110,7 @@ if [[ ! -x $window ]]; then
     echo "window: not measured (build bench_hash_window first)"
     exit 0
 fi
-if [[ -z ${DISPLAY:-} ]]; then
-    command -v Xvfb >/dev/null || { echo "window: not measured (no display and no Xvfb)"; exit 0; }
-    Xvfb -displayfd 1 -screen 0 1280x1024x24 -nolisten tcp >"$work/display" 2>/dev/null &
-    xvfb_pid=$!
-    for _ in $(seq 50); do [[ -s $work/display ]] && break; sleep 0.1; done
-    export DISPLAY=":$(head -n1 "$work/display")"
-fi
-export QT_QPA_PLATFORM=xcb NO_AT_BRIDGE=1
-export XDG_CONFIG_HOME=$work/config XDG_DATA_HOME=$work/data XDG_RUNTIME_DIR=$work/runtime TMPDIR=$work/tmp
-mkdir -p "$XDG_CONFIG_HOME" "$XDG_DATA_HOME" "$TMPDIR" && mkdir -m 700 "$XDG_RUNTIME_DIR"
+bench_use_display "$work" || { echo "window: not measured (no display and no Xvfb)"; exit 0; }
 # Cold where possible, so the hashing reads the disk as a first look would.
 (drop) 2>/dev/null || true
 "$window" "$package" 2>/dev/null

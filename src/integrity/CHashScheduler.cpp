@@ -1,11 +1,15 @@
 #include "integrity/CHashScheduler.h"
 
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
 
 namespace {
+
+constexpr int kBackgroundNice = 10;
 
 // Progress is passed on at most this often per file.
 constexpr auto kProgressInterval = std::chrono::milliseconds(100);
@@ -100,6 +104,9 @@ bool CHashScheduler::IsBusy() const
 
 void CHashScheduler::Run(Disk& disk)
 {
+    // Hashing is background work: the window's thread goes first whenever
+    // both want the processor (a lower priority for this thread only).
+    ::setpriority(PRIO_PROCESS, static_cast<id_t>(::gettid()), kBackgroundNice);
     std::unique_lock lock(m_mutex);
     for (;;) {
         m_wake.wait(lock, [&] { return m_bStop || !disk.queue.empty(); });

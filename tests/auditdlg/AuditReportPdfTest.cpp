@@ -46,6 +46,17 @@ QImage RenderPage(const std::string& path, int page, int dpi, const qvvtest::Tem
     return image.convertToFormat(QImage::Format_Grayscale8);
 }
 
+// Asserts that the texts occur in the document in this order.
+void ExpectInOrder(const std::string& document, const std::vector<std::string>& texts)
+{
+    std::size_t at = 0;
+    for (const std::string& text : texts) {
+        const std::size_t found = document.find(text, at);
+        ASSERT_NE(found, std::string::npos) << "\"" << text << "\" after byte " << at;
+        at = found + text.size();
+    }
+}
+
 // A device that takes `room` bytes and then refuses every write.
 class FullDevice : public QIODevice {
   public:
@@ -179,12 +190,7 @@ TEST(AuditReportPdf, TheFilesOfTheEventEndTheReport)
         "4. CAR12/CAR12.qvva (audit log)",
         "not listed in manifest-sha256.txt",
     };
-    std::size_t at = 0;
-    for (const std::string& item : expected) {
-        const std::size_t found = first.find(item, at);
-        ASSERT_NE(found, std::string::npos) << "\"" << item << "\" after byte " << at << " in:\n" << first;
-        at = found + item.size();
-    }
+    ExpectInOrder(first, expected);
     EXPECT_NE(PdfText(path, pages, pages).find("34. CAR12/more/29.xml (metadata)"), std::string::npos);
 }
 
@@ -221,12 +227,7 @@ TEST(AuditReportPdf, QvvinspectEndsTheReportWithTheFilesOfTheLogsEvent)
         "3. EVT_20150101_1/EVT.qvva (audit log)",
         "verified against manifest-sha256.txt",
     };
-    std::size_t at = 0;
-    for (const std::string& item : expected) {
-        const std::size_t found = last.find(item, at);
-        ASSERT_NE(found, std::string::npos) << "\"" << item << "\" after byte " << at << " in:\n" << last;
-        at = found + item.size();
-    }
+    ExpectInOrder(last, expected);
 }
 
 TEST(AuditReportPdf, PagesCarryTheHeaderOfThePrintedReportAndEveryEntryInTheGridsOrder)
@@ -260,12 +261,7 @@ TEST(AuditReportPdf, PagesCarryTheHeaderOfThePrintedReportAndEveryEntryInTheGrid
     const std::string text = PdfText(path, 1, pages);
     EXPECT_NE(PdfText(path, 1, 1).find("Recording Event ID: " + id), std::string::npos);
     EXPECT_EQ(PdfText(path, 2, pages).find("Audit Log Report"), std::string::npos);
-    std::size_t at = 0;
-    for (const std::string& item : expected) {
-        const std::size_t found = text.find(item, at);
-        ASSERT_NE(found, std::string::npos) << "\"" << item << "\" after byte " << at;
-        at = found + item.size();
-    }
+    ExpectInOrder(text, expected);
 }
 
 TEST(AuditReportPdf, HostileTextStaysInsideItsCellsAndKeepsItsCharacters)

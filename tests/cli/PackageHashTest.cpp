@@ -144,6 +144,20 @@ TEST_F(PackageHashTest, HostileListsOpenNothingOutsideAndNeverHang)
         << hashed.err;
 }
 
+TEST_F(PackageHashTest, ATerminalGetsAProgressLineThatIsWipedAtTheEnd)
+{
+    // util-linux's script gives the program a terminal and writes what it shows.
+    const std::string shown = m_folder.Path("terminal.txt");
+    const ProgramRun run = RunProgram(
+        "script",
+        {"-qec", std::string(QVV_BIN_DIR "/qvvinspect --hash ") + m_package + " >/dev/null", shown});
+    ASSERT_EQ(run.status, 0) << run.out << run.err;
+    const std::string text = qvvtest::ReadFile(shown);
+    EXPECT_NE(text.find("\rqvvinspect: hashing file 1 of 4, 0.0 MB of 0.0 MB (0%)\033[K"), std::string::npos)
+        << text;
+    EXPECT_NE(text.find("\r\033[K"), std::string::npos) << text;
+}
+
 TEST_F(PackageHashTest, UsageErrors)
 {
     EXPECT_EQ(Inspect({"--verify", "--json", m_package}).status, 64);

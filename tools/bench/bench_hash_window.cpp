@@ -15,6 +15,7 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QTest>
 #include <QTimer>
 #include <QTreeWidgetItemIterator>
@@ -22,6 +23,70 @@
 #include <algorithm>
 #include <cstdio>
 #include <vector>
+
+namespace {
+
+constexpr qint64 kIntervalMs = 150;
+
+struct ClickFigures {
+    std::size_t clicks = 0;
+    double seconds = 0.0;
+    double median = 0.0;
+    double worst = 0.0;
+    double worstLate = 0.0;     // how late the window's thread took a click up
+    double worstHandling = 0.0; // how long it took to handle one
+
+    void Print(const char* what) const
+    {
+        std::printf("%s: %zu clicks over %.1f s, answer median %.1f ms, worst %.1f ms "
+                    "(worst wait for the window's thread %.1f ms, worst handling %.1f ms)\n",
+                    what, clicks, seconds, median, worst, worstLate, worstHandling);
+    }
+};
+
+// Clicks the videos in turn every 150 ms while `goOn` says so.
+template <typename GoOn>
+ClickFigures ClickWhile(CPlayListTreeCtrl& tree, const std::vector<QTreeWidgetItem*>& videos, GoOn goOn)
+{
+    ClickFigures figures;
+    std::vector<double> answers;
+    QElapsedTimer clock;
+    clock.start();
+    qint64 planned = kIntervalMs;
+    std::size_t next = 0;
+    QEventLoop loop;
+    QTimer timer;
+    timer.setTimerType(Qt::PreciseTimer);
+    timer.setSingleShot(true);
+    QObject::connect(&timer, &QTimer::timeout, [&] {
+        const qint64 start = clock.nsecsElapsed();
+        const double late =
+            std::max<double>(0.0, static_cast<double>(start) / 1e6 - static_cast<double>(planned));
+        QTreeWidgetItem* pItem = videos[next++ % videos.size()];
+        tree.scrollToItem(pItem);
+        QTest::mouseClick(tree.viewport(), Qt::LeftButton, {}, tree.visualItemRect(pItem).center());
+        const double handling = static_cast<double>(clock.nsecsElapsed() - start) / 1e6;
+        answers.push_back(late + handling);
+        figures.worstLate = std::max(figures.worstLate, late);
+        figures.worstHandling = std::max(figures.worstHandling, handling);
+        if (!goOn()) {
+            loop.quit();
+            return;
+        }
+        planned = clock.elapsed() + kIntervalMs;
+        timer.start(static_cast<int>(kIntervalMs));
+    });
+    timer.start(static_cast<int>(kIntervalMs));
+    loop.exec();
+    figures.seconds = static_cast<double>(clock.nsecsElapsed()) / 1e9;
+    std::sort(answers.begin(), answers.end());
+    figures.clicks = answers.size();
+    figures.median = answers[answers.size() / 2];
+    figures.worst = answers.back();
+    return figures;
+}
+
+} // namespace
 
 int main(int argc, char** argv)
 {
@@ -54,40 +119,14 @@ int main(int argc, char** argv)
     }
     QTest::qWait(500); // the first selection's hashing and the list's reading start
 
-    constexpr qint64 kIntervalMs = 150;
-    QElapsedTimer clock;
-    clock.start();
+    // The same clicks first with nothing hashed, side by side: on a busy
+    // machine the window's thread waits for the processor either way.
+    const ClickFigures idle = ClickWhile(tree, videos, [clicks = 0]() mutable { return ++clicks < 30; });
     pIntegrity->RequestAll();
-    std::vector<double> answers;
-    qint64 planned = kIntervalMs;
-    std::size_t next = 0;
-    QTimer timer;
-    timer.setTimerType(Qt::PreciseTimer);
-    QObject::connect(&timer, &QTimer::timeout, [&] {
-        const qint64 start = clock.nsecsElapsed();
-        const double late =
-            std::max<double>(0.0, static_cast<double>(start) / 1e6 - static_cast<double>(planned));
-        QTreeWidgetItem* pItem = videos[next++ % videos.size()];
-        tree.scrollToItem(pItem);
-        QTest::mouseClick(tree.viewport(), Qt::LeftButton, {}, tree.visualItemRect(pItem).center());
-        answers.push_back(late + static_cast<double>(clock.nsecsElapsed() - start) / 1e6);
-        if (!pIntegrity->IsHashing()) {
-            application.quit();
-            return;
-        }
-        planned = clock.elapsed() + kIntervalMs;
-        timer.start(static_cast<int>(kIntervalMs));
-    });
-    timer.setSingleShot(true);
-    timer.start(static_cast<int>(kIntervalMs));
-    application.exec();
-    const double seconds = static_cast<double>(clock.nsecsElapsed()) / 1e9;
-
-    std::sort(answers.begin(), answers.end());
-    const double median = answers[answers.size() / 2];
-    const double worst = answers.back();
-    std::printf("window while hashing: %zu clicks over %.1f s, answer median %.1f ms, worst %.1f ms "
-                "(target worst <= 100 ms: %s)\n",
-                answers.size(), seconds, median, worst, worst <= 100.0 ? "met" : "NOT met");
+    const ClickFigures busy = ClickWhile(tree, videos, [pIntegrity] { return pIntegrity->IsHashing(); });
+    idle.Print("window, nothing hashed");
+    busy.Print("window while hashing");
+    std::printf("target: every click while hashing answered within 100 ms: %s\n",
+                busy.worst <= 100.0 ? "met" : "NOT met");
     return 0;
 }
