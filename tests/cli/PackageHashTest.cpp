@@ -28,11 +28,13 @@ class PackageHashTest : public ::testing::Test {
     // The list as the common checksum tool writes it, run in the package.
     void MakeManifest(const std::string& name = "manifest-sha256.txt")
     {
-        const ProgramRun made =
-            RunProgram("/bin/bash", {"-c",
-                                     "cd \"$1\" && find . -type f -printf '%P\\0' | LC_ALL=C sort -z | xargs "
-                                     "-0 sha256sum -- >\"$2.tmp\" && mv \"$2.tmp\" \"$2\"",
-                                     "bash", m_package, name});
+        // Written beside the package first, so the listing never sees it.
+        const std::string written = m_folder.Path("list.tmp");
+        const ProgramRun made = RunProgram(
+            "/bin/bash", {"-c",
+                          "cd \"$1\" && find . -type f -printf '%P\\0' | LC_ALL=C sort -z | xargs -0 sha256sum -- "
+                          ">\"$2\" && mv \"$2\" \"$3\"",
+                          "bash", m_package, written, m_package + "/" + name});
         ASSERT_EQ(made.status, 0) << made.err;
     }
 
