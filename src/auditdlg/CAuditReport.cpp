@@ -75,7 +75,8 @@ int CAuditReport::Paginate(const QSize& page, double dpiX, double dpiY)
     m_columnBands = CutBands(CAuditRowModel::kColumnCount, width, &CAuditRowModel::GetColumnWidth);
     if (m_rowBands.empty())
         m_columnBands.clear();
-    m_nFilePages = m_filesPage ? m_filesPage->Paginate(page, dpiX, dpiY) : 0;
+    // The files end a report; a report without rows is none (nothing is printed).
+    m_nFilePages = m_filesPage && GetGridPageCount() > 0 ? m_filesPage->Paginate(page, dpiX, dpiY) : 0;
     return GetPageCount();
 }
 

@@ -29,7 +29,7 @@ class QPainter;
 // a column (a row or column larger than a page gets a page of its own).
 // Pages run band by band, all column bands of the first row band first.
 // When the event's files are given, their pages ("Files of this recording
-// event") end the report.
+// event") end the report; a report without rows stays without pages.
 class CAuditReport {
   public:
     static constexpr double kMarginMm = 25.0;
