@@ -29,7 +29,8 @@ std::string CPackageManifest::FindManifest(const std::string& packageDir)
 
 bool CPackageManifest::ReadEntries(const std::string& manifestPath,
                                    const std::function<void(const ManifestEntry&, std::uint64_t)>& onEntry,
-                                   const std::function<void(std::uint64_t, const char*)>& onBad, int& error)
+                                   const std::function<void(std::uint64_t, const char*)>& onBad, int& error,
+                                   const std::atomic<bool>* stop)
 {
     CManifestReader reader;
     if (!reader.Open(manifestPath)) {
@@ -39,6 +40,10 @@ bool CPackageManifest::ReadEntries(const std::string& manifestPath,
     ParsedManifestLine parsed;
     std::uint64_t lineNumber = 0;
     while (reader.Next(parsed, lineNumber)) {
+        if (stop != nullptr && stop->load(std::memory_order_relaxed)) {
+            error = ECANCELED;
+            return false;
+        }
         if (parsed.kind == ManifestLineKind::entry)
             onEntry(parsed.entry, lineNumber);
         else if (parsed.kind == ManifestLineKind::bad)
@@ -56,7 +61,7 @@ void CPackageManifest::AddBad(std::uint64_t lineNumber, std::string reason)
 }
 
 bool CPackageManifest::Load(const std::string& manifestPath, const std::string& packageDir,
-                            const std::unordered_set<std::string>& wanted)
+                            const std::unordered_set<std::string>& wanted, const std::atomic<bool>* stop)
 {
     m_path = manifestPath;
     const auto onEntry = [&](const ManifestEntry& entry, std::uint64_t lineNumber) {
@@ -77,7 +82,7 @@ bool CPackageManifest::Load(const std::string& manifestPath, const std::string& 
         }
     };
     const auto onBad = [&](std::uint64_t lineNumber, const char* reason) { AddBad(lineNumber, reason); };
-    return ReadEntries(manifestPath, onEntry, onBad, m_error);
+    return ReadEntries(manifestPath, onEntry, onBad, m_error, stop);
 }
 
 std::string CPackageManifest::GetName() const

@@ -2,6 +2,7 @@
 
 #include "integrity/ManifestLine.h"
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -27,16 +28,18 @@ class CPackageManifest {
     static std::string FindManifest(const std::string& packageDir);
 
     // Streams the list, calling onEntry for each entry and onBad for each bad
-    // line. False with `error` (an errno value) when it cannot be read.
+    // line, until the end or until `stop` is set. False with `error` (an
+    // errno value; ECANCELED when stopped) when it was not read to the end.
     static bool ReadEntries(const std::string& manifestPath,
                             const std::function<void(const ManifestEntry&, std::uint64_t)>& onEntry,
-                            const std::function<void(std::uint64_t, const char*)>& onBad, int& error);
+                            const std::function<void(std::uint64_t, const char*)>& onBad, int& error,
+                            const std::atomic<bool>* stop = nullptr);
 
     // Reads the list of `packageDir`, keeping the expected hashes of the
     // `wanted` relative paths; every other listed path is looked up (never
     // opened) to find those that are missing.
     bool Load(const std::string& manifestPath, const std::string& packageDir,
-              const std::unordered_set<std::string>& wanted);
+              const std::unordered_set<std::string>& wanted, const std::atomic<bool>* stop = nullptr);
 
     const std::string& GetPath() const { return m_path; }
     std::string GetName() const;

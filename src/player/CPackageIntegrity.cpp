@@ -47,10 +47,12 @@ CPackageIntegrity::~CPackageIntegrity()
 
 void CPackageIntegrity::StopManifestThread()
 {
-    // A list of any size is read through a fixed buffer; the reading is not
-    // cut short, only its result dropped (by the generation).
+    // A list of any size may still be read: it is told to stop, and its
+    // result is dropped (by the generation) should it arrive.
+    m_bStopManifest = true;
     if (m_manifestThread.joinable())
         m_manifestThread.join();
+    m_bStopManifest = false;
 }
 
 void CPackageIntegrity::OpenPackage(const std::string& packageDir, std::vector<EventPaths> events)
@@ -77,7 +79,7 @@ void CPackageIntegrity::OpenPackage(const std::string& packageDir, std::vector<E
                 for (const EventFile& file : ListEventFiles(event))
                     wanted.insert(PackageRelativePath(packageDir, file.path));
             pManifest = std::make_unique<CPackageManifest>();
-            pManifest->Load(path, packageDir, wanted);
+            pManifest->Load(path, packageDir, wanted, &m_bStopManifest);
         }
         QCoreApplication::postEvent(this, new ManifestEvent(nGeneration, std::move(pManifest)));
     });

@@ -8,6 +8,7 @@
 #include <QObject>
 #include <QString>
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -93,6 +94,7 @@ class CPackageIntegrity : public QObject {
     EventPaths m_currentEvent;
     std::unique_ptr<CPackageManifest> m_pManifest;
     std::thread m_manifestThread;
+    std::atomic<bool> m_bStopManifest{false}; // set on this thread, read by the list's thread
     unsigned m_nGeneration = 0;
     // Every file asked about in this package, by path.
     std::unordered_map<std::string, EventFile> m_files;

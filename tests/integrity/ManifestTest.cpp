@@ -187,6 +187,19 @@ TEST(PackageManifest, ManyBadLinesAreCountedButKeptOnlyUpToTheLimit)
     EXPECT_EQ(list.GetMissing().size(), CPackageManifest::kMaxKeptReports);
 }
 
+TEST(PackageManifest, ReadingStopsWhenAsked)
+{
+    TempFolder package;
+    package.File("a.mp4", "a");
+    const std::string manifest = package.File("SHA256SUMS", kHash + "  a.mp4\n" + kHash + "  gone.mp4\n");
+    std::atomic<bool> stop{true};
+    CPackageManifest list;
+    EXPECT_FALSE(list.Load(manifest, package.Root(), {"a.mp4"}, &stop));
+    EXPECT_EQ(list.GetError(), ECANCELED);
+    EXPECT_EQ(list.ExpectedFor("a.mp4"), nullptr);
+    EXPECT_EQ(list.GetMissingCount(), 0u);
+}
+
 TEST(PackageManifest, PathsResolveOnlyInsideThePackage)
 {
     TempFolder outside;
