@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Hashing benchmark: makes a package of 2 GB of video files (random data named
-# .mp4, in one event of two camera folders), then measures side by side in one
-# run
+# .mp4, in one event of two camera folders, after a small event of three
+# 4 KiB videos), then measures side by side in one run
 #   - qvvinspect --hash PACKAGE against sha256sum on the same files, with the
 #     page cache warm for both (target: qvvinspect's throughput >= 0.95 x
 #     sha256sum's), then cold when this machine lets the caches be dropped;
@@ -36,7 +36,10 @@ trap cleanup EXIT
 
 package=$work/package
 event=$package/BENCH_20150101_1
-mkdir -p "$event/1" "$event/2"
+mkdir -p "$event/1" "$event/2" "$package/A_20150101_1/1"
+# A small first event: the window selects it first, and its clicks measure
+# the window with nothing hashed.
+for i in 1 2 3; do head -c 4096 /dev/urandom >"$package/A_20150101_1/1/A_20150101_000$i.mp4"; done
 each_mb=$((total_mb / files))
 echo "Making $files video files of $each_mb MiB..."
 videos=()

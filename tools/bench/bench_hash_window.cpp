@@ -1,6 +1,7 @@
 // How the play list answers clicks while a whole package is hashed: opens the
-// main window on PACKAGE as the start-up does, asks for every file's hash,
-// and clicks a video of the tree every 150 ms until the hashing ends. Each
+// main window on PACKAGE as the start-up does, clicks the videos of its
+// (small) first event every 150 ms with nothing else hashed, then asks for
+// every file's hash and clicks every video in turn until the hashing ends. Each
 // click's answer time is how late the window's thread took it up plus the
 // time it took to handle it (the selection and what hangs on it).
 //
@@ -109,19 +110,27 @@ int main(int argc, char** argv)
     if (!QTest::qWaitFor([&] { return !tree.IsFilling(); }, 60000))
         return 1;
     auto* pIntegrity = pFrame->findChild<CPackageIntegrity*>();
+    // The videos of the first event (small, hashed at once when the fill
+    // selects it) and of the whole tree.
+    std::vector<QTreeWidgetItem*> first;
     std::vector<QTreeWidgetItem*> videos;
-    for (QTreeWidgetItemIterator it(&tree); *it; ++it)
-        if ((*it)->data(0, CPlayListTreeCtrl::ItemKindRole).toInt() == CPlayListTreeCtrl::kVideo)
-            videos.push_back(*it);
-    if (pIntegrity == nullptr || videos.empty()) {
-        std::fprintf(stderr, "bench_hash_window: no videos or no hashing in the window\n");
+    for (QTreeWidgetItemIterator it(&tree); *it; ++it) {
+        if ((*it)->data(0, CPlayListTreeCtrl::ItemKindRole).toInt() != CPlayListTreeCtrl::kVideo)
+            continue;
+        videos.push_back(*it);
+        const QTreeWidgetItem* pEvent = (*it)->parent() != nullptr ? (*it)->parent()->parent() : nullptr;
+        if (pEvent == tree.topLevelItem(0))
+            first.push_back(*it);
+    }
+    if (pIntegrity == nullptr || first.empty() || tree.topLevelItemCount() < 2) {
+        std::fprintf(stderr, "bench_hash_window: the package needs a small first event and another one\n");
         return 1;
     }
     QTest::qWait(500); // the first selection's hashing and the list's reading start
 
     // The same clicks first with nothing hashed, side by side: on a busy
     // machine the window's thread waits for the processor either way.
-    const ClickFigures idle = ClickWhile(tree, videos, [clicks = 0]() mutable { return ++clicks < 30; });
+    const ClickFigures idle = ClickWhile(tree, first, [clicks = 0]() mutable { return ++clicks < 30; });
     pIntegrity->RequestAll();
     const ClickFigures busy = ClickWhile(tree, videos, [pIntegrity] { return pIntegrity->IsHashing(); });
     idle.Print("window, nothing hashed");
