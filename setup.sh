@@ -17,6 +17,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   ffmpeg xvfb xauth x11-utils desktop-file-utils poppler-utils
   fonts-liberation2 fonts-dejavu-core tzdata
+  dpkg-dev appstream mandoc
 )
 
 missing=()

@@ -91,3 +91,11 @@ convert -size 524x223 xc:'#ff0000' +antialias \
   -antialias -fill '#ffffff' -font "$bold" -pointsize 30 -annotate +180+100 'Quorvin Video Player' \
   -fill '#aab8c8' -font "$font" -pointsize 14 -annotate +182+126 'Recordings of in-car and body-worn cameras' \
   -fill '#6c7c90' -font "$font" -pointsize 11 -annotate +182+212 'Version 3.1.2.0' PNG24:325.png
+
+# The program's icon for the desktop's hicolor theme: data/icons/qvvplayer.svg
+# (the same design as picture 128) drawn at every size the theme lists, with
+# rsvg-convert (Debian package librsvg2-bin).
+cd ../../../data/icons
+for size in 16 22 24 32 48 64 128 256; do
+  rsvg-convert -w "$size" -h "$size" qvvplayer.svg -o "qvvplayer-$size.png"
+done

@@ -1,5 +1,7 @@
 #include "app/FileTypeRegistration.h"
 
+#include "app/SystemRegistration.h"
+
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/stat.h>
@@ -191,6 +193,11 @@ bool SetClassesKeyValue(const std::string& strPath, const std::string& strConten
 
 int RegisterFileType(const std::string& strProgramPath)
 {
+    // Installed from a package, the system's registration already opens
+    // ".qvplayer" files with this program: a user copy is written only to
+    // bring one made earlier (by a build elsewhere) up to date.
+    if (!std::filesystem::exists(DesktopEntryPath()) && SystemRegistrationRunsProgram(strProgramPath))
+        return 0;
     int nWritten = 0;
     if (SetClassesKeyValue(MimePackagePath(), MimePackageText())) {
         ++nWritten;

@@ -4,6 +4,7 @@
 #include "app/StartupArguments.h"
 #include "app/TranscodingRun.h"
 #include "engine/EngineEnvironment.h"
+#include "gui/DialogFace.h"
 
 #include <QApplication>
 
@@ -40,6 +41,8 @@ int main(int argc, char** argv)
     QCoreApplication::setApplicationName(QStringLiteral("QVVPlayer"));
     QCoreApplication::setApplicationVersion(QStringLiteral("3.1.2.0"));
     QGuiApplication::setApplicationDisplayName(QStringLiteral("Quorvin Video Player"));
+    // Once, before the first window: every window is laid out for this face.
+    UseDialogFaceForEveryWindow();
 
     int nStatus = 0;
     {

@@ -2,10 +2,10 @@
 
 #include "audit/CAuditRowModel.h"
 #include "auditdlg/CDrawingSurface.h"
+#include "gui/DialogFace.h"
 #include "gui/Pictures.h"
 #include "res/resource.h"
 
-#include <QFontDatabase>
 #include <QString>
 
 #include <array>
@@ -44,43 +44,16 @@ const QImage& AuditIcon(int nIndex)
     return icons[static_cast<std::size_t>(nIndex >= 0 && nIndex < 8 ? nIndex : 0)];
 }
 
-namespace {
-
-// "MS Shell Dlg" where it exists; else the metric-compatible sans-serif face
-// installed with the program, whose widths the columns were made for (the
-// general fallback face is too wide for a time in the 101-pixel column).
-QFont DialogFace()
-{
-    // One family, the first installed: a style sheet on a window above the
-    // dialog keeps only a font's first family, and "MS Shell Dlg" would then
-    // become whatever face the system substitutes for it. Looked up once:
-    // the font system's look-up costs more than a report page.
-    static const QString family = [] {
-        for (const char* name : {"MS Shell Dlg", "Tahoma", "Liberation Sans", "Arial"}) {
-            if (QFontDatabase::hasFamily(QString::fromLatin1(name)))
-                return QString::fromLatin1(name);
-        }
-        return QString();
-    }();
-    QFont font;
-    font.setStyleHint(QFont::SansSerif);
-    if (!family.isEmpty())
-        font.setFamily(family);
-    return font;
-}
-
-} // namespace
-
 QFont AuditGridFont()
 {
-    QFont font = DialogFace();
-    font.setPointSize(8);
-    return font;
+    // The columns were made for the dialog face's widths (the general
+    // fallback face is too wide for a time in the 101-pixel column).
+    return DialogFont();
 }
 
 QFont AuditGridPrintFont()
 {
-    QFont font = DialogFace();
+    QFont font = DialogFont();
     font.setPixelSize(11);
     return font;
 }

@@ -7,6 +7,7 @@
 #include "gui/AppMessages.h"
 #include "library/CVideoFile.h"
 #include "player/CAddPanel.h"
+#include "player/CElidedLabel.h"
 #include "player/CMainFrame.h"
 #include "player/CPackageIntegrity.h"
 #include "player/CPictureButton.h"
@@ -30,6 +31,7 @@
 
 #include <vlc/vlc.h>
 
+#include <algorithm>
 #include <array>
 
 namespace {
@@ -38,6 +40,8 @@ namespace {
 // stays at the bottom of the screen in full screen.
 constexpr int kStripHeight = 120;
 constexpr int kFullScreenBar = 9;
+// The widest a microphone label grows; a longer name is elided.
+constexpr int kMicLabelMaxWidth = 120;
 // Time PlayOrResume gives the engine before it reads the audio channel back.
 constexpr int kChannelReadDelayMs = 1000;
 
@@ -236,9 +240,9 @@ void CQVVPlayerView::CreateControls()
 
     m_labelFont = QFont(QStringLiteral("Arial"));
     m_labelFont.setPointSize(8);
-    m_lblLeft = new QLabel(this);
-    m_lblRight = new QLabel(this);
-    for (QLabel* pLabel : {m_lblLeft, m_lblRight}) {
+    m_lblLeft = new CElidedLabel(this);
+    m_lblRight = new CElidedLabel(this);
+    for (CElidedLabel* pLabel : {m_lblLeft, m_lblRight}) {
         pLabel->setFont(m_labelFont);
         pLabel->resize(52, 20);
         pLabel->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
@@ -720,12 +724,12 @@ void CQVVPlayerView::RefreshAudioLabels()
 {
     CMainFrame* pFrame = Frame();
     const CVideoFile* pVideo = pFrame != nullptr ? pFrame->GetCurrentVideo() : nullptr;
-    m_lblLeft->setText(pVideo != nullptr ? QString::fromStdString(pVideo->GetAudioLeft())
-                                         : QStringLiteral("Wireless"));
-    m_lblRight->setText(pVideo != nullptr ? QString::fromStdString(pVideo->GetAudioRight())
-                                          : QStringLiteral("Cabin"));
-    m_lblLeft->update();
-    m_lblRight->update();
+    m_lblLeft->SetFullText(pVideo != nullptr ? QString::fromStdString(pVideo->GetAudioLeft())
+                                             : QStringLiteral("Wireless"));
+    m_lblRight->SetFullText(pVideo != nullptr ? QString::fromStdString(pVideo->GetAudioRight())
+                                              : QStringLiteral("Cabin"));
+    // A longer name may need a wider label.
+    LayOutControls();
 }
 
 namespace {
@@ -852,13 +856,21 @@ void CQVVPlayerView::LayOutControls()
          std::initializer_list<QWidget*>{m_btnLeftPane, m_btnFullScreen, m_chkCaptions, m_chkMute})
         x = place(pControl, x, yUpper) + 5;
     x = place(m_sliderVolume, x, yUpper);
-    m_lblLeft->resize(52, m_lblLeft->height());
+    // A microphone name wider than its label's 52 or 50 pixels grows the
+    // label to its text, up to a limit past which it is elided; the controls
+    // after a grown label move along.
+    const auto micWidth = [](const CElidedLabel* pLabel, int nWidth) {
+        return std::clamp(pLabel->FullTextWidth(), nWidth, kMicLabelMaxWidth);
+    };
+    const int nLeftWidth = micWidth(m_lblLeft, 52);
+    m_lblLeft->resize(nLeftWidth, m_lblLeft->height());
     place(m_lblLeft, x, yUpper);
-    x += 50;
+    x += nLeftWidth > 52 ? nLeftWidth : 50;
     x = place(m_sliderAudio, x, yUpper);
-    m_lblRight->resize(50, m_lblRight->height());
+    const int nRightWidth = micWidth(m_lblRight, 50);
+    m_lblRight->resize(nRightWidth, m_lblRight->height());
     place(m_lblRight, x, yUpper);
-    x += 55;
+    x += nRightWidth > 50 ? nRightWidth + 5 : 55;
     // Balance button and trackbar keep their places but stay hidden.
     m_btnBalance->move(x, yUpper);
     m_sliderBalance->move(x + m_btnBalance->width() + 5, yUpper);

@@ -1,5 +1,6 @@
 #include "snapshots/CSnapShotPreviewDlg.h"
 
+#include "gui/DialogFace.h"
 #include "player/CValidationEdit.h"
 #include "res/resource.h"
 #include "snapshots/CImageStatic.h"
@@ -27,12 +28,7 @@ CSnapShotPreviewDlg::CSnapShotPreviewDlg(CSnapShot* pSnapshot, QWidget* pParent)
     setObjectName(QStringLiteral("SnapShotNotes%1").arg(IDD_SNAPSHOT_NOTES));
     setWindowTitle(QStringLiteral("SnapShot Notes"));
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
-    // The dialog face is not installed here; the metric-compatible face of
-    // the usual one keeps the texts inside the template's boxes.
-    QFont font;
-    font.setFamilies({QStringLiteral("MS Shell Dlg"), QStringLiteral("Liberation Sans")});
-    font.setPointSize(8);
-    setFont(font);
+    setFont(DialogFont());
     const QRect rcDialog = Units(0, 0, 337, 300);
     setFixedSize(rcDialog.size());
 

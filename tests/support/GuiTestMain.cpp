@@ -5,6 +5,8 @@
 #include "engine/EngineEnvironment.h"
 #endif
 
+#include "gui/DialogFace.h"
+
 #include <QApplication>
 
 #include <gtest/gtest.h>
@@ -50,6 +52,8 @@ int RunInChild(bool& bToolkitStarted)
         int nResult = 0;
         {
             QApplication application(argc, argv);
+            // The windows under test in the face the program chooses at start.
+            UseDialogFaceForEveryWindow();
             const char c = 1;
             (void)!::write(arrReady[1], &c, 1);
             ::close(arrReady[1]);

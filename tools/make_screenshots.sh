@@ -1,0 +1,59 @@
+#!/usr/bin/env bash
+# Makes the README's pictures in doc/screenshots/ from the build in build/:
+# the player is started on a private Xvfb display (1024 x 768) on a fresh
+# demo package, plays its first video, takes two snapshots, and its main
+# window, Snapshots page, SnapShot Notes dialog and expanded Audit Log dialog
+# are saved; page 1 of the printed audit report comes from
+# `qvvinspect --report` through pdftoppm. Colours are reduced with pngquant.
+# The pictures are only ever made by this script, never edited by hand.
+#
+#   tools/make_screenshots.sh [BUILD_DIR]
+#
+# Needs: ./setup.sh run once (Xvfb, ffmpeg, poppler-utils), and pngquant
+# (Debian package pngquant).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+build=${1:-build}
+out=doc/screenshots
+for tool in Xvfb pdftoppm pngquant ffmpeg; do
+    command -v "$tool" >/dev/null || { echo "make_screenshots: $tool is missing (see the Debian packages above)" >&2; exit 1; }
+done
+for program in qvv_screenshots qvvinspect; do
+    [[ -x $build/bin/$program ]] || { echo "make_screenshots: build $build/bin/$program first (./setup.sh)" >&2; exit 1; }
+done
+
+work=$(mktemp -d "${TMPDIR:-/tmp}/qvv-screenshots-XXXXXX")
+xvfb_pid=""
+cleanup() {
+    [[ -n $xvfb_pid ]] && kill "$xvfb_pid" 2>/dev/null || true
+    rm -rf -- "$work"
+}
+trap cleanup EXIT
+
+Xvfb -displayfd 1 -screen 0 1024x768x24 -nolisten tcp >"$work/display" 2>/dev/null &
+xvfb_pid=$!
+for _ in $(seq 50); do [[ -s $work/display ]] && break; sleep 0.1; done
+[[ -s $work/display ]] || { echo "make_screenshots: Xvfb did not start" >&2; exit 1; }
+export DISPLAY=":$(head -n1 "$work/display")"
+# The player's settings, runtime and temporary folders are private to the run.
+export QT_QPA_PLATFORM=xcb NO_AT_BRIDGE=1 HOME=$work/home
+export XDG_CONFIG_HOME=$work/config XDG_DATA_HOME=$work/data XDG_RUNTIME_DIR=$work/runtime TMPDIR=$work/tmp
+mkdir -p "$HOME" "$XDG_CONFIG_HOME" "$XDG_DATA_HOME" "$TMPDIR" && mkdir -m 700 "$XDG_RUNTIME_DIR"
+# No sound card needed: the engine's sound goes to a null device.
+printf 'pcm.!default {\n    type null\n}\n' >"$HOME/.asoundrc"
+
+tools/make_demo_package.sh "$work/demo" >/dev/null
+mkdir -p "$work/shots"
+"$build/bin/qvv_screenshots" "$work/demo/demo.qvplayer" "$work/shots"
+
+# Page 1 of the printed report of the first recording event's audit log.
+log=$(find "$work/demo" -name '*.qvva' | sort | head -n1)
+"$build/bin/qvvinspect" --audit "$log" --report "$work/report.pdf" >/dev/null
+pdftoppm -png -r 80 -f 1 -l 1 -singlefile "$work/report.pdf" "$work/shots/report-page1"
+
+mkdir -p "$out"
+for shot in main-window snapshots-page snapshot-notes audit-log report-page1; do
+    pngquant --force --strip --speed 1 --quality 50-90 --output "$out/$shot.png" -- "$work/shots/$shot.png"
+done
+du -ch "$out"/*.png | tail -n1
