@@ -8,7 +8,7 @@ set -euo pipefail
 cd "$(dirname "$0")"
 
 packages=(
-  cmake ninja-build g++ pkgconf
+  cmake ninja-build g++ pkgconf clang libclang-rt-14-dev
   qt6-base-dev qt6-qpa-plugins libgl-dev
   libvlc-dev vlc-plugin-base vlc-plugin-video-output vlc-bin
   libpugixml-dev libboost-date-time-dev libssl-dev

@@ -1,9 +1,12 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, and runs every test: the whole suite in
 # build/, then the core and engine suites again under AddressSanitizer and
-# UndefinedBehaviorSanitizer in build-asan/. Widget and engine tests need a
-# display: a private Xvfb is started for the run (and stopped afterwards), so
-# nothing appears on the desktop of whoever runs it.
+# UndefinedBehaviorSanitizer in build-asan/, the engine suite under
+# ThreadSanitizer in build-tsan/, and each fuzz target of tests/fuzz for
+# QVV_FUZZ_SECONDS (60) seconds in build-fuzz/. Widget and engine tests need
+# a display: a private Xvfb is started for the run (and stopped afterwards),
+# so nothing appears on the desktop of whoever runs it. Each stage's time is
+# printed at its end.
 set -euo pipefail
 cd "$(dirname "$0")"
 
@@ -46,14 +49,49 @@ export QT_QPA_PLATFORM=xcb
 export NO_AT_BRIDGE=1
 
 status=0
+stage_start=$SECONDS
+stage_done() {
+  echo "test: $1 took $((SECONDS - stage_start)) s"
+  stage_start=$SECONDS
+}
+
 ctest --test-dir build --output-on-failure -j 2 || status=1
+stage_done "the whole suite"
 
 # Sanitizer pass over the layers without widgets.
 cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQVV_SANITIZE=ON -DQVV_BUILD_BENCHMARKS=OFF >/dev/null
 cmake --build build-asan -j "$(nproc)"
-export ASAN_OPTIONS=${ASAN_OPTIONS:-abort_on_error=0:detect_leaks=1}
-export LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$PWD/tests/engine/lsan.supp:print_suppressions=0}
-export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
-ctest --test-dir build-asan --output-on-failure -L 'core|engine' || status=1
+(
+  export ASAN_OPTIONS=${ASAN_OPTIONS:-abort_on_error=0:detect_leaks=1}
+  export LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$PWD/tests/engine/lsan.supp:print_suppressions=0}
+  export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
+  ctest --test-dir build-asan --output-on-failure -L 'core|engine'
+) || status=1
+stage_done "AddressSanitizer and UndefinedBehaviorSanitizer (core, engine)"
+
+# Races: the engine layer and its tests under ThreadSanitizer. The engine's
+# own libraries are not built with it; tests/engine/tsan.supp says which
+# reports belong to them.
+cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQVV_TSAN=ON -DQVV_BUILD_BENCHMARKS=OFF \
+  >/dev/null
+cmake --build build-tsan -j "$(nproc)" --target test_engine
+# One process for the whole suite: a process per test would load the engine
+# under the sanitizer 31 times.
+(
+  export TSAN_OPTIONS=${TSAN_OPTIONS:-suppressions=$PWD/tests/engine/tsan.supp:halt_on_error=1:second_deadlock_stack=1}
+  timeout 1200 build-tsan/bin/test_engine
+) || status=1
+stage_done "ThreadSanitizer (engine)"
+
+# Fuzzing the readers of outside input, with clang and libFuzzer.
+if command -v clang++ >/dev/null; then
+  for target in $(tools/fuzz.sh --list); do
+    tools/fuzz.sh "$target" "${QVV_FUZZ_SECONDS:-60}" || status=1
+  done
+  stage_done "fuzzing"
+else
+  echo "test: clang++ is missing, the fuzz targets were not run" >&2
+  status=1
+fi
 
 exit $status

@@ -33,7 +33,7 @@ endif()
 find_package(X11 QUIET)
 qvv_require(X11_FOUND "Xlib" "libx11-dev")
 
-if(NOT QVV_SANITIZE)
+if(NOT QVV_NO_WIDGETS)
   find_package(Qt6 QUIET COMPONENTS Core Gui Widgets PrintSupport Network Test)
   qvv_require(Qt6_FOUND "Qt 6 Widgets" "qt6-base-dev")
 

@@ -6,7 +6,7 @@
 #     list filled (the program reports that moment when QVV_REPORT_READY is
 #     set), and
 #   - qvvinspect listing the same package,
-# and prints both times and whether start-up <= 1.3 x qvvinspect + 1 s (the
+# and prints both times and whether start-up <= 1.3 x qvvinspect + 0.7 s (the
 # splash window's fixed fades).
 #
 #   tools/bench_startup.sh [EVENTS] [RUNS]     (default 2000 events, 5 runs)
@@ -103,9 +103,11 @@ best() { printf '%s\n' "$@" | sort -g | head -n1; }
 median() { printf '%s\n' "$@" | sort -g | awk '{a[NR]=$1} END {print a[int((NR+1)/2)]}'; }
 p_best=$(best "${players[@]}") p_median=$(median "${players[@]}")
 i_best=$(best "${inspects[@]}") i_median=$(median "${inspects[@]}")
-limit=$(calc "1.3 * $i_best + 1")
+limit=$(calc "1.3 * $i_best + 0.7")
 verdict=$(calc "($p_best <= $limit) ? 1 : 0")
 printf 'start-up to a filled window: best %.3f s, median %.3f s (%d runs)\n' "$p_best" "$p_median" "$runs"
+printf 'without the splash fades (0.7 s): best %.3f s, %.2f x qvvinspect\n' "$(calc "$p_best - 0.7")" \
+    "$(calc "($p_best - 0.7) / $i_best")"
 printf 'qvvinspect on the same package: best %.3f s, median %.3f s\n' "$i_best" "$i_median"
-printf 'ratio start-up/qvvinspect: %.2f (best); target start-up <= 1.3 x qvvinspect + 1 s = %.3f s: %s\n' \
+printf 'ratio start-up/qvvinspect: %.2f (best); target start-up <= 1.3 x qvvinspect + 0.7 s = %.3f s: %s\n' \
     "$(calc "$p_best / $i_best")" "$limit" "$([[ $verdict == 1.000000 ]] && echo met || echo 'NOT met')"

@@ -3,11 +3,15 @@
 #include "engine/DebugOutput.h"
 #include "engine/vlc_transcode.h"
 
+#include <signal.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
+#include <string>
 
 namespace {
 
@@ -18,6 +22,46 @@ void ShowProgress(float fPosition)
     std::fprintf(stderr, "\rqvvplayer: transcoding %3d%%", nPercent);
     std::fflush(stderr);
 }
+
+// The run that a termination signal stops, and the signal that came.
+std::atomic<VlcTranscode*> g_pRunning{nullptr};
+std::atomic<int> g_nSignal{0};
+constexpr int kStopSignals[] = {SIGINT, SIGTERM, SIGHUP};
+
+void StopOnSignal(int nSignal)
+{
+    g_nSignal = nSignal;
+    if (VlcTranscode* pTranscode = g_pRunning.load())
+        pTranscode->RequestStop();
+}
+
+// Ctrl+C, kill and a closed terminal stop the transcode, which then removes
+// its work file; the program's own end follows. Restores the previous
+// handling when the run is over.
+class CStopSignals {
+  public:
+    explicit CStopSignals(VlcTranscode& transcode)
+    {
+        g_nSignal = 0;
+        g_pRunning = &transcode;
+        struct sigaction action {};
+        action.sa_handler = StopOnSignal;
+        ::sigemptyset(&action.sa_mask);
+        for (std::size_t i = 0; i < std::size(kStopSignals); ++i)
+            ::sigaction(kStopSignals[i], &action, &m_arrPrevious[i]);
+    }
+    ~CStopSignals()
+    {
+        for (std::size_t i = 0; i < std::size(kStopSignals); ++i)
+            ::sigaction(kStopSignals[i], &m_arrPrevious[i], nullptr);
+        g_pRunning = nullptr;
+    }
+    CStopSignals(const CStopSignals&) = delete;
+    CStopSignals& operator=(const CStopSignals&) = delete;
+
+  private:
+    struct sigaction m_arrPrevious[std::size(kStopSignals)]{};
+};
 
 } // namespace
 
@@ -40,8 +84,11 @@ int RunTranscoding(const CommandLine& line)
             ShowProgress(fPosition);
             bProgressShown = true;
         });
-    transcode.OverlayDVBS(line.strSource, line.strDestination);
-    transcode.ReleaseInstance();
+    {
+        const CStopSignals stopSignals(transcode);
+        transcode.OverlayDVBS(line.strSource, line.strDestination);
+        transcode.ReleaseInstance();
+    }
 
     const bool bWritten = transcode.GetOutcome() == VlcTranscode::Outcome::EndReached;
     if (bShowProgress && bWritten) {
@@ -52,6 +99,11 @@ int RunTranscoding(const CommandLine& line)
     }
     if (bWritten)
         return kTranscodeOk;
-    WriteDebugOutput("qvvplayer: nothing transcoded: " + transcode.ErrorText() + "\n");
+    std::string strWhy = transcode.ErrorText();
+    if (transcode.GetOutcome() == VlcTranscode::Outcome::Interrupted && g_nSignal != 0) {
+        if (const char* strSignal = ::sigabbrev_np(g_nSignal))
+            strWhy += std::string(" (SIG") + strSignal + ")";
+    }
+    WriteDebugOutput("qvvplayer: nothing transcoded: " + strWhy + "\n");
     return kTranscodeFailed;
 }

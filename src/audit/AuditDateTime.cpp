@@ -9,6 +9,7 @@
 namespace {
 
 constexpr int kFirstYear = 1400;
+// Year 10000 in UTC is still 9999 west of UTC; the local time decides.
 constexpr int kLastYear = 10000;
 // Longer digit runs cannot be a field of a time in range.
 constexpr std::size_t kMaxDigits = 9;
@@ -151,8 +152,14 @@ DateTimeValue ParseEntryDateTime(std::string_view text)
     std::tm local{};
     if (localtime_r(&instant, &local) == nullptr)
         Fail("could not convert calendar time to local time");
-    return DateTimeValue(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min,
-                         local.tm_sec);
+    // One rule with the time value: a local time it cannot hold (after the
+    // year 9999) makes the entry unreadable instead of an invalid time in a
+    // log counted as read.
+    const DateTimeValue value(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour,
+                              local.tm_min, local.tm_sec);
+    if (!value.IsValid())
+        Fail("the date of an entry lies after the year 9999");
+    return value;
 }
 
 std::string FormatDateTime(const DateTimeValue& value)

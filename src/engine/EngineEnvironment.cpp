@@ -13,9 +13,12 @@
 
 std::vector<const char*> BaseEngineArguments()
 {
+    // The engine reads its plugins' descriptions from the cache that the
+    // system's package keeps up to date (and checks each entry against its
+    // plugin file): scanning the 300-odd plugins instead cost 0.3 s at every
+    // start of the player and of every transcoding run.
     return {"-I",
             "dummy",
-            "--no-plugins-cache",
             "--no-one-instance",
             "--no-stats",
             "--no-media-library",

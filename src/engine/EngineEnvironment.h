@@ -9,8 +9,8 @@
 // is made: where the engine's plugins are and where its verbose output goes.
 
 // The arguments every engine instance of this program starts with: no
-// interface of its own, no plugin cache, no single-instance handling, no
-// statistics, no media library and no user configuration.
+// interface of its own, no single-instance handling, no statistics, no media
+// library and no user configuration.
 std::vector<const char*> BaseEngineArguments();
 
 // The folder that holds the running program file, without a trailing "/";

@@ -21,18 +21,18 @@
 
 namespace {
 
+// How long the engine may take to read the recording's length and frame
+// rate, and how often it is asked whether it has.
+constexpr int kParseTimeoutMs = 5000;
+constexpr std::chrono::milliseconds kParseCheckInterval{5};
 // After the start the engine gets this long before the player's windows
 // are minimised.
 constexpr std::chrono::milliseconds kStartWait{250};
-// The done flag is looked at once per this interval.
+// The progress is reported once per this interval.
 constexpr std::chrono::milliseconds kPollInterval{1000};
-
-// The source's file name (name and extension): what follows the last "/".
-std::string SourceFileName(const std::string& strSource)
-{
-    const std::size_t nSlash = strSource.find_last_of('/');
-    return nSlash == std::string::npos ? strSource : strSource.substr(nSlash + 1);
-}
+// The end and a stop request are looked for this often: an end seen a
+// second late would add half a second to every run.
+constexpr std::chrono::milliseconds kEndCheckInterval{50};
 
 // The folder that holds a file path: "." for a bare name.
 std::string FolderOf(const std::string& strPath)
@@ -63,25 +63,16 @@ mode_t CurrentUmask()
 
 } // namespace
 
-std::string VlcTranscode::ResolveDestination(const std::string& strSource, const std::string& strDestination)
+std::string VlcTranscode::ResolveDestination(const std::string& strDestination)
 {
-    std::string strResult = strDestination;
-    // An empty destination names no folder; taken as one it would put the
-    // output at the root of the file system.
-    if (strResult.find_first_not_of(" \t\r\n") == std::string::npos)
+    // An empty destination names no file; taken as a folder it would put
+    // the output at the root of the file system.
+    if (strDestination.find_first_not_of(" \t\r\n") == std::string::npos)
         return {};
-    if (strResult.find('.') == std::string::npos) {
-        const std::string strName = SourceFileName(strSource);
-        if (strName.empty())
-            return {};
-        if (strResult.back() != '/')
-            strResult += '/';
-        strResult += strName;
-    }
-    return strResult;
+    return strDestination;
 }
 
-std::string VlcTranscode::BuildChain(const std::string& strDestination)
+std::string VlcTranscode::BuildChain(const std::string& strDestination, ChainKind nKind)
 {
     // Inside a quoted value the chain parser ends the value only at an
     // unescaped quote and removes the backslash before a backslash or a
@@ -93,21 +84,67 @@ std::string VlcTranscode::BuildChain(const std::string& strDestination)
         strQuoted += c;
     }
     strQuoted += '"';
-    // Without look-ahead and with sliced rather than frame threads, the
-    // encoder holds back no frames, on any number of cores.
-    const std::string strTranscode =
-        "#transcode{vcodec=h264,venc=x264{tune=zerolatency},scodec=dvbs,soverlay}";
-    return strTranscode + ":std{access=file,mux=ts,dst=" + strQuoted + "}";
+    if (nKind == ChainKind::LookAhead)
+        return "#transcode{vcodec=h264,scodec=dvbs,soverlay}:std{access=file,mux=ts,dst=" + strQuoted + "}";
+    // Without look-ahead and with sliced rather than frame threads the
+    // encoder holds back no frames, on any number of cores. The muxer writes
+    // a stream only in whole intervals of this length and drops the last,
+    // unfinished one: one frame's time keeps all frames but the last.
+    return "#transcode{vcodec=h264,venc=x264{tune=zerolatency},scodec=dvbs,soverlay}"
+           ":std{access=file,mux=ts{shaping=40},dst=" +
+           strQuoted + "}";
+}
+
+VlcTranscode::ChainKind VlcTranscode::ChooseChain(long long nDurationMs, unsigned nFrameRateNum,
+                                                  unsigned nFrameRateDen)
+{
+    if (nDurationMs <= 0 || nFrameRateNum == 0 || nFrameRateDen == 0)
+        return ChainKind::NoLookAhead;
+    const long double fFrames =
+        static_cast<long double>(nDurationMs) * nFrameRateNum / (1000.0L * nFrameRateDen);
+    return fFrames >= kLookAheadFrames ? ChainKind::LookAhead : ChainKind::NoLookAhead;
+}
+
+VlcTranscode::ChainKind VlcTranscode::ChainFor(libvlc_media_t* pMedia)
+{
+    // The length and the frame rate as the container states them; a
+    // recording the engine cannot measure in time gets the chain that
+    // never holds frames back.
+    if (libvlc_media_parse_with_options(pMedia, libvlc_media_parse_local, kParseTimeoutMs) != 0)
+        return ChainKind::NoLookAhead;
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(kParseTimeoutMs);
+    while (libvlc_media_get_parsed_status(pMedia) == 0 && !m_bStopRequested &&
+           std::chrono::steady_clock::now() < end)
+        std::this_thread::sleep_for(kParseCheckInterval);
+    if (libvlc_media_get_parsed_status(pMedia) != libvlc_media_parsed_status_done)
+        return ChainKind::NoLookAhead;
+
+    unsigned nNum = 0, nDen = 0;
+    libvlc_media_track_t** arrTracks = nullptr;
+    const unsigned nTracks = libvlc_media_tracks_get(pMedia, &arrTracks);
+    for (unsigned i = 0; i < nTracks; ++i) {
+        if (arrTracks[i]->i_type == libvlc_track_video && arrTracks[i]->video != nullptr) {
+            nNum = arrTracks[i]->video->i_frame_rate_num;
+            nDen = arrTracks[i]->video->i_frame_rate_den;
+            break;
+        }
+    }
+    if (arrTracks != nullptr)
+        libvlc_media_tracks_release(arrTracks, nTracks);
+    return ChooseChain(libvlc_media_get_duration(pMedia), nNum, nDen);
 }
 
 bool VlcTranscode::InitVlc(const std::string& strDestination)
 {
     m_bDone = false;
-    m_strChain = BuildChain(strDestination);
+    m_strChain = BuildChain(strDestination, ChainKind::NoLookAhead);
 
     // The chain itself goes to the media as options: given here it would not
     // reach the player's stream output.
     std::vector<const char*> arrArguments = BaseEngineArguments();
+    // Reading the recording's length runs the engine's scripts that look
+    // for meta data and cover art (half a second); a transcode needs none.
+    arrArguments.push_back("--no-lua");
     // The engine's verbose output only in debug mode: it would otherwise
     // reach standard error before any log handler is in place.
     if (m_bDebug)
@@ -164,6 +201,11 @@ bool VlcTranscode::PrepareOutput(const std::string& strSource)
             Refuse("the destination " + m_strOutputPath + " is the recording itself");
             return false;
         }
+        // However it is spelt ("out", "./out", "out/"): the output is a file.
+        if (S_ISDIR(existing.st_mode)) {
+            Refuse("the destination " + m_strOutputPath + " is a folder; name the file to write");
+            return false;
+        }
         if (!S_ISREG(existing.st_mode)) {
             Refuse("the destination " + m_strOutputPath + " exists and is not a regular file");
             return false;
@@ -171,34 +213,32 @@ bool VlcTranscode::PrepareOutput(const std::string& strSource)
     }
 
     const std::string strFolder = FolderOf(m_strOutputPath);
-    std::string strWork = (strFolder == "/" ? std::string() : strFolder) + "/.qvv-transcode-XXXXXX";
-    const int nFile = ::mkostemp(strWork.data(), O_CLOEXEC);
-    if (nFile < 0) {
+    // A run that was killed could not remove its work file; this one can.
+    CTranscodeWorkFile::RemoveAbandoned(strFolder);
+    // The finished file gets the permissions any new file of this user gets.
+    if (!m_workFile.Create(strFolder, 0666 & ~CurrentUmask())) {
         Refuse("cannot write in the folder " + strFolder + ": " + ErrorName(errno));
         return false;
     }
-    // The finished file gets the permissions any new file of this user gets.
-    ::fchmod(nFile, 0666 & ~CurrentUmask());
-    ::close(nFile);
-    m_strWorkPath = strWork;
     return true;
 }
 
 void VlcTranscode::FinishOutput()
 {
-    if (m_strWorkPath.empty())
+    if (m_workFile.Path().empty())
         return;
     if (m_nOutcome == Outcome::EndReached) {
         struct stat written {};
-        if (::stat(m_strWorkPath.c_str(), &written) != 0 || written.st_size == 0) {
+        if (::stat(m_workFile.Path().c_str(), &written) != 0 || written.st_size == 0) {
             m_strError = "the engine wrote nothing for the recording";
-        } else if (::rename(m_strWorkPath.c_str(), m_strOutputPath.c_str()) != 0) {
+        } else if (!m_workFile.MoveTo(m_strOutputPath)) {
             m_strError = "cannot put the output in place of " + m_strOutputPath + ": " + ErrorName(errno);
         } else {
-            m_strWorkPath.clear();
             return;
         }
         m_nOutcome = Outcome::NoOutput;
+    } else if (m_nOutcome == Outcome::Interrupted) {
+        m_strError = "the run was interrupted";
     } else if (m_nOutcome == Outcome::NotRun) {
         m_strError = "the engine did not start";
     } else if (m_nOutcome == Outcome::Stopped) {
@@ -206,15 +246,14 @@ void VlcTranscode::FinishOutput()
     } else {
         m_strError = "the engine could not read the recording or write the output";
     }
-    ::unlink(m_strWorkPath.c_str());
-    m_strWorkPath.clear();
+    m_workFile.Remove();
 }
 
 void VlcTranscode::OverlayDVBS(const std::string& strSource, const std::string& strDestination)
 {
     m_nOutcome = Outcome::NotRun;
     m_strError.clear();
-    m_strOutputPath = ResolveDestination(strSource, strDestination);
+    m_strOutputPath = ResolveDestination(strDestination);
     if (m_strOutputPath.empty()) {
         m_strError = "no destination file";
         WriteDebugOutput("VlcTranscode: no destination file; nothing is transcoded\n");
@@ -226,15 +265,28 @@ void VlcTranscode::OverlayDVBS(const std::string& strSource, const std::string& 
     FinishOutput();
 }
 
+void VlcTranscode::WaitWhileRunning(std::chrono::milliseconds nTime) const
+{
+    const auto end = std::chrono::steady_clock::now() + nTime;
+    while (!m_bDone && !m_bStopRequested && std::chrono::steady_clock::now() < end)
+        std::this_thread::sleep_for(kEndCheckInterval);
+}
+
 void VlcTranscode::Transcode(const std::string& strSource)
 {
-    if (!InitVlc(m_strWorkPath))
+    if (m_bStopRequested) {
+        m_nOutcome = Outcome::Interrupted;
+        return;
+    }
+    if (!InitVlc(m_workFile.Path()))
         return;
 
     VlcMediaPtr pMedia(Engine("VlcTranscode::OverlayDVBS",
                               [&] { return libvlc_media_new_path(m_pInstance.get(), strSource.c_str()); }));
     if (!pMedia)
         return;
+    m_nChain = ChainFor(pMedia.get());
+    m_strChain = BuildChain(m_workFile.Path(), m_nChain);
     const std::string strChainOption = ":sout=" + m_strChain;
     libvlc_media_add_option(pMedia.get(), strChainOption.c_str());
     libvlc_media_add_option(pMedia.get(), ":sout-all");
@@ -263,14 +315,19 @@ void VlcTranscode::Transcode(const std::string& strSource)
         m_bDone = true;
     }
 
-    std::this_thread::sleep_for(kStartWait);
-    CPlayerWindowMinimizer().MinimizeAll();
+    WaitWhileRunning(kStartWait);
+    if (!m_bDone && !m_bStopRequested)
+        CPlayerWindowMinimizer().MinimizeAll();
 
-    while (!m_bDone) {
+    while (!m_bDone && !m_bStopRequested) {
         if (m_pfnProgress)
             m_pfnProgress(libvlc_media_player_get_position(pPlayer.get()));
-        std::this_thread::sleep_for(kPollInterval);
+        WaitWhileRunning(kPollInterval);
     }
+    // A stop asked for before the end: whatever the engine wrote goes.
+    Outcome nRunning = Outcome::Running;
+    if (m_bStopRequested)
+        m_nOutcome.compare_exchange_strong(nRunning, Outcome::Interrupted);
 
     events.Detach();
     libvlc_media_player_stop(pPlayer.get());

@@ -1,9 +1,11 @@
 #pragma once
 
+#include "engine/CTranscodeWorkFile.h"
 #include "engine/EngineError.h"
 #include "engine/VlcHandles.h"
 
 #include <atomic>
+#include <chrono>
 #include <functional>
 #include <source_location>
 #include <string>
@@ -31,6 +33,7 @@ class VlcTranscode {
         NoOutput,    // the engine read to the end but wrote nothing, or the output could not be put in place
         Stopped,     // the engine stopped before the end
         EngineError, // the engine could not open the source or the destination
+        Interrupted, // RequestStop was called before the end; nothing was kept
     };
 
     // Called on the calling thread at every poll while the transcode runs,
@@ -43,8 +46,12 @@ class VlcTranscode {
     VlcTranscode& operator=(const VlcTranscode&) = delete;
 
     // source: the recording, a path to a regular file.
-    // destination: a file, or a folder when it holds no "." at all.
+    // destination: the file to write; a folder is refused.
     void OverlayDVBS(const std::string& strSource, const std::string& strDestination);
+
+    // Ends a running (or the next) OverlayDVBS without output, as soon as the
+    // engine is stopped. Safe to call from a signal handler and any thread.
+    void RequestStop() { m_bStopRequested = true; }
 
     // Clears the done flag, prepares the stream-output chain for the
     // destination and makes the engine instance. False when the engine
@@ -64,27 +71,39 @@ class VlcTranscode {
     // The file the last OverlayDVBS wrote to (after the destination rules).
     const std::string& OutputPath() const { return m_strOutputPath; }
 
-    // The destination rules: a destination without any "." is a folder and
-    // gets the source's file name (name and extension) appended. Both texts
-    // are taken exactly: a quote is part of a name.
-    static std::string ResolveDestination(const std::string& strSource, const std::string& strDestination);
+    // The destination as it is written to: the text exactly as given (a
+    // quote is part of a name); empty for a blank text.
+    static std::string ResolveDestination(const std::string& strDestination);
+
+    // Which encoder settings a recording gets. With look-ahead the encoder
+    // holds back dozens of frames (more on more cores), and the engine
+    // drains them at the end only when the encoder has given at least one
+    // frame before: a short recording would lose every frame. Without it
+    // the run takes 1.7 times as long and the file is half as big again.
+    enum class ChainKind { LookAhead, NoLookAhead };
+    // Recordings of at least this many frames get the look-ahead.
+    static constexpr long double kLookAheadFrames = 250;
+    static ChainKind ChooseChain(long long nDurationMs, unsigned nFrameRateNum, unsigned nFrameRateDen);
+    // The chain of the last OverlayDVBS that reached the engine.
+    ChainKind GetChain() const { return m_nChain; }
 
     // The stream-output chain writing to the destination. The destination is
     // quoted and escaped, so whatever it holds it is only ever a file name.
-    // The encoder runs without look-ahead: otherwise it holds back dozens
-    // of frames and drops them at the end, and a short recording gives no
-    // picture at all.
-    static std::string BuildChain(const std::string& strDestination);
+    static std::string BuildChain(const std::string& strDestination, ChainKind nKind);
 
   private:
     // Checks the source and the destination and makes the new output file
     // beside the destination; false (with the error text set) when the run
     // must not start.
     bool PrepareOutput(const std::string& strSource);
+    // The chain for the recording, by its length in frames.
+    ChainKind ChainFor(libvlc_media_t* pMedia);
     // Runs the engine from the source into the new output file.
     void Transcode(const std::string& strSource);
     // Puts the finished output in place of the destination, or removes it.
     void FinishOutput();
+    // Sleeps for the time, or until the end or a stop request.
+    void WaitWhileRunning(std::chrono::milliseconds nTime) const;
     void Refuse(std::string strError);
 
     static void HandleEvent(const libvlc_event_t* pEvent, void* pTranscode);
@@ -100,11 +119,15 @@ class VlcTranscode {
     // Set on the engine's event thread when the transcode ends; read by the
     // polling loop on the calling thread.
     std::atomic<bool> m_bDone{false};
+    // Set by RequestStop (a signal handler among others); never cleared.
+    std::atomic<bool> m_bStopRequested{false};
+    static_assert(std::atomic<bool>::is_always_lock_free, "set from a signal handler");
     std::atomic<Outcome> m_nOutcome{Outcome::NotRun};
     bool m_bDebug = false;
     ProgressCallback m_pfnProgress;
     std::string m_strChain;
+    ChainKind m_nChain = ChainKind::NoLookAhead;
     std::string m_strOutputPath;
-    std::string m_strWorkPath; // the new file the engine writes, beside the destination
+    CTranscodeWorkFile m_workFile; // the new file the engine writes, beside the destination
     std::string m_strError;
 };

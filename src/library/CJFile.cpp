@@ -59,19 +59,28 @@ std::pair<std::string, std::string> SplitPattern(std::string_view pattern)
     return {std::string(pattern.substr(0, nameStart)), std::string(pattern.substr(nameStart))};
 }
 
-// An open folder whose entries are read in blocks, closed with this object.
-class DirectoryReader {
+// An open file, closed with this object.
+class FileDescriptor {
   public:
-    explicit DirectoryReader(const char* path) : m_fd(open(path, O_RDONLY | O_DIRECTORY | O_CLOEXEC)) {}
-    ~DirectoryReader()
+    explicit FileDescriptor(int fd) : m_fd(fd) {}
+    ~FileDescriptor()
     {
         if (m_fd >= 0)
             close(m_fd);
     }
-    DirectoryReader(const DirectoryReader&) = delete;
-    DirectoryReader& operator=(const DirectoryReader&) = delete;
+    FileDescriptor(const FileDescriptor&) = delete;
+    FileDescriptor& operator=(const FileDescriptor&) = delete;
 
-    int fd() const { return m_fd; }
+    int get() const { return m_fd; }
+
+  private:
+    int m_fd;
+};
+
+// The entries of an open folder, read in blocks.
+class DirectoryReader {
+  public:
+    explicit DirectoryReader(int fd) : m_fd(fd) {}
 
     // The next entry, or nullptr at the end or on a read error.
     const dirent64* Next()
@@ -214,24 +223,13 @@ bool CJFile::MayFollowFolderLink(const std::string& linkPath)
             target[m_boundary.size()] == CPath::kSeparator);
 }
 
-CJFile::Folder CJFile::ReadFolderFromDisk(const std::string& folderPart)
+void CJFile::ReadEntries(int fd, const std::string& folderPart, Folder& folder)
 {
-    Folder folder;
-    DirectoryReader dir(folderPart.empty() ? "." : folderPart.c_str());
-    const int fd = dir.fd();
-    struct stat own {};
-    if (fd < 0 || fstat(fd, &own) != 0) {
-        folder.error = errno;
-        return folder;
-    }
-    folder.readable = true;
-    folder.device = own.st_dev;
-    folder.inode = own.st_ino;
-
     std::string& names = m_scratch.names;
     std::vector<Entry>& entries = m_scratch.entries;
     names.clear();
     entries.clear();
+    DirectoryReader dir(fd);
     while (const dirent64* item = dir.Next()) {
         const std::string_view name = item->d_name;
         if (name == "." || name == "..")
@@ -245,7 +243,7 @@ CJFile::Folder CJFile::ReadFolderFromDisk(const std::string& folderPart)
             // keeps the covered folder's number, which still names it
             // uniquely); links and unknown types are looked at below.
             st.st_mode = S_IFDIR;
-            st.st_dev = own.st_dev;
+            st.st_dev = folder.device;
             st.st_ino = item->d_ino;
         } else if (fstatat(fd, item->d_name, &st, 0) != 0 &&
                    fstatat(fd, item->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0) {
@@ -274,18 +272,33 @@ CJFile::Folder CJFile::ReadFolderFromDisk(const std::string& folderPart)
     });
     folder.names = names;
     folder.entries = entries;
-    return folder;
 }
 
-const CJFile::Folder& CJFile::ReadFolder(const std::string& folderPart)
+CJFile::Folder& CJFile::ReadFolder(const std::string& folderPart)
 {
-    auto found = m_folders.find(folderPart);
-    if (found == m_folders.end()) {
-        found = m_folders.emplace(folderPart, ReadFolderFromDisk(folderPart)).first;
-        if (!found->second.readable)
-            m_unreadable.push_back({WithoutTrailingSeparator(folderPart), found->second.error});
+    if (const auto known = m_paths.find(folderPart); known != m_paths.end())
+        return *known->second;
+
+    const FileDescriptor fd(
+        open(folderPart.empty() ? "." : folderPart.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    struct stat own {};
+    Folder* folder = nullptr;
+    if (fd.get() < 0 || fstat(fd.get(), &own) != 0) {
+        folder = &m_unopened[folderPart];
+        folder->error = errno;
+        m_unreadable.push_back({WithoutTrailingSeparator(folderPart), folder->error});
+    } else {
+        const auto [found, isNew] = m_folders.try_emplace(Identity{own.st_dev, own.st_ino});
+        folder = &found->second;
+        if (isNew) {
+            folder->readable = true;
+            folder->device = own.st_dev;
+            folder->inode = own.st_ino;
+            ReadEntries(fd.get(), folderPart, *folder);
+        }
     }
-    return found->second;
+    m_paths.emplace(folderPart, folder);
+    return *folder;
 }
 
 std::string CJFile::FolderPartOf(std::string_view folder)
@@ -314,6 +327,32 @@ std::vector<std::string> CJFile::FindDirectoryEntries(std::string_view pattern, 
     const auto [folderPart, namePattern] = SplitPattern(pattern);
     AppendMatches(folderPart, ReadFolder(folderPart), NamePattern(namePattern), mask, list);
     return list;
+}
+
+std::string CJFile::FindFirstEntry(std::string_view pattern, int mask)
+{
+    // Plain names, not a structured binding: lambdas take them by reference.
+    const std::pair<std::string, std::string> split = SplitPattern(pattern);
+    const std::string& folderPart = split.first;
+    const std::string& namePatternText = split.second;
+    Folder& folder = ReadFolder(folderPart);
+    auto known =
+        std::find_if(folder.firstMatches.begin(), folder.firstMatches.end(), [&](const FirstMatch& match) {
+            return match.mask == mask && match.pattern == namePatternText;
+        });
+    if (known == folder.firstMatches.end()) {
+        const NamePattern namePattern(namePatternText);
+        const auto first =
+            std::find_if(folder.entries.begin(), folder.entries.end(), [&](const Entry& entry) {
+                return MatchesMask(entry.attributes, mask) && namePattern.Matches(folder.NameOf(entry));
+            });
+        folder.firstMatches.push_back(
+            {namePatternText, mask, static_cast<std::size_t>(first - folder.entries.begin())});
+        known = std::prev(folder.firstMatches.end());
+    }
+    if (known->index >= folder.entries.size())
+        return {};
+    return folderPart + std::string(folder.NameOf(folder.entries[known->index]));
 }
 
 void CJFile::FindFiles(std::string_view pattern, int mask, bool recurse, std::vector<std::string>& list)

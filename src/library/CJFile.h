@@ -22,8 +22,10 @@ struct UnreadableFolder {
 //
 // One CJFile serves one scan: it reads each folder once and answers every
 // later pattern on that folder from what it read, so a scan that asks a
-// folder for six kinds of video costs one read of it. Make a new CJFile to see
-// later changes on disk.
+// folder for six kinds of video costs one read of it. A folder is known by
+// its identity (device and inode), not by the path that led to it: the
+// package folder reached as "A/.." from every event is read and kept once.
+// Make a new CJFile to see later changes on disk.
 //
 // With a boundary set, a symbolic link to a folder is listed (and so entered)
 // only when its target lies inside the boundary folder: a link that leads
@@ -58,6 +60,11 @@ class CJFile {
 
     // One listing of one folder, not recursive.
     std::vector<std::string> FindDirectoryEntries(std::string_view pattern, int mask);
+
+    // The first entry that FindDirectoryEntries would list, or "". The answer
+    // for a folder and pattern is remembered, so asking a large folder again
+    // by another path costs no second pass over its entries.
+    std::string FindFirstEntry(std::string_view pattern, int mask);
 
     // The entries of one folder for several name patterns in turn, appended
     // pattern by pattern: the same as one FindFiles per pattern, not
@@ -98,6 +105,12 @@ class CJFile {
         dev_t device = 0; // identity, for folders only
         ino_t inode = 0;
     };
+    // The first entry that matched a name pattern and mask (npos: none).
+    struct FirstMatch {
+        std::string pattern;
+        int mask = 0;
+        std::size_t index = 0;
+    };
     // A folder's entries in listing order; their names share one buffer.
     struct Folder {
         bool readable = false;
@@ -106,6 +119,7 @@ class CJFile {
         ino_t inode = 0;
         std::string names;
         std::vector<Entry> entries;
+        std::vector<FirstMatch> firstMatches; // one per pattern asked, a handful
         std::string_view NameOf(const Entry& entry) const
         {
             return std::string_view(names).substr(entry.nameOffset, entry.nameLength);
@@ -130,14 +144,19 @@ class CJFile {
                               const NamePattern& namePattern, int mask, std::vector<std::string>& list);
 
     // The sorted entries of a folder; an unreadable folder has none.
-    const Folder& ReadFolder(const std::string& folderPart);
-    Folder ReadFolderFromDisk(const std::string& folderPart);
+    Folder& ReadFolder(const std::string& folderPart);
+    // Reads the entries of the open folder `fd` (path folderPart) into `folder`.
+    void ReadEntries(int fd, const std::string& folderPart, Folder& folder);
 
     // Whether a symbolic link to a folder (its path as listed) may be
     // followed; a link that cannot be resolved is remembered as unreadable.
     bool MayFollowFolderLink(const std::string& linkPath);
 
-    std::unordered_map<std::string, Folder> m_folders;
+    // Every folder read, by identity; every path asked for, and its folder.
+    // Folders that could not be opened have no identity and are kept by path.
+    std::unordered_map<Identity, Folder, IdentityHash> m_folders;
+    std::unordered_map<std::string, Folder> m_unopened;
+    std::unordered_map<std::string, Folder*> m_paths;
     std::vector<UnreadableFolder> m_unreadable;
     bool m_bounded = false;
     std::string m_boundary; // resolved; empty when it could not be resolved

@@ -13,9 +13,7 @@ constexpr const char* kMetadataPattern = "*.xml";
 
 std::string CMetadataReader::FirstMetadataFile(const std::string& folder)
 {
-    std::vector<std::string> found =
-        m_files.FindDirectoryEntries(CPath::Join(folder, kMetadataPattern), CJFile::kMaskAll);
-    return found.empty() ? std::string() : std::move(found.front());
+    return m_files.FindFirstEntry(CPath::Join(folder, kMetadataPattern), CJFile::kMaskAll);
 }
 
 const CVideoMetadata* CMetadataReader::SharedMetadata(const std::string& path)

@@ -42,6 +42,15 @@ std::string CPath::MakePath() const
     return path;
 }
 
+std::string CPath::Rebuild(std::string_view path)
+{
+    // Only the surrounding quotes change anything; every other path comes
+    // back as it was, without taking it apart (a scan rebuilds every video's).
+    if (path.size() >= 2 && path.front() == '"' && path.back() == '"')
+        return CPath(path).MakePath();
+    return std::string(path);
+}
+
 std::vector<std::string> CPath::SplitAtSeparators(std::string_view path)
 {
     std::vector<std::string> pieces;

@@ -21,6 +21,8 @@ class CPath {
     // The path rebuilt from its parts. A name that ended in a dot keeps it, so
     // the rebuilt path always names the same file as the split one.
     std::string MakePath() const;
+    // CPath(path).MakePath(), without the copies of the parts.
+    static std::string Rebuild(std::string_view path);
 
     const std::string& GetDrive() const { return m_strDrive; }
     const std::string& GetDirectory() const { return m_strDirectory; }

@@ -5,7 +5,7 @@
 #include "library/CPath.h"
 
 CVideoFile::CVideoFile(std::string path)
-    : m_strPath(std::move(path)), m_strFullPath(CPath(m_strPath).MakePath())
+    : m_strPath(std::move(path)), m_strFullPath(CPath::Rebuild(m_strPath))
 {
 }
 

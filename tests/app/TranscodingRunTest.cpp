@@ -6,7 +6,15 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstring>
+#include <thread>
 
 using namespace qvvtest;
 
@@ -59,17 +67,19 @@ TEST_F(PlayerRunTest, AtATerminalShowsProgressAndTheFileWrittenAndDebugShowsTheE
 {
     // `script` gives the run a terminal of its own.
     const std::string strOut = m_dir / "at a terminal.ts";
-    const std::string strCommand = "'" + kPlayer + "' -destination '" + strOut + "' -overlay '" + m_strRecording +
-                                   "' 2>&1";
-    const ProgramRun atTerminal =
-        RunProgram("/usr/bin/script", {"-qec", strCommand, "/dev/null"}, {{}, {"DISPLAY", "WAYLAND_DISPLAY"}}, 120s);
+    const std::string strCommand =
+        "'" + kPlayer + "' -destination '" + strOut + "' -overlay '" + m_strRecording + "' 2>&1";
+    const ProgramRun atTerminal = RunProgram("/usr/bin/script", {"-qec", strCommand, "/dev/null"},
+                                             {{}, {"DISPLAY", "WAYLAND_DISPLAY"}}, 120s);
     ASSERT_FALSE(atTerminal.timedOut);
     EXPECT_EQ(atTerminal.status, 0) << Tail(atTerminal.out);
-    EXPECT_NE(atTerminal.out.find("\rqvvplayer: transcoding 100%"), std::string::npos) << Tail(atTerminal.out);
+    EXPECT_NE(atTerminal.out.find("\rqvvplayer: transcoding 100%"), std::string::npos)
+        << Tail(atTerminal.out);
     EXPECT_NE(atTerminal.out.find("qvvplayer: wrote " + strOut), std::string::npos) << Tail(atTerminal.out);
     EXPECT_EQ(atTerminal.out.find("VLC "), std::string::npos) << Tail(atTerminal.out);
 
-    const ProgramRun debug = RunPlayer({"-destination", m_dir / "debug.ts", "-overlay", m_strRecording, "debug"});
+    const ProgramRun debug =
+        RunPlayer({"-destination", m_dir / "debug.ts", "-overlay", m_strRecording, "debug"});
     ASSERT_FALSE(debug.timedOut);
     EXPECT_EQ(debug.status, kTranscodeOk) << Tail(debug.err);
     EXPECT_NE(debug.err.find("VLC "), std::string::npos);
@@ -134,6 +144,113 @@ TEST_F(PlayerRunTest, RunsThatTranscodeNothingSaySoAndChangeNothing)
         EXPECT_EQ(run.status, test.nExitCode);
         EXPECT_NE(run.err.find("qvvplayer: nothing transcoded: "), std::string::npos) << Tail(run.err);
         EXPECT_NE(run.err.find(test.strSays), std::string::npos) << Tail(run.err);
+        EXPECT_EQ(FolderState(m_dir.Root()), before);
+    }
+}
+
+// Waits until the folder holds a work file the engine has begun to fill;
+// false after 60 s without one.
+bool WaitForAFilledWorkFile(const fs::path& folder)
+{
+    const auto end = std::chrono::steady_clock::now() + 60s;
+    while (std::chrono::steady_clock::now() < end) {
+        for (const std::string& strName : FolderEntries(folder)) {
+            std::error_code error;
+            if (strName.rfind(".qvv-transcode-", 0) == 0 && fs::file_size(folder / strName, error) > 0)
+                return true;
+        }
+        std::this_thread::sleep_for(20ms);
+    }
+    return false;
+}
+
+class InterruptedRunTest : public PlayerRunTest {
+  protected:
+    void SetUp() override
+    {
+        PlayerRunTest::SetUp();
+        // Long enough to be still transcoding when the signal comes.
+        m_strLong = m_dir / "long.mp4";
+        ClipRecipe recipe;
+        recipe.fSeconds = 60.0;
+        MakeClip(m_strLong, recipe);
+        m_out = m_dir.Folder("out");
+    }
+
+    // A run into out/x.ts that gets the signal once its work file is filling.
+    ProgramRun RunAndSignal(int nSignal)
+    {
+        bool bFilling = false;
+        const ProgramRun run = RunProgram(kPlayer, {"-destination", m_out / "x.ts", "-overlay", m_strLong},
+                                          {{}, {"DISPLAY", "WAYLAND_DISPLAY"}}, 120s, [&](pid_t child) {
+                                              bFilling = WaitForAFilledWorkFile(m_out);
+                                              ::kill(child, nSignal);
+                                          });
+        EXPECT_TRUE(bFilling) << "no work file was written";
+        EXPECT_FALSE(run.timedOut);
+        return run;
+    }
+
+    std::string m_strLong;
+    fs::path m_out;
+};
+
+TEST_F(InterruptedRunTest, ATerminationSignalEndsTheRunAndTakesItsWorkFile)
+{
+    for (const int nSignal : {SIGINT, SIGTERM, SIGHUP}) {
+        const std::string strName = std::string("SIG") + ::sigabbrev_np(nSignal);
+        SCOPED_TRACE(strName);
+        const ProgramRun run = RunAndSignal(nSignal);
+        EXPECT_EQ(run.status, kTranscodeFailed) << Tail(run.err);
+        EXPECT_NE(run.err.find("qvvplayer: nothing transcoded: the run was interrupted (" + strName + ")\n"),
+                  std::string::npos)
+            << Tail(run.err);
+        EXPECT_EQ(FolderEntries(m_out), std::vector<std::string>{});
+    }
+}
+
+TEST_F(InterruptedRunTest, TheNextRunTakesTheWorkFileOfAKilledRunOnly)
+{
+    const ProgramRun killed = RunAndSignal(SIGKILL);
+    EXPECT_EQ(killed.status, -1);
+    const std::vector<std::string> arrLeft = FolderEntries(m_out);
+    ASSERT_EQ(arrLeft.size(), 1u) << "a killed run cannot take its work file";
+
+    // A work file whose run goes on: its lock is held (here by the test).
+    const std::string strLive = m_out / ".qvv-transcode-a1B2c3";
+    const int nLive = ::open(strLive.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+    ASSERT_GE(nLive, 0);
+    ASSERT_EQ(::flock(nLive, LOCK_EX | LOCK_NB), 0);
+    // Named like work files, but no regular file of a run: never touched.
+    ASSERT_EQ(::mkfifo((m_out / ".qvv-transcode-fifo00").c_str(), 0600), 0);
+    m_dir.Link("out/.qvv-transcode-link00", m_strRecording);
+
+    const ProgramRun next = RunPlayer({"-destination", m_out / "y.ts", "-overlay", m_strRecording});
+    ::close(nLive);
+    EXPECT_EQ(next.status, kTranscodeOk) << Tail(next.err);
+    EXPECT_EQ(FolderEntries(m_out),
+              (std::vector<std::string>{".qvv-transcode-a1B2c3", ".qvv-transcode-fifo00",
+                                        ".qvv-transcode-link00", "y.ts"}));
+    EXPECT_TRUE(fs::exists(m_strRecording));
+}
+
+TEST_F(PlayerRunTest, AFolderDestinationIsRefusedHoweverItIsSpelt)
+{
+    // A relative folder without a "." was once written into, under the
+    // recording's own name; "./outdir" was refused.
+    m_dir.Folder("outdir");
+    const auto before = FolderState(m_dir.Root());
+    for (const std::string strDestination : {"outdir", "./outdir"}) {
+        SCOPED_TRACE(strDestination);
+        const ProgramRun run =
+            RunProgram("/bin/sh",
+                       {"-c", "cd \"$1\" && exec \"$2\" -destination \"$3\" -overlay \"$4\"", "sh",
+                        m_dir.Root(), kPlayer, strDestination, m_strRecording},
+                       {{}, {"DISPLAY", "WAYLAND_DISPLAY"}}, 120s);
+        ASSERT_FALSE(run.timedOut);
+        EXPECT_EQ(run.status, kTranscodeFailed);
+        EXPECT_EQ(run.err, "qvvplayer: nothing transcoded: the destination " + strDestination +
+                               " is a folder; name the file to write\n");
         EXPECT_EQ(FolderState(m_dir.Root()), before);
     }
 }

@@ -55,12 +55,27 @@ TEST(ParseEntryDateTime, KeepsTheYearRangeAndTheEpochFloor)
     {
         const ScopedTimeZone zone("UTC0");
         EXPECT_EQ(ParseEntryDateTime("9999-12-31T23:59:59Z"), DateTimeValue(9999, 12, 31, 23, 59, 59));
-        // Year 10000 is read; as a local time it lies outside what a value holds.
-        EXPECT_EQ(ParseEntryDateTime("10000-02-29T12:00:00Z").GetStatus(), DateTimeValue::Status::invalid);
     }
     {
+        // Year 10000 is read only where its local time still lies in 9999:
+        // a log read in full never holds a time the view shows as invalid.
         const ScopedTimeZone zone("XXX+5"); // five hours west of UTC
         EXPECT_EQ(ParseEntryDateTime("10000-01-01T04:59:59Z"), DateTimeValue(9999, 12, 31, 23, 59, 59));
+    }
+    const std::pair<const char*, const char*> beyond[] = {
+        {"UTC0", "10000-02-29T12:00:00Z"},
+        {"UTC0", "10000-01-01T00:00:00Z"},
+        {"XXX+5", "10000-01-01T05:00:00Z"},
+        {"XXX-2", "9999-12-31T22:00:00Z"}, // two hours east: already 10000 there
+    };
+    for (const auto& [timeZone, text] : beyond) {
+        const ScopedTimeZone zone(timeZone);
+        try {
+            const DateTimeValue value = ParseEntryDateTime(text);
+            ADD_FAILURE() << text << " in " << timeZone << " was read as " << FormatDateTime(value);
+        } catch (const CEntryTimeError& error) {
+            EXPECT_STREQ(error.what(), "the date of an entry lies after the year 9999") << text;
+        }
     }
     const ScopedTimeZone zone("UTC0");
     for (const char* text : {"1969-12-31T23:59:59Z", "1400-01-01T00:00:00Z", "1899-12-30T00:00:00Z"}) {

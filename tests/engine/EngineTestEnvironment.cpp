@@ -14,10 +14,13 @@ namespace qvvtest {
 // Makes the engine instance that the test program keeps. It is never
 // released: the plugins then stay loaded until the program ends, so that a
 // leak report can still name the plugin a leak comes from. Its own memory is
-// named in tests/engine/lsan.supp by this function's name.
+// named in tests/engine/lsan.supp by this function's name. Plugins are
+// loaded as the tests need them, as in the program (from the plugin cache):
+// loading all of them first cost every test program a second, and many
+// more under the sanitizers.
 bool KeepEngineLoaded()
 {
-    const char* const arrArguments[] = {"-I", "dummy", "--no-plugins-cache", "--ignore-config", "--quiet"};
+    const char* const arrArguments[] = {"-I", "dummy", "--ignore-config", "--quiet"};
     static libvlc_instance_t* const s_pKept =
         libvlc_new(static_cast<int>(std::size(arrArguments)), arrArguments);
     return s_pKept != nullptr;

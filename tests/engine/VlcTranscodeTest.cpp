@@ -17,36 +17,23 @@ using namespace qvvtest;
 
 namespace {
 
-TEST(TranscodeDestination, FollowsTheDestinationRules)
+TEST(TranscodeDestination, IsTheTextAsGiven)
 {
-    struct Case {
-        const char* strSource;
-        const char* strDestination;
-        const char* strExpected;
-    };
-    const Case arrCases[] = {
-        // A destination without any "." is a folder and gets the source's name.
-        {"/rec/clip.ts", "/out", "/out/clip.ts"},
-        {"/rec/clip.ts", "/out/", "/out/clip.ts"},
-        {"/rec/clip.mp4", "/out", "/out/clip.mp4"},
-        {"/rec/q\"uote.mp4", "/out", "/out/q\"uote.mp4"},
-        {"file:///rec/clip.ts", "/out", "/out/clip.ts"},
-        // Any "." makes it a file, also one in a folder name.
-        {"/rec/clip.ts", "/out/x.ts", "/out/x.ts"},
-        {"/rec/clip.ts", "/out.old/clip", "/out.old/clip"},
+    const std::pair<const char*, const char*> arrCases[] = {
+        // No "." makes no folder: a folder is refused when the run starts.
+        {"/out", "/out"},
+        {"/out/x.ts", "/out/x.ts"},
+        {"/out.old/clip", "/out.old/clip"},
         // A quote is part of a name: dropping it could name another file.
-        {"/rec/clip.ts", "/o\"u\"t/x.ts", "/o\"u\"t/x.ts"},
-        {"/rec/clip.ts", "/out dir", "/out dir/clip.ts"},
-        {"/rec/clip.ts", "\"\"", "\"\"/clip.ts"},
-        // No destination at all, and a source without a file name, give none.
-        {"/rec/clip.ts", "", ""},
-        {"/rec/clip.ts", "   ", ""},
-        {"/rec/", "/out", ""},
+        {"/o\"u\"t/x.ts", "/o\"u\"t/x.ts"},
+        {"\"\"", "\"\""},
+        {" /out dir ", " /out dir "},
+        // No destination at all.
+        {"", ""},
+        {"  \t", ""},
     };
-    for (const Case& test : arrCases) {
-        EXPECT_EQ(VlcTranscode::ResolveDestination(test.strSource, test.strDestination), test.strExpected)
-            << "source " << test.strSource << ", destination " << test.strDestination;
-    }
+    for (const auto& [strDestination, strExpected] : arrCases)
+        EXPECT_EQ(VlcTranscode::ResolveDestination(strDestination), strExpected) << strDestination;
 }
 
 class TranscodeTest : public ::testing::Test {
@@ -139,20 +126,27 @@ TEST_F(TranscodeTest, WritesAnH264TransportStreamWithTheSubtitleBurntIn)
         << "the subtitle file beside the recording was burnt in";
 }
 
-TEST_F(TranscodeTest, AFolderDestinationGetsTheSourceFileName)
+TEST_F(TranscodeTest, AFolderDestinationIsRefusedHoweverItIsSpelt)
 {
-    ASSERT_EQ(m_dir.Path().string().find('.'), std::string::npos)
-        << "the temporary folder's name holds a dot";
+    // Once "outdir" was a folder to write into (no "." in it) and
+    // "./outdir" a refused destination.
     ClipRecipe recipe;
     recipe.fSeconds = 1.0;
     const std::string strSource = Clip("recording.mp4", recipe);
-    const fs::path out = m_dir.Path() / "out";
-    fs::create_directories(out);
-
-    ASSERT_EQ(Transcode(strSource, out.string()), VlcTranscode::Outcome::EndReached);
-    EXPECT_EQ(FolderEntries(out), std::vector<std::string>{"recording.mp4"});
-    const ProbeResult probe = Probe((out / "recording.mp4").string());
-    EXPECT_EQ(probe.strFormat, "mpegts") << "a transport stream under the source's own name";
+    m_dir.Folder("outdir");
+    m_dir.Folder("out.d");
+    const auto before = FolderState(m_dir.Root());
+    const fs::path previous = fs::current_path();
+    fs::current_path(m_dir.Path());
+    for (const std::string& strDestination :
+         {std::string("outdir"), std::string("./outdir"), std::string("outdir/"), std::string("out.d"),
+          m_dir / "outdir", m_dir / "in/../outdir"}) {
+        SCOPED_TRACE(strDestination);
+        EXPECT_EQ(Transcode(strSource, strDestination), VlcTranscode::Outcome::Refused);
+        EXPECT_EQ(m_strError, "the destination " + strDestination + " is a folder; name the file to write");
+        EXPECT_EQ(FolderState(m_dir.Root()), before);
+    }
+    fs::current_path(previous);
 }
 
 TEST_F(TranscodeTest, ChainSyntaxInTheDestinationStaysPartOfTheFileName)
@@ -178,25 +172,67 @@ TEST_F(TranscodeTest, ChainSyntaxInTheDestinationStaysPartOfTheFileName)
     EXPECT_EQ(FolderEntries(m_dir.Path()).size(), std::size(arrNames));
 }
 
-TEST_F(TranscodeTest, EveryRecordingOfASecondOrMoreGivesItsPicture)
+TEST(TranscodeChain, LooksAheadOnlyWhereTheEncoderGivesFramesBeforeTheEnd)
 {
-    // The encoder must not hold back the frames of a short recording; the
-    // transport-stream muxer still drops the last few.
-    for (const double fSeconds : {1.0, 2.0}) {
-        SCOPED_TRACE(fSeconds);
+    using Kind = VlcTranscode::ChainKind;
+    struct Case {
+        long long nDurationMs;
+        unsigned nNum, nDen;
+        Kind nExpected;
+    };
+    const Case arrCases[] = {
+        {10000, 25, 1, Kind::LookAhead},
+        {9999, 25, 1, Kind::NoLookAhead},
+        {60000, 30000, 1001, Kind::LookAhead},
+        {8000, 30000, 1001, Kind::NoLookAhead},
+        {3600000, 5, 1, Kind::LookAhead},
+        {40000, 5, 1, Kind::NoLookAhead},
+        // Length or rate unknown: the chain that never holds frames back.
+        {0, 25, 1, Kind::NoLookAhead},
+        {-1, 25, 1, Kind::NoLookAhead},
+        {60000, 0, 1, Kind::NoLookAhead},
+        {60000, 25, 0, Kind::NoLookAhead},
+    };
+    for (const Case& test : arrCases)
+        EXPECT_EQ(VlcTranscode::ChooseChain(test.nDurationMs, test.nNum, test.nDen), test.nExpected)
+            << test.nDurationMs << " ms at " << test.nNum << "/" << test.nDen;
+}
+
+TEST_F(TranscodeTest, EveryFrameButTheMuxersLastReachesTheFile)
+{
+    // Short recordings: no look-ahead, so the encoder holds nothing back,
+    // and the muxer keeps all but the very last frame. Long ones: look-ahead,
+    // drained at the end; the muxer drops its last interval (200 ms).
+    struct Case {
+        double fSeconds;
+        VlcTranscode::ChainKind nChain;
+        int nAtMostLost;
+    };
+    const Case arrCases[] = {
+        {1.0, VlcTranscode::ChainKind::NoLookAhead, 1},
+        {2.0, VlcTranscode::ChainKind::NoLookAhead, 1},
+        {12.0, VlcTranscode::ChainKind::LookAhead, 5},
+    };
+    for (const Case& test : arrCases) {
+        SCOPED_TRACE(test.fSeconds);
         ClipRecipe recipe;
-        recipe.fSeconds = fSeconds;
-        recipe.fSubtitleTo = fSeconds - 0.2;
-        const std::string strSource = Clip("short.mp4", recipe);
-        const std::string strOut = m_dir / "short.ts";
-        ASSERT_EQ(Transcode(strSource, strOut), VlcTranscode::Outcome::EndReached);
-        EXPECT_GE(CountVideoFrames(strOut), static_cast<int>(fSeconds * 25 * 3 / 4));
+        recipe.fSeconds = test.fSeconds;
+        recipe.fSubtitleTo = std::min(test.fSeconds - 0.2, 3.5);
+        const std::string strSource = Clip("recording.mp4", recipe);
+        const std::string strOut = m_dir / "recording.ts";
+        VlcTranscode transcode;
+        RunWithDeadline([&] { transcode.OverlayDVBS(strSource, strOut); }, 90s, "the transcode");
+        transcode.ReleaseInstance();
+        ASSERT_EQ(transcode.GetOutcome(), VlcTranscode::Outcome::EndReached) << transcode.ErrorText();
+        EXPECT_EQ(transcode.GetChain(), test.nChain);
+        const int nFrames = static_cast<int>(test.fSeconds * 25);
+        EXPECT_EQ(CountVideoFrames(strSource), nFrames);
+        EXPECT_GE(CountVideoFrames(strOut), nFrames - test.nAtMostLost);
     }
 }
 
 TEST_F(TranscodeTest, ADestinationThatIsTheSourceIsRefusedAndTheRecordingKept)
 {
-    ASSERT_EQ(m_dir.Root().find('.'), std::string::npos) << "the temporary folder's name holds a dot";
     ClipRecipe recipe;
     recipe.fSeconds = 1.0;
     const std::string strSource = Clip("evidence.mp4", recipe);
@@ -210,7 +246,6 @@ TEST_F(TranscodeTest, ADestinationThatIsTheSourceIsRefusedAndTheRecordingKept)
         m_dir / "in/../in//evidence.mp4",
         m_dir / "in/link.ts",
         m_dir / "in/hard.ts",
-        m_dir / "in", // a folder: the output would take the source's own name
     };
     for (const std::string& strDestination : arrDestinations) {
         SCOPED_TRACE(strDestination);
@@ -285,10 +320,14 @@ TEST_F(TranscodeTest, ADestinationThatIsNoRegularFileIsRefused)
     m_dir.Folder("out/taken.ts");
     ASSERT_EQ(::mkfifo((m_dir / "out/pipe.ts").c_str(), 0600), 0);
     const auto before = FolderState(m_dir.Root());
-    for (const std::string& strDestination : {m_dir / "out/taken.ts", m_dir / "out/pipe.ts"}) {
+    const std::pair<std::string, const char*> arrCases[] = {
+        {m_dir / "out/taken.ts", "is a folder"},
+        {m_dir / "out/pipe.ts", "is not a regular file"},
+    };
+    for (const auto& [strDestination, strError] : arrCases) {
         SCOPED_TRACE(strDestination);
         EXPECT_EQ(Transcode(TestClips::Short(), strDestination), VlcTranscode::Outcome::Refused);
-        EXPECT_NE(m_strError.find("is not a regular file"), std::string::npos) << m_strError;
+        EXPECT_NE(m_strError.find(strError), std::string::npos) << m_strError;
         EXPECT_EQ(FolderState(m_dir.Root()), before);
     }
 }

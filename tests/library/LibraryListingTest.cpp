@@ -50,6 +50,7 @@ TEST(LibraryPath, SplitsIntoDirectoryTitleAndExtensionAndRebuilds)
         EXPECT_EQ(path.GetFileTitle(), c.title);
         EXPECT_EQ(path.GetExtension(), c.extension);
         EXPECT_EQ(path.MakePath(), c.rebuilt);
+        EXPECT_EQ(CPath::Rebuild(c.path), c.rebuilt);
     }
 }
 
@@ -206,6 +207,55 @@ TEST(LibraryListing, OneListerKeepsWhatItReadAndANewOneSeesChanges)
     tree.File("f/b.ts");
     EXPECT_EQ(scan.FindDirectoryEntries(tree.Path("f/*.ts"), CJFile::kMaskAll).size(), 1u);
     EXPECT_EQ(CJFile().FindDirectoryEntries(tree.Path("f/*.ts"), CJFile::kMaskAll).size(), 2u);
+}
+
+TEST(LibraryListing, AFolderIsReadOnceWhateverPathLeadsToIt)
+{
+    // Every flat event reaches the package folder as "EVENT/.."; read once
+    // per path, a package of n events cost n reads of n entries.
+    TempFolder tree;
+    tree.File("pkg/a.xml");
+    tree.Folder("pkg/E1");
+    tree.Folder("pkg/E2");
+    tree.Link("pkg/E3", "E1");
+
+    CJFile scan;
+    EXPECT_EQ(Relative(tree, scan.FindDirectoryEntries(tree.Path("pkg/E1/../*.xml"), CJFile::kMaskAll)),
+              Paths{"pkg/E1/../a.xml"});
+    EXPECT_TRUE(scan.FindDirectoryEntries(tree.Path("pkg/E1/*.*"), CJFile::kMaskAll).empty());
+    tree.File("pkg/E1/../0.xml");
+    tree.File("pkg/E1/b.ts");
+    // The same folders by other paths: what was read, under the path asked for.
+    EXPECT_EQ(Relative(tree, scan.FindDirectoryEntries(tree.Path("pkg/E2/../*.xml"), CJFile::kMaskAll)),
+              Paths{"pkg/E2/../a.xml"});
+    EXPECT_EQ(scan.FindFirstEntry(tree.Path("pkg/./*.xml"), CJFile::kMaskAll), tree.Path("pkg/./a.xml"));
+    EXPECT_EQ(scan.FindFirstEntry(tree.Path("pkg/E3/*.*"), CJFile::kMaskAll), "");
+    EXPECT_EQ(Relative(tree, CJFile().FindDirectoryEntries(tree.Path("pkg/E2/../*.xml"), CJFile::kMaskAll)),
+              (Paths{"pkg/E2/../0.xml", "pkg/E2/../a.xml"}));
+}
+
+TEST(LibraryListing, TheFirstEntryIsTheFirstOfTheListing)
+{
+    TempFolder tree;
+    tree.Folder("f/A.xml");
+    tree.File("f/b.XML");
+    tree.File("f/c.xml");
+    tree.File("f/d.ts");
+
+    CJFile scan;
+    const std::pair<std::string, int> cases[] = {
+        {"*.xml", CJFile::kMaskAll},      {"*.xml", CJFile::kAttrNormal}, {"*.xml", CJFile::kAttrDirectory},
+        {"*.ts", CJFile::kAttrDirectory}, {"?.*", CJFile::kMaskAll},      {"*.avi", CJFile::kMaskAll},
+    };
+    // Twice: the second round is answered from what the first remembered.
+    for (int round = 0; round < 2; ++round) {
+        for (const auto& [pattern, mask] : cases) {
+            SCOPED_TRACE(pattern + " " + std::to_string(mask));
+            const Paths listed = CJFile().FindDirectoryEntries(tree.Path("f/" + pattern), mask);
+            EXPECT_EQ(scan.FindFirstEntry(tree.Path("f/" + pattern), mask),
+                      listed.empty() ? "" : listed.front());
+        }
+    }
 }
 
 } // namespace

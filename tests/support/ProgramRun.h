@@ -11,6 +11,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -53,9 +54,12 @@ inline std::string FindProgram(const std::string& name)
 // Runs the program with the arguments, standard input from /dev/null, its
 // output and errors caught in files; kills it when the deadline passes.
 // Everything the child needs is prepared before the fork, because the test
-// program may have engine threads running.
+// program may have engine threads running. `whileRunning`, when given, is
+// called with the child's process id once it is started (to send it a
+// signal, say); the deadline counts from its return.
 inline ProgramRun RunProgram(const std::string& program, const std::vector<std::string>& arguments,
-                             const ProgramEnvironment& environment = {}, std::chrono::seconds deadline = 120s)
+                             const ProgramEnvironment& environment = {}, std::chrono::seconds deadline = 120s,
+                             const std::function<void(pid_t)>& whileRunning = {})
 {
     ProgramRun run;
     const std::string path = FindProgram(program);
@@ -102,6 +106,8 @@ inline ProgramRun RunProgram(const std::string& program, const std::vector<std::
             close(fd);
     if (child < 0)
         return run;
+    if (whileRunning)
+        whileRunning(child);
 
     const auto end = std::chrono::steady_clock::now() + deadline;
     int status = 0;

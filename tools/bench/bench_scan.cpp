@@ -1,14 +1,18 @@
 // Times the recording-library scan of a large generated package against a
 // plain recursive listing of the same tree by `find`, in the same run, and
-// prints both times and their ratio. The target is scan <= 2 x find.
+// prints both times, their ratio and the scan's peak memory.
 //
-//   bench_scan [events]        (default 2000 events x 4 cameras x 10 videos)
+//   bench_scan [events]          2000 events x 4 cameras x 10 videos, a metadata
+//                                file per camera; target scan <= 1.5 x find
+//   bench_scan --flat [events]   20000 flat events of 4 videos each and no
+//                                metadata file anywhere; target scan <= 2 x find
 
 #include "BenchMedian.h"
 #include "library/VideoLibrary.h"
 
 #include <fcntl.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -27,8 +31,10 @@ namespace {
 
 constexpr int kCameras = 4;
 constexpr int kVideosPerCamera = 10;
+constexpr int kFlatVideos = 4;
 constexpr int kRuns = 9;
-constexpr double kTargetRatio = 2.0;
+constexpr double kTargetRatio = 1.5;
+constexpr double kFlatTargetRatio = 2.0;
 
 using Clock = std::chrono::steady_clock;
 
@@ -40,7 +46,7 @@ double SecondsSince(Clock::time_point start)
 // The package lives in a temporary folder that is removed however the run ends normally.
 class GeneratedPackage {
   public:
-    explicit GeneratedPackage(int events)
+    GeneratedPackage(int events, bool flat)
     {
         std::string pattern = (std::filesystem::temp_directory_path() / "qvv-bench-scan-XXXXXX").string();
         if (!mkdtemp(pattern.data())) {
@@ -56,6 +62,22 @@ class GeneratedPackage {
             "  <stream num=\"4\" audio-left=\"Body\" audio-right=\"Radio\"/>\n"
             "</recording>\n";
         char name[96];
+        if (flat) {
+            // Flat events: the videos lie in the event folder, and no folder
+            // holds a metadata file, so every event also looks at the root.
+            for (int e = 0; e < events; ++e) {
+                std::snprintf(name, sizeof name, "/Event%05d", e);
+                const std::string event = m_root + name;
+                std::filesystem::create_directory(event);
+                for (int v = 0; v < kFlatVideos; ++v) {
+                    std::snprintf(name, sizeof name, "/CAR%05d_20150612%02d%02d_%04d.ts", e, v, v, v + 1);
+                    const int fd = open((event + name).c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+                    if (fd >= 0)
+                        close(fd);
+                }
+            }
+            return;
+        }
         for (int e = 0; e < events; ++e) {
             std::snprintf(name, sizeof name, "/Event%04d", e);
             const std::string event = m_root + name;
@@ -132,16 +154,34 @@ double TimeFind(const std::string& root)
     return seconds;
 }
 
+// The largest resident size of this process so far, in MiB.
+double PeakMemoryMiB()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return static_cast<double>(usage.ru_maxrss) / 1024.0;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
-    const int events = argc > 1 ? std::max(1, std::atoi(argv[1])) : 2000;
-    std::printf("Generating %d events x %d cameras x %d videos (metadata XML per camera)...\n", events,
-                kCameras, kVideosPerCamera);
+    int argument = 1;
+    const bool flat = argc > argument && std::string(argv[argument]) == "--flat";
+    if (flat)
+        ++argument;
+    const int events = argc > argument ? std::max(1, std::atoi(argv[argument])) : flat ? 20000 : 2000;
+    const int videosPerEvent = flat ? kFlatVideos : kCameras * kVideosPerCamera;
+    const double targetRatio = flat ? kFlatTargetRatio : kTargetRatio;
+    if (flat)
+        std::printf("Generating %d flat events x %d videos (no metadata XML)...\n", events, kFlatVideos);
+    else
+        std::printf("Generating %d events x %d cameras x %d videos (metadata XML per camera)...\n", events,
+                    kCameras, kVideosPerCamera);
     std::fflush(stdout);
+    const double memoryBefore = PeakMemoryMiB();
     Clock::time_point start = Clock::now();
-    const GeneratedPackage package(events);
+    const GeneratedPackage package(events, flat);
     // Let the kernel write the new files back now, not while either side is timed.
     sync();
     std::printf("  generated in %.2f s at %s\n", SecondsSince(start), package.Root().c_str());
@@ -153,7 +193,10 @@ int main(int argc, char** argv)
         return 1;
     std::printf("  scan found %d events, %d camera folders, %d videos\n", counts.events, counts.cameras,
                 counts.videos);
-    if (counts.events != events || counts.videos != events * kCameras * kVideosPerCamera) {
+    std::printf(
+        "  peak resident memory after the first scan: %.1f MiB (%.1f MiB before the package was made)\n",
+        PeakMemoryMiB(), memoryBefore);
+    if (counts.events != events || counts.videos != events * videosPerEvent) {
         std::fprintf(stderr, "bench_scan: the scan did not find the generated package\n");
         return 1;
     }
@@ -166,12 +209,12 @@ int main(int argc, char** argv)
     const double scan = Median(scans), find = Median(finds);
     const double bestScan = *std::min_element(scans.begin(), scans.end());
     const double bestFind = *std::min_element(finds.begin(), finds.end());
-    // The best run of each side is the one least disturbed by other work on
-    // the machine, so the verdict uses the best times; the medians show the spread.
-    const double ratio = bestScan / bestFind;
-    std::printf("scan: best %.1f ms, median %.1f ms (%d runs)\n", bestScan * 1e3, scan * 1e3, kRuns);
-    std::printf("find: best %.1f ms, median %.1f ms (%d runs)\n", bestFind * 1e3, find * 1e3, kRuns);
-    std::printf("ratio scan/find: %.2f (best), %.2f (median); target <= %.1f: %s\n", ratio, scan / find,
-                kTargetRatio, ratio <= kTargetRatio ? "met" : "NOT met");
+    // The verdict uses the medians; the best runs, least disturbed by other
+    // work on the machine, show the spread.
+    const double ratio = scan / find;
+    std::printf("scan: median %.1f ms, best %.1f ms (%d runs)\n", scan * 1e3, bestScan * 1e3, kRuns);
+    std::printf("find: median %.1f ms, best %.1f ms (%d runs)\n", find * 1e3, bestFind * 1e3, kRuns);
+    std::printf("ratio scan/find: %.2f (median), %.2f (best); target <= %.1f: %s\n", ratio,
+                bestScan / bestFind, targetRatio, ratio <= targetRatio ? "met" : "NOT met");
     return 0;
 }
