@@ -8,6 +8,7 @@
 #include "engine/EngineEnvironment.h"
 #include "player/CMainFrame.h"
 #include "player/CPlayListTreeCtrl.h"
+#include "player/IntegrityWiring.h"
 #include "snapshots/SnapshotFolder.h"
 
 #include <QGuiApplication>
@@ -168,6 +169,7 @@ CMainFrame* CQVVApp::CreateMainFrame()
     m_pDocument = std::make_unique<CQVVPlayerDoc>();
     m_pMainFrame = new CMainFrame(m_pDocument.get());
     m_pMainFrame->setObjectName(QStringLiteral("MainFrame"));
+    AttachIntegrity(*m_pMainFrame, [this] { return m_strBaseFolder; });
     if (!m_pDocument->OnNewDocument()) {
         delete m_pMainFrame.data();
         return nullptr;

@@ -19,6 +19,8 @@
 #include <QSaveFile>
 #include <QSignalBlocker>
 
+#include <optional>
+
 namespace {
 
 // Dialog units to pixels at 8-point "MS Shell Dlg".
@@ -168,6 +170,10 @@ void CAuditLogDlg::OnPrint()
     }
     printer.setPageOrientation(QPageLayout::Landscape);
     printer.setDocName(QStringLiteral("AuditLog"));
+    std::optional<ReportEventFiles> files;
+    if (m_eventFiles)
+        files = m_eventFiles();
+    const ReportEventFiles* pFiles = files ? &*files : nullptr;
 
     ReportPrintResult result = ReportPrintResult::printed;
     QString where = printer.printerName();
@@ -190,7 +196,7 @@ void CAuditLogDlg::OnPrint()
                                QMarginsF(0, 0, 0, 0));
         result = file.open(QIODevice::WriteOnly)
                      ? PrintAuditReportPdf(file, m_grid->GetRows(), m_log.GetRecordingEventID(), page,
-                                           kPdfResolution)
+                                           kPdfResolution, nullptr, pFiles)
                      : ReportPrintResult::cannotStart;
         if (result != ReportPrintResult::printed || !file.commit()) {
             file.cancelWriting();
@@ -198,7 +204,7 @@ void CAuditLogDlg::OnPrint()
                 result = ReportPrintResult::cannotStart;
         }
     } else {
-        result = PrintAuditReport(printer, m_grid->GetRows(), m_log.GetRecordingEventID());
+        result = PrintAuditReport(printer, m_grid->GetRows(), m_log.GetRecordingEventID(), nullptr, pFiles);
         if (result == ReportPrintResult::pageFailed)
             printer.abort();
     }

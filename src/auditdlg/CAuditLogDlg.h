@@ -1,10 +1,12 @@
 #pragma once
 
 #include "audit/CAuditLog.h"
+#include "auditdlg/CEventFilesPage.h"
 
 #include <QDialog>
 #include <QStringList>
 
+#include <functional>
 #include <string>
 
 class CAuditGrid;
@@ -33,10 +35,14 @@ class CAuditLogDlg : public QDialog {
     // Closes every group when open, else opens every group, and names the
     // button after what a next click does.
     void OnExpandAll();
-    // Prints the whole log, every group open, as a landscape report.
+    // Prints the whole log, every group open, as a landscape report, ended
+    // by the event's files when a source of them was given.
     void OnPrint();
     // The folders no report file may go into: the open package's.
     void SetEvidenceFolders(const QStringList& arrFolders) { m_arrEvidenceFolders = arrFolders; }
+    // Where the report's "Files of this recording event" come from, asked
+    // when printing starts.
+    void SetEventFiles(std::function<ReportEventFiles()> source) { m_eventFiles = std::move(source); }
 
     const std::string& GetRecordingID() const { return m_strRecordingID; }
     const CAuditLog& GetLog() const { return m_log; }
@@ -63,4 +69,5 @@ class CAuditLogDlg : public QDialog {
     QPushButton* m_btnClose = nullptr;
     QPushButton* m_btnPrint = nullptr;
     QStringList m_arrEvidenceFolders;
+    std::function<ReportEventFiles()> m_eventFiles;
 };

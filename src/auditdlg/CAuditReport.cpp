@@ -47,9 +47,12 @@ template <typename SizeOf> std::vector<std::pair<int, int>> CutBands(int count, 
 
 } // namespace
 
-CAuditReport::CAuditReport(const CAuditRowModel& rows, std::string strRecordingEventID)
+CAuditReport::CAuditReport(const CAuditRowModel& rows, std::string strRecordingEventID,
+                           const ReportEventFiles* pFiles)
     : m_rows(rows), m_strRecordingEventID(std::move(strRecordingEventID))
 {
+    if (pFiles != nullptr)
+        m_filesPage.emplace(*pFiles);
 }
 
 int CAuditReport::Paginate(const QSize& page, double dpiX, double dpiY)
@@ -73,6 +76,8 @@ int CAuditReport::Paginate(const QSize& page, double dpiX, double dpiY)
     m_columnBands = CutBands(CAuditRowModel::kColumnCount, width, &CAuditRowModel::GetColumnWidth);
     if (m_rowBands.empty())
         m_columnBands.clear();
+    // The files end a report; a report without rows is none (nothing is printed).
+    m_nFilePages = m_filesPage && GetGridPageCount() > 0 ? m_filesPage->Paginate(page, dpiX, dpiY) : 0;
     return GetPageCount();
 }
 
@@ -100,6 +105,10 @@ void CAuditReport::PrintReportPage(CDrawingSurface& surface, const QRect& page, 
     const int columnBands = static_cast<int>(m_columnBands.size());
     if (nPage < 1 || nPage > GetPageCount())
         return;
+    if (nPage > GetGridPageCount()) {
+        m_filesPage->PrintPage(surface, page, nPage - GetGridPageCount());
+        return;
+    }
     if (nPage == 1)
         DrawHeader(surface, page);
     DrawGridPage(surface, (nPage - 1) / columnBands, (nPage - 1) % columnBands);
@@ -171,14 +180,15 @@ void CAuditReport::DrawGridPage(CDrawingSurface& surface, int rowBand, int colum
 }
 
 ReportPrintResult PrintAuditReport(QPagedPaintDevice& device, const CAuditRowModel& rows,
-                                   const std::string& strRecordingEventID, int* pPages)
+                                   const std::string& strRecordingEventID, int* pPages,
+                                   const ReportEventFiles* pFiles)
 {
     const int dpiX = device.logicalDpiX();
     const int dpiY = device.logicalDpiY();
     const QRect printable = device.pageLayout().paintRectPixels(dpiX);
     const QRect page(0, 0, printable.width(), printable.height());
 
-    CAuditReport report(rows, strRecordingEventID);
+    CAuditReport report(rows, strRecordingEventID, pFiles);
     const int pages = report.Paginate(page.size(), dpiX, dpiY);
     if (pPages != nullptr)
         *pPages = pages;

@@ -4,8 +4,15 @@
 #include "audit/CAuditRowModel.h"
 #include "audit/CDisplayFilterList.h"
 #include "auditdlg/AuditReportPdf.h"
+#include "cli/HashProgress.h"
+#include "cli/PackageHashes.h"
 #include "cli/Reports.h"
 #include "common/OutputPlace.h"
+#include "cli/TerminalText.h"
+#include "integrity/CPackageManifest.h"
+#include "library/CJFile.h"
+#include "library/CPath.h"
+#include "library/VideoLibrary.h"
 
 #include <QGuiApplication>
 #include <QLocale>
@@ -20,6 +27,7 @@
 #include <new>
 #include <ostream>
 #include <system_error>
+#include <unordered_set>
 
 namespace {
 
@@ -52,6 +60,65 @@ std::unique_ptr<QGuiApplication> MakeApplication()
     return std::make_unique<QGuiApplication>(argc, argv);
 }
 
+// Whether a folder shows itself as a package: it holds a package marker or
+// a checksum list. Only such a folder is scanned unasked (not, say, the
+// temporary folder a log was copied to).
+bool LooksLikePackage(const std::string& folder)
+{
+    CJFile files;
+    return !files.FindDirectoryEntries(CPath::Join(folder, "*.qvplayer"), CJFile::kAttrNormal).empty() ||
+           !CPackageManifest::FindManifest(folder).empty();
+}
+
+// The files of the event the log belongs to: the log's event is looked for
+// in `packageDir`, or else in the folder above the log's folder or the one
+// above that when it looks like a package (the log lies in its event folder
+// or one below it). A log found in no package gives only itself.
+ReportEventFiles FilesOfLogEvent(const std::string& logFile, const std::optional<std::string>& givenPackage,
+                                 std::ostream& err)
+{
+    namespace fs = std::filesystem;
+    CHashProgress progress(err, ErrorIsTerminal());
+    std::vector<std::string> candidates;
+    if (givenPackage) {
+        candidates.push_back(*givenPackage);
+    } else {
+        std::error_code error;
+        fs::path folder = fs::absolute(logFile, error).parent_path();
+        for (int up = 0; up < 2 && folder.has_relative_path(); ++up) {
+            folder = folder.parent_path();
+            if (folder.has_relative_path() && LooksLikePackage(folder.string()))
+                candidates.push_back(folder.string());
+        }
+    }
+    for (const std::string& packageDir : candidates) {
+        VideoLibrary library;
+        LoadVideoLibrary(packageDir, library);
+        for (const auto& event : library) {
+            if (event->m_auditLogFile.m_strPath.empty() ||
+                !SameFile(event->m_auditLogFile.m_strPath, logFile))
+                continue;
+            CPackageManifest manifest;
+            const std::string manifestPath = CPackageManifest::FindManifest(packageDir);
+            if (!manifestPath.empty()) {
+                std::unordered_set<std::string> wanted;
+                for (const EventFile& file : ListEventFiles(*event))
+                    wanted.insert(PackageRelativePath(packageDir, file.path));
+                manifest.Load(manifestPath, packageDir, wanted);
+            }
+            return ReportEventFiles{
+                CheckEventFiles(*event, packageDir, manifestPath.empty() ? nullptr : &manifest, progress),
+                manifest.GetName()};
+        }
+    }
+    if (givenPackage)
+        err << "qvvinspect: " << TerminalText(logFile) << " is the audit log of no event of "
+            << TerminalText(*givenPackage) << "; the report lists the log alone\n";
+    const EventFile log{logFile, EventFileKind::auditLog};
+    return ReportEventFiles{
+        {CheckFile(log, fs::path(logFile).parent_path().string(), nullptr, HashFile(logFile))}, {}};
+}
+
 QPageSize LocalPaper()
 {
     return QLocale::system().measurementSystem() == QLocale::ImperialUSSystem ? QPageSize(QPageSize::Letter)
@@ -61,7 +128,8 @@ QPageSize LocalPaper()
 } // namespace
 
 int WriteAuditReportPdf(const std::string& logFile, const std::optional<std::string>& filterLabel,
-                        const std::string& outFile, std::ostream& out, std::ostream& err)
+                        const std::string& outFile, std::ostream& out, std::ostream& err,
+                        const std::optional<std::string>& packageDir)
 {
     if (SameFile(logFile, outFile)) {
         err << "qvvinspect: " << outFile << ": will not replace the audit log with its report\n";
@@ -98,10 +166,12 @@ int WriteAuditReportPdf(const std::string& logFile, const std::optional<std::str
         return kExitOutputError;
     }
 
+    const ReportEventFiles files = FilesOfLogEvent(logFile, packageDir, err);
     int pages = 0;
-    const ReportPrintResult result = PrintAuditReportPdf(
-        file, rows, log.GetRecordingEventID(),
-        QPageLayout(LocalPaper(), QPageLayout::Landscape, QMarginsF(0, 0, 0, 0)), kReportResolution, &pages);
+    const ReportPrintResult result =
+        PrintAuditReportPdf(file, rows, log.GetRecordingEventID(),
+                            QPageLayout(LocalPaper(), QPageLayout::Landscape, QMarginsF(0, 0, 0, 0)),
+                            kReportResolution, &pages, &files);
     if (result == ReportPrintResult::cannotStart || result == ReportPrintResult::pageFailed ||
         !file.commit()) {
         file.cancelWriting();

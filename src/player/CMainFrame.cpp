@@ -361,10 +361,10 @@ void CMainFrame::closeEvent(QCloseEvent* pEvent)
 }
 
 void CMainFrame::BeginSnapshot(const QString& strPath, const QString& strSourceName, std::int64_t nMediaTime,
-                               bool bEngineWrote)
+                               bool bEngineWrote, const QString& strSourcePath)
 {
     ++m_nSnapshotCount;
-    BeginSnapshotWork(*m_pSnapshotWorker, strPath, strSourceName, nMediaTime, bEngineWrote);
+    BeginSnapshotWork(*m_pSnapshotWorker, strPath, strSourceName, nMediaTime, bEngineWrote, strSourcePath);
 }
 
 void CMainFrame::ShowViewFullScreen(bool bFullScreen)

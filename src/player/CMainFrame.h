@@ -71,10 +71,11 @@ class CMainFrame : public QMainWindow {
     int m_nSnapshotCount = 0;
     // Counts and starts a snapshot whose file the engine was asked to write
     // to strPath (of the recording strSourceName at media time nMediaTime
-    // ms); bEngineWrote tells whether the engine's call succeeded. The
-    // worker's result comes back as WM_SNAPSHOT_READY or WM_SNAPSHOT_FAILED.
+    // ms, full path strSourcePath); bEngineWrote tells whether the engine's
+    // call succeeded. The worker's result comes back as WM_SNAPSHOT_READY or
+    // WM_SNAPSHOT_FAILED.
     void BeginSnapshot(const QString& strPath, const QString& strSourceName = {},
-                       std::int64_t nMediaTime = -1, bool bEngineWrote = true);
+                       std::int64_t nMediaTime = -1, bool bEngineWrote = true, const QString& strSourcePath = {});
 
     // Full screen for the view: the window covers the screen on top and
     // shows only the view; back, it takes its place, size and bars again.

@@ -11,6 +11,7 @@
 #include "player/CAddPanel.h"
 #include "player/CElidedLabel.h"
 #include "player/CMainFrame.h"
+#include "player/CPackageIntegrity.h"
 #include "player/CPictureButton.h"
 #include "player/CSeparatorEx.h"
 #include "player/CVideoLabel.h"
@@ -613,10 +614,9 @@ void CQVVPlayerView::OnSnapshot()
     // The engine writes the file before it returns, so a failure is known
     // now and reported now.
     const bool bTaken = m_pClient->SnapShot(strPath.toStdString());
-    const QString strSource = m_pDocument != nullptr
-                                  ? QFileInfo(QString::fromStdString(m_pDocument->GetVideoPath())).fileName()
-                                  : QString();
-    pFrame->BeginSnapshot(strPath, strSource, nMediaTime, bTaken);
+    const QString strSourcePath =
+        m_pDocument != nullptr ? QString::fromStdString(m_pDocument->GetVideoPath()) : QString();
+    pFrame->BeginSnapshot(strPath, QFileInfo(strSourcePath).fileName(), nMediaTime, bTaken, strSourcePath);
 }
 
 void CQVVPlayerView::OnViewAuditLog()
@@ -635,6 +635,8 @@ void CQVVPlayerView::OnViewAuditLog()
     {
         CAuditLogDlg dialog(*pLog, this);
         dialog.SetEvidenceFolders(EvidenceFolders());
+        if (CPackageIntegrity* pIntegrity = pFrame->findChild<CPackageIntegrity*>())
+            dialog.SetEventFiles([pIntegrity] { return pIntegrity->CurrentEventFilesNow(); });
         dialog.exec();
     }
     if (bWasPlaying)

@@ -147,6 +147,7 @@ CImageDescription CSnapShot::Description() const
 {
     CImageDescription description;
     description.strSourceName = m_strSourceName;
+    description.strSourceSha256 = m_strSourceSha256;
     description.nMediaTime = m_nMediaTime;
     description.dtTaken = QDateTime::fromSecsSinceEpoch(m_tCreated).toLocalTime();
     description.strSummary = m_strSummary;

@@ -92,6 +92,7 @@ CSnapShotWnd* CThumbnailListCtrl::AddSnapshot(std::unique_ptr<CSnapShot> pSnapsh
     m_arrViewers.Add(pViewer);
     UpdateScrollSizes();
     widget()->update();
+    emit SnapshotAdded(pViewer);
     return pViewer;
 }
 

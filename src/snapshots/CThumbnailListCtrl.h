@@ -35,6 +35,12 @@ class CThumbnailListCtrl : public QScrollArea {
     QWidget* Content() const { return widget(); }
 
     void LayoutViewers();
+
+  signals:
+    // A viewer joined the page.
+    void SnapshotAdded(CSnapShotWnd* pViewer);
+
+  public:
     void UpdateScrollSizes();
     void ScrollToPosition(int x, int y);
 

@@ -106,7 +106,9 @@ void SnapFileHandler::Run()
 }
 
 void BeginSnapshotWork(SnapFileHandler& worker, const QString& strPath, const QString& strSourceName,
-                       std::int64_t nMediaTime, bool bEngineWrote)
+                       std::int64_t nMediaTime, bool bEngineWrote, const QString& strSourcePath)
 {
-    worker.Begin(std::make_unique<CSnapShot>(strPath, strSourceName, nMediaTime), bEngineWrote);
+    auto pSnapshot = std::make_unique<CSnapShot>(strPath, strSourceName, nMediaTime);
+    pSnapshot->m_strSourcePath = strSourcePath;
+    worker.Begin(std::move(pSnapshot), bEngineWrote);
 }

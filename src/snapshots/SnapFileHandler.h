@@ -100,7 +100,7 @@ class SnapFileHandler {
 
 // What the main frame's BeginSnapshot does with the path the view chose:
 // makes the record (taken now, from the recording strSourceName at media time
-// nMediaTime ms) and hands it to the window's worker. bEngineWrote: whether
-// the engine's snapshot call succeeded.
+// nMediaTime ms, full path strSourcePath) and hands it to the window's
+// worker. bEngineWrote: whether the engine's snapshot call succeeded.
 void BeginSnapshotWork(SnapFileHandler& worker, const QString& strPath, const QString& strSourceName,
-                       std::int64_t nMediaTime, bool bEngineWrote = true);
+                       std::int64_t nMediaTime, bool bEngineWrote = true, const QString& strSourcePath = {});

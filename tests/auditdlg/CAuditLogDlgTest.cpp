@@ -485,6 +485,11 @@ TEST(AuditLogPrinting, APdfFileGetsThePagesQvvinspectWrites)
         record.Load(logFile);
     }
     PrintingDialog dialog(record.m_log, QString::fromStdString(fromDialog), true);
+    // A log in no package: the files pages list the log alone, as qvvinspect does.
+    dialog.SetEventFiles([&] {
+        return ReportEventFiles{
+            {CheckFile({logFile, EventFileKind::auditLog}, folder.Root(), nullptr, HashFile(logFile))}, {}};
+    });
     dialog.OnPrint();
     ASSERT_TRUE(dialog.m_errors.isEmpty());
 
