@@ -14,6 +14,9 @@ qvv_require(PKG_CONFIG_FOUND "pkg-config" "pkgconf")
 find_package(pugixml QUIET)
 qvv_require(pugixml_FOUND "pugixml" "libpugixml-dev")
 
+find_package(OpenSSL 3 QUIET COMPONENTS Crypto)
+qvv_require(OPENSSL_FOUND "OpenSSL's libcrypto (SHA-256)" "libssl-dev")
+
 find_package(Boost 1.74 QUIET COMPONENTS date_time)
 qvv_require(Boost_FOUND "Boost.DateTime" "libboost-date-time-dev")
 

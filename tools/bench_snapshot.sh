@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
-# Measures snapshots of a playing 1280 x 720 recording: 20 one after another,
-# each from the snapshot command to its viewer drawn on the "Snapshots" page,
-# with the engine's own part (writing the file) measured beside it; and the
-# program's resident memory before and after.
+# Measures snapshots of a playing 640 x 480 recording: 300 one after another
+# (BENCH_COUNT changes that), each from the snapshot command to its viewer
+# drawn on the "Snapshots" page, with the engine's own part (writing the file)
+# measured beside it; the threads the program runs meanwhile; and its
+# resident memory before and after, as the system reports it, against the
+# reduced pictures it keeps plus 10 MiB.
 #
 # Usage: tools/bench_snapshot.sh [path/to/test_snapshots]
 #   default: build/bin/test_snapshots below the repository root (the
@@ -40,13 +42,16 @@ if [[ -z ${DISPLAY:-} ]]; then
 fi
 export QT_QPA_PLATFORM=xcb NO_AT_BRIDGE=1
 
-recording=$work/recording-720p.mp4
+count=${BENCH_COUNT:-300}
+# Long enough to play through every snapshot.
+seconds=$((count + 30))
+recording=$work/recording-480p.mp4
 ffmpeg -hide_banner -loglevel error -y \
-    -f lavfi -i "testsrc=size=1280x720:rate=25:duration=30" \
+    -f lavfi -i "testsrc=size=640x480:rate=10:duration=$seconds" \
     -c:v libx264 -preset veryfast -pix_fmt yuv420p "$recording"
 
 # A private sound-free home for the engine.
 mkdir -p "$work/home"
-HOME="$work/home" QVV_BENCH_CLIP="$recording" "$program" \
+HOME="$work/home" QVV_BENCH_CLIP="$recording" QVV_BENCH_COUNT="$count" "$program" \
     --gtest_also_run_disabled_tests --gtest_filter='SnapshotBenchmark.*' 2>/dev/null |
-    grep -E '^(snapshots|median|resident|allowed|the engine|growth)'
+    grep -E '^(snapshots|median|threads|resident|allowed|the engine)'

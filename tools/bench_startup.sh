@@ -23,23 +23,14 @@ inspect=build/bin/qvvinspect
 [[ -x $player && -x $inspect ]] || { echo "bench_startup: build qvvplayer and qvvinspect first" >&2; exit 1; }
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/qvv-bench-startup-XXXXXX")
-xvfb_pid=""
+. tools/bench_display.sh
 cleanup() {
-    [[ -n $xvfb_pid ]] && kill "$xvfb_pid" 2>/dev/null || true
+    [[ -n $bench_xvfb_pid ]] && kill "$bench_xvfb_pid" 2>/dev/null || true
     rm -rf -- "$work"
 }
 trap cleanup EXIT
 
-if [[ -z ${DISPLAY:-} ]]; then
-    command -v Xvfb >/dev/null || { echo "bench_startup: no display and no Xvfb" >&2; exit 1; }
-    Xvfb -displayfd 1 -screen 0 1280x1024x24 -nolisten tcp >"$work/display" 2>/dev/null &
-    xvfb_pid=$!
-    for _ in $(seq 50); do [[ -s $work/display ]] && break; sleep 0.1; done
-    export DISPLAY=":$(head -n1 "$work/display")"
-fi
-export QT_QPA_PLATFORM=xcb NO_AT_BRIDGE=1
-export XDG_CONFIG_HOME=$work/config XDG_DATA_HOME=$work/data XDG_RUNTIME_DIR=$work/runtime TMPDIR=$work/tmp
-mkdir -p "$XDG_CONFIG_HOME" "$XDG_DATA_HOME" "$TMPDIR" && mkdir -m 700 "$XDG_RUNTIME_DIR"
+bench_use_display "$work" || { echo "bench_startup: no display and no Xvfb" >&2; exit 1; }
 
 echo "Generating $events events x 4 cameras x 10 videos..."
 package=$work/package

@@ -11,7 +11,8 @@
 # Every video is H.264 with a moving test picture, stereo AAC with a 440 Hz
 # tone on the left and an 880 Hz tone on the right channel, and (in .mp4) a
 # text subtitle track. Every event has a metadata XML naming its microphones
-# and a .qvva audit log. All content is fixed, so tests can rely on it.
+# and a .qvva audit log. All content is fixed, so tests can rely on it. The
+# package's checksum list, manifest-sha256.txt, names every file's SHA-256.
 #
 # --quick makes 2-second videos (for tests); the default is 5 seconds.
 #
@@ -320,6 +321,16 @@ write_audit_log "$event/CAR07_20150614_141500.qvva" RE-CAR07-20150614-141500 CAR
 
 printf '# Quorvin Player package: open this file to play the recordings in this folder.\n' \
     >"$output_dir/demo.qvplayer"
+
+# The package's checksum list, in the form the common checksum tools write and
+# check: every file of the package by its path inside it, except the list
+# itself and this script's rebuild marker.
+(
+    cd -- "$output_dir"
+    find . -type f ! -path ./manifest-sha256.txt ! -path "./$kOwnMarker" -printf '%P\0' |
+        LC_ALL=C sort -z | xargs -0 sha256sum --
+) >"$work_dir/manifest-sha256.txt"
+mv -- "$work_dir/manifest-sha256.txt" "$output_dir/manifest-sha256.txt"
 
 finished=1
 printf '%s: demo package made in %s\n' "$program_name" "$output_dir"

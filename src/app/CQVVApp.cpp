@@ -4,14 +4,18 @@
 #include "app/CQVVPlayerDoc.h"
 #include "app/CSingleInstance.h"
 #include "app/CSplashScreenEx.h"
+#include "auditdlg/CAuditLogDlg.h"
 #include "common/SettingsKeys.h"
 #include "engine/DebugOutput.h"
 #include "engine/EngineEnvironment.h"
 #include "gui/AppMessages.h"
+#include "gui/EvidenceFolders.h"
 #include "player/CMainFrame.h"
+#include "player/CPackageIntegrity.h"
 #include "player/CPlayListTreeCtrl.h"
 #include "player/CPlayListWnd.h"
 #include "player/CQVVPlayerView.h"
+#include "player/IntegrityWiring.h"
 #include "res/resource.h"
 #include "snapshots/CThumbnailListCtrl.h"
 #include "snapshots/SnapshotFolder.h"
@@ -71,11 +75,12 @@ CQVVApp::CQVVApp() = default;
 
 CQVVApp::~CQVVApp()
 {
+    SetEvidenceFoldersSource({});
     delete m_pMainFrame.data();
     ::ClearVideoLibrary(m_arrFolders);
 }
 
-bool CQVVApp::InitInstance(const CommandLine& line, const std::vector<std::string>& arrArguments)
+bool CQVVApp::InitInstance(const CommandLine& line, const std::vector<std::string>& /*arrArguments*/)
 {
     const std::string strProgramFolder = ProgramFolder();
     m_strBaseFolder = strProgramFolder;
@@ -83,7 +88,7 @@ bool CQVVApp::InitInstance(const CommandLine& line, const std::vector<std::strin
         m_nExitCode = kExitFailure;
         return false;
     }
-    ReadPackageArgument(line, arrArguments);
+    ReadPackageArgument(line);
     m_bDebug = line.bDebug;
 
     m_pInstance = std::make_unique<CSingleInstance>(QString::fromLatin1(kInstanceKey));
@@ -207,12 +212,32 @@ CMainFrame* CQVVApp::CreateMainFrame(std::vector<std::string> arrEngineArguments
     connect(&view, &CQVVPlayerView::Stopped, &document, [&document] { document.SetTitleFromPath({}); });
     connect(&view, &CQVVPlayerView::SnapshotTaken, pSnapshots, &CThumbnailListCtrl::BeginSnapshot);
 
+    // The evidence files' hashes: marks on the tree, the source video's hash
+    // in snapshots, the event's files in a printed audit report. No output
+    // goes into the package or the played video's folder.
+    CPackageIntegrity* pIntegrity = AttachIntegrity(frame, [this] { return m_strBaseFolder; });
+    SetEvidenceFoldersSource([this] {
+        QStringList arrFolders;
+        if (!m_strBaseFolder.empty())
+            arrFolders << QString::fromStdString(m_strBaseFolder);
+        if (m_pDocument != nullptr && !m_pDocument->GetVideoPath().empty())
+            arrFolders << QString::fromStdString(
+                std::filesystem::path(m_pDocument->GetVideoPath()).parent_path().string());
+        return arrFolders;
+    });
+    const auto prepareAuditLog = [pIntegrity](CAuditLogDlg& dialog) {
+        dialog.SetEvidenceFolders(EvidenceFolders());
+        dialog.SetEventFiles([pIntegrity] { return pIntegrity->CurrentEventFilesNow(); });
+    };
+
     // The frame's commands.
     connect(frame.CommandAction(ID_FILE_OPEN), &QAction::triggered, &document, &CQVVPlayerDoc::OnFileOpen);
     connect(frame.CommandAction(ID_APP_ABOUT), &QAction::triggered, this, &CQVVApp::OnAppAbout);
     connect(frame.CommandAction(ID_FULL_SCREEN), &QAction::triggered, &view, &CQVVPlayerView::OnFullScreen);
     connect(frame.CommandAction(ID_VIEW_AUDIT_LOG), &QAction::triggered, &view,
-            [&view, &tree] { view.OnViewAuditLog(tree.m_bLogAvailable ? tree.m_pCurrentLog : nullptr); });
+            [&view, &tree, prepareAuditLog] {
+                view.OnViewAuditLog(tree.m_bLogAvailable ? tree.m_pCurrentLog : nullptr, prepareAuditLog);
+            });
     connect(&frame, &CMainFrame::Closing, this, &CQVVApp::SetClosing);
 
     // The first fill runs on a worker thread while the window comes up.
@@ -280,7 +305,7 @@ bool CQVVApp::CheckPluginsFolder(const std::string& strProgramFolder)
     return false;
 }
 
-void CQVVApp::ReadPackageArgument(const CommandLine& line, const std::vector<std::string>& arrArguments)
+void CQVVApp::ReadPackageArgument(const CommandLine& line)
 {
     if (line.bPackageArgument) {
         // Only the marker's location matters; its content is never read.
@@ -293,14 +318,15 @@ void CQVVApp::ReadPackageArgument(const CommandLine& line, const std::vector<std
         }
         return;
     }
-    if (arrArguments.size() != 1)
+    if (line.arrOperands.size() != 1)
         return;
     // One folder: that folder is the package. One media file: the program's
     // own package, and the file is played once the window is up.
-    if (IsExistingPath(arrArguments[0], std::filesystem::file_type::directory))
-        m_strBaseFolder = arrArguments[0];
-    else if (IsExistingPath(arrArguments[0], std::filesystem::file_type::regular))
-        m_strStartMedia = arrArguments[0];
+    const std::string& strOperand = line.arrOperands.front();
+    if (IsExistingPath(strOperand, std::filesystem::file_type::directory))
+        m_strBaseFolder = strOperand;
+    else if (IsExistingPath(strOperand, std::filesystem::file_type::regular))
+        m_strStartMedia = strOperand;
 }
 
 void CQVVApp::ShowSplashText(const char* strText)

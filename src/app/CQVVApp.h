@@ -79,7 +79,7 @@ class CQVVApp : public QObject {
 
   private:
     bool CheckPluginsFolder(const std::string& strProgramFolder);
-    void ReadPackageArgument(const CommandLine& line, const std::vector<std::string>& arrArguments);
+    void ReadPackageArgument(const CommandLine& line);
     void ShowSplashText(const char* strText);
     void ReportReadyWhenFilled();
     void WatchTerminationSignals();

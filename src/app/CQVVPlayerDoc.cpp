@@ -1,5 +1,6 @@
 #include "app/CQVVPlayerDoc.h"
 
+#include "gui/PackageText.h"
 #include "library/CVideoDirectory.h"
 #include "library/CVideoFile.h"
 #include "library/ParentFolder.h"
@@ -50,7 +51,7 @@ void CQVVPlayerDoc::OpenVideo(const CVideoFile* pFile)
     UpdateAllViews();
     const CVideoDirectory* pDirectory = pFile->m_pParent;
     if (pDirectory != nullptr && pDirectory->m_pParent != nullptr)
-        SetTitle(QString::fromStdString(pDirectory->m_pParent->GetName()));
+        SetTitle(EventDisplayName(pDirectory->m_pParent->GetName()));
 }
 
 QFileDialog* CQVVPlayerDoc::MakeOpenDialog(QWidget* pOwner)
@@ -102,5 +103,5 @@ void CQVVPlayerDoc::SetTitleFromPath(const std::string& strPath)
     if (strPath.empty())
         SetTitle(kNoSelection);
     else
-        SetTitle(QString::fromStdString(std::filesystem::path(strPath).stem().string()));
+        SetTitle(IsolatedText(std::filesystem::path(strPath).stem().string()));
 }

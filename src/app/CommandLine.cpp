@@ -48,6 +48,7 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arrArguments)
         } else if (strArgument == kDebug) {
             line.bDebug = true;
         } else {
+            line.arrOperands.push_back(strArgument);
             if (bRemaining)
                 strRemaining += ' ';
             strRemaining += strArgument;

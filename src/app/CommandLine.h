@@ -25,6 +25,10 @@ struct CommandLine {
     std::string strDestination;
     // An argument "debug", exact case: verbose engine output.
     bool bDebug = false;
+    // The arguments that are no option nor an option's value, in order: a
+    // start with exactly one of them opens that folder or plays that file,
+    // wherever "debug" stands.
+    std::vector<std::string> arrOperands;
 };
 
 // Reads the arguments that follow the program name. Options may come in any

@@ -7,11 +7,11 @@
 
 ReportPrintResult PrintAuditReportPdf(QIODevice& device, const CAuditRowModel& rows,
                                       const std::string& strRecordingEventID, const QPageLayout& layout,
-                                      int dotsPerInch, int* pPages)
+                                      int dotsPerInch, int* pPages, const ReportEventFiles* pFiles)
 {
     const QRect printable = layout.paintRectPixels(dotsPerInch);
     const QRect page(0, 0, printable.width(), printable.height());
-    CAuditReport report(rows, strRecordingEventID);
+    CAuditReport report(rows, strRecordingEventID, pFiles);
     const int pages = report.Paginate(page.size(), dotsPerInch, dotsPerInch);
     if (pPages != nullptr)
         *pPages = pages;

@@ -15,4 +15,5 @@ class QPageLayout;
 // the device did not take every byte. *pPages receives N.
 ReportPrintResult PrintAuditReportPdf(QIODevice& device, const CAuditRowModel& rows,
                                       const std::string& strRecordingEventID, const QPageLayout& layout,
-                                      int dotsPerInch, int* pPages = nullptr);
+                                      int dotsPerInch, int* pPages = nullptr,
+                                      const ReportEventFiles* pFiles = nullptr);

@@ -5,8 +5,10 @@
 #include "auditdlg/AuditReportPdf.h"
 #include "auditdlg/CAuditGrid.h"
 #include "auditdlg/CAuditReport.h"
+#include "auditdlg/COutputPrintDialog.h"
 #include "common/CFileReplacement.h"
 #include "common/FileCreationMask.h"
+#include "gui/PackageText.h"
 #include "gui/Pictures.h"
 #include "res/resource.h"
 
@@ -15,10 +17,11 @@
 #include <QIcon>
 #include <QLabel>
 #include <QMessageBox>
-#include <QPrintDialog>
 #include <QPrinter>
 #include <QPushButton>
 #include <QSignalBlocker>
+
+#include <optional>
 
 namespace {
 
@@ -87,7 +90,7 @@ CAuditLogDlg::CAuditLogDlg(const CAuditLog& log, QWidget* pParent) : QDialog(pPa
     m_grid->Populate();
 
     m_strRecordingID = m_log.GetRecordingEventID();
-    m_lblRecordingID->setText(QString::fromStdString(m_strRecordingID));
+    m_lblRecordingID->setText(IsolatedText(m_strRecordingID));
 
     m_cmbDisplay = inDialogFont(new QComboBox(this));
     m_cmbDisplay->setEditable(false);
@@ -169,6 +172,10 @@ void CAuditLogDlg::OnPrint()
     }
     printer.setPageOrientation(QPageLayout::Landscape);
     printer.setDocName(QStringLiteral("AuditLog"));
+    std::optional<ReportEventFiles> files;
+    if (m_eventFiles)
+        files = m_eventFiles();
+    const ReportEventFiles* pFiles = files ? &*files : nullptr;
 
     ReportPrintResult result = ReportPrintResult::printed;
     QString where = printer.printerName();
@@ -176,6 +183,14 @@ void CAuditLogDlg::OnPrint()
         // A PDF file gets the pages qvvinspect --report writes, written whole
         // or not at all.
         where = printer.outputFileName();
+        // The print dialog refuses such a file already; nothing else may
+        // bring one here either.
+        if (const QString strRefusal = COutputPrintDialog::Refusal(where, m_arrEvidenceFolders);
+            !strRefusal.isEmpty()) {
+            backToScreen();
+            ShowPrintError(strRefusal);
+            return;
+        }
         // The file's name is replaced whole: a link there is replaced,
         // never followed, and a FIFO or a device is refused.
         CFileReplacement replacement(QFile::encodeName(where).toStdString(), NewFileMode());
@@ -187,14 +202,14 @@ void CAuditLogDlg::OnPrint()
         result = replacement.IsOpen() && file.open(replacement.Descriptor(), QIODevice::WriteOnly,
                                                    QFileDevice::DontCloseHandle)
                      ? PrintAuditReportPdf(file, m_grid->GetRows(), m_log.GetRecordingEventID(), page,
-                                           kPdfResolution)
+                                           kPdfResolution, nullptr, pFiles)
                      : ReportPrintResult::cannotStart;
         const bool bFlushed = file.isOpen() && file.flush() && file.error() == QFileDevice::NoError;
         file.close();
         if (result == ReportPrintResult::printed && (!bFlushed || !replacement.Commit()))
             result = ReportPrintResult::cannotStart;
     } else {
-        result = PrintAuditReport(printer, m_grid->GetRows(), m_log.GetRecordingEventID());
+        result = PrintAuditReport(printer, m_grid->GetRows(), m_log.GetRecordingEventID(), nullptr, pFiles);
         if (result == ReportPrintResult::pageFailed)
             printer.abort();
     }
@@ -206,7 +221,7 @@ void CAuditLogDlg::OnPrint()
 
 bool CAuditLogDlg::ChoosePrinter(QPrinter& printer)
 {
-    QPrintDialog dialog(&printer, this);
+    COutputPrintDialog dialog(&printer, m_arrEvidenceFolders, this);
     dialog.setOption(QAbstractPrintDialog::PrintSelection, false);
     dialog.setOption(QAbstractPrintDialog::PrintPageRange, false);
     dialog.setOption(QAbstractPrintDialog::PrintCurrentPage, false);
@@ -217,5 +232,8 @@ bool CAuditLogDlg::ChoosePrinter(QPrinter& printer)
 
 void CAuditLogDlg::ShowPrintError(const QString& strMessage)
 {
-    QMessageBox::warning(this, QStringLiteral("Error"), strMessage);
+    // The message names the chosen file: shown as it is, never as markup.
+    QMessageBox box(QMessageBox::Warning, QStringLiteral("Error"), strMessage, QMessageBox::Ok, this);
+    box.setTextFormat(Qt::PlainText);
+    box.exec();
 }

@@ -1,9 +1,12 @@
 #pragma once
 
 #include "audit/CAuditLog.h"
+#include "auditdlg/CEventFilesPage.h"
 
 #include <QDialog>
+#include <QStringList>
 
+#include <functional>
 #include <string>
 
 class CAuditGrid;
@@ -32,8 +35,14 @@ class CAuditLogDlg : public QDialog {
     // Closes every group when open, else opens every group, and names the
     // button after what a next click does.
     void OnExpandAll();
-    // Prints the whole log, every group open, as a landscape report.
+    // Prints the whole log, every group open, as a landscape report, ended
+    // by the event's files when a source of them was given.
     void OnPrint();
+    // The folders no report file may go into: the open package's.
+    void SetEvidenceFolders(const QStringList& arrFolders) { m_arrEvidenceFolders = arrFolders; }
+    // Where the report's "Files of this recording event" come from, asked
+    // when printing starts.
+    void SetEventFiles(std::function<ReportEventFiles()> source) { m_eventFiles = std::move(source); }
 
     const std::string& GetRecordingID() const { return m_strRecordingID; }
     const CAuditLog& GetLog() const { return m_log; }
@@ -45,6 +54,7 @@ class CAuditLogDlg : public QDialog {
 
   protected:
     // Shows the print dialog for the printer; false when the user cancels.
+    // A PDF file inside an evidence folder is refused there and then.
     virtual bool ChoosePrinter(QPrinter& printer);
     // Tells the user that the report could not be printed.
     virtual void ShowPrintError(const QString& strMessage);
@@ -58,4 +68,6 @@ class CAuditLogDlg : public QDialog {
     QPushButton* m_btnExpand = nullptr;
     QPushButton* m_btnClose = nullptr;
     QPushButton* m_btnPrint = nullptr;
+    QStringList m_arrEvidenceFolders;
+    std::function<ReportEventFiles()> m_eventFiles;
 };

@@ -3,6 +3,7 @@
 #include "audit/CAuditRowModel.h"
 #include "auditdlg/AuditCellDrawing.h"
 #include "auditdlg/CPainterSurface.h"
+#include "gui/PackageText.h"
 #include "gui/TextDrawing.h"
 
 #include <QPageLayout>
@@ -46,9 +47,12 @@ template <typename SizeOf> std::vector<std::pair<int, int>> CutBands(int count, 
 
 } // namespace
 
-CAuditReport::CAuditReport(const CAuditRowModel& rows, std::string strRecordingEventID)
+CAuditReport::CAuditReport(const CAuditRowModel& rows, std::string strRecordingEventID,
+                           const ReportEventFiles* pFiles)
     : m_rows(rows), m_strRecordingEventID(std::move(strRecordingEventID))
 {
+    if (pFiles != nullptr)
+        m_filesPage.emplace(*pFiles);
 }
 
 int CAuditReport::Paginate(const QSize& page, double dpiX, double dpiY)
@@ -72,6 +76,8 @@ int CAuditReport::Paginate(const QSize& page, double dpiX, double dpiY)
     m_columnBands = CutBands(CAuditRowModel::kColumnCount, width, &CAuditRowModel::GetColumnWidth);
     if (m_rowBands.empty())
         m_columnBands.clear();
+    // The files end a report; a report without rows is none (nothing is printed).
+    m_nFilePages = m_filesPage && GetGridPageCount() > 0 ? m_filesPage->Paginate(page, dpiX, dpiY) : 0;
     return GetPageCount();
 }
 
@@ -85,8 +91,7 @@ QString CAuditReport::FormatTitle(const QDateTime& time)
 
 QString CAuditReport::FormatRecordingLine(const std::string& strRecordingEventID)
 {
-    return QStringLiteral("Recording Event ID: ") +
-           QString::fromUtf8(strRecordingEventID.data(), static_cast<qsizetype>(strRecordingEventID.size()));
+    return QStringLiteral("Recording Event ID: ") + IsolatedText(strRecordingEventID);
 }
 
 void CAuditReport::PrintReportPage(QPainter& painter, const QRect& page, int nPage) const
@@ -100,6 +105,10 @@ void CAuditReport::PrintReportPage(CDrawingSurface& surface, const QRect& page, 
     const int columnBands = static_cast<int>(m_columnBands.size());
     if (nPage < 1 || nPage > GetPageCount())
         return;
+    if (nPage > GetGridPageCount()) {
+        m_filesPage->PrintPage(surface, page, nPage - GetGridPageCount());
+        return;
+    }
     if (nPage == 1)
         DrawHeader(surface, page);
     DrawGridPage(surface, (nPage - 1) / columnBands, (nPage - 1) % columnBands);
@@ -111,8 +120,10 @@ void CAuditReport::DrawHeader(CDrawingSurface& surface, const QRect& page) const
     surface.DrawTextAt(page.width() / 2 - kHeaderCharacterShift * static_cast<int>(title.size()), kTitleTop,
                        title, kHeaderFont, Qt::black);
     const QString line = FormatRecordingLine(m_strRecordingEventID);
-    surface.DrawTextAt(page.width() / 2 - kHeaderCharacterShift * static_cast<int>(line.size()),
-                       kRecordingLineTop, line, kHeaderFont, Qt::black);
+    // The isolates around the identifier take no room.
+    const int shown = static_cast<int>(line.size() - line.count(QChar(0x2068)) - line.count(QChar(0x2069)));
+    surface.DrawTextAt(page.width() / 2 - kHeaderCharacterShift * shown, kRecordingLineTop, line, kHeaderFont,
+                       Qt::black);
 }
 
 void CAuditReport::DrawGridPage(CDrawingSurface& surface, int rowBand, int columnBand) const
@@ -169,14 +180,15 @@ void CAuditReport::DrawGridPage(CDrawingSurface& surface, int rowBand, int colum
 }
 
 ReportPrintResult PrintAuditReport(QPagedPaintDevice& device, const CAuditRowModel& rows,
-                                   const std::string& strRecordingEventID, int* pPages)
+                                   const std::string& strRecordingEventID, int* pPages,
+                                   const ReportEventFiles* pFiles)
 {
     const int dpiX = device.logicalDpiX();
     const int dpiY = device.logicalDpiY();
     const QRect printable = device.pageLayout().paintRectPixels(dpiX);
     const QRect page(0, 0, printable.width(), printable.height());
 
-    CAuditReport report(rows, strRecordingEventID);
+    CAuditReport report(rows, strRecordingEventID, pFiles);
     const int pages = report.Paginate(page.size(), dpiX, dpiY);
     if (pPages != nullptr)
         *pPages = pages;

@@ -1,10 +1,13 @@
 #pragma once
 
+#include "auditdlg/CEventFilesPage.h"
+
 #include <QDateTime>
 #include <QRect>
 #include <QSize>
 #include <QString>
 
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -25,6 +28,8 @@ class QPainter;
 // and the shown rows into bands that fit the height, never splitting a row or
 // a column (a row or column larger than a page gets a page of its own).
 // Pages run band by band, all column bands of the first row band first.
+// When the event's files are given, their pages ("Files of this recording
+// event") end the report; a report without rows stays without pages.
 class CAuditReport {
   public:
     static constexpr double kMarginMm = 25.0;
@@ -32,13 +37,15 @@ class CAuditReport {
     static constexpr double kPixelsPerMmY = 3.78;
 
     // Refers to the rows (which must outlive the report); hidden rows are not printed.
-    CAuditReport(const CAuditRowModel& rows, std::string strRecordingEventID);
+    CAuditReport(const CAuditRowModel& rows, std::string strRecordingEventID,
+                 const ReportEventFiles* pFiles = nullptr);
 
     // Lays the grid out for pages of this size in device units (printer
     // dots) at this resolution; returns the page count N, which is 0 when
     // no row is shown.
     int Paginate(const QSize& page, double dpiX, double dpiY);
-    int GetPageCount() const { return static_cast<int>(m_rowBands.size() * m_columnBands.size()); }
+    int GetPageCount() const { return GetGridPageCount() + m_nFilePages; }
+    int GetGridPageCount() const { return static_cast<int>(m_rowBands.size() * m_columnBands.size()); }
 
     // Draws page nPage (from 1) into the page rectangle (0, 0, W, H) in
     // device units. Page 1 starts with the title, which carries the current
@@ -55,6 +62,8 @@ class CAuditReport {
 
     const CAuditRowModel& m_rows;
     std::string m_strRecordingEventID;
+    std::optional<CEventFilesPage> m_filesPage;
+    int m_nFilePages = 0;
     // The shown rows, in order, and the bands cut from them: [first, end)
     // positions in m_shownRows.
     std::vector<int> m_shownRows;
@@ -77,4 +86,5 @@ enum class ReportPrintResult {
 // Prints the whole report onto a printer or PDF writer at its own resolution,
 // in its printable area; *pPages receives N.
 ReportPrintResult PrintAuditReport(QPagedPaintDevice& device, const CAuditRowModel& rows,
-                                   const std::string& strRecordingEventID, int* pPages = nullptr);
+                                   const std::string& strRecordingEventID, int* pPages = nullptr,
+                                   const ReportEventFiles* pFiles = nullptr);

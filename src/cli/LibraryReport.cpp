@@ -12,9 +12,6 @@
 #include <ostream>
 #include <vector>
 
-namespace {
-
-// Why the package folder cannot be listed, or empty when it can.
 std::string PackageFolderProblem(const std::string& packageDir)
 {
     struct stat st {};
@@ -28,6 +25,8 @@ std::string PackageFolderProblem(const std::string& packageDir)
     closedir(dir);
     return {};
 }
+
+namespace {
 
 // Every name, path and label goes through TerminalText: they come from the
 // package and may hold line breaks or terminal escapes.
@@ -55,8 +54,11 @@ void PrintText(const std::string& packageDir, const VideoLibrary& library, std::
     }
 }
 
-void PrintJson(const std::string& packageDir, const VideoLibrary& library,
-               const std::vector<UnreadableFolder>& unreadable, std::ostream& out)
+} // namespace
+
+void PrintLibraryJson(const std::string& packageDir, const VideoLibrary& library,
+                      const std::vector<UnreadableFolder>& unreadable, std::ostream& out,
+                      const EventJsonMembers& eventMembers)
 {
     const auto list = [&out](const auto& items, auto&& printItem) {
         out << '[';
@@ -88,6 +90,8 @@ void PrintJson(const std::string& packageDir, const VideoLibrary& library,
             });
             out << '}';
         });
+        if (eventMembers)
+            eventMembers(event, out);
         out << '}';
     });
     out << ",\"unreadable\":[";
@@ -96,8 +100,6 @@ void PrintJson(const std::string& packageDir, const VideoLibrary& library,
             << ",\"reason\":" << JsonQuote(std::strerror(unreadable[i].nError)) << '}';
     out << "]}\n";
 }
-
-} // namespace
 
 int InspectLibrary(const std::string& packageDir, bool json, std::ostream& out, std::ostream& err)
 {
@@ -117,7 +119,7 @@ int InspectLibrary(const std::string& packageDir, bool json, std::ostream& out, 
         err << "qvvinspect: cannot read folder " << TerminalText(folder.strPath) << ": "
             << std::strerror(folder.nError) << "\n";
     if (json)
-        PrintJson(packageDir, library, unreadable, out);
+        PrintLibraryJson(packageDir, library, unreadable, out);
     else
         PrintText(packageDir, library, out);
     return kExitOk;

@@ -7,7 +7,15 @@
 #include "audit/CAuditRowModel.h"
 #include "audit/CDisplayFilterList.h"
 #include "auditdlg/AuditReportPdf.h"
+#include "cli/HashProgress.h"
+#include "cli/PackageHashes.h"
 #include "cli/Reports.h"
+#include "cli/TerminalText.h"
+#include "common/OutputPlace.h"
+#include "integrity/CPackageManifest.h"
+#include "library/CJFile.h"
+#include "library/CPath.h"
+#include "library/VideoLibrary.h"
 
 #include <QFile>
 #include <QGuiApplication>
@@ -22,6 +30,7 @@
 #include <new>
 #include <ostream>
 #include <system_error>
+#include <unordered_set>
 
 namespace {
 
@@ -54,6 +63,65 @@ std::unique_ptr<QGuiApplication> MakeApplication()
     return std::make_unique<QGuiApplication>(argc, argv);
 }
 
+// Whether a folder shows itself as a package: it holds a package marker or
+// a checksum list. Only such a folder is scanned unasked (not, say, the
+// temporary folder a log was copied to).
+bool LooksLikePackage(const std::string& folder)
+{
+    CJFile files;
+    return !files.FindDirectoryEntries(CPath::Join(folder, "*.qvplayer"), CJFile::kAttrNormal).empty() ||
+           !CPackageManifest::FindManifest(folder).empty();
+}
+
+// The files of the event the log belongs to: the log's event is looked for
+// in `packageDir`, or else in the folder above the log's folder or the one
+// above that when it looks like a package (the log lies in its event folder
+// or one below it). A log found in no package gives only itself.
+ReportEventFiles FilesOfLogEvent(const std::string& logFile, const std::optional<std::string>& givenPackage,
+                                 std::ostream& err)
+{
+    namespace fs = std::filesystem;
+    CHashProgress progress(err, ErrorIsTerminal());
+    std::vector<std::string> candidates;
+    if (givenPackage) {
+        candidates.push_back(*givenPackage);
+    } else {
+        std::error_code error;
+        fs::path folder = fs::absolute(logFile, error).parent_path();
+        for (int up = 0; up < 2 && folder.has_relative_path(); ++up) {
+            folder = folder.parent_path();
+            if (folder.has_relative_path() && LooksLikePackage(folder.string()))
+                candidates.push_back(folder.string());
+        }
+    }
+    for (const std::string& packageDir : candidates) {
+        VideoLibrary library;
+        LoadVideoLibrary(packageDir, library);
+        for (const auto& event : library) {
+            if (event->m_auditLogFile.m_strPath.empty() ||
+                !SameFile(event->m_auditLogFile.m_strPath, logFile))
+                continue;
+            CPackageManifest manifest;
+            const std::string manifestPath = CPackageManifest::FindManifest(packageDir);
+            if (!manifestPath.empty()) {
+                std::unordered_set<std::string> wanted;
+                for (const EventFile& file : ListEventFiles(*event))
+                    wanted.insert(PackageRelativePath(packageDir, file.path));
+                manifest.Load(manifestPath, packageDir, wanted);
+            }
+            return ReportEventFiles{
+                CheckEventFiles(*event, packageDir, manifestPath.empty() ? nullptr : &manifest, progress),
+                manifest.GetName()};
+        }
+    }
+    if (givenPackage)
+        err << "qvvinspect: " << TerminalText(logFile) << " is the audit log of no event of "
+            << TerminalText(*givenPackage) << "; the report lists the log alone\n";
+    const EventFile log{logFile, EventFileKind::auditLog};
+    return ReportEventFiles{
+        {CheckFile(log, fs::path(logFile).parent_path().string(), nullptr, HashFile(logFile))}, {}};
+}
+
 QPageSize LocalPaper()
 {
     return QLocale::system().measurementSystem() == QLocale::ImperialUSSystem ? QPageSize(QPageSize::Letter)
@@ -63,19 +131,28 @@ QPageSize LocalPaper()
 } // namespace
 
 int WriteAuditReportPdf(const std::string& logFile, const std::optional<std::string>& filterLabel,
-                        const std::string& outFile, std::ostream& out, std::ostream& err)
+                        const std::string& outFile, std::ostream& out, std::ostream& err,
+                        const std::optional<std::string>& packageDir)
 {
     if (SameFile(logFile, outFile)) {
         err << "qvvinspect: " << outFile << ": will not replace the audit log with its report\n";
         return kExitOutputError;
     }
-
     // The rows as the Print button prints them: printed heights, every group
     // open. A log that is not available gets no report, as the dialog never
     // opens for it; so does one that memory cannot hold laid out.
     ShownAuditLog shown;
     if (const int status = ShowAuditLog(logFile, filterLabel, true, shown, err); status != kExitOk)
         return status;
+    // The log's folder is part of the package, which is evidence: no report
+    // goes into it, by whatever path or link.
+    const std::string logFolder = std::filesystem::path(logFile).parent_path().string();
+    if (IsInsideFolder(outFile, logFolder.empty() ? std::string(".") : logFolder)) {
+        err << "qvvinspect: " << outFile
+            << ": will not write into the folder of the audit log, which is part of the package; "
+               "choose a place outside it\n";
+        return kExitOutputError;
+    }
     if (!shown.failure.empty()) {
         out << "Audit Log for this View is not available (" << shown.failure << "). No report written.\n";
         return kExitOk;
@@ -96,10 +173,12 @@ int WriteAuditReportPdf(const std::string& logFile, const std::optional<std::str
         return kExitOutputError;
     }
 
+    const ReportEventFiles files = FilesOfLogEvent(logFile, packageDir, err);
     int pages = 0;
-    const ReportPrintResult result = PrintAuditReportPdf(
-        file, rows, log.GetRecordingEventID(),
-        QPageLayout(LocalPaper(), QPageLayout::Landscape, QMarginsF(0, 0, 0, 0)), kReportResolution, &pages);
+    const ReportPrintResult result =
+        PrintAuditReportPdf(file, rows, log.GetRecordingEventID(),
+                            QPageLayout(LocalPaper(), QPageLayout::Landscape, QMarginsF(0, 0, 0, 0)),
+                            kReportResolution, &pages, &files);
     const bool bWritten = result != ReportPrintResult::cannotStart &&
                           result != ReportPrintResult::pageFailed && file.flush() &&
                           file.error() == QFileDevice::NoError;

@@ -12,5 +12,11 @@ constexpr int kExitOutputError = 1;
 // when one is given) to a PDF file, replacing it only once the whole report
 // is written. No window is opened. A log that cannot be read completely gets
 // no report (the dialog is never opened for it): status 0 with a note.
+//
+// The report ends with the pages "Files of this recording event": the
+// files of the log's event, hashed now, found in `packageDir` or, without
+// it, in the folder one or two above the log that holds a package marker or
+// a checksum list.
 int WriteAuditReportPdf(const std::string& logFile, const std::optional<std::string>& filterLabel,
-                        const std::string& outFile, std::ostream& out, std::ostream& err);
+                        const std::string& outFile, std::ostream& out, std::ostream& err,
+                        const std::optional<std::string>& packageDir = std::nullopt);

@@ -3,9 +3,13 @@
 #include "audit/CAuditLogFile.h"
 #include "audit/CAuditRowModel.h"
 
+#include "library/VideoLibrary.h"
+
+#include <functional>
 #include <iosfwd>
 #include <optional>
 #include <string>
+#include <vector>
 
 // Exit statuses of qvvinspect.
 constexpr int kExitOk = 0;
@@ -16,6 +20,17 @@ constexpr int kExitUsage = 64;
 // folder the scan could not read gets a line on `err` and an entry in the
 // JSON document's "unreadable" array; the rest is listed all the same.
 int InspectLibrary(const std::string& packageDir, bool json, std::ostream& out, std::ostream& err);
+
+// Why a package folder cannot be listed, or empty when it can.
+std::string PackageFolderProblem(const std::string& packageDir);
+
+// Writes more members into an event's JSON object (each starting with a comma).
+using EventJsonMembers = std::function<void(const ParentFolder& event, std::ostream& out)>;
+
+// The library as the JSON document of InspectLibrary.
+void PrintLibraryJson(const std::string& packageDir, const VideoLibrary& library,
+                      const std::vector<UnreadableFolder>& unreadable, std::ostream& out,
+                      const EventJsonMembers& eventMembers = {});
 
 // Prints an audit log's recording event ID, availability, shown groups and grid rows.
 int InspectAudit(const std::string& logFile, const std::optional<std::string>& filterLabel, bool printHeights,

@@ -13,6 +13,21 @@ void AppendOctal(std::string& out, unsigned char byte)
     out += escape;
 }
 
+// The bidirectional controls (U+061C, U+200E, U+200F, U+202A to U+202E,
+// U+2066 to U+2069): shown raw, they turn the text after them around on the
+// terminal, so a name could make the tool's own output read differently.
+bool IsBidiControl(std::string_view sequence)
+{
+    if (sequence.size() == 2)
+        return sequence == "\xD8\x9C";
+    if (sequence.size() != 3 || sequence[0] != '\xE2')
+        return false;
+    const auto second = static_cast<unsigned char>(sequence[1]);
+    const auto third = static_cast<unsigned char>(sequence[2]);
+    return (second == 0x80 && (third == 0x8E || third == 0x8F || (third >= 0xAA && third <= 0xAE))) ||
+           (second == 0x81 && third >= 0xA6 && third <= 0xA9);
+}
+
 } // namespace
 
 std::string TerminalText(std::string_view text)
@@ -25,8 +40,9 @@ std::string TerminalText(std::string_view text)
             const std::size_t length = Utf8SequenceLength(text, i);
             // U+0080 to U+009F, the C1 controls, are 0xC2 0x80 to 0xC2 0x9F.
             const bool c1 = length == 2 && c == 0xC2 && static_cast<unsigned char>(text[i + 1]) < 0xA0;
-            if (length == 0 || c1) {
-                const std::size_t count = c1 ? 2 : 1;
+            const bool bidi = length != 0 && IsBidiControl(text.substr(i, length));
+            if (length == 0 || c1 || bidi) {
+                const std::size_t count = length == 0 ? 1 : length;
                 for (std::size_t k = 0; k < count; ++k)
                     AppendOctal(out, static_cast<unsigned char>(text[i + k]));
                 i += count;

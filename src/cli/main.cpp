@@ -1,3 +1,4 @@
+#include "cli/PackageHashes.h"
 #include "cli/Reports.h"
 #ifdef QVV_HAVE_REPORT_PDF
 #include "cli/ReportPdf.h"
@@ -14,9 +15,11 @@ namespace {
 void PrintUsage(std::ostream& out)
 {
     out << "usage: qvvinspect [--json] PACKAGE_DIR\n"
+           "       qvvinspect --hash [--json] PACKAGE_DIR\n"
+           "       qvvinspect --verify PACKAGE_DIR\n"
            "       qvvinspect --audit FILE.qvva [--filter LABEL] [--print] [--json]\n"
 #ifdef QVV_HAVE_REPORT_PDF
-           "       qvvinspect --audit FILE.qvva [--filter LABEL] --report OUT.pdf\n"
+           "       qvvinspect --audit FILE.qvva [--filter LABEL] --report OUT.pdf [--package PACKAGE_DIR]\n"
 #endif
         ;
 }
@@ -34,9 +37,12 @@ int main(int argc, char** argv)
 {
     bool json = false;
     bool print = false;
+    bool hash = false;
+    bool verify = false;
     std::optional<std::string> auditFile;
     std::optional<std::string> filter;
     std::optional<std::string> report;
+    std::optional<std::string> package;
     std::vector<std::string> operands;
 
     for (int i = 1; i < argc; ++i) {
@@ -49,10 +55,17 @@ int main(int argc, char** argv)
             json = true;
         } else if (arg == "--print") {
             print = true;
-        } else if (arg == "--audit" || arg == "--filter" || arg == "--report") {
+        } else if (arg == "--hash") {
+            hash = true;
+        } else if (arg == "--verify") {
+            verify = true;
+        } else if (arg == "--audit" || arg == "--filter" || arg == "--report" || arg == "--package") {
             if (i + 1 >= argc)
                 return UsageError(std::string(arg) + " needs a value");
-            (arg == "--audit" ? auditFile : arg == "--filter" ? filter : report) = argv[++i];
+            (arg == "--audit"    ? auditFile
+             : arg == "--filter" ? filter
+             : arg == "--report" ? report
+                                 : package) = argv[++i];
         } else if (arg == "--") {
             for (++i; i < argc; ++i)
                 operands.emplace_back(argv[i]);
@@ -63,6 +76,8 @@ int main(int argc, char** argv)
         }
     }
 
+    if (auditFile && (hash || verify))
+        return UsageError("--hash and --verify take a package folder, not --audit");
     if (auditFile) {
         if (!operands.empty())
             return UsageError("--audit takes no package folder");
@@ -70,16 +85,25 @@ int main(int argc, char** argv)
 #ifdef QVV_HAVE_REPORT_PDF
             if (print || json)
                 return UsageError("--report takes neither --print nor --json");
-            return WriteAuditReportPdf(*auditFile, filter, *report, std::cout, std::cerr);
+            return WriteAuditReportPdf(*auditFile, filter, *report, std::cout, std::cerr, package);
 #else
             return UsageError("--report is not built into this qvvinspect (it needs Qt)");
 #endif
         }
+        if (package)
+            return UsageError("--package goes with --report");
         return InspectAudit(*auditFile, filter, print, json, std::cout, std::cerr);
     }
-    if (filter || print || report)
-        return UsageError("--filter, --print and --report go with --audit");
+    if (filter || print || report || package)
+        return UsageError("--filter, --print, --report and --package go with --audit");
     if (operands.size() != 1)
         return UsageError("one package folder is needed");
+    if (verify) {
+        if (hash || json)
+            return UsageError("--verify takes neither --hash nor --json");
+        return VerifyPackage(operands.front(), std::cout, std::cerr);
+    }
+    if (hash)
+        return HashPackage(operands.front(), json, std::cout, std::cerr);
     return InspectLibrary(operands.front(), json, std::cout, std::cerr);
 }

@@ -119,9 +119,7 @@ void WriteEngineLog(void* /*data*/, int nLevel, const libvlc_log_t* pContext, co
     WriteDebugOutput(strLine);
 }
 
-void DropEngineLog(void*, int, const libvlc_log_t*, const char*, va_list)
-{
-}
+void DropEngineLog(void*, int, const libvlc_log_t*, const char*, va_list) {}
 
 } // namespace
 

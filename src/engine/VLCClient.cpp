@@ -310,10 +310,10 @@ float CVLCClient::Rate()
     return Engine("CVLCClient::Rate", [&] { return libvlc_media_player_get_rate(m_pPlayer.get()); });
 }
 
-void CVLCClient::SnapShot(const std::string& strPath)
+bool CVLCClient::SnapShot(const std::string& strPath)
 {
     if (!m_pPlayer)
-        return;
+        return false;
     // The engine captures at normal speed only; the rate goes back to what
     // it was on every way out.
     const float fRate = Rate();
@@ -324,13 +324,16 @@ void CVLCClient::SnapShot(const std::string& strPath)
     const int bHasVideo =
         Engine("CVLCClient::SnapShot", [&] { return libvlc_media_player_has_vout(m_pPlayer.get()); });
     // An empty path would make the engine pick a folder of its own.
+    bool bTaken = false;
     if (bHasVideo > 0 && !strPath.empty()) {
-        Engine("CVLCClient::SnapShot",
-               [&] { return libvlc_video_take_snapshot(m_pPlayer.get(), 0, strPath.c_str(), 0, 0); });
+        bTaken = Engine("CVLCClient::SnapShot", [&] {
+                     return libvlc_video_take_snapshot(m_pPlayer.get(), 0, strPath.c_str(), 0, 0);
+                 }) == 0;
     }
 
     if (bRestore)
         Rate(fRate);
+    return bTaken;
 }
 
 int CVLCClient::FirstSubtitleTrack()

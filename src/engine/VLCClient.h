@@ -117,7 +117,10 @@ class CVLCClient {
     float FramesPerSecond();
     void Rate(float fRate);
     float Rate();
-    void SnapShot(const std::string& strPath);
+    // Writes the current picture to strPath as PNG. The engine does so before
+    // it returns: false when it could not (no player, no video output, the
+    // engine's refusal); true promises no file, which is checked apart.
+    bool SnapShot(const std::string& strPath);
     int EnableSubTitles(int bOn);
     void Volume(int nVolume);
     // The sound output's volume, -1 while there is none.

@@ -186,11 +186,14 @@ void CMainFrame::BuildStatusBar()
     m_pStatePane = new QLabel(QStringLiteral("Ready"), pBar);
     m_pStatePane->setObjectName(QStringLiteral("StatePane"));
     m_pStatePane->setMinimumWidth(m_pStatePane->fontMetrics().horizontalAdvance(kStateWidthText) + 12);
+    // The state pane names files that could not be played: never markup.
+    m_pStatePane->setTextFormat(Qt::PlainText);
     pBar->addWidget(m_pStatePane);
     m_pTimePane = new QLabel(QString(17, QLatin1Char(' ')), pBar);
     m_pTimePane->setObjectName(QStringLiteral("TimePane"));
     m_pTimePane->setMinimumWidth(m_pTimePane->fontMetrics().horizontalAdvance(kTimeWidthText) + 12);
     m_pTimePane->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    m_pTimePane->setTextFormat(Qt::PlainText);
     pBar->addPermanentWidget(m_pTimePane);
 }
 

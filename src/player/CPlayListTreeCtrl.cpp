@@ -1,5 +1,6 @@
 #include "player/CPlayListTreeCtrl.h"
 
+#include "gui/PackageText.h"
 #include "gui/Pictures.h"
 #include "library/CVideoDirectory.h"
 #include "library/CVideoFile.h"
@@ -33,11 +34,10 @@ template <typename T> T* ItemObject(const QTreeWidgetItem* pItem)
     return reinterpret_cast<T*>(pItem->data(0, CPlayListTreeCtrl::ItemObjectRole).value<quintptr>());
 }
 
-QTreeWidgetItem* MakeItem(const std::string& strText, int nKind, QVariant object, int nImage,
-                          int nSelectedImage)
+QTreeWidgetItem* MakeItem(const QString& strText, int nKind, QVariant object, int nImage, int nSelectedImage)
 {
     auto* pItem = new QTreeWidgetItem;
-    pItem->setText(0, QString::fromStdString(strText));
+    pItem->setText(0, strText);
     pItem->setData(0, CPlayListTreeCtrl::ItemObjectRole, std::move(object));
     pItem->setData(0, CPlayListTreeCtrl::ItemKindRole, nKind);
     pItem->setData(0, CPlayListTreeCtrl::ImageRole, nImage);
@@ -53,14 +53,15 @@ std::vector<QTreeWidgetItem*> MakeEventItems(const VideoLibrary& arrFolders, int
     arrItems.reserve(static_cast<std::size_t>(std::max(0, nTo - nFrom)));
     for (int i = nFrom; i < nTo; ++i) {
         ParentFolder* pEvent = arrFolders[i].get();
-        QTreeWidgetItem* pEventItem =
-            MakeItem(pEvent->m_strName, CPlayListTreeCtrl::kEvent, ObjectData(pEvent), 1, 0);
+        QTreeWidgetItem* pEventItem = MakeItem(EventDisplayName(pEvent->m_strName), CPlayListTreeCtrl::kEvent,
+                                               ObjectData(pEvent), 1, 0);
         for (const auto& pDirectory : pEvent->m_arrDirectories) {
-            QTreeWidgetItem* pCameraItem = MakeItem(pDirectory->GetCameraLabel(), CPlayListTreeCtrl::kCamera,
-                                                    ObjectData(pDirectory.get()), 2, 2);
+            QTreeWidgetItem* pCameraItem =
+                MakeItem(QString::fromStdString(pDirectory->GetCameraLabel()), CPlayListTreeCtrl::kCamera,
+                         ObjectData(pDirectory.get()), 2, 2);
             for (const auto& pFile : pDirectory->m_arrFiles)
-                pCameraItem->addChild(
-                    MakeItem(pFile->m_strLabel, CPlayListTreeCtrl::kVideo, ObjectData(pFile.get()), 2, 2));
+                pCameraItem->addChild(MakeItem(QString::fromStdString(pFile->m_strLabel),
+                                               CPlayListTreeCtrl::kVideo, ObjectData(pFile.get()), 2, 2));
             pEventItem->addChild(pCameraItem);
         }
         arrItems.push_back(pEventItem);

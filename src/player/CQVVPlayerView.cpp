@@ -3,6 +3,8 @@
 #include "auditdlg/CAuditLogDlg.h"
 #include "engine/VLCClient.h"
 #include "gui/AppMessages.h"
+#include "gui/EvidenceFolders.h"
+#include "gui/PackageText.h"
 #include "player/CAddPanel.h"
 #include "player/CElidedLabel.h"
 #include "player/CPictureButton.h"
@@ -22,9 +24,13 @@
 #include <QPushButton>
 #include <QShortcut>
 #include <QSlider>
+#include <QTimer>
+
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <array>
+#include <filesystem>
 
 namespace {
 
@@ -34,6 +40,9 @@ constexpr int kStripHeight = 120;
 constexpr int kFullScreenBar = 9;
 // The widest a microphone label grows; a longer name is elided.
 constexpr int kMicLabelMaxWidth = 120;
+// Time a loaded file has to start playing or fail before the view gives it
+// up as one that cannot be played.
+constexpr int kOpenTimeoutMs = 8000;
 
 const QString kBlankTime(17, QLatin1Char(' '));
 
@@ -338,10 +347,69 @@ void CQVVPlayerView::OnUpdate(const CPlayItem& item)
 {
     if (item.strPath.empty())
         return;
+    const std::string strPath = item.strPath;
+    // Only a regular file goes to the engine: opening a FIFO for reading
+    // would wait for a writer for ever, and a file that is gone has nothing
+    // to play.
+    struct stat status {};
+    if (::stat(strPath.c_str(), &status) != 0 || !S_ISREG(status.st_mode)) {
+        m_item = item;
+        RefreshAudioLabels();
+        EndUnplayableLoad(strPath);
+        return;
+    }
     LoadVideo(item);
     PlayOrResume();
+    // A file that neither plays nor fails in time is given up.
+    const std::uint64_t nLoad = m_nLoad;
+    QTimer::singleShot(kOpenTimeoutMs, this, [this, nLoad, strPath] {
+        if (nLoad == m_nLoad && m_nLoadSettled != nLoad)
+            EndUnplayableLoad(strPath);
+    });
     // The player's keys reach the video from now on.
     setFocus(Qt::OtherFocusReason);
+}
+
+bool CQVVPlayerView::EndOfLoadIsFailure()
+{
+    // An end before the load showed any media is the engine's error, or
+    // nothing it could play; the engine may report the end more than once.
+    if (m_nLoadSettled != m_nLoad)
+        m_nLoadFailed = m_nLoad;
+    m_nLoadSettled = m_nLoad;
+    return m_nLoadFailed == m_nLoad;
+}
+
+void CQVVPlayerView::NoteMediaShown()
+{
+    // A length or a time played: the engine found something to play.
+    if (m_pClient->Length() > 0 || m_pClient->CurrentTime() > 0)
+        m_nLoadSettled = m_nLoad;
+}
+
+QString CQVVPlayerView::UnplayableText(const std::string& strPath)
+{
+    return QStringLiteral("Ready - unable to play %1")
+        .arg(IsolatedText(std::filesystem::path(strPath).filename().string()));
+}
+
+void CQVVPlayerView::EndUnplayableLoad(const std::string& strPath)
+{
+    // Whatever the engine still reports of this load is dropped.
+    m_link.nLoad = 0;
+    m_nLoad = ++m_nLoadsMade;
+    m_nLoadSettled = m_nLoad;
+    m_pClient->Stop();
+    m_bStarted = 0;
+    m_sliderPosition->setValue(0);
+    EnableControls(ViewState::Idle);
+    m_strTimeText = kBlankTime;
+    SetTimeText(m_strTimeText);
+    ShowVideoArea(false);
+    if (m_bFullScreen != 0)
+        OnFullScreen();
+    ++m_nStatusWrites;
+    SetStateText(UnplayableText(strPath));
 }
 
 void CQVVPlayerView::LoadVideo(const CPlayItem& item)
@@ -418,6 +486,7 @@ void CQVVPlayerView::OnPlay()
 
 void CQVVPlayerView::OnStop()
 {
+    m_nLoadSettled = m_nLoad;
     m_bStarted = 0;
     // Stop and release as one request: a queued item cannot start between.
     m_pClient->Stop();
@@ -523,12 +592,14 @@ void CQVVPlayerView::OnSnapshot()
     // and the failure is reported where the snapshot was to show.
     const QString strPath = NextSnapshotFilePath();
     const std::int64_t nMediaTime = m_pClient->CurrentTime();
-    m_pClient->SnapShot(strPath.toStdString());
-    const QString strSource = QFileInfo(QString::fromStdString(m_item.strPath)).fileName();
-    emit SnapshotTaken(strPath, strSource, nMediaTime);
+    // The engine writes the file before it returns, so a failure is known
+    // now and reported now.
+    const bool bTaken = m_pClient->SnapShot(strPath.toStdString());
+    const QString strSourcePath = QString::fromStdString(m_item.strPath);
+    emit SnapshotTaken(strPath, QFileInfo(strSourcePath).fileName(), nMediaTime, bTaken, strSourcePath);
 }
 
-void CQVVPlayerView::OnViewAuditLog(const CAuditLog* pLog)
+void CQVVPlayerView::OnViewAuditLog(const CAuditLog* pLog, const std::function<void(CAuditLogDlg&)>& prepare)
 {
     const bool bWasPlaying = m_pClient->State() == PlayerState::Playing;
     if (bWasPlaying)
@@ -541,6 +612,9 @@ void CQVVPlayerView::OnViewAuditLog(const CAuditLog* pLog)
     }
     {
         CAuditLogDlg dialog(*pLog, this);
+        dialog.SetEvidenceFolders(EvidenceFolders());
+        if (prepare)
+            prepare(dialog);
         dialog.exec();
     }
     if (bWasPlaying)
@@ -590,6 +664,7 @@ void CQVVPlayerView::OnPlayerEvent(int nCode)
 {
     switch (nCode) {
     case PLAYER_PLAYING:
+        NoteMediaShown();
         if (m_fRate != 1.0f)
             m_pClient->Rate(m_fRate);
         EnableControls(ViewState::Playing);
@@ -604,6 +679,7 @@ void CQVVPlayerView::OnPlayerEvent(int nCode)
         }
         break;
     case PLAYER_TIME:
+        NoteMediaShown();
         // Before the status line: "Playing" does not cover one.
         if (!m_bChannelRead && m_pClient->GetAudioChannel() > 0) {
             m_bChannelRead = true;
@@ -615,10 +691,11 @@ void CQVVPlayerView::OnPlayerEvent(int nCode)
     case PLAYER_DURATION:
         RefreshTimeText();
         break;
-
-    case PLAYER_STOPPED:
+    case PLAYER_STOPPED: {
+        const bool bNeverPlayed = EndOfLoadIsFailure();
         EnableControls(ViewState::Idle);
-        SetStateText(QStringLiteral("Ready"));
+        ++m_nStatusWrites;
+        SetStateText(bNeverPlayed ? UnplayableText(m_item.strPath) : QStringLiteral("Ready"));
         emit Stopped();
         m_strTimeText = kBlankTime;
         SetTimeText(m_strTimeText);
@@ -626,6 +703,7 @@ void CQVVPlayerView::OnPlayerEvent(int nCode)
         m_pClient->ReleaseMedia();
         ShowVideoArea(false);
         break;
+    }
     case PLAYER_PAUSED:
         EnableControls(ViewState::Paused);
         SetStateText(QStringLiteral("Paused"));
@@ -637,11 +715,13 @@ void CQVVPlayerView::OnPlayerEvent(int nCode)
 
 void CQVVPlayerView::OnPlayerEnded()
 {
+    const bool bNeverPlayed = EndOfLoadIsFailure();
     m_bStarted = 0;
     m_pClient->ReleaseMedia();
     m_sliderPosition->setValue(0);
     EnableControls(ViewState::Ended);
-    SetStateText(QStringLiteral("Ready"));
+    ++m_nStatusWrites;
+    SetStateText(bNeverPlayed ? UnplayableText(m_item.strPath) : QStringLiteral("Ready"));
     ShowVideoArea(false);
     if (m_bFullScreen != 0)
         OnFullScreen();
@@ -701,7 +781,9 @@ void CQVVPlayerView::WriteCheckBoxes()
 
 void CQVVPlayerView::RefreshAudioLabels()
 {
-    // The names of the video loaded (the defaults before any).
+    // The names of the video loaded (the defaults before any). Each label
+    // holds the name alone, as plain text: no words of the program share its
+    // line to be isolated from.
     m_lblLeft->SetFullText(QString::fromStdString(m_item.labels.left));
     m_lblRight->SetFullText(QString::fromStdString(m_item.labels.right));
     // A longer name may need a wider label.

@@ -9,6 +9,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -16,6 +17,7 @@
 
 class CAddPanel;
 class CAuditLog;
+class CAuditLogDlg;
 class CPictureButton;
 class CSeparatorEx;
 class CElidedLabel;
@@ -87,7 +89,9 @@ class CQVVPlayerView : public QWidget {
     void OnSnapshot();
     // Pauses a playing video, shows the log in the "Audit Log" dialog and
     // resumes; a null log (none, or not read whole) is reported instead.
-    void OnViewAuditLog(const CAuditLog* pLog);
+    // prepare gives the dialog what the run knows besides the log (where
+    // outputs may not go, the event's files).
+    void OnViewAuditLog(const CAuditLog* pLog, const std::function<void(CAuditLogDlg&)>& prepare = {});
 
     // The state pane's "Playing..." text for a frame rate (0 or less: not
     // known) and a length in ms (0 or less: not known).
@@ -117,8 +121,10 @@ class CQVVPlayerView : public QWidget {
     // Playback was stopped: nothing is selected for playing any more.
     void Stopped();
     // The engine was asked to write a snapshot to strPath, of the recording
-    // strSourceName at media time nMediaTime ms.
-    void SnapshotTaken(const QString& strPath, const QString& strSourceName, qint64 nMediaTime);
+    // strSourceName (full path strSourcePath) at media time nMediaTime ms;
+    // bEngineWrote tells whether the engine's call succeeded.
+    void SnapshotTaken(const QString& strPath, const QString& strSourceName, qint64 nMediaTime,
+                       bool bEngineWrote, const QString& strSourcePath);
 
   protected:
     bool event(QEvent* pEvent) override;
@@ -150,6 +156,14 @@ class CQVVPlayerView : public QWidget {
     void CreateControls();
     void CreateShortcuts();
     void LoadVideo(const CPlayItem& item);
+    // Ends a load that cannot or did not play: idle, and "Ready" with the
+    // file's name in the state pane.
+    void EndUnplayableLoad(const std::string& strPath);
+    static QString UnplayableText(const std::string& strPath);
+    // Settles the load once the engine shows it has something to play.
+    void NoteMediaShown();
+    // Settles the load at its end; true when it never showed media.
+    bool EndOfLoadIsFailure();
     void PlayOrResume();
     void ReadAudioChannelBack();
     void OnPlayerEvents(unsigned nCodes);
@@ -174,6 +188,12 @@ class CQVVPlayerView : public QWidget {
     // The current load; events tagged otherwise are from an earlier one.
     std::uint64_t m_nLoad = 0;
     std::uint64_t m_nLoadsMade = 0;
+    // The last load that showed media (a length or a time played), ended,
+    // was stopped by the user or given up: the time-out leaves it alone, and
+    // an end before it means the file could not be played.
+    std::uint64_t m_nLoadSettled = 0;
+    // The last load that ended without showing media.
+    std::uint64_t m_nLoadFailed = 0;
     // Counts the status-line writes, so a late "Playing" does not cover one.
     int m_nStatusWrites = 0;
     // The count when the current playback was started, and whether its

@@ -11,6 +11,7 @@
 // (PNG text chunks, a JPEG comment, TIFF description, date and software tags).
 struct CImageDescription {
     QString strSourceName;        // file name of the recording the frame belongs to
+    QString strSourceSha256;      // that recording's SHA-256, when known
     std::int64_t nMediaTime = -1; // media time of the frame in milliseconds; < 0: unknown
     QDateTime dtTaken;            // local time the snapshot was taken
     QString strSummary;           // the notes' summary line

@@ -1,18 +1,23 @@
 #include "snapshots/CSnapShot.h"
 
+#include "gui/EvidenceFolders.h"
+#include "auditdlg/COutputPrintDialog.h"
 #include "gui/TextDrawing.h"
+#include "snapshots/COutputFileDialog.h"
 #include "snapshots/CPicturePopup.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QMessageBox>
 #include <QPainter>
-#include <QPrintDialog>
 #include <QPrinter>
+
+#include <malloc.h>
+
+#include <mutex>
 
 namespace {
 
@@ -43,6 +48,12 @@ bool CSnapShot::LoadPicture()
     const QString strExtension = nDot < 0 ? QString() : m_strPath.mid(nDot + 1).toLower();
     if (strExtension != QLatin1String("png"))
         return false;
+    // The full picture lives only until its reduced copy is made. The C
+    // library would move such large buffers onto its heap after the first
+    // one is freed, where each kept reduced copy pins the space of a full
+    // picture; a fixed threshold keeps them mapped and given back when freed.
+    static std::once_flag s_mapped;
+    std::call_once(s_mapped, [] { ::mallopt(M_MMAP_THRESHOLD, 256 * 1024); });
     const QImage full = CImageEx::DecodePng(m_strPath);
     if (full.isNull())
         return false;
@@ -136,6 +147,7 @@ CImageDescription CSnapShot::Description() const
 {
     CImageDescription description;
     description.strSourceName = m_strSourceName;
+    description.strSourceSha256 = m_strSourceSha256;
     description.nMediaTime = m_nMediaTime;
     description.dtTaken = QDateTime::fromSecsSinceEpoch(m_tCreated).toLocalTime();
     description.strSummary = m_strSummary;
@@ -157,8 +169,9 @@ bool CSnapShot::WritePicture(const QString& strPath, CImageEx::Format format, QS
 
 void CSnapShot::SaveAs(QWidget* pParent)
 {
-    QFileDialog dialog(pParent, QStringLiteral("Save As:"), QDir::homePath(),
-                       QStringLiteral("JPG File (*.jpg);;PNG File (*.png);;TIFF File (*.tiff)"));
+    COutputFileDialog dialog(pParent, QStringLiteral("Save As:"), QDir::homePath(),
+                             QStringLiteral("JPG File (*.jpg);;PNG File (*.png);;TIFF File (*.tiff)"),
+                             EvidenceFolders());
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);
     dialog.setDefaultSuffix(QStringLiteral("jpg"));
@@ -169,16 +182,22 @@ void CSnapShot::SaveAs(QWidget* pParent)
     const CImageEx::Format format = SaveTarget(strPath);
     // The dialog asked about the name the user typed; a name changed to
     // ".jpg" may hit another file, which is not replaced without asking.
-    if (strPath != strChosen && QFileInfo::exists(strPath) &&
-        QMessageBox::question(
-            pParent, QStringLiteral("Save As:"),
-            QStringLiteral("%1 already exists.\nDo you want to replace it?").arg(strPath)) !=
-            QMessageBox::Yes)
-        return;
+    if (strPath != strChosen && QFileInfo::exists(strPath)) {
+        QMessageBox ask(QMessageBox::Question, QStringLiteral("Save As:"),
+                        QStringLiteral("%1 already exists.\nDo you want to replace it?").arg(strPath),
+                        QMessageBox::Yes | QMessageBox::No, pParent);
+        ask.setTextFormat(Qt::PlainText);
+        if (ask.exec() != QMessageBox::Yes)
+            return;
+    }
     QString strError;
-    if (!WritePicture(strPath, format, strError))
-        QMessageBox::warning(pParent, QStringLiteral("Error!"),
-                             QStringLiteral("Unable to save snapshot to:\n%1\n%2").arg(strPath, strError));
+    if (!WritePicture(strPath, format, strError)) {
+        QMessageBox box(QMessageBox::Warning, QStringLiteral("Error!"),
+                        QStringLiteral("Unable to save snapshot to:\n%1\n%2").arg(strPath, strError),
+                        QMessageBox::Ok, pParent);
+        box.setTextFormat(Qt::PlainText);
+        box.exec();
+    }
 }
 
 // ---------------------------------------------------------------- printing
@@ -224,7 +243,8 @@ void CSnapShot::PrintSnapshot(QWidget* pParent)
     printer.setFullPage(true);
     printer.setDocName(QStringLiteral("snapshot"));
     printer.setFromTo(1, 1);
-    QPrintDialog dialog(&printer, pParent);
+    // A PDF file is one of the printers; never one inside the package.
+    COutputPrintDialog dialog(&printer, EvidenceFolders(), pParent);
     dialog.setMinMax(1, 1);
     dialog.setFromTo(1, 1);
     dialog.setOption(QAbstractPrintDialog::PrintPageRange, false);

@@ -85,6 +85,8 @@ class CSnapShot {
     std::int64_t m_tCreated = 0; // seconds since 1970-01-01 UTC
     QString m_strSourceName;
     std::int64_t m_nMediaTime = -1;
+    QString m_strSourcePath;   // the recording's full path, when known
+    QString m_strSourceSha256; // its SHA-256, once known
 
   private:
     QSize m_sizePicture;

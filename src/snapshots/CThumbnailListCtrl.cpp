@@ -66,6 +66,8 @@ CThumbnailListCtrl::CThumbnailListCtrl(QWidget* pParent) : QScrollArea(pParent)
 
 CThumbnailListCtrl::~CThumbnailListCtrl()
 {
+    // The worker stops first: nothing of it reaches a page half taken down.
+    m_pSnapshotWorker.reset();
     for (int i = 0; i < m_arrViewers.GetSize(); ++i)
         delete m_arrViewers[i];
     m_arrViewers.RemoveAt(0, m_arrViewers.GetSize());
@@ -95,6 +97,7 @@ CSnapShotWnd* CThumbnailListCtrl::AddSnapshot(std::unique_ptr<CSnapShot> pSnapsh
     m_arrViewers.Add(pViewer);
     UpdateScrollSizes();
     widget()->update();
+    emit SnapshotAdded(pViewer);
     return pViewer;
 }
 
@@ -188,12 +191,13 @@ void CThumbnailListCtrl::wheelEvent(QWheelEvent* pEvent)
 }
 
 void CThumbnailListCtrl::BeginSnapshot(const QString& strPath, const QString& strSourceName,
-                                       std::int64_t nMediaTime)
+                                       std::int64_t nMediaTime, bool bEngineWrote,
+                                       const QString& strSourcePath)
 {
-    if (!m_pSnapshotMailbox)
-        m_pSnapshotMailbox = CSnapshotMailbox::Create(this);
+    if (!m_pSnapshotWorker)
+        m_pSnapshotWorker = std::make_unique<SnapFileHandler>(CSnapshotMailbox::Create(this));
     ++m_nSnapshotCount;
-    BeginSnapshotWork(strPath, strSourceName, nMediaTime, m_pSnapshotMailbox);
+    BeginSnapshotWork(*m_pSnapshotWorker, strPath, strSourceName, nMediaTime, bEngineWrote, strSourcePath);
 }
 
 bool CThumbnailListCtrl::HandleSnapshotMessage(QEvent* pEvent)
@@ -213,7 +217,17 @@ bool CThumbnailListCtrl::HandleSnapshotMessage(QEvent* pEvent)
     // what could not be used.
     const QString strPath = pSnapshot->GetPath().isEmpty() ? QDir::tempPath() : pSnapshot->GetPath();
     pSnapshot.reset();
-    QMessageBox::warning(window(), QStringLiteral("Error!"),
-                         QStringLiteral("Unable to create snapshot for:\n%1").arg(strPath));
+    // One box at a time: a failure that comes while it is shown is added to
+    // it, so each failure is shown once and never as a stack of boxes.
+    if (m_pFailureBox != nullptr) {
+        m_pFailureBox->setText(m_pFailureBox->text() + QLatin1Char('\n') + strPath);
+        return true;
+    }
+    QMessageBox box(QMessageBox::Warning, QStringLiteral("Error!"),
+                    QStringLiteral("Unable to create snapshot for:\n%1").arg(strPath), QMessageBox::Ok,
+                    window());
+    box.setTextFormat(Qt::PlainText);
+    m_pFailureBox = &box;
+    box.exec();
     return true;
 }

@@ -2,6 +2,7 @@
 
 #include "common/CSortedArray.h"
 
+#include <QPointer>
 #include <QScrollArea>
 
 #include <cstdint>
@@ -9,7 +10,8 @@
 
 class CSnapShot;
 class CSnapShotWnd;
-class CSnapshotMailbox;
+class QMessageBox;
+class SnapFileHandler;
 
 // The "Snapshots" page: the run's snapshot viewers in one scrolling column,
 // in the order their files became ready, with "No snapshots taken." while it
@@ -31,16 +33,20 @@ class CThumbnailListCtrl : public QScrollArea {
     int m_nSnapshotCount = 0;
     // Counts and starts a snapshot whose file the engine was asked to write
     // to strPath (of the recording strSourceName at media time nMediaTime
-    // ms); the worker's result comes back to this page, which shows the
-    // viewer or the failure.
+    // ms, full path strSourcePath); bEngineWrote tells whether the engine's
+    // call succeeded. The page's one worker reports back to this page, which
+    // shows the viewer or the failure.
     void BeginSnapshot(const QString& strPath, const QString& strSourceName = {},
-                       std::int64_t nMediaTime = -1);
+                       std::int64_t nMediaTime = -1, bool bEngineWrote = true,
+                       const QString& strSourcePath = {});
 
     // The snapshot worker's two messages: WM_SNAPSHOT_READY gives the record
     // to this page, which shows it; WM_SNAPSHOT_FAILED shows "Unable to
     // create snapshot for:\n<path>" (title "Error!", warning icon) over the
     // page's window, and the record goes with its file, should the engine
-    // still write one. Returns whether the event was one of the two.
+    // still write one. A failure that comes while that box is shown adds its
+    // path to the box instead of opening another. Returns whether the event
+    // was one of the two.
     bool HandleSnapshotMessage(QEvent* pEvent);
 
     // Adds a viewer that takes the record over, at the bottom of the column,
@@ -53,6 +59,12 @@ class CThumbnailListCtrl : public QScrollArea {
     QWidget* Content() const { return widget(); }
 
     void LayoutViewers();
+
+  signals:
+    // A viewer joined the page.
+    void SnapshotAdded(CSnapShotWnd* pViewer);
+
+  public:
     void UpdateScrollSizes();
     void ScrollToPosition(int x, int y);
 
@@ -67,5 +79,8 @@ class CThumbnailListCtrl : public QScrollArea {
 
     CSortedArray<CSnapShotWnd*> m_arrViewers; // owned; insertion order
     int m_nNextTop = 0;
-    std::shared_ptr<CSnapshotMailbox> m_pSnapshotMailbox;
+    // The one worker that waits for every snapshot's file of this page.
+    std::unique_ptr<SnapFileHandler> m_pSnapshotWorker;
+    // The failure box while it is shown.
+    QPointer<QMessageBox> m_pFailureBox;
 };

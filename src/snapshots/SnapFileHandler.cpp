@@ -5,8 +5,6 @@
 #include <QCoreApplication>
 #include <QObject>
 
-#include <thread>
-
 CSnapshotEvent::CSnapshotEvent(int nMessage, std::unique_ptr<CSnapShot> pSnapshot)
     : CAppEvent(nMessage, reinterpret_cast<std::intptr_t>(pSnapshot.get()), 0),
       m_pSnapshot(std::move(pSnapshot))
@@ -43,43 +41,74 @@ bool CSnapshotMailbox::Post(std::unique_ptr<CAppEvent> pEvent)
     return true;
 }
 
-SnapFileHandler::SnapFileHandler(std::unique_ptr<CSnapShot> pSnapshot,
-                                 std::shared_ptr<CSnapshotMailbox> pNotifyWnd)
-    : m_pSnapshot(std::move(pSnapshot)), m_hNotifyWnd(std::move(pNotifyWnd))
+SnapFileHandler::SnapFileHandler(std::shared_ptr<CSnapshotMailbox> pNotifyWnd, std::chrono::milliseconds wait,
+                                 std::chrono::milliseconds interval)
+    : m_hNotifyWnd(std::move(pNotifyWnd)), m_wait(wait), m_interval(interval), m_thread([this] { Run(); })
 {
 }
 
-void SnapFileHandler::Start(std::unique_ptr<CSnapShot> pSnapshot,
-                            std::shared_ptr<CSnapshotMailbox> pNotifyWnd, int nAttempts,
-                            std::chrono::milliseconds interval)
+SnapFileHandler::~SnapFileHandler()
 {
-    auto pHandler = std::make_unique<SnapFileHandler>(std::move(pSnapshot), std::move(pNotifyWnd));
-    pHandler->m_nAttempts = nAttempts;
-    pHandler->m_interval = interval;
-    std::thread([pWorker = std::move(pHandler)] { pWorker->Run(); }).detach();
+    {
+        std::lock_guard<std::mutex> guard(m_lock);
+        m_bStopping = true;
+    }
+    m_wake.notify_all();
+    m_thread.join();
+}
+
+void SnapFileHandler::Begin(std::unique_ptr<CSnapShot> pSnapshot, bool bEngineWrote)
+{
+    if (!bEngineWrote || pSnapshot->GetPath().isEmpty()) {
+        Report(WM_SNAPSHOT_FAILED, std::move(pSnapshot));
+        return;
+    }
+    {
+        std::lock_guard<std::mutex> guard(m_lock);
+        m_arrPending.push_back({std::move(pSnapshot), std::chrono::steady_clock::now() + m_wait});
+    }
+    m_wake.notify_all();
+}
+
+void SnapFileHandler::Report(int nMessage, std::unique_ptr<CSnapShot> pSnapshot)
+{
+    if (m_hNotifyWnd)
+        m_hNotifyWnd->Post(std::make_unique<CSnapshotEvent>(nMessage, std::move(pSnapshot)));
 }
 
 void SnapFileHandler::Run()
 {
-    const QString strPath = m_pSnapshot->GetPath();
-    bool bOk = false;
-    if (!strPath.isEmpty()) {
-        for (int nAttempt = 0; nAttempt < m_nAttempts; ++nAttempt) {
-            if (nAttempt > 0)
-                std::this_thread::sleep_for(m_interval);
-            if (CImageEx::IsCompletePng(strPath)) {
-                bOk = true;
-                break;
-            }
+    std::unique_lock<std::mutex> lock(m_lock);
+    for (;;) {
+        m_wake.wait(lock, [this] { return m_bStopping || !m_arrPending.empty(); });
+        if (m_bStopping)
+            return;
+        // The oldest snapshot first: it is reported before any later one.
+        Pending& pending = m_arrPending.front();
+        const QString strPath = pending.pSnapshot->GetPath();
+        const auto deadline = pending.deadline;
+        lock.unlock();
+        const bool bComplete = CImageEx::IsCompletePng(strPath);
+        const bool bLastLook = !bComplete && std::chrono::steady_clock::now() >= deadline;
+        lock.lock();
+        if (m_bStopping)
+            return;
+        if (bComplete || bLastLook) {
+            std::unique_ptr<CSnapShot> pSnapshot = std::move(m_arrPending.front().pSnapshot);
+            m_arrPending.pop_front();
+            lock.unlock();
+            Report(bComplete ? WM_SNAPSHOT_READY : WM_SNAPSHOT_FAILED, std::move(pSnapshot));
+            lock.lock();
+            continue;
         }
+        m_wake.wait_for(lock, m_interval, [this] { return m_bStopping; });
     }
-    if (m_hNotifyWnd)
-        m_hNotifyWnd->Post(std::make_unique<CSnapshotEvent>(bOk ? WM_SNAPSHOT_READY : WM_SNAPSHOT_FAILED,
-                                                            std::move(m_pSnapshot)));
 }
 
-void BeginSnapshotWork(const QString& strPath, const QString& strSourceName, std::int64_t nMediaTime,
-                       const std::shared_ptr<CSnapshotMailbox>& pMailbox)
+void BeginSnapshotWork(SnapFileHandler& worker, const QString& strPath, const QString& strSourceName,
+                       std::int64_t nMediaTime, bool bEngineWrote, const QString& strSourcePath)
 {
-    SnapFileHandler::Start(std::make_unique<CSnapShot>(strPath, strSourceName, nMediaTime), pMailbox);
+    auto pSnapshot = std::make_unique<CSnapShot>(strPath, strSourceName, nMediaTime);
+    pSnapshot->m_strSourcePath = strSourcePath;
+    worker.Begin(std::move(pSnapshot), bEngineWrote);
 }

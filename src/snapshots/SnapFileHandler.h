@@ -6,9 +6,12 @@
 #include <QString>
 
 #include <chrono>
+#include <condition_variable>
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <mutex>
+#include <thread>
 
 class QObject;
 
@@ -46,37 +49,58 @@ class CSnapshotMailbox {
     QObject* m_pReceiver;
 };
 
-// The worker that waits for one snapshot file on a detached thread of its
-// own and reports to the Snapshots page.
+// The one worker that waits for the snapshot files of a Snapshots page, on a
+// thread of its own, and reports each snapshot to the page.
 //
-// The engine writes the snapshot before its call returns, so the first look
-// is at once; while the file is not there yet it looks again every 2 s, 100
-// looks in all. A file counts as finished when it holds a complete PNG (the
-// system has no exclusive open that would tell). An empty path (no private
-// folder could be made) fails at once.
+// The engine writes a snapshot before its call returns, so a snapshot the
+// engine said it could not take fails at once, without any wait, and a file
+// is looked for at once. A file not complete yet is looked at again every
+// interval until a bounded time after the snapshot was begun (two seconds),
+// then the snapshot fails. A file counts as complete when it holds a complete
+// PNG (the system has no exclusive open that would tell). An empty path (no
+// private folder could be made) fails at once. Each snapshot is reported
+// exactly once; those whose file is checked, in the order they were begun.
+//
+// The queue is shared by the UI thread (Begin) and the worker thread, under
+// m_lock. Destroying the handler stops the worker; snapshots still waiting
+// are dropped, and with them their files.
 class SnapFileHandler {
   public:
-    SnapFileHandler(std::unique_ptr<CSnapShot> pSnapshot, std::shared_ptr<CSnapshotMailbox> pNotifyWnd);
+    static constexpr std::chrono::milliseconds kWait{2000};
+    static constexpr std::chrono::milliseconds kInterval{50};
 
-    // Starts the worker on a detached thread.
-    static void Start(std::unique_ptr<CSnapShot> pSnapshot, std::shared_ptr<CSnapshotMailbox> pNotifyWnd,
-                      int nAttempts = kAttempts, std::chrono::milliseconds interval = kInterval);
+    explicit SnapFileHandler(std::shared_ptr<CSnapshotMailbox> pNotifyWnd,
+                             std::chrono::milliseconds wait = kWait,
+                             std::chrono::milliseconds interval = kInterval);
+    ~SnapFileHandler();
+    SnapFileHandler(const SnapFileHandler&) = delete;
+    SnapFileHandler& operator=(const SnapFileHandler&) = delete;
 
-    // Waits for the file and posts the result; runs on the worker's thread.
-    void Run();
-
-    static constexpr int kAttempts = 100;
-    static constexpr std::chrono::milliseconds kInterval{2000};
-    int m_nAttempts = kAttempts;
-    std::chrono::milliseconds m_interval = kInterval;
+    // Hands one snapshot to the worker. bEngineWrote: whether the engine's
+    // snapshot call succeeded; when it did not, the failure is posted at once.
+    void Begin(std::unique_ptr<CSnapShot> pSnapshot, bool bEngineWrote = true);
 
   private:
-    std::unique_ptr<CSnapShot> m_pSnapshot;
-    std::shared_ptr<CSnapshotMailbox> m_hNotifyWnd;
+    struct Pending {
+        std::unique_ptr<CSnapShot> pSnapshot;
+        std::chrono::steady_clock::time_point deadline;
+    };
+    void Run();
+    void Report(int nMessage, std::unique_ptr<CSnapShot> pSnapshot);
+
+    const std::shared_ptr<CSnapshotMailbox> m_hNotifyWnd;
+    const std::chrono::milliseconds m_wait;
+    const std::chrono::milliseconds m_interval;
+    std::mutex m_lock;
+    std::condition_variable m_wake;
+    std::deque<Pending> m_arrPending; // m_lock
+    bool m_bStopping = false;         // m_lock
+    std::thread m_thread;
 };
 
 // What the Snapshots page's BeginSnapshot does with the path the view chose:
 // makes the record (taken now, from the recording strSourceName at media time
-// nMediaTime ms) and starts its worker, which posts to pMailbox's receiver.
-void BeginSnapshotWork(const QString& strPath, const QString& strSourceName, std::int64_t nMediaTime,
-                       const std::shared_ptr<CSnapshotMailbox>& pMailbox);
+// nMediaTime ms, full path strSourcePath) and hands it to the window's
+// worker. bEngineWrote: whether the engine's snapshot call succeeded.
+void BeginSnapshotWork(SnapFileHandler& worker, const QString& strPath, const QString& strSourceName,
+                       std::int64_t nMediaTime, bool bEngineWrote = true, const QString& strSourcePath = {});

@@ -170,4 +170,26 @@ TEST(CommandLine, ReadsOptionsAsWholeArgumentsAndValuesExactly)
     }
 }
 
+// The start's folder or file is the one argument that is no option, so
+// "debug" may stand before or after it; two of them name nothing.
+TEST(CommandLine, KeepsTheOperandsApartFromDebugInAnyPosition)
+{
+    const struct {
+        std::vector<std::string> arrArguments;
+        std::vector<std::string> arrOperands;
+    } kOperandCases[] = {
+        {{"/cases/pkg", "debug"}, {"/cases/pkg"}},
+        {{"debug", "/cases/clip.mp4"}, {"/cases/clip.mp4"}},
+        {{"debug", "/cases/clip.mp4", "debug"}, {"/cases/clip.mp4"}},
+        {{"/cases/a.mp4", "/cases/b.mp4"}, {"/cases/a.mp4", "/cases/b.mp4"}},
+        {{"Debug"}, {"Debug"}},
+        {{"-overlay", "/rec/a.mp4", "debug"}, {}},
+        {{"-INSTALL", "debug"}, {}},
+    };
+    for (const auto& test : kOperandCases) {
+        const CommandLine line = ParseCommandLine(test.arrArguments);
+        EXPECT_EQ(line.arrOperands, test.arrOperands) << test.arrArguments.front();
+    }
+}
+
 } // namespace

@@ -4,6 +4,7 @@
 
 #include "auditdlg/AuditReportPdf.h"
 #include "AuditDialogTestSupport.h"
+#include "integrity/CSha256.h"
 #include "support/ProgramRun.h"
 #include "support/TempFolder.h"
 
@@ -43,6 +44,17 @@ QImage RenderPage(const std::string& path, int page, int dpi, const qvvtest::Tem
     const QImage image = reader.read();
     EXPECT_FALSE(image.isNull()) << reader.errorString().toStdString();
     return image.convertToFormat(QImage::Format_Grayscale8);
+}
+
+// Asserts that the texts occur in the document in this order.
+void ExpectInOrder(const std::string& document, const std::vector<std::string>& texts)
+{
+    std::size_t at = 0;
+    for (const std::string& text : texts) {
+        const std::size_t found = document.find(text, at);
+        ASSERT_NE(found, std::string::npos) << "\"" << text << "\" after byte " << at;
+        at = found + text.size();
+    }
 }
 
 // A device that takes `room` bytes and then refuses every write.
@@ -109,6 +121,115 @@ TEST(AuditReportPdf, EveryObjectAndStreamLiesWhereTheFileSaysAndReadersTakeItWit
     EXPECT_NE(info.find("842 x 595 pts (A4)"), std::string::npos) << info;
 }
 
+// A checked file as the files pages get it.
+FileCheck Checked(const std::string& relativePath, EventFileKind kind, Verification verification,
+                  const std::string& sha256, const std::string& expected = {})
+{
+    FileCheck check;
+    check.path = "/package/" + relativePath;
+    check.relativePath = relativePath;
+    check.kind = kind;
+    check.verification = verification;
+    check.hash.outcome = sha256.empty() ? HashOutcome::changedWhileReading : HashOutcome::hashed;
+    check.hash.sha256 = sha256;
+    check.hasIdentity = true;
+    check.identity.size = 123456;
+    check.identity.modifiedNs = 1434101400LL * 1'000'000'000; // 2015-06-12 09:30:00 UTC
+    check.expected = expected;
+    return check;
+}
+
+TEST(AuditReportPdf, TheFilesOfTheEventEndTheReport)
+{
+    const qvvtest::TempFolder folder;
+    const CAuditLog log = LoadLog(ManyImports(3));
+    const CAuditRowModel rows = PrintedRows(log);
+    const std::string a(64, 'a'), b(64, 'b'), c(64, 'c');
+    ReportEventFiles files;
+    files.manifestName = "manifest-sha256.txt";
+    files.files = {Checked("CAR12/1/CAR12_0001.mp4", EventFileKind::video, Verification::verified, a),
+                   Checked("CAR12/2/<b>bold</b>.mp4", EventFileKind::video, Verification::differs, b, c),
+                   Checked("CAR12/2/CAR12_0003.mp4", EventFileKind::video, Verification::notHashed, ""),
+                   Checked("CAR12/CAR12.qvva", EventFileKind::auditLog, Verification::notListed, c)};
+    // Enough files for a second page of them.
+    for (int i = 0; i < 30; ++i)
+        files.files.push_back(Checked("CAR12/more/" + std::to_string(i) + ".xml", EventFileKind::metadata,
+                                      Verification::verified, a));
+
+    const std::string path = folder.Path("report.pdf");
+    int pages = 0;
+    {
+        QFile file(QString::fromStdString(path));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        ASSERT_EQ(
+            PrintAuditReportPdf(file, rows, log.GetRecordingEventID(), A4Landscape(), kDpi, &pages, &files),
+            ReportPrintResult::printed);
+    }
+    int gridPages = 0;
+    {
+        QFile file(QString::fromStdString(folder.Path("grid.pdf")));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        PrintAuditReportPdf(file, rows, log.GetRecordingEventID(), A4Landscape(), kDpi, &gridPages);
+    }
+    ASSERT_GE(pages, gridPages + 2);
+    EXPECT_EQ(PdfText(path, 1, gridPages).find("Files of this recording event"), std::string::npos);
+
+    const std::string first = PdfText(path, gridPages + 1, gridPages + 1);
+    const std::vector<std::string> expected = {
+        "Files of this recording event",
+        "1. CAR12/1/CAR12_0001.mp4 (video)",
+        "Size: 123456 bytes Modified: 2015-06-12 09:30:00 UTC verified against manifest-sha256.txt",
+        "SHA-256: " + a,
+        "2. CAR12/2/<b>bold</b>.mp4 (video)",
+        "DIFFERS from manifest-sha256.txt",
+        "SHA-256: " + b,
+        "Listed SHA-256: " + c,
+        "3. CAR12/2/CAR12_0003.mp4 (video)",
+        "changed while reading",
+        "SHA-256: none",
+        "4. CAR12/CAR12.qvva (audit log)",
+        "not listed in manifest-sha256.txt",
+    };
+    ExpectInOrder(first, expected);
+    EXPECT_NE(PdfText(path, pages, pages).find("34. CAR12/more/29.xml (metadata)"), std::string::npos);
+}
+
+TEST(AuditReportPdf, QvvinspectEndsTheReportWithTheFilesOfTheLogsEvent)
+{
+    const qvvtest::TempFolder folder;
+    const std::string video(5000, 'v');
+    folder.File("pkg/EVT_20150101_1/1/EVT_20150101_0001.mp4", video);
+    folder.File("pkg/EVT_20150101_1/1/EVT_20150101_0002.mp4", "changed later");
+    const std::string logFile = folder.File("pkg/EVT_20150101_1/EVT.qvva", Document(ManyImports(2)));
+    const qvvtest::ProgramRun listed = qvvtest::RunProgram(
+        "/bin/bash",
+        {"-c", "cd \"$1\" && sha256sum EVT_20150101_1/1/*.mp4 EVT_20150101_1/EVT.qvva >manifest-sha256.txt",
+         "bash", folder.Path("pkg")});
+    ASSERT_EQ(listed.status, 0) << listed.err;
+    folder.File("pkg/EVT_20150101_1/1/EVT_20150101_0002.mp4", "changed after the export");
+
+    const std::string pdf = folder.Path("report.pdf");
+    const qvvtest::ProgramRun run =
+        qvvtest::RunProgram(QVV_BIN_DIR "/qvvinspect", {"--audit", logFile, "--report", pdf},
+                            {{}, {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}});
+    ASSERT_EQ(run.status, 0) << run.err;
+    const int pages = PdfPageCount(QString::fromStdString(pdf));
+    const std::string last = PdfText(pdf, pages, pages);
+    const std::vector<std::string> expected = {
+        "Files of this recording event",
+        "1. EVT_20150101_1/1/EVT_20150101_0001.mp4 (video)",
+        "verified against manifest-sha256.txt",
+        "SHA-256: " + CSha256::OfText(video),
+        "2. EVT_20150101_1/1/EVT_20150101_0002.mp4 (video)",
+        "DIFFERS from manifest-sha256.txt",
+        "SHA-256: " + CSha256::OfText("changed after the export"),
+        "Listed SHA-256: " + CSha256::OfText("changed later"),
+        "3. EVT_20150101_1/EVT.qvva (audit log)",
+        "verified against manifest-sha256.txt",
+    };
+    ExpectInOrder(last, expected);
+}
+
 TEST(AuditReportPdf, PagesCarryTheHeaderOfThePrintedReportAndEveryEntryInTheGridsOrder)
 {
     const qvvtest::TempFolder folder;
@@ -138,14 +259,10 @@ TEST(AuditReportPdf, PagesCarryTheHeaderOfThePrintedReportAndEveryEntryInTheGrid
     }
     ASSERT_GT(expected.size(), 300u);
     const std::string text = PdfText(path, 1, pages);
-    EXPECT_NE(PdfText(path, 1, 1).find("Recording Event ID: " + id), std::string::npos);
+    // The identifier is set apart from the program's words (FSI ... PDI).
+    EXPECT_NE(PdfText(path, 1, 1).find("Recording Event ID: \u2068" + id + "\u2069"), std::string::npos);
     EXPECT_EQ(PdfText(path, 2, pages).find("Audit Log Report"), std::string::npos);
-    std::size_t at = 0;
-    for (const std::string& item : expected) {
-        const std::size_t found = text.find(item, at);
-        ASSERT_NE(found, std::string::npos) << "\"" << item << "\" after byte " << at;
-        at = found + item.size();
-    }
+    ExpectInOrder(text, expected);
 }
 
 TEST(AuditReportPdf, HostileTextStaysInsideItsCellsAndKeepsItsCharacters)

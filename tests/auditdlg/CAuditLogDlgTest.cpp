@@ -108,7 +108,8 @@ TEST(AuditLogDialog, ShowsTheIdentifierTheLabelsAndTheControlsAtTheirPlaces)
 
     EXPECT_EQ(dialog.windowTitle(), "Audit Log");
     EXPECT_EQ(dialog.GetRecordingID(), "RE-CAR12-0001");
-    EXPECT_EQ(dialog.findChild<QLabel*>("recordingID")->text(), "RE-CAR12-0001");
+    EXPECT_EQ(dialog.findChild<QLabel*>("recordingID")->text(),
+              QString::fromUtf8("\u2068RE-CAR12-0001\u2069"));
     EXPECT_EQ(dialog.size(), QSize(687, 458));
     EXPECT_EQ(dialog.GetGrid().geometry(), QRect(10, 42, 666, 372));
     EXPECT_EQ(dialog.GetExpandButton().geometry(), QRect(10, 422, 100, 24));
@@ -454,10 +455,28 @@ TEST(AuditLogPrinting, PrintsEveryGroupOpenAndLeavesShowAllWithGroupsClosed)
     EXPECT_EQ(dialog.GetExpandButton().text(), "Collapse All");
 }
 
+// A PDF inside the package is never written, whatever brings its name.
+TEST(AuditLogPrinting, AReportFileInsideThePackageIsRefused)
+{
+    const qvvtest::TempFolder folder;
+    const std::string logFile = folder.File("pkg/EVT/EVT.qvva", Document(ManyImports(3)));
+    CAuditLogFile record;
+    record.Load(logFile);
+    const std::string inside = folder.Path("pkg/EVT/report.pdf");
+    PrintingDialog dialog(record.m_log, QString::fromStdString(inside), true);
+    dialog.SetEvidenceFolders({QString::fromStdString(folder.Path("pkg"))});
+    dialog.OnPrint();
+    ASSERT_EQ(dialog.m_errors.size(), 1);
+    EXPECT_TRUE(dialog.m_errors.front().contains(QStringLiteral("inside the open package folder")));
+    EXPECT_FALSE(std::filesystem::exists(inside));
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.Path("pkg/EVT")), {}), 1);
+    EXPECT_FALSE(dialog.GetGrid().IsPrinting());
+}
+
 TEST(AuditLogPrinting, APdfFileGetsThePagesQvvinspectWrites)
 {
     const qvvtest::TempFolder folder;
-    const std::string logFile = folder.File("event.qvva", Document(ManyImports(150)));
+    const std::string logFile = folder.File("pkg/event.qvva", Document(ManyImports(150)));
     const std::string fromDialog = folder.Path("dialog.pdf");
     const std::string fromInspect = folder.Path("inspect.pdf");
     CAuditLogFile record;
@@ -466,6 +485,11 @@ TEST(AuditLogPrinting, APdfFileGetsThePagesQvvinspectWrites)
         record.Load(logFile);
     }
     PrintingDialog dialog(record.m_log, QString::fromStdString(fromDialog), true);
+    // A log in no package: the files pages list the log alone, as qvvinspect does.
+    dialog.SetEventFiles([&] {
+        return ReportEventFiles{
+            {CheckFile({logFile, EventFileKind::auditLog}, folder.Root(), nullptr, HashFile(logFile))}, {}};
+    });
     dialog.OnPrint();
     ASSERT_TRUE(dialog.m_errors.isEmpty());
 

@@ -41,7 +41,8 @@ TEST(AuditReport, TitleCarriesTheTimeOfPrinting)
 {
     EXPECT_EQ(CAuditReport::FormatTitle(QDateTime(QDate(2015, 6, 9), QTime(14, 5, 9))),
               "Audit Log Report : 14:05:09 06/09/2015");
-    EXPECT_EQ(CAuditReport::FormatRecordingLine("RE-7"), "Recording Event ID: RE-7");
+    EXPECT_EQ(CAuditReport::FormatRecordingLine("RE-7"),
+              QString::fromUtf8("Recording Event ID: \u2068RE-7\u2069"));
 }
 
 TEST(AuditReport, ManyEntriesGiveOnePagePerRowBandInALandscapePdf)
@@ -128,7 +129,7 @@ class InspectReport : public ::testing::Test {
 
 TEST_F(InspectReport, WritesTheReportPagesToALandscapePdf)
 {
-    const std::string log = m_folder.File("event.qvva", Document(ManyImports(300)));
+    const std::string log = m_folder.File("pkg/event.qvva", Document(ManyImports(300)));
     const std::string pdf = m_folder.Path("out.pdf");
     const qvvtest::ProgramRun run = Report({"--audit", log, "--report", pdf});
     EXPECT_EQ(run.status, 0) << run.err;
@@ -146,7 +147,7 @@ TEST_F(InspectReport, WritesTheReportPagesToALandscapePdf)
 
 TEST_F(InspectReport, AnEmptyLogGivesAPdfWithoutPages)
 {
-    const std::string log = m_folder.File("empty.qvva", Document({}));
+    const std::string log = m_folder.File("pkg/empty.qvva", Document({}));
     const std::string pdf = m_folder.Path("out.pdf");
     const qvvtest::ProgramRun run = Report({"--audit", log, "--report", pdf});
     EXPECT_EQ(run.status, 0) << run.err;
@@ -157,10 +158,11 @@ TEST_F(InspectReport, AnEmptyLogGivesAPdfWithoutPages)
 TEST_F(InspectReport, FailuresLeaveNoFileAndNeverTouchTheLog)
 {
     const std::string logText = Document(ManyImports(3));
-    const std::string log = m_folder.File("event.qvva", logText);
+    const std::string log = m_folder.File("pkg/EVT/event.qvva", logText);
     const std::string plain = m_folder.File("plain.txt", "x");
     const std::string unreadable =
-        m_folder.File("broken.qvva", "<qvva><entry dateTime='1969-12-31T23:59:59Z'/>");
+        m_folder.File("pkg/EVT/broken.qvva", "<qvva><entry dateTime='1969-12-31T23:59:59Z'/>");
+    m_folder.Link("into", "pkg/EVT");
 
     struct Case {
         std::vector<std::string> arguments;
@@ -181,6 +183,14 @@ TEST_F(InspectReport, FailuresLeaveNoFileAndNeverTouchTheLog)
         // A log that is not available gets no report, as the dialog never opens for it.
         {{"--audit", unreadable, "--report", m_folder.Path("c.pdf")}, 0, m_folder.Path("c.pdf")},
         {{"--audit", log, "--report", m_folder.Path("d.pdf"), "--json"}, 64, m_folder.Path("d.pdf")},
+        // The log's folder is part of the package: no report goes into it,
+        // by whatever path.
+        {{"--audit", log, "--report", m_folder.Path("pkg/EVT/e.pdf")}, 1, m_folder.Path("pkg/EVT/e.pdf")},
+        {{"--audit", log, "--report", m_folder.Path("pkg/EVT/new/f.pdf")}, 1, m_folder.Path("pkg/EVT/new")},
+        {{"--audit", log, "--report", m_folder.Path("into/g.pdf")}, 1, m_folder.Path("pkg/EVT/g.pdf")},
+        {{"--audit", log, "--report", m_folder.Path("pkg/x/../EVT/h.pdf")},
+         1,
+         m_folder.Path("pkg/EVT/h.pdf")},
     };
     for (const Case& test : cases) {
         const qvvtest::ProgramRun run = Report(test.arguments);
@@ -190,6 +200,9 @@ TEST_F(InspectReport, FailuresLeaveNoFileAndNeverTouchTheLog)
         if (test.status == 1 || test.status == 2) {
             EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
         }
+        if (test.output.find("/pkg/EVT/") != std::string::npos) {
+            EXPECT_NE(run.err.find("folder of the audit log"), std::string::npos) << run.err;
+        }
     }
 
     // The report never replaces the log it was made from.
@@ -198,6 +211,7 @@ TEST_F(InspectReport, FailuresLeaveNoFileAndNeverTouchTheLog)
     EXPECT_EQ(qvvtest::ReadFile(log), logText);
     // No temporary file is left beside the requested one.
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(m_folder.Root()), {}), 3);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(m_folder.Path("pkg/EVT")), {}), 2);
 }
 
 TEST_F(InspectReport, ALinkPlantedAtTheReportIsReplacedAndAFifoIsRefused)

@@ -45,6 +45,32 @@ class DemoPackageTest : public ::testing::Test {
 
 std::unique_ptr<TempFolder> DemoPackageTest::s_folder;
 
+TEST_F(DemoPackageTest, ItsChecksumListVerifiesAndOneChangedByteIsNamed)
+{
+    const ProgramRun verified = Inspect({"--verify", Package()});
+    EXPECT_EQ(verified.status, 0) << verified.out << verified.err;
+    EXPECT_NE(verified.out.find("manifest-sha256.txt: 20 verified, 0 differing"), std::string::npos)
+        << verified.out;
+
+    const ProgramRun hashed = Inspect({"--hash", Package()});
+    ASSERT_EQ(hashed.status, 0) << hashed.err;
+    const ProgramRun checked =
+        RunProgram("sha256sum", {"-c", "--strict", s_folder->File("hashes.txt", hashed.out)});
+    EXPECT_EQ(checked.status, 0) << checked.out << checked.err;
+
+    // One byte of one video changed, then put back.
+    const std::string video = "CAR12_20150612_093000/2/CAR12_20150612093000_0001.mp4";
+    const std::string original = qvvtest::ReadFile(Package() + "/" + video);
+    std::string tampered = original;
+    tampered[tampered.size() / 2] ^= 0x01;
+    s_folder->File("demo/" + video, tampered);
+    const ProgramRun differs = Inspect({"--verify", Package()});
+    s_folder->File("demo/" + video, original);
+    EXPECT_EQ(differs.status, 1);
+    EXPECT_NE(differs.out.find(video + ": DIFFERS (listed "), std::string::npos) << differs.out;
+    EXPECT_NE(differs.out.find("19 verified, 1 differing"), std::string::npos) << differs.out;
+}
+
 TEST_F(DemoPackageTest, ListsEventsCamerasVideosAndMicrophones)
 {
     const auto before = qvvtest::FolderState(Package());

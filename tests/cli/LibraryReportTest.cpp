@@ -114,6 +114,33 @@ TEST(LibraryReport, TextShowsControlCharactersEscapedAndJsonKeepsThem)
         << json.out;
 }
 
+// A right-to-left override in a name would turn the tool's own words after it
+// around on the terminal: every bidirectional control is shown escaped, and
+// other non-ASCII letters stay as they are.
+TEST(LibraryReport, TextShowsBidirectionalControlsEscaped)
+{
+    TempFolder package;
+    package.File("pkg/EVT\u202Eexe.mp4_20150612_1/1/EVT\u202Eexe.mp4_20150612_1.ts");
+    package.File("pkg/EVT\u202Eexe.mp4_20150612_1/1/meta.xml",
+                 "<m><stream num=\"1\" audio-left=\"M\u2066i\u2069c\u200F\" "
+                 "audio-right=\"\u061C\u202A\u202B\u202C\u202D\u200E\u2067\u2068 Caf\u00E9\"/></m>");
+
+    const ProgramRun text = Inspect({package.Path("pkg")});
+    EXPECT_EQ(text.status, 0) << text.err;
+    for (const char* escaped :
+         {"EVT\\342\\200\\256exe.mp4 / Imported On: 2015-06-12",
+          "M\\342\\201\\246i\\342\\201\\251c\\342\\200\\217",
+          "\\330\\234\\342\\200\\252\\342\\200\\253\\342\\200\\254\\342\\200\\255\\342\\200\\216"
+          "\\342\\201\\247\\342\\201\\250 Caf\u00E9"})
+        EXPECT_NE(text.out.find(escaped), std::string::npos) << escaped << " missing in:\n" << text.out;
+    for (const char* raw : {"\u202E", "\u2066", "\u2069", "\u200F", "\u061C", "\u202A", "\u2068"})
+        EXPECT_EQ(text.out.find(raw), std::string::npos) << text.out;
+
+    // The JSON document keeps the names as they are.
+    const ProgramRun json = Inspect({"--json", package.Path("pkg")});
+    EXPECT_NE(json.out.find("EVT\u202Eexe.mp4 / Imported On: 2015-06-12"), std::string::npos) << json.out;
+}
+
 TEST(LibraryReport, FoldersItCannotReadAreSaidAndTheRestListed)
 {
     TempFolder package;

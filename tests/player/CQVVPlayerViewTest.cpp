@@ -8,6 +8,7 @@
 #include "app/CQVVPlayerDoc.h"
 #include "engine/VLCClient.h"
 #include "gui/AppMessages.h"
+#include "gui/PackageText.h"
 #include "player/CMainFrame.h"
 #include "player/CQVVPlayerView.h"
 #include "player/CSeparatorEx.h"
@@ -32,6 +33,10 @@
 #include <gtest/gtest.h>
 
 #include <vlc/vlc.h>
+
+#include <sys/stat.h>
+
+#include <filesystem>
 
 using namespace qvvtest;
 
@@ -99,11 +104,6 @@ void StopIfPlaying(CQVVPlayerView& view)
         view.OnStop();
         WaitUntil([&] { return StatePane() == QStringLiteral("Ready"); });
     }
-}
-
-void SetStatePaneForTest()
-{
-    TestFrame().SetPaneText(ID_STATUSBAR_PANE_STATE, QStringLiteral("-"));
 }
 
 } // namespace
@@ -299,7 +299,7 @@ TEST_F(PlayerViewPlayback, PlayPauseResumeRateSeekReverseCaptionsChannelStop)
     EXPECT_TRUE(WaitUntil([] {
         return TimePane().contains(QRegularExpression(QStringLiteral("^00:00:0[0-9]/00:00:06$")));
     })) << TimePane().toStdString();
-    EXPECT_EQ(TestDocument().GetTitle(), QStringLiteral("with subtitles"));
+    EXPECT_EQ(TestDocument().GetTitle(), IsolatedText(std::string("with subtitles")));
 
     // Ctrl+Up: 2X; a seek is refused at 2X.
     Key(view, Qt::Key_Up, Qt::ControlModifier);
@@ -423,15 +423,39 @@ TEST_F(PlayerViewPlayback, ASecondVideoOverAPlayingOneThenTheEndInFullScreen)
     EXPECT_TRUE(frame.statusBar()->isVisible());
 }
 
-TEST_F(PlayerViewPlayback, AFileTheEngineCannotPlayEndsIdle)
+// A file that cannot be played ends idle in "Ready" with its name, and stays
+// so: no "Playing" over the idle panel. A FIFO is never opened for reading.
+TEST_F(PlayerViewPlayback, AFileThatCannotBePlayedEndsInReadyWithItsName)
 {
     CQVVPlayerView& view = TestView();
-    SetStatePaneForTest();
-    TestDocument().OpenMediaFile(BrokenClip());
-    ASSERT_TRUE(WaitUntil([&] { return StatePane() == QStringLiteral("Ready") && view.m_bStarted == 0; }))
-        << StatePane().toStdString();
-    EXPECT_TRUE(Control(view, IDC_IDLE_PANEL)->isVisible());
-    EXPECT_TRUE(Control(view, IDC_PLAY)->isEnabled());
+    TempFolder folder("qvv-unplayable");
+    const std::string strEmpty = folder.File("empty.mp4");
+    const std::string strDeleted = folder.File("deleted.mp4", "gone soon");
+    std::filesystem::remove(strDeleted);
+    const std::string strFifo = folder.Path("fifo.mp4");
+    ASSERT_EQ(::mkfifo(strFifo.c_str(), 0600), 0);
+    FifoWatch watch(strFifo);
+
+    // Bytes that are no recording, an empty file, a file that is gone, a FIFO.
+    for (const std::string& strPath : {BrokenClip(), strEmpty, strDeleted, strFifo}) {
+        SCOPED_TRACE(strPath);
+        // Over a playing video, as a double click in the tree comes.
+        PlayFile(ShortClip());
+        TestDocument().OpenMediaFile(strPath);
+        const QString strName = QString::fromStdString(std::filesystem::path(strPath).filename().string());
+        const auto ended = [&] {
+            return StatePane().startsWith(QStringLiteral("Ready - unable to play")) &&
+                   StatePane().contains(strName) && view.m_bStarted == 0;
+        };
+        ASSERT_TRUE(WaitUntil(ended)) << StatePane().toStdString();
+        // Past the second after which the view reads the audio channel back.
+        QTest::qWait(1500);
+        EXPECT_TRUE(ended()) << StatePane().toStdString();
+        EXPECT_TRUE(Control(view, IDC_IDLE_PANEL)->isVisible());
+        EXPECT_TRUE(Control(view, IDC_PLAY)->isEnabled());
+        EXPECT_FALSE(Control(view, IDC_PAUSE)->isEnabled());
+    }
+    EXPECT_FALSE(watch.Read()) << "the FIFO was opened for reading";
     // And the next video plays.
     PlayFile(ShortClip());
 }

@@ -6,6 +6,7 @@
 #include "player/CQVVPlayerView.h"
 
 #include "gui/AppMessages.h"
+#include "gui/PackageText.h"
 #include "library/CVideoFile.h"
 #include "player/CControlOutLook.h"
 #include "player/CElidedLabel.h"
@@ -216,7 +217,7 @@ TEST_F(MainFrameTest, FileOpenOpensAPackageOnlyForTheExactExtension)
     const std::string strUpper = m_folder.File("other/EXPORT.QVPLAYER");
     Doc().OpenChosenPath(strUpper);
     EXPECT_EQ(Doc().GetVideoPath(), strUpper);
-    EXPECT_EQ(Doc().GetTitle(), QStringLiteral("EXPORT"));
+    EXPECT_EQ(Doc().GetTitle(), IsolatedText(std::string("EXPORT")));
     EXPECT_EQ(m_app.m_arrFolders.GetSize(), 2);
 
     // The exact extension: the folder becomes the package; the title and
@@ -225,19 +226,19 @@ TEST_F(MainFrameTest, FileOpenOpensAPackageOnlyForTheExactExtension)
     Doc().OpenChosenPath(strMarker);
     EXPECT_EQ(m_app.m_strBaseFolder, m_folder.Path("other"));
     EXPECT_EQ(m_app.m_arrFolders.GetSize(), 3);
-    EXPECT_EQ(Doc().GetTitle(), QStringLiteral("EXPORT"));
+    EXPECT_EQ(Doc().GetTitle(), IsolatedText(std::string("EXPORT")));
     EXPECT_EQ(Doc().GetVideoPath(), strUpper);
     EXPECT_EQ(Tree().topLevelItemCount(), 0);
     QCoreApplication::sendPostedEvents(m_pFrame, WM_REFRESH_LIBRARY);
     EXPECT_EQ(Tree().topLevelItemCount(), 3);
-    EXPECT_EQ(Tree().topLevelItem(2)->text(0).toStdString(), "BWC09 / Imported On: 2015-06-12");
+    EXPECT_EQ(Tree().topLevelItem(2)->text(0), EventDisplayName("BWC09 / Imported On: 2015-06-12"));
 
     // A media file: played, titled by its name without the extension.
     const std::string strClip = m_folder.File("clips/night shift.mp4");
     Doc().OpenChosenPath(strClip);
     EXPECT_EQ(Doc().GetVideoPath(), strClip);
-    EXPECT_EQ(Doc().GetTitle(), QStringLiteral("night shift"));
-    EXPECT_EQ(m_pFrame->windowTitle(), QStringLiteral("night shift - Quorvin Video Player"));
+    EXPECT_EQ(Doc().GetTitle(), IsolatedText(std::string("night shift")));
+    EXPECT_EQ(m_pFrame->windowTitle(), IsolatedText(std::string("night shift")) + " - Quorvin Video Player");
 
     Doc().SetTitleFromPath("");
     EXPECT_EQ(Doc().GetTitle(), QStringLiteral("No Selection Made."));

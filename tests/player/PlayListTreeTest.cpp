@@ -4,6 +4,7 @@
 #include "ShellFixture.h"
 
 #include "gui/AppMessages.h"
+#include "gui/PackageText.h"
 #include "library/CVideoDirectory.h"
 #include "library/CVideoFile.h"
 #include "library/ParentFolder.h"
@@ -58,7 +59,8 @@ TEST_F(PlayListTreeTest, AFillShowsEveryItemExpandedWithTheFirstVideoCurrent)
     EXPECT_EQ(nCameras, 4);
     EXPECT_EQ(nVideos, 12);
 
-    EXPECT_EQ(Tree().topLevelItem(0)->text(0).toStdString(), "CAR01 / Imported On: 2015-06-12");
+    EXPECT_EQ(Tree().topLevelItem(0)->text(0),
+              QString::fromUtf8("\u2068CAR01\u2069 / Imported On: \u20682015-06-12\u2069"));
     EXPECT_EQ(Tree().topLevelItem(0)->child(1)->text(0), QStringLiteral("Camera 2"));
     EXPECT_EQ(Tree().topLevelItem(0)->child(0)->child(2)->text(0), QStringLiteral("Video-3"));
 
@@ -102,8 +104,8 @@ TEST_F(PlayListTreeTest, DoubleClickingAVideoHandsItToTheDocument)
     QTreeWidgetItem* pVideo = Tree().topLevelItem(1)->child(1)->child(1);
     DoubleClick(pVideo);
     EXPECT_EQ(Doc().GetVideoPath(), Video(1, 1, 1).GetFullPath());
-    EXPECT_EQ(Doc().GetTitle().toStdString(), Event(1).GetName());
-    EXPECT_EQ(m_pFrame->windowTitle().toStdString(), Event(1).GetName() + " - Quorvin Video Player");
+    EXPECT_EQ(Doc().GetTitle(), EventDisplayName(Event(1).GetName()));
+    EXPECT_EQ(m_pFrame->windowTitle(), EventDisplayName(Event(1).GetName()) + " - Quorvin Video Player");
 }
 
 TEST_F(PlayListTreeTest, DoubleClickingAFolderCollapsesItAndFoldersShowTheirState)

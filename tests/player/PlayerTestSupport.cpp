@@ -10,6 +10,10 @@
 #include <QElapsedTimer>
 #include <QTest>
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <chrono>
 #include <cstdlib>
 #include <fstream>
 #include <memory>
@@ -146,6 +150,26 @@ QString StatePane()
 QString TimePane()
 {
     return TestFrame().PaneText(ID_STATUSBAR_PANE_TIME);
+}
+
+FifoWatch::FifoWatch(std::string strPath) : m_strPath(std::move(strPath))
+{
+    m_thread = std::thread([this] {
+        while (!m_bStop) {
+            const int fd = ::open(m_strPath.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+            if (fd >= 0) {
+                m_bRead = true;
+                ::close(fd);
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+    });
+}
+
+FifoWatch::~FifoWatch()
+{
+    m_bStop = true;
+    m_thread.join();
 }
 
 } // namespace qvvtest

@@ -8,8 +8,10 @@
 
 #include <QString>
 
+#include <atomic>
 #include <functional>
 #include <string>
+#include <thread>
 
 class CMainFrame;
 class CQVVPlayerDoc;
@@ -35,5 +37,23 @@ bool WaitUntil(const std::function<bool()>& condition, int nMilliseconds = 15000
 // The state (120) and time (121) panes of the test window.
 QString StatePane();
 QString TimePane();
+
+// Watches whether anybody opens a FIFO for reading while the watch lives: a
+// writer's open without waiting succeeds only then (and lets that reader go
+// on, so a program that opened it is not left hanging).
+class FifoWatch {
+  public:
+    explicit FifoWatch(std::string strPath);
+    ~FifoWatch();
+    FifoWatch(const FifoWatch&) = delete;
+    FifoWatch& operator=(const FifoWatch&) = delete;
+    bool Read() const { return m_bRead; }
+
+  private:
+    std::string m_strPath;
+    std::atomic<bool> m_bStop{false};
+    std::atomic<bool> m_bRead{false};
+    std::thread m_thread;
+};
 
 } // namespace qvvtest

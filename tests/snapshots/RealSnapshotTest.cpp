@@ -82,7 +82,7 @@ TEST_F(RealSnapshotTest, APlayingVideosFrameArrivesAsAViewerAndSavesAsADescribed
         if (pSnapshotEvent->Message() == WM_SNAPSHOT_READY)
             list.AddSnapshot(pSnapshotEvent->TakeSnapshot());
     };
-    const auto pMailbox = CSnapshotMailbox::Create(&frame);
+    SnapFileHandler worker(CSnapshotMailbox::Create(&frame));
 
     m_pClient->LoadMedia(m_strClip);
     m_pClient->Play();
@@ -92,8 +92,10 @@ TEST_F(RealSnapshotTest, APlayingVideosFrameArrivesAsAViewerAndSavesAsADescribed
     const QString strPath = SnapshotFilePath(0);
     ASSERT_FALSE(strPath.isEmpty());
     const std::int64_t nMediaTime = m_pClient->CurrentTime();
-    m_pClient->SnapShot(strPath.toStdString());
-    BeginSnapshotWork(strPath, QFileInfo(QString::fromStdString(m_strClip)).fileName(), nMediaTime, pMailbox);
+    const bool bTaken = m_pClient->SnapShot(strPath.toStdString());
+    EXPECT_TRUE(bTaken);
+    BeginSnapshotWork(worker, strPath, QFileInfo(QString::fromStdString(m_strClip)).fileName(), nMediaTime,
+                      bTaken);
     ASSERT_TRUE(QTest::qWaitFor([&] { return list.GetViewerCount() == 1; }, 10000));
     EXPECT_EQ(arrMessages, std::vector<int>{WM_SNAPSHOT_READY});
 
@@ -137,10 +139,12 @@ TEST_F(RealSnapshotTest, WithoutAVideoOutputTheSnapshotFails)
     };
     m_pClient->LoadMedia(m_strClip);
     const QString strPath = SnapshotFilePath(0);
-    m_pClient->SnapShot(strPath.toStdString());
-    SnapFileHandler::Start(std::make_unique<CSnapShot>(strPath), CSnapshotMailbox::Create(&frame), 3,
-                           std::chrono::milliseconds(100));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !arrMessages.empty(); }, 5000));
+    // The engine's call says so at once, and the failure is posted at once.
+    const bool bTaken = m_pClient->SnapShot(strPath.toStdString());
+    EXPECT_FALSE(bTaken);
+    SnapFileHandler worker(CSnapshotMailbox::Create(&frame));
+    BeginSnapshotWork(worker, strPath, {}, -1, bTaken);
+    QCoreApplication::sendPostedEvents(&frame);
     EXPECT_EQ(arrMessages, std::vector<int>{WM_SNAPSHOT_FAILED});
     EXPECT_FALSE(QFile::exists(strPath));
 }

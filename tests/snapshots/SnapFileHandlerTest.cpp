@@ -1,5 +1,5 @@
-// The snapshot worker: when it reports, what, and what happens to a record
-// nobody receives.
+// The snapshot worker: when it reports, what, in which order, on how many
+// threads, and what happens to a record nobody receives.
 
 #include "SnapshotTestSupport.h"
 
@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <filesystem>
 #include <thread>
 
 using namespace std::chrono_literals;
@@ -34,6 +35,14 @@ std::unique_ptr<qvvtest::EventSink> MakeSink(Received& received)
     return pSink;
 }
 
+std::size_t ThreadCount()
+{
+    std::size_t nThreads = 0;
+    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator("/proc/self/task"))
+        ++nThreads;
+    return nThreads;
+}
+
 } // namespace
 
 TEST(SnapFileHandler, AFinishedFileIsReportedReadyAtOnce)
@@ -42,9 +51,9 @@ TEST(SnapFileHandler, AFinishedFileIsReportedReadyAtOnce)
     const QString strPath = qvvtest::WritePng(folder, "qvvs0.png", 32, 24);
     Received received;
     auto pSink = MakeSink(received);
+    SnapFileHandler worker(CSnapshotMailbox::Create(pSink.get()));
     const auto start = std::chrono::steady_clock::now();
-    SnapFileHandler::Start(std::make_unique<CSnapShot>(strPath, QStringLiteral("v.mp4"), 1500),
-                           CSnapshotMailbox::Create(pSink.get()));
+    BeginSnapshotWork(worker, strPath, QStringLiteral("v.mp4"), 1500);
     ASSERT_TRUE(QTest::qWaitFor([&] { return !received.arrMessages.empty(); }, 5000));
     EXPECT_LT(std::chrono::steady_clock::now() - start, 1s);
     EXPECT_EQ(received.arrMessages, std::vector<int>{WM_SNAPSHOT_READY});
@@ -63,8 +72,8 @@ TEST(SnapFileHandler, AFileCompletedLaterIsReportedAtTheNextLook)
     const std::string strPath = folder.File("qvvs1.png", bytes.left(bytes.size() / 2).toStdString());
     Received received;
     auto pSink = MakeSink(received);
-    SnapFileHandler::Start(std::make_unique<CSnapShot>(QString::fromStdString(strPath)),
-                           CSnapshotMailbox::Create(pSink.get()), 100, 100ms);
+    SnapFileHandler worker(CSnapshotMailbox::Create(pSink.get()), 5s, 50ms);
+    worker.Begin(std::make_unique<CSnapShot>(QString::fromStdString(strPath)));
     EXPECT_FALSE(QTest::qWaitFor([&] { return !received.arrMessages.empty(); }, 350))
         << "a half-written file is not finished";
     folder.File("qvvs1.png", bytes.toStdString());
@@ -72,23 +81,64 @@ TEST(SnapFileHandler, AFileCompletedLaterIsReportedAtTheNextLook)
     EXPECT_EQ(received.arrMessages, std::vector<int>{WM_SNAPSHOT_READY});
 }
 
-TEST(SnapFileHandler, AFileThatNeverAppearsFailsAfterTheLastLook)
+// The engine's call tells at once when it could not take the picture; a
+// file it promised but never wrote fails once the bounded wait is over.
+TEST(SnapFileHandler, FailuresAreKnownAtOnceOrAfterABoundedWait)
 {
     TempFolder folder;
     Received received;
     auto pSink = MakeSink(received);
-    const auto start = std::chrono::steady_clock::now();
-    SnapFileHandler::Start(std::make_unique<CSnapShot>(QString::fromStdString(folder.Path("qvvs2.png"))),
-                           CSnapshotMailbox::Create(pSink.get()), 5, 50ms);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !received.arrMessages.empty(); }, 5000));
-    // Five looks, four waits between them.
-    EXPECT_GE(std::chrono::steady_clock::now() - start, 200ms);
-    EXPECT_EQ(received.arrMessages, std::vector<int>{WM_SNAPSHOT_FAILED});
+    SnapFileHandler worker(CSnapshotMailbox::Create(pSink.get()), 300ms, 50ms);
 
-    // Without a folder there is no path, and no wait.
-    SnapFileHandler::Start(std::make_unique<CSnapShot>(QString()), CSnapshotMailbox::Create(pSink.get()));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return received.arrMessages.size() == 2; }, 1000));
-    EXPECT_EQ(received.arrMessages[1], WM_SNAPSHOT_FAILED);
+    // Posted before the call returns: nothing waits for them.
+    const QString strRefused = QString::fromStdString(folder.Path("qvvs2.png"));
+    BeginSnapshotWork(worker, strRefused, {}, -1, false);
+    // Without a folder there is no path: no wait either.
+    BeginSnapshotWork(worker, QString(), {}, -1, true);
+    QCoreApplication::sendPostedEvents(pSink.get());
+    EXPECT_EQ(received.arrMessages, (std::vector<int>{WM_SNAPSHOT_FAILED, WM_SNAPSHOT_FAILED}));
+    ASSERT_FALSE(received.arrSnapshots.empty());
+    EXPECT_EQ(received.arrSnapshots[0]->GetPath(), strRefused);
+
+    const auto start = std::chrono::steady_clock::now();
+    BeginSnapshotWork(worker, QString::fromStdString(folder.Path("qvvs3.png")), {}, -1, true);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return received.arrMessages.size() == 3; }, 5000));
+    EXPECT_GE(std::chrono::steady_clock::now() - start, 300ms);
+    EXPECT_EQ(received.arrMessages[2], WM_SNAPSHOT_FAILED);
+    EXPECT_EQ(SnapFileHandler::kWait, 2s);
+}
+
+// A hundred quick presses on a video the engine cannot take: no thread per
+// snapshot, each snapshot reported exactly once, in the order taken.
+TEST(SnapFileHandler, ManySnapshotsShareOneThreadAndArriveInOrderOnce)
+{
+    TempFolder folder;
+    Received received;
+    auto pSink = MakeSink(received);
+    const std::size_t nThreadsBefore = ThreadCount();
+    SnapFileHandler worker(CSnapshotMailbox::Create(pSink.get()), 200ms, 20ms);
+    std::vector<QString> arrPaths;
+    for (int i = 0; i < 100; ++i) {
+        const bool bFile = i % 10 == 0;
+        arrPaths.push_back(bFile ? qvvtest::WritePng(folder, "qvvs" + std::to_string(i) + ".png", 8, 8)
+                                 : QString::fromStdString(folder.Path("qvvs" + std::to_string(i) + ".png")));
+        BeginSnapshotWork(worker, arrPaths.back(), {}, i, bFile || i % 3 != 0);
+        EXPECT_LE(ThreadCount(), nThreadsBefore + 1) << i;
+    }
+    ASSERT_TRUE(QTest::qWaitFor([&] { return received.arrMessages.size() == 100; }, 30000));
+    EXPECT_FALSE(QTest::qWaitFor([&] { return received.arrMessages.size() > 100; }, 100)) << "each once";
+    ASSERT_EQ(received.arrMessages.size(), 100u);
+    // The refused ones come first, as they are known at once; the rest in order.
+    std::vector<std::int64_t> arrRefused, arrChecked;
+    for (std::size_t i = 0; i < received.arrSnapshots.size(); ++i) {
+        const std::int64_t n = received.arrSnapshots[i]->m_nMediaTime;
+        const bool bFile = n % 10 == 0;
+        EXPECT_EQ(received.arrMessages[i], bFile ? WM_SNAPSHOT_READY : WM_SNAPSHOT_FAILED) << n;
+        (bFile || n % 3 != 0 ? arrChecked : arrRefused).push_back(n);
+    }
+    EXPECT_TRUE(std::is_sorted(arrRefused.begin(), arrRefused.end()));
+    EXPECT_TRUE(std::is_sorted(arrChecked.begin(), arrChecked.end()));
+    EXPECT_EQ(arrRefused.size() + arrChecked.size(), 100u);
 }
 
 TEST(SnapFileHandler, AReportForAReceiverThatIsGoneDeletesTheRecordAndItsFile)
@@ -99,16 +149,32 @@ TEST(SnapFileHandler, AReportForAReceiverThatIsGoneDeletesTheRecordAndItsFile)
     auto pSink = MakeSink(received);
     auto pMailbox = CSnapshotMailbox::Create(pSink.get());
     pSink.reset();
-    SnapFileHandler handler(std::make_unique<CSnapShot>(strPath), pMailbox);
-    handler.Run();
-    EXPECT_FALSE(QFile::exists(strPath));
+    {
+        SnapFileHandler worker(pMailbox);
+        worker.Begin(std::make_unique<CSnapShot>(strPath));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !QFile::exists(strPath); }, 5000));
+    }
 
     // Posted but not yet delivered when the receiver goes: Qt drops the
     // event, and the event's record goes with it.
     const QString strSecond = qvvtest::WritePng(folder, "qvvs4.png", 8, 8);
     auto pOther = MakeSink(received);
-    SnapFileHandler(std::make_unique<CSnapShot>(strSecond), CSnapshotMailbox::Create(pOther.get())).Run();
+    {
+        SnapFileHandler worker(CSnapshotMailbox::Create(pOther.get()));
+        worker.Begin(std::make_unique<CSnapShot>(strSecond));
+        std::this_thread::sleep_for(300ms); // posted, not delivered: no event loop runs
+    }
     pOther.reset();
     EXPECT_FALSE(QFile::exists(strSecond));
+
+    // Still waited for when the worker goes: dropped with its file.
+    const std::string strLate = folder.File("qvvs5.png", "not yet a picture");
+    auto pThird = MakeSink(received);
+    {
+        SnapFileHandler worker(CSnapshotMailbox::Create(pThird.get()), 10s, 50ms);
+        worker.Begin(std::make_unique<CSnapShot>(QString::fromStdString(strLate)));
+    }
+    QCoreApplication::sendPostedEvents();
+    EXPECT_FALSE(std::filesystem::exists(strLate));
     EXPECT_TRUE(received.arrMessages.empty());
 }

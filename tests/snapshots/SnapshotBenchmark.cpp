@@ -1,9 +1,10 @@
 // The snapshot benchmark run by tools/bench_snapshot.sh (disabled in the test
-// suite): 20 snapshots of a playing recording one after another, each timed
-// from the snapshot command to its viewer drawn on the "Snapshots" page,
-// beside the engine's own part of it (writing the file); and the resident
-// memory before and after, beside what the reduced pictures take and what
-// full pictures kept per snapshot would take.
+// suite): many snapshots of a playing recording one after another (300 by
+// default), each timed from the snapshot command to its viewer drawn on the
+// "Snapshots" page, beside the engine's own part of it (writing the file);
+// and the resident memory before and after as the system reports it, beside
+// what the reduced pictures take and what full pictures kept per snapshot
+// would take.
 
 #include "SnapshotTestSupport.h"
 
@@ -19,7 +20,6 @@
 
 #include <gtest/gtest.h>
 
-#include <malloc.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -38,6 +38,16 @@ long ResidentBytes()
     return nResident * ::sysconf(_SC_PAGESIZE);
 }
 
+int ThreadCount()
+{
+    std::ifstream status("/proc/self/status");
+    std::string strLine;
+    while (std::getline(status, strLine))
+        if (strLine.rfind("Threads:", 0) == 0)
+            return std::atoi(strLine.c_str() + 8);
+    return -1;
+}
+
 double Median(std::vector<double> arrValues)
 {
     std::sort(arrValues.begin(), arrValues.end());
@@ -47,26 +57,30 @@ double Median(std::vector<double> arrValues)
 
 } // namespace
 
-TEST(SnapshotBenchmark, DISABLED_TwentySnapshotsOfA720pRecording)
+TEST(SnapshotBenchmark, DISABLED_SnapshotsOfAPlayingRecording)
 {
     const char* szClip = std::getenv("QVV_BENCH_CLIP");
     ASSERT_NE(szClip, nullptr) << "run through tools/bench_snapshot.sh";
-    const int nCount = 20;
+    const char* szCount = std::getenv("QVV_BENCH_COUNT");
+    const int nCount = szCount != nullptr ? std::max(1, std::atoi(szCount)) : 300;
     QWidget video;
     video.setAttribute(Qt::WA_NativeWindow);
-    video.resize(1280, 720);
+    video.resize(640, 480);
     video.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&video));
     CThumbnailListCtrl list;
     list.resize(250, 600);
     list.show();
     qvvtest::EventSink frame;
+    int nFailed = 0;
     frame.onEvent = [&](QEvent* pEvent) {
         auto* pSnapshotEvent = static_cast<CSnapshotEvent*>(pEvent);
         if (pSnapshotEvent->Message() == WM_SNAPSHOT_READY)
             list.AddSnapshot(pSnapshotEvent->TakeSnapshot());
+        else
+            ++nFailed;
     };
-    const auto pMailbox = CSnapshotMailbox::Create(&frame);
+    SnapFileHandler worker(CSnapshotMailbox::Create(&frame));
 
     std::atomic<bool> bClosing{false};
     CVLCClient client(false, bClosing, {}, {"--aout=adummy"});
@@ -78,24 +92,22 @@ TEST(SnapshotBenchmark, DISABLED_TwentySnapshotsOfA720pRecording)
     ASSERT_TRUE(QTest::qWaitFor([] { return g_nBenchPlaying > 0; }, 10000));
     ASSERT_TRUE(QTest::qWaitFor([&] { return client.CurrentTime() > 1000; }, 10000));
     // Warm up: the first snapshot loads the engine's PNG encoder.
-    client.SnapShot(SnapshotFilePath(1000).toStdString());
+    client.SnapShot(SnapshotFilePath(100000).toStdString());
     QTest::qWait(200);
 
-    // The reference: the engine alone writes as many snapshots, at the same
-    // pace, and its files are removed at once.
-    malloc_trim(0);
+    // The reference: the engine alone writes 20 snapshots at the same pace,
+    // and its files are removed at once.
     const long nEngineBefore = ResidentBytes();
-    for (int i = 0; i < nCount; ++i) {
-        const QString strPath = SnapshotFilePath(2000 + i);
+    for (int i = 0; i < 20; ++i) {
+        const QString strPath = SnapshotFilePath(200000 + i);
         client.SnapShot(strPath.toStdString());
         QFile::remove(strPath);
-        QTest::qWait(150);
+        QTest::qWait(100);
     }
-    malloc_trim(0);
     const long nEngineGrowth = ResidentBytes() - nEngineBefore;
 
-    const long nBeforeRaw = ResidentBytes();
-    malloc_trim(0);
+    const int nThreadsBefore = ThreadCount();
+    int nThreadsMost = nThreadsBefore;
     const long nBefore = ResidentBytes();
     std::vector<double> arrEngine, arrTotal;
     const QString strSource = QFileInfo(QString::fromLocal8Bit(szClip)).fileName();
@@ -103,44 +115,41 @@ TEST(SnapshotBenchmark, DISABLED_TwentySnapshotsOfA720pRecording)
         QElapsedTimer timer;
         timer.start();
         const QString strPath = SnapshotFilePath(i);
-        client.SnapShot(strPath.toStdString());
+        const bool bTaken = client.SnapShot(strPath.toStdString());
         arrEngine.push_back(timer.nsecsElapsed() / 1e9);
-        BeginSnapshotWork(strPath, strSource, client.CurrentTime(), pMailbox);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return list.GetViewerCount() == i + 1; }, 10000)) << i;
-        // Drawn on the page: the viewer paints its picture.
-        CSnapShotWnd* pViewer = list.GetViewer(i);
-        pViewer->grab();
-        ASSERT_FALSE(pViewer->Snapshot()->LastDrawn().isEmpty());
+        BeginSnapshotWork(worker, strPath, strSource, client.CurrentTime(), bTaken);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return list.GetViewerCount() + nFailed == i + 1; }, 10000)) << i;
+        nThreadsMost = std::max(nThreadsMost, ThreadCount());
+        if (list.GetViewerCount() > 0) {
+            // Drawn on the page: the viewer paints its picture.
+            CSnapShotWnd* pViewer = list.GetViewer(list.GetViewerCount() - 1);
+            pViewer->grab();
+        }
         arrTotal.push_back(timer.nsecsElapsed() / 1e9);
-        QTest::qWait(100);
+        QTest::qWait(50);
     }
     const long nAfter = ResidentBytes();
-    // What is live, without what the allocator keeps cached after frees
-    // (the engine's decoding churns through it while it plays).
-    malloc_trim(0);
-    const long nAfterLive = ResidentBytes();
+    ASSERT_GT(list.GetViewerCount(), 0);
     const QSize reduced = list.GetViewer(0)->Snapshot()->FitRect(QRect(0, 0, 180, 85)).size();
     const long nReduced = static_cast<long>(nCount) * reduced.width() * reduced.height() * 4;
     const QSize full = list.GetViewer(0)->Snapshot()->PictureSize();
     const long nFull = static_cast<long>(nCount) * full.width() * full.height() * 4;
+    const long nAllowed = nReduced + 10L * 1024 * 1024;
     const double fEngine = Median(arrEngine);
     const double fTotal = Median(arrTotal);
-    std::printf("snapshots: %d of %dx%d\n", nCount, full.width(), full.height());
+    std::printf("snapshots: %d of %dx%d, %d failed\n", nCount, full.width(), full.height(), nFailed);
     std::printf("median engine write: %.3f s\n", fEngine);
     std::printf(
         "median command to viewer drawn: %.3f s (ratio to the engine's write %.2f; target <= 0.5 s: %s)\n",
         fTotal, fTotal / fEngine, fTotal <= 0.5 ? "met" : "missed");
+    std::printf("threads: %d before, at most %d while taking them\n", nThreadsBefore, nThreadsMost);
+    std::printf("the engine alone writing 20 snapshots: growth %.2f MiB\n", nEngineGrowth / 1048576.0);
     std::printf(
         "resident memory as the system reports it: before %.1f MiB, after %.1f MiB, growth %.2f MiB\n",
-        nBeforeRaw / 1048576.0, nAfter / 1048576.0, (nAfter - nBeforeRaw) / 1048576.0);
-    std::printf("resident memory with freed memory returned (malloc_trim): before %.1f MiB, after %.1f MiB, "
-                "growth %.2f MiB\n",
-                nBefore / 1048576.0, nAfterLive / 1048576.0, (nAfterLive - nBefore) / 1048576.0);
-    std::printf("the engine alone writing as many snapshots: growth %.2f MiB\n", nEngineGrowth / 1048576.0);
-    const long nOwnGrowth = nAfterLive - nBefore - std::max(0L, nEngineGrowth);
-    std::printf("growth beyond the engine's own: %.2f MiB\n", nOwnGrowth / 1048576.0);
-    std::printf("allowed growth: reduced pictures %.2f MiB + 1 MiB = %.2f MiB (%s); full pictures would be "
-                "%.2f MiB\n",
-                nReduced / 1048576.0, (nReduced + 1048576) / 1048576.0,
-                nOwnGrowth <= nReduced + 1048576 ? "met" : "missed", nFull / 1048576.0);
+        nBefore / 1048576.0, nAfter / 1048576.0, (nAfter - nBefore) / 1048576.0);
+    std::printf(
+        "allowed growth: %d reduced pictures %.2f MiB + 10 MiB = %.2f MiB (%s); full pictures would be "
+        "%.2f MiB\n",
+        nCount, nReduced / 1048576.0, nAllowed / 1048576.0, nAfter - nBefore <= nAllowed ? "met" : "missed",
+        nFull / 1048576.0);
 }

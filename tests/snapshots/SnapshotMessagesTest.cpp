@@ -35,3 +35,39 @@ TEST(SnapshotMessages, ReadyShowsTheSnapshotFailedTellsTheUserAndDropsTheRecord)
     CAppEvent other(WM_SNAPSHOT_DELETED);
     EXPECT_FALSE(list.HandleSnapshotMessage(&other));
 }
+
+// Failures that come while one is shown join its box: one box, each path in
+// it once, never a stack of boxes to click away.
+TEST(SnapshotMessages, FailuresThatComeWhileOneIsShownJoinItsBox)
+{
+    TempFolder folder;
+    CThumbnailListCtrl list;
+    const QString strFirst = QString::fromStdString(folder.Path("qvvs0.png"));
+    const QString strSecond = QString::fromStdString(folder.Path("qvvs1.png"));
+    const QString strThird = QString::fromStdString(folder.Path("qvvs2.png"));
+    for (const QString& strPath : {strFirst, strSecond, strThird})
+        QCoreApplication::postEvent(
+            &list, new CSnapshotEvent(WM_SNAPSHOT_FAILED, std::make_unique<CSnapShot>(strPath)));
+    // Every box that shows is noted and closed a little later, so that the
+    // failures still queued arrive while it shows.
+    QList<QMessageBox*> arrBoxes;
+    QStringList arrTexts;
+    QTimer closer;
+    closer.setInterval(100);
+    QObject::connect(&closer, &QTimer::timeout, [&] {
+        auto* pBox = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (pBox == nullptr)
+            return;
+        if (!arrBoxes.contains(pBox)) {
+            arrBoxes << pBox;
+            return;
+        }
+        arrTexts << pBox->text();
+        pBox->close();
+    });
+    closer.start();
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return !arrTexts.isEmpty() && QApplication::activeModalWidget() == nullptr; }, 10000));
+    EXPECT_EQ(arrTexts, QStringList{QStringLiteral("Unable to create snapshot for:\n") + strFirst + "\n" +
+                                    strSecond + "\n" + strThird});
+}

@@ -1,0 +1,96 @@
+#include "auditdlg/CEventFilesPage.h"
+
+#include "auditdlg/CAuditReport.h"
+#include "auditdlg/CDrawingSurface.h"
+
+#include <QDateTime>
+
+namespace {
+
+constexpr double kMmPerInch = 25.4;
+// Text 2.5 mm high on lines 3.5 mm apart; the title as high as the first page's.
+constexpr double kTextMm = 2.5;
+constexpr double kLineMm = 3.5;
+constexpr int kTitleHeight = 100;
+constexpr int kLinesPerFile = 4; // name, size and state, hash, and a gap or the listed hash
+
+QString FromStd(const std::string& text)
+{
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+QString UtcText(std::int64_t ns)
+{
+    return QDateTime::fromMSecsSinceEpoch(ns / 1'000'000, Qt::UTC)
+               .toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")) +
+           QStringLiteral(" UTC");
+}
+
+} // namespace
+
+const QString CEventFilesPage::kTitle = QStringLiteral("Files of this recording event");
+
+int CEventFilesPage::Paginate(const QSize& page, double dpiX, double dpiY)
+{
+    m_nLeft = static_cast<int>(CAuditReport::kMarginMm * dpiX / kMmPerInch);
+    m_nTop = static_cast<int>(CAuditReport::kMarginMm * dpiY / kMmPerInch);
+    m_nTextHeight = std::max(1, static_cast<int>(kTextMm * dpiY / kMmPerInch));
+    m_nLineHeight = std::max(1, static_cast<int>(kLineMm * dpiY / kMmPerInch));
+    const int firstLine = m_nTop + 3 * kTitleHeight;
+    const int perPage = std::max(1, (page.height() - m_nTop - firstLine) / (kLinesPerFile * m_nLineHeight));
+    m_pages.clear();
+    const std::size_t count = m_files.files.size();
+    for (std::size_t first = 0; first < count; first += static_cast<std::size_t>(perPage))
+        m_pages.emplace_back(first, std::min(count, first + static_cast<std::size_t>(perPage)));
+    if (m_pages.empty())
+        m_pages.emplace_back(0, 0);
+    return static_cast<int>(m_pages.size());
+}
+
+std::vector<QString> CEventFilesPage::LinesOf(const FileCheck& check, std::size_t number) const
+{
+    const QString name = FromStd(check.relativePath.empty() ? check.path : check.relativePath);
+    std::vector<QString> lines;
+    lines.push_back(QStringLiteral("%1. %2 (%3)")
+                        .arg(number)
+                        .arg(name, QString::fromLatin1(EventFileKindName(check.kind))));
+    const QString verdict = FromStd(VerificationText(check, m_files.manifestName));
+    lines.push_back(check.hasIdentity ? QStringLiteral("Size: %1 bytes    Modified: %2    %3")
+                                            .arg(check.identity.size)
+                                            .arg(UtcText(check.identity.modifiedNs), verdict)
+                                      : verdict);
+    lines.push_back(QStringLiteral("SHA-256: ") + (check.hash.outcome == HashOutcome::hashed
+                                                       ? FromStd(check.hash.sha256)
+                                                       : QStringLiteral("none")));
+    if (check.verification == Verification::differs)
+        lines.push_back(QStringLiteral("Listed SHA-256: ") + FromStd(check.expected));
+    return lines;
+}
+
+void CEventFilesPage::PrintPage(CDrawingSurface& surface, const QRect& page, int nPage) const
+{
+    if (nPage < 1 || nPage > static_cast<int>(m_pages.size()))
+        return;
+    const CTextFont title{QStringLiteral("Arial"), kTitleHeight, 40, 700};
+    const CTextFont text{QStringLiteral("Arial"), m_nTextHeight, 0, 400};
+    surface.Save();
+    surface.ClipRect(QRect(m_nLeft, 0, page.width() - 2 * m_nLeft, page.height()));
+    surface.DrawTextAt(m_nLeft, m_nTop, kTitle, title, Qt::black);
+    int y = m_nTop + 3 * kTitleHeight;
+    const auto [first, end] = m_pages[static_cast<std::size_t>(nPage - 1)];
+    if (first == end)
+        surface.DrawTextAt(m_nLeft, y, QStringLiteral("No files are known for this recording event."), text,
+                           Qt::black);
+    for (std::size_t i = first; i < end; ++i) {
+        const FileCheck& check = m_files.files[i];
+        const QColor colour =
+            check.verification == Verification::differs ? QColor(200, 0, 0) : QColor(Qt::black);
+        const std::vector<QString> lines = LinesOf(check, i + 1);
+        for (std::size_t l = 0; l < lines.size(); ++l)
+            surface.DrawTextAt(m_nLeft + (l == 0 ? 0 : 2 * m_nTextHeight),
+                               y + static_cast<int>(l) * m_nLineHeight, lines[l], text,
+                               l == 0 ? QColor(Qt::black) : colour);
+        y += kLinesPerFile * m_nLineHeight;
+    }
+    surface.Restore();
+}

@@ -1,0 +1,215 @@
+#include "player/CIntegrityTreeMarks.h"
+
+#include "library/CVideoDirectory.h"
+#include "library/CVideoFile.h"
+#include "library/ParentFolder.h"
+#include "player/CPackageIntegrity.h"
+#include "player/CPlayListTreeCtrl.h"
+
+#include <QHeaderView>
+#include <QMenu>
+#include <QTreeWidget>
+
+namespace {
+
+const QColor kDiffersColour(200, 0, 0);
+const QColor kVerifiedColour(0, 128, 0);
+
+template <typename T> T* ItemObject(const QTreeWidgetItem* pItem)
+{
+    return reinterpret_cast<T*>(pItem->data(0, CPlayListTreeCtrl::ItemObjectRole).value<quintptr>());
+}
+
+int KindOf(const QTreeWidgetItem* pItem)
+{
+    return pItem->data(0, CPlayListTreeCtrl::ItemKindRole).toInt();
+}
+
+QString FromStd(const std::string& text)
+{
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+// Tooltips are rich text when they look like it; names from the package are
+// escaped, so they always show as the plain text they are.
+QString PlainToolTip(const QString& text)
+{
+    return QStringLiteral("<p style='white-space:pre'>") + text.toHtmlEscaped() + QStringLiteral("</p>");
+}
+
+} // namespace
+
+CIntegrityTreeMarks::CIntegrityTreeMarks(QTreeWidget& tree, CPackageIntegrity& integrity)
+    : QObject(&tree), m_tree(tree), m_integrity(integrity)
+{
+    m_tree.setColumnCount(kMarkColumn + 1);
+    m_tree.header()->setStretchLastSection(false);
+    m_tree.header()->setSectionResizeMode(0, QHeaderView::Stretch);
+    m_tree.header()->setSectionResizeMode(kMarkColumn, QHeaderView::ResizeToContents);
+    m_tree.setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(&m_tree, &QTreeWidget::currentItemChanged, this,
+            [this](QTreeWidgetItem* pCurrent, QTreeWidgetItem*) { OnCurrentItemChanged(pCurrent); });
+    connect(&m_tree, &QWidget::customContextMenuRequested, this, &CIntegrityTreeMarks::ShowMenu);
+    // The items go when the tree is emptied, before the library they show.
+    connect(m_tree.model(), &QAbstractItemModel::modelAboutToBeReset, this, [this] {
+        m_videoItems.clear();
+        m_integrity.OpenPackage({}, {});
+    });
+    connect(&m_integrity, &CPackageIntegrity::FileStateChanged, this,
+            &CIntegrityTreeMarks::OnFileStateChanged);
+    connect(&m_integrity, &CPackageIntegrity::ManifestRead, this, &CIntegrityTreeMarks::UpdateAll);
+}
+
+ParentFolder* CIntegrityTreeMarks::EventOf(const QTreeWidgetItem* pItem)
+{
+    if (pItem == nullptr)
+        return nullptr;
+    switch (KindOf(pItem)) {
+    case CPlayListTreeCtrl::kEvent:
+        return ItemObject<ParentFolder>(pItem);
+    case CPlayListTreeCtrl::kCamera:
+        return ItemObject<CVideoDirectory>(pItem)->m_pParent;
+    case CPlayListTreeCtrl::kVideo: {
+        const CVideoDirectory* pDirectory = ItemObject<CVideoFile>(pItem)->m_pParent;
+        return pDirectory != nullptr ? pDirectory->m_pParent : nullptr;
+    }
+    default:
+        return nullptr;
+    }
+}
+
+void CIntegrityTreeMarks::OnTreeFilled(const std::string& packageDir)
+{
+    m_videoItems.clear();
+    std::vector<EventPaths> events;
+    for (int e = 0; e < m_tree.topLevelItemCount(); ++e) {
+        QTreeWidgetItem* pEvent = m_tree.topLevelItem(e);
+        if (const ParentFolder* pFolder = EventOf(pEvent))
+            events.push_back(PathsOf(*pFolder));
+        for (int c = 0; c < pEvent->childCount(); ++c)
+            for (int v = 0; v < pEvent->child(c)->childCount(); ++v) {
+                QTreeWidgetItem* pVideo = pEvent->child(c)->child(v);
+                m_videoItems[ItemObject<CVideoFile>(pVideo)->GetFullPath()] = pVideo;
+            }
+    }
+    m_integrity.OpenPackage(packageDir, std::move(events));
+    UpdateAll();
+    OnCurrentItemChanged(m_tree.currentItem());
+}
+
+void CIntegrityTreeMarks::OnCurrentItemChanged(QTreeWidgetItem* pItem)
+{
+    if (const ParentFolder* pEvent = EventOf(pItem))
+        m_integrity.RequestEvent(PathsOf(*pEvent));
+}
+
+void CIntegrityTreeMarks::OnFileStateChanged(const QString& path)
+{
+    const std::string key = path.toStdString();
+    const auto found = m_videoItems.find(key);
+    if (found != m_videoItems.end())
+        UpdateVideo(found->second, key);
+}
+
+QString CIntegrityTreeMarks::MarkOf(const std::string& path) const
+{
+    using Phase = CPackageIntegrity::FileState::Phase;
+    const CPackageIntegrity::FileState state = m_integrity.StateOf(path);
+    switch (state.phase) {
+    case Phase::unknown:
+        return {};
+    case Phase::queued:
+        return QStringLiteral("…");
+    case Phase::hashing:
+        return state.total > 0 ? QStringLiteral("%1%").arg(state.done * 100 / state.total)
+                               : QStringLiteral("…");
+    case Phase::done:
+        break;
+    }
+    switch (state.check.verification) {
+    case Verification::verified:
+        return QStringLiteral("✓");
+    case Verification::differs:
+        return QStringLiteral("✗");
+    case Verification::notListed:
+        return QStringLiteral("?");
+    case Verification::noManifest:
+        return QStringLiteral("#");
+    case Verification::notHashed:
+        break;
+    }
+    return QStringLiteral("!");
+}
+
+QString CIntegrityTreeMarks::ToolTipOf(const std::string& path) const
+{
+    using Phase = CPackageIntegrity::FileState::Phase;
+    const CPackageIntegrity::FileState state = m_integrity.StateOf(path);
+    const QString name = FromStd(path);
+    switch (state.phase) {
+    case Phase::unknown:
+        return {};
+    case Phase::queued:
+        return name + QStringLiteral("\nWaiting to be hashed");
+    case Phase::hashing:
+        return name + QStringLiteral("\nBeing hashed: %1 of %2 MB")
+                          .arg(static_cast<double>(state.done) / 1e6, 0, 'f', 1)
+                          .arg(static_cast<double>(state.total) / 1e6, 0, 'f', 1);
+    case Phase::done:
+        break;
+    }
+    const FileCheck& check = state.check;
+    const QString verdict = FromStd(VerificationText(check, m_integrity.ManifestName()));
+    if (check.verification == Verification::notHashed)
+        return name + QStringLiteral("\nNo SHA-256: ") + verdict;
+    if (check.verification == Verification::differs)
+        return name + QStringLiteral("\n") + verdict + QStringLiteral("\nListed SHA-256: ") +
+               FromStd(check.expected) + QStringLiteral("\nFound SHA-256:  ") + FromStd(check.hash.sha256);
+    return name + QStringLiteral("\nSHA-256: ") + FromStd(check.hash.sha256) + QStringLiteral("\n") + verdict;
+}
+
+void CIntegrityTreeMarks::UpdateVideo(QTreeWidgetItem* pItem, const std::string& path)
+{
+    const CPackageIntegrity::FileState state = m_integrity.StateOf(path);
+    const bool differs = state.phase == CPackageIntegrity::FileState::Phase::done &&
+                         state.check.verification == Verification::differs;
+    const bool verified = state.phase == CPackageIntegrity::FileState::Phase::done &&
+                          state.check.verification == Verification::verified;
+    pItem->setText(kMarkColumn, MarkOf(path));
+    const QString tip = ToolTipOf(path);
+    const QString shown = tip.isEmpty() ? QString() : PlainToolTip(tip);
+    pItem->setToolTip(0, shown);
+    pItem->setToolTip(kMarkColumn, shown);
+    const QBrush text = differs ? QBrush(kDiffersColour) : QBrush();
+    pItem->setForeground(0, text);
+    pItem->setForeground(kMarkColumn, differs ? text : verified ? QBrush(kVerifiedColour) : QBrush());
+}
+
+void CIntegrityTreeMarks::UpdateEvents()
+{
+    // What the list lacks or gets wrong concerns the whole package: every
+    // event says it.
+    const QString problems = m_integrity.ManifestProblems();
+    for (int e = 0; e < m_tree.topLevelItemCount(); ++e) {
+        QTreeWidgetItem* pEvent = m_tree.topLevelItem(e);
+        pEvent->setText(kMarkColumn, problems.isEmpty() ? QString() : QStringLiteral("!"));
+        pEvent->setToolTip(kMarkColumn, problems.isEmpty() ? QString() : PlainToolTip(problems));
+        pEvent->setForeground(kMarkColumn, problems.isEmpty() ? QBrush() : QBrush(kDiffersColour));
+    }
+}
+
+void CIntegrityTreeMarks::UpdateAll()
+{
+    for (const auto& [path, pItem] : m_videoItems)
+        UpdateVideo(pItem, path);
+    UpdateEvents();
+}
+
+void CIntegrityTreeMarks::ShowMenu(const QPoint& where)
+{
+    QMenu menu(&m_tree);
+    QAction* pAll = menu.addAction(QStringLiteral("Hash Every File of the Package"));
+    pAll->setEnabled(!m_integrity.PackageDir().empty());
+    if (menu.exec(m_tree.viewport()->mapToGlobal(where)) == pAll)
+        m_integrity.RequestAll();
+}

@@ -1,0 +1,50 @@
+#pragma once
+
+#include "integrity/EventFiles.h"
+
+#include <QObject>
+#include <QString>
+
+#include <unordered_map>
+
+class CPackageIntegrity;
+class QTreeWidget;
+class QTreeWidgetItem;
+class ParentFolder;
+
+// Shows on the play list tree where each video stands against the package's
+// checksum list: a small mark in a column beside its label and a tooltip
+// with the hash: verified, DIFFERS (the row in red, with the listed and the
+// found hash), not listed, being hashed (with how far), or why it has no
+// hash. An event's mark says what the list lists that the package lacks.
+//
+// Selecting an event (or anything in it) has its files hashed first; the
+// tree's context menu hashes the whole package.
+class CIntegrityTreeMarks : public QObject {
+    Q_OBJECT
+
+  public:
+    static constexpr int kMarkColumn = 1;
+
+    CIntegrityTreeMarks(QTreeWidget& tree, CPackageIntegrity& integrity);
+
+    // The tree was filled anew from the library below `packageDir`.
+    void OnTreeFilled(const std::string& packageDir);
+
+    // The mark and tooltip a video's row shows now.
+    QString MarkOf(const std::string& path) const;
+    QString ToolTipOf(const std::string& path) const;
+
+  private:
+    void OnCurrentItemChanged(QTreeWidgetItem* pItem);
+    void OnFileStateChanged(const QString& path);
+    void UpdateVideo(QTreeWidgetItem* pItem, const std::string& path);
+    void UpdateEvents();
+    void UpdateAll();
+    void ShowMenu(const QPoint& where);
+    static ParentFolder* EventOf(const QTreeWidgetItem* pItem);
+
+    QTreeWidget& m_tree;
+    CPackageIntegrity& m_integrity;
+    std::unordered_map<std::string, QTreeWidgetItem*> m_videoItems;
+};

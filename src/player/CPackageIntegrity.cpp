@@ -1,0 +1,226 @@
+#include "player/CPackageIntegrity.h"
+
+#include <QCoreApplication>
+#include <QEvent>
+
+#include <unordered_set>
+
+namespace {
+
+const QEvent::Type kNewsType = static_cast<QEvent::Type>(QEvent::registerEventType());
+const QEvent::Type kManifestType = static_cast<QEvent::Type>(QEvent::registerEventType());
+
+QString FromStd(const std::string& text)
+{
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+} // namespace
+
+class CPackageIntegrity::NewsEvent : public QEvent {
+  public:
+    explicit NewsEvent(HashNews news) : QEvent(kNewsType), m_news(std::move(news)) {}
+    HashNews m_news;
+};
+
+class CPackageIntegrity::ManifestEvent : public QEvent {
+  public:
+    ManifestEvent(unsigned nGeneration, std::unique_ptr<CPackageManifest> pManifest)
+        : QEvent(kManifestType), m_nGeneration(nGeneration), m_pManifest(std::move(pManifest))
+    {
+    }
+    unsigned m_nGeneration;
+    std::unique_ptr<CPackageManifest> m_pManifest; // null: the package has none
+};
+
+CPackageIntegrity::CPackageIntegrity(QObject* pParent) : QObject(pParent)
+{
+    m_pScheduler = std::make_unique<CHashScheduler>(
+        [this](HashNews news) { QCoreApplication::postEvent(this, new NewsEvent(std::move(news))); });
+}
+
+CPackageIntegrity::~CPackageIntegrity()
+{
+    StopManifestThread();
+    m_pScheduler.reset(); // joins the hashing threads before this object goes
+}
+
+void CPackageIntegrity::StopManifestThread()
+{
+    // A list of any size may still be read: it is told to stop, and its
+    // result is dropped (by the generation) should it arrive.
+    m_bStopManifest = true;
+    if (m_manifestThread.joinable())
+        m_manifestThread.join();
+    m_bStopManifest = false;
+}
+
+void CPackageIntegrity::OpenPackage(const std::string& packageDir, std::vector<EventPaths> events)
+{
+    m_pScheduler->ClearQueue();
+    StopManifestThread();
+    ++m_nGeneration;
+    m_strPackageDir = packageDir;
+    m_events = std::move(events);
+    m_pManifest.reset();
+    m_currentEvent = {};
+    m_files.clear();
+    m_states.clear();
+    if (packageDir.empty())
+        return;
+    // The list's entries are kept only for the event files, so the thread
+    // works out which those are from its own copy of their paths.
+    m_manifestThread = std::thread([this, nGeneration = m_nGeneration, packageDir, events = m_events] {
+        std::unique_ptr<CPackageManifest> pManifest;
+        const std::string path = CPackageManifest::FindManifest(packageDir);
+        if (!path.empty()) {
+            std::unordered_set<std::string> wanted;
+            for (const EventPaths& event : events)
+                for (const EventFile& file : ListEventFiles(event))
+                    wanted.insert(PackageRelativePath(packageDir, file.path));
+            pManifest = std::make_unique<CPackageManifest>();
+            pManifest->Load(path, packageDir, wanted, &m_bStopManifest);
+        }
+        QCoreApplication::postEvent(this, new ManifestEvent(nGeneration, std::move(pManifest)));
+    });
+}
+
+FileCheck CPackageIntegrity::MakeCheck(const EventFile& file, FileHashResult hash) const
+{
+    return CheckFile(file, m_strPackageDir, m_pManifest.get(), std::move(hash));
+}
+
+void CPackageIntegrity::Request(const std::vector<EventFile>& files, bool urgent)
+{
+    std::vector<std::string> paths;
+    for (const EventFile& file : files) {
+        m_files[file.path] = file;
+        FileState& state = m_states[file.path];
+        if (const std::optional<FileHashResult> known = m_pScheduler->Known(file.path)) {
+            const bool changed = state.phase != FileState::Phase::done;
+            state.phase = FileState::Phase::done;
+            state.check = MakeCheck(file, *known);
+            if (changed)
+                emit FileStateChanged(FromStd(file.path));
+            continue;
+        }
+        if (state.phase == FileState::Phase::unknown || state.phase == FileState::Phase::done) {
+            state.phase = FileState::Phase::queued;
+            emit FileStateChanged(FromStd(file.path));
+        }
+        paths.push_back(file.path);
+    }
+    m_pScheduler->Request(paths, urgent);
+}
+
+void CPackageIntegrity::RequestEvent(const EventPaths& event)
+{
+    m_currentEvent = event;
+    Request(ListEventFiles(event), true);
+}
+
+ReportEventFiles CPackageIntegrity::CurrentEventFilesNow()
+{
+    return ReportEventFiles{CheckEventNow(m_currentEvent), ManifestName()};
+}
+
+void CPackageIntegrity::RequestAll()
+{
+    for (const EventPaths& event : m_events)
+        Request(ListEventFiles(event), false);
+}
+
+CPackageIntegrity::FileState CPackageIntegrity::StateOf(const std::string& path) const
+{
+    const auto found = m_states.find(path);
+    return found != m_states.end() ? found->second : FileState{};
+}
+
+QString CPackageIntegrity::KnownSha256(const QString& path) const
+{
+    const std::optional<FileHashResult> known = m_pScheduler->Known(path.toStdString());
+    return known ? FromStd(known->sha256) : QString();
+}
+
+std::vector<FileCheck> CPackageIntegrity::CheckEventNow(const EventPaths& event)
+{
+    std::vector<FileCheck> checks;
+    for (const EventFile& file : ListEventFiles(event)) {
+        std::optional<FileHashResult> known = m_pScheduler->Known(file.path);
+        checks.push_back(MakeCheck(file, known ? std::move(*known) : HashFile(file.path)));
+    }
+    return checks;
+}
+
+std::string CPackageIntegrity::ManifestName() const
+{
+    return m_pManifest ? m_pManifest->GetName() : std::string();
+}
+
+QString CPackageIntegrity::ManifestProblems() const
+{
+    if (!m_pManifest)
+        return {};
+    QStringList lines;
+    const QString name = FromStd(m_pManifest->GetName());
+    if (m_pManifest->GetError() != 0)
+        lines << QStringLiteral("%1 could not be read completely.").arg(name);
+    if (m_pManifest->GetMissingCount() > 0) {
+        lines << QStringLiteral("%1 lists %2 file(s) missing from the package:")
+                     .arg(name)
+                     .arg(m_pManifest->GetMissingCount());
+        constexpr std::size_t kShown = 10;
+        for (std::size_t i = 0; i < m_pManifest->GetMissing().size() && i < kShown; ++i)
+            lines << QStringLiteral("  ") + FromStd(m_pManifest->GetMissing()[i]);
+        if (m_pManifest->GetMissingCount() > kShown)
+            lines << QStringLiteral("  ...");
+    }
+    if (m_pManifest->GetBadLineCount() > 0) {
+        QStringList numbers;
+        for (std::size_t i = 0; i < m_pManifest->GetBadLines().size() && i < 10; ++i)
+            numbers << QString::number(m_pManifest->GetBadLines()[i].lineNumber);
+        lines << QStringLiteral("%1 has %2 bad line(s): %3%4")
+                     .arg(name)
+                     .arg(m_pManifest->GetBadLineCount())
+                     .arg(numbers.join(QStringLiteral(", ")))
+                     .arg(m_pManifest->GetBadLineCount() > 10 ? QStringLiteral(", ...") : QString());
+    }
+    return lines.join(QLatin1Char('\n'));
+}
+
+bool CPackageIntegrity::event(QEvent* pEvent)
+{
+    if (pEvent->type() == kManifestType) {
+        auto* pRead = static_cast<ManifestEvent*>(pEvent);
+        if (pRead->m_nGeneration != m_nGeneration)
+            return true;
+        if (m_manifestThread.joinable())
+            m_manifestThread.join();
+        m_pManifest = std::move(pRead->m_pManifest);
+        // Every result so far is put against the list now read.
+        for (auto& [path, state] : m_states)
+            if (state.phase == FileState::Phase::done)
+                state.check = MakeCheck(m_files[path], state.check.hash);
+        emit ManifestRead();
+        return true;
+    }
+    if (pEvent->type() != kNewsType)
+        return QObject::event(pEvent);
+    HashNews& news = static_cast<NewsEvent*>(pEvent)->m_news;
+    const auto file = m_files.find(news.path);
+    if (file == m_files.end())
+        return true; // a file of a package no longer open
+    FileState& state = m_states[news.path];
+    if (news.kind == HashNews::Kind::progress) {
+        state.phase = FileState::Phase::hashing;
+        state.done = news.done;
+        state.total = news.total;
+    } else {
+        state.phase = FileState::Phase::done;
+        state.check = MakeCheck(file->second, std::move(news.result));
+        if (state.check.hash.outcome == HashOutcome::hashed)
+            emit FileHashed(FromStd(news.path), FromStd(state.check.hash.sha256));
+    }
+    emit FileStateChanged(FromStd(news.path));
+    return true;
+}

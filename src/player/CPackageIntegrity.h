@@ -1,0 +1,102 @@
+#pragma once
+
+#include "auditdlg/CEventFilesPage.h"
+#include "integrity/CHashScheduler.h"
+#include "integrity/CPackageManifest.h"
+#include "integrity/FileCheck.h"
+
+#include <QObject>
+#include <QString>
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <thread>
+#include <unordered_map>
+#include <vector>
+
+class ParentFolder;
+
+// The hashes of the open package's evidence files for the window: hashing on
+// background threads (one per disk), the package's checksum list read on a
+// thread of its own, and every result put against that list. The threads
+// only post their news to this object; everything else happens on the
+// window's thread, which alone reads and changes the states kept here.
+class CPackageIntegrity : public QObject {
+    Q_OBJECT
+
+  public:
+    // Where a file stands now, for marks and tooltips.
+    struct FileState {
+        enum class Phase { unknown, queued, hashing, done };
+        Phase phase = Phase::unknown;
+        std::int64_t done = 0;
+        std::int64_t total = 0;
+        FileCheck check; // when done
+    };
+
+    explicit CPackageIntegrity(QObject* pParent = nullptr);
+    ~CPackageIntegrity() override;
+
+    // A package was opened: forgets the states of the last one (results stay
+    // known while the files are unchanged) and reads the package's list.
+    // `events` are copies of what the library lists.
+    void OpenPackage(const std::string& packageDir, std::vector<EventPaths> events);
+    // Hashes the event's files before anything queued, and makes it the
+    // event whose files a printed report lists.
+    void RequestEvent(const EventPaths& event);
+    // Hashes every file of every event of the package.
+    void RequestAll();
+
+    FileState StateOf(const std::string& path) const;
+    // The SHA-256 of a file as it is now, or empty when not (yet) known.
+    QString KnownSha256(const QString& path) const;
+    // The event's files checked now: known hashes as they are, the others
+    // hashed here and now (on this thread; for printing).
+    std::vector<FileCheck> CheckEventNow(const EventPaths& event);
+    // The same for the event last asked for, with the list's name: the
+    // closing pages of a printed audit report.
+    ReportEventFiles CurrentEventFilesNow();
+
+    bool HasManifest() const { return m_pManifest != nullptr; }
+    // Whether any file is queued or being read.
+    bool IsHashing() const { return m_pScheduler->IsBusy(); }
+    // "manifest-sha256.txt", or empty while none was read.
+    std::string ManifestName() const;
+    // What the list lists that the package lacks, and its bad lines, as text
+    // lines ("" when there is nothing to say).
+    QString ManifestProblems() const;
+    const std::string& PackageDir() const { return m_strPackageDir; }
+
+  signals:
+    // A file's state changed (queued, progress, result).
+    void FileStateChanged(const QString& path);
+    // A file's hash became known.
+    void FileHashed(const QString& path, const QString& sha256);
+    // The package's checksum list was read (or found missing): every state changed.
+    void ManifestRead();
+
+  protected:
+    bool event(QEvent* pEvent) override;
+
+  private:
+    class NewsEvent;
+    class ManifestEvent;
+
+    FileCheck MakeCheck(const EventFile& file, FileHashResult hash) const;
+    void Request(const std::vector<EventFile>& files, bool urgent);
+    void StopManifestThread();
+
+    std::unique_ptr<CHashScheduler> m_pScheduler;
+    std::string m_strPackageDir;
+    std::vector<EventPaths> m_events;
+    EventPaths m_currentEvent;
+    std::unique_ptr<CPackageManifest> m_pManifest;
+    std::thread m_manifestThread;
+    std::atomic<bool> m_bStopManifest{false}; // set on this thread, read by the list's thread
+    unsigned m_nGeneration = 0;
+    // Every file asked about in this package, by path.
+    std::unordered_map<std::string, EventFile> m_files;
+    std::unordered_map<std::string, FileState> m_states;
+};

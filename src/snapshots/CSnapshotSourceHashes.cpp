@@ -1,0 +1,51 @@
+#include "snapshots/CSnapshotSourceHashes.h"
+
+#include "snapshots/CSnapShot.h"
+#include "snapshots/CSnapShotWnd.h"
+#include "snapshots/CThumbnailListCtrl.h"
+
+CSnapshotSourceHashes::CSnapshotSourceHashes(CThumbnailListCtrl& list, Lookup lookup)
+    : QObject(&list), m_list(list), m_lookup(std::move(lookup))
+{
+    connect(&m_list, &CThumbnailListCtrl::SnapshotAdded, this, &CSnapshotSourceHashes::OnSnapshotAdded);
+}
+
+QString CSnapshotSourceHashes::ToolTipOf(const CSnapShotWnd& viewer)
+{
+    const CSnapShot* pSnapshot = viewer.Snapshot();
+    if (pSnapshot == nullptr || pSnapshot->m_strSourceName.isEmpty())
+        return {};
+    QString text = QStringLiteral("Source Video: ") + pSnapshot->m_strSourceName;
+    text += pSnapshot->m_strSourceSha256.isEmpty()
+                ? QStringLiteral("\nSource Video SHA-256: not known yet")
+                : QStringLiteral("\nSource Video SHA-256: ") + pSnapshot->m_strSourceSha256;
+    // The name comes from the package: escaped, it shows as the plain text it is.
+    return QStringLiteral("<p style='white-space:pre'>") + text.toHtmlEscaped() + QStringLiteral("</p>");
+}
+
+void CSnapshotSourceHashes::SetHash(CSnapShotWnd& viewer, const QString& sha256)
+{
+    viewer.Snapshot()->m_strSourceSha256 = sha256;
+    viewer.setToolTip(ToolTipOf(viewer));
+}
+
+void CSnapshotSourceHashes::OnSnapshotAdded(CSnapShotWnd* pViewer)
+{
+    const CSnapShot* pSnapshot = pViewer->Snapshot();
+    if (pSnapshot == nullptr)
+        return;
+    const QString sha256 =
+        pSnapshot->m_strSourcePath.isEmpty() || !m_lookup ? QString() : m_lookup(pSnapshot->m_strSourcePath);
+    SetHash(*pViewer, sha256);
+}
+
+void CSnapshotSourceHashes::OnFileHashed(const QString& path, const QString& sha256)
+{
+    for (int i = 0; i < m_list.GetViewerCount(); ++i) {
+        CSnapShotWnd* pViewer = m_list.GetViewer(i);
+        CSnapShot* pSnapshot = pViewer->Snapshot();
+        if (pSnapshot != nullptr && pSnapshot->m_strSourceSha256.isEmpty() &&
+            pSnapshot->m_strSourcePath == path)
+            SetHash(*pViewer, sha256);
+    }
+}

@@ -1,0 +1,130 @@
+// The marks of the play list tree against the package's checksum list:
+// verified, DIFFERS in red with both hashes, not listed, and a FIFO named
+// like a video reported, never read; the list's missing files on the events.
+
+#include "ShellFixture.h"
+
+#include "integrity/CSha256.h"
+#include "library/CVideoDirectory.h"
+#include "library/CVideoFile.h"
+#include "library/ParentFolder.h"
+#include "player/CIntegrityTreeMarks.h"
+#include "player/CPackageIntegrity.h"
+
+#include <QTextDocument>
+#include <QTreeWidgetItemIterator>
+
+#include <sys/stat.h>
+
+#include <fstream>
+
+using namespace qvvtest;
+
+namespace {
+
+QString Shown(const QString& toolTip)
+{
+    QTextDocument document;
+    document.setHtml(toolTip);
+    return document.toPlainText();
+}
+
+class IntegrityMarksTest : public ShellFixture {
+  protected:
+    QTreeWidgetItem* VideoItem(const std::string& fileName) const
+    {
+        for (QTreeWidgetItemIterator it(&Tree()); *it; ++it)
+            if ((*it)->data(0, CPlayListTreeCtrl::ItemKindRole).toInt() == CPlayListTreeCtrl::kVideo &&
+                reinterpret_cast<CVideoFile*>(
+                    (*it)->data(0, CPlayListTreeCtrl::ItemObjectRole).value<quintptr>())
+                    ->GetFullPath()
+                    .ends_with("/" + fileName))
+                return *it;
+        return nullptr;
+    }
+    // Waits for the item's mark (the hashing and the list's reading run
+    // in the background); the mark it shows then.
+    QString WaitForMark(QTreeWidgetItem* pItem, const QString& expected) const
+    {
+        if (pItem == nullptr) {
+            ADD_FAILURE() << "no such video in the tree";
+            return {};
+        }
+        (void)QTest::qWaitFor([&] { return pItem->text(CIntegrityTreeMarks::kMarkColumn) == expected; }, 10000);
+        return pItem->text(CIntegrityTreeMarks::kMarkColumn);
+    }
+    void Select(QTreeWidgetItem* pItem) { Tree().setCurrentItem(pItem); }
+};
+
+TEST_F(IntegrityMarksTest, EachVideoShowsHowItStandsAgainstTheList)
+{
+    // The fixture's package: CAR01 and CAR02, two cameras of three empty
+    // videos each. Contents and a list made now, then one video changed.
+    const std::string event = m_folder.Path("pkg/CAR01_20150612_093000");
+    const std::string verified = "CAR01_20150612093001_1.ts";
+    const std::string differs = "CAR01_20150612093002_1.ts";
+    const std::string unlisted = "CAR01_20150612093003_1.ts";
+    const std::string fifo = "CAR01_20150612093001_2.ts";
+    m_folder.File("pkg/CAR01_20150612_093000/1/" + verified, "exported video one");
+    m_folder.File("pkg/CAR01_20150612_093000/1/" + differs, "exported video two");
+    const std::string listedHash = CSha256::OfText("exported video two");
+    m_folder.File("pkg/manifest-sha256.txt",
+                  CSha256::OfText("exported video one") + "  CAR01_20150612_093000/1/" + verified + "\n" +
+                      listedHash + "  CAR01_20150612_093000/1/" + differs + "\n" + CSha256::OfText("") +
+                      "  CAR01_20150612_093000/gone.ts\n" + "bad line\n");
+    m_folder.File("pkg/CAR01_20150612_093000/1/" + differs, "exported video tw0");
+    ::unlink((event + "/2/" + fifo).c_str());
+    ASSERT_EQ(::mkfifo((event + "/2/" + fifo).c_str(), 0644), 0);
+    // A new fill reads the package as it is now.
+    Tree().Populate();
+    Select(VideoItem(verified));
+
+    QTreeWidgetItem* pVerified = VideoItem(verified);
+    ASSERT_NE(pVerified, nullptr);
+    EXPECT_EQ(WaitForMark(pVerified, "✓"), "✓");
+    EXPECT_EQ(Shown(pVerified->toolTip(0)), QString::fromStdString(event + "/1/" + verified + "\nSHA-256: " +
+                                                                   CSha256::OfText("exported video one") +
+                                                                   "\nverified against manifest-sha256.txt"));
+
+    QTreeWidgetItem* pDiffers = VideoItem(differs);
+    ASSERT_NE(pDiffers, nullptr);
+    EXPECT_EQ(WaitForMark(pDiffers, "✗"), "✗");
+    EXPECT_EQ(pDiffers->foreground(0).color(), QColor(200, 0, 0));
+    const QString tip = Shown(pDiffers->toolTip(0));
+    EXPECT_TRUE(tip.contains("DIFFERS from manifest-sha256.txt")) << tip.toStdString();
+    EXPECT_TRUE(tip.contains(QString::fromStdString("Listed SHA-256: " + listedHash))) << tip.toStdString();
+    EXPECT_TRUE(
+        tip.contains(QString::fromStdString("Found SHA-256:  " + CSha256::OfText("exported video tw0"))));
+
+    EXPECT_EQ(WaitForMark(VideoItem(unlisted), "?"), "?");
+    EXPECT_TRUE(Shown(VideoItem(unlisted)->toolTip(0)).endsWith("not listed in manifest-sha256.txt"));
+    EXPECT_EQ(WaitForMark(VideoItem(fifo), "!"), "!");
+    EXPECT_TRUE(Shown(VideoItem(fifo)->toolTip(0)).endsWith("No SHA-256: not a regular file"));
+
+    // The other event is hashed only once it is selected.
+    QTreeWidgetItem* pOtherEvent = Tree().topLevelItem(1);
+    QTreeWidgetItem* pOtherVideo = pOtherEvent->child(0)->child(0);
+    EXPECT_EQ(pOtherVideo->text(CIntegrityTreeMarks::kMarkColumn), "");
+    Select(pOtherEvent);
+    EXPECT_EQ(WaitForMark(pOtherVideo, "?"), "?");
+
+    // What the list lacks, and its bad lines, are said on the events.
+    const QString eventTip = Shown(Tree().topLevelItem(0)->toolTip(CIntegrityTreeMarks::kMarkColumn));
+    EXPECT_EQ(Tree().topLevelItem(0)->text(CIntegrityTreeMarks::kMarkColumn), "!");
+    EXPECT_TRUE(eventTip.contains("manifest-sha256.txt lists 1 file(s) missing from the package:\n  "
+                                  "CAR01_20150612_093000/gone.ts"))
+        << eventTip.toStdString();
+    EXPECT_TRUE(eventTip.contains("manifest-sha256.txt has 1 bad line(s): 4")) << eventTip.toStdString();
+}
+
+TEST_F(IntegrityMarksTest, WithoutAListEveryVideoStillShowsItsHash)
+{
+    Select(Tree().topLevelItem(0));
+    QTreeWidgetItem* pVideo = Tree().topLevelItem(0)->child(0)->child(0);
+    EXPECT_EQ(WaitForMark(pVideo, "#"), "#");
+    EXPECT_TRUE(
+        Shown(pVideo->toolTip(0)).contains(QString::fromStdString("SHA-256: " + CSha256::OfText(""))));
+    EXPECT_TRUE(Shown(pVideo->toolTip(0)).endsWith("no checksum list in the package"));
+}
+
+} // namespace
