@@ -216,7 +216,8 @@ TEST_F(InspectReport, FailuresLeaveNoFileAndNeverTouchTheLog)
 
 TEST_F(InspectReport, ALinkPlantedAtTheReportIsReplacedAndAFifoIsRefused)
 {
-    const std::string log = m_folder.File("event.qvva", Document(ManyImports(3)));
+    m_folder.Folder("pkg");
+    const std::string log = m_folder.File("pkg/event.qvva", Document(ManyImports(3)));
     // A shared folder as /tmp is: anyone may put a name in it.
     const std::string shared = m_folder.Folder("shared");
     ASSERT_EQ(::chmod(shared.c_str(), 01777), 0);

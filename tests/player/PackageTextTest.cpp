@@ -93,6 +93,7 @@ TEST(PackageText, MarkupInNamesIsShownAsTextWhileAVideoPlays)
     ASSERT_EQ(pApp->m_arrFolders.GetSize(), 1);
     CMainFrame& frame = TestFrame();
     CPlayListTreeCtrl& tree = frame.PlayListTree();
+    tree.SetLibrary(&pApp->m_arrFolders);
     tree.Populate();
 
     // The event's name: its pieces from the package isolated, and shown as
