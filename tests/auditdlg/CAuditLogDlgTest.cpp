@@ -488,7 +488,7 @@ TEST(AuditLogPrinting, APdfFileGetsThePagesQvvinspectWrites)
     // A log in no package: the files pages list the log alone, as qvvinspect does.
     dialog.SetEventFiles([&] {
         return ReportEventFiles{
-            {CheckFile({logFile, EventFileKind::auditLog}, folder.Root(), nullptr, HashFile(logFile))}, {}};
+            {CheckFile({logFile, EventFileKind::auditLog}, folder.Path("pkg"), nullptr, HashFile(logFile))}, {}};
     });
     dialog.OnPrint();
     ASSERT_TRUE(dialog.m_errors.isEmpty());
