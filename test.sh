@@ -47,6 +47,11 @@ start_xvfb
 # Qt in tests: the real X11 platform, no accessibility bus.
 export QT_QPA_PLATFORM=xcb
 export NO_AT_BRIDGE=1
+# The engine's EGL video output crashes now and then inside Mesa's software
+# renderer under Xvfb (a core shows swrast_dri.so on the engine's output
+# thread, none of the program's code). Without an EGL vendor the engine takes
+# its GLX output, which has not crashed. Only the test runs are affected.
+export __EGL_VENDOR_LIBRARY_FILENAMES=/nonexistent/egl_vendor.json
 
 status=0
 stage_start=$SECONDS

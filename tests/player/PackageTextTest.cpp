@@ -85,13 +85,14 @@ TEST(PackageText, MarkupInNamesIsShownAsTextWhileAVideoPlays)
                     "audio-right=\"&lt;a href='file:///etc'&gt;link&lt;/a&gt;\"/></m>");
 
     FifoWatch watch(strFifo);
-    // The application object whose library the test window's tree lists.
+    // The test window first: the application object made after it is the one
+    // whose library the window's tree lists.
+    CMainFrame& frame = TestFrame();
     CQVVApp app;
     CQVVApp* pApp = &app;
     pApp->m_strBaseFolder = strPackage;
     pApp->LoadVideoLibrary();
     ASSERT_EQ(pApp->m_arrFolders.GetSize(), 1);
-    CMainFrame& frame = TestFrame();
     CPlayListTreeCtrl& tree = frame.PlayListTree();
     tree.SetLibrary(&pApp->m_arrFolders);
     tree.Populate();
