@@ -85,8 +85,7 @@ TEST(PackageText, MarkupInNamesIsShownAsTextWhileAVideoPlays)
                     "audio-right=\"&lt;a href='file:///etc'&gt;link&lt;/a&gt;\"/></m>");
 
     FifoWatch watch(strFifo);
-    // The test window first: the application object made after it is the one
-    // whose library the window's tree lists.
+    // The application object whose library the test window's tree is given.
     CMainFrame& frame = TestFrame();
     CQVVApp app;
     CQVVApp* pApp = &app;
