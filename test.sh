@@ -83,6 +83,9 @@ cmake --build build-tsan -j "$(nproc)" --target test_engine
 # One process for the whole suite: a process per test would load the engine
 # under the sanitizer 31 times.
 (
+  # The race checks read the engine's EGL output cleanly; its GLX output's
+  # X extension library unlocks a mutex it did not lock, which they report.
+  unset __EGL_VENDOR_LIBRARY_FILENAMES
   export TSAN_OPTIONS=${TSAN_OPTIONS:-suppressions=$PWD/tests/engine/tsan.supp:halt_on_error=1:second_deadlock_stack=1}
   timeout 1200 build-tsan/bin/test_engine
 ) || status=1
