@@ -253,18 +253,23 @@ TEST(PlayerViewLayout, SeparatorGripAndOneMessagePerEntry)
     EXPECT_EQ(image.pixelColor(376, 4) == grip, false);
     EXPECT_EQ(image.pixelColor(0, 0), QColor(0, 0, 0));
 
-    QTest::mouseMove(pBar, QPoint(10, 5));
-    QTest::mouseMove(pBar, QPoint(200, 5));
-    QTest::mouseMove(pBar, QPoint(300, 6));
+    // Moves are handed to the bar directly: a pointer moved through the
+    // display arrives whenever the display sends it back, after the check.
+    const auto moveTo = [pBar](QPoint pt) {
+        QMouseEvent move(QEvent::MouseMove, QPointF(pt), pBar->mapToGlobal(QPointF(pt)), Qt::NoButton,
+                         Qt::NoButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(pBar, &move);
+    };
+    moveTo(QPoint(10, 5));
+    moveTo(QPoint(200, 5));
+    moveTo(QPoint(300, 6));
     EXPECT_EQ(nToggles, 1);
     // The bar holds the mouse while it is over it, so the move out comes to it.
     EXPECT_EQ(QWidget::mouseGrabber(), pBar);
-    QMouseEvent moveOut(QEvent::MouseMove, QPointF(10, 30), pBar->mapToGlobal(QPointF(10, 30)), Qt::NoButton,
-                        Qt::NoButton, Qt::NoModifier);
-    QCoreApplication::sendEvent(pBar, &moveOut);
+    moveTo(QPoint(10, 30));
     EXPECT_FALSE(pBar->IsHovered());
     EXPECT_EQ(QWidget::mouseGrabber(), nullptr);
-    QTest::mouseMove(pBar, QPoint(100, 5));
+    moveTo(QPoint(100, 5));
     EXPECT_EQ(nToggles, 2);
 }
 
