@@ -30,6 +30,17 @@ if(NOT EXISTS "${LIBVLC_PLUGINS_DIR}/codec")
   message(FATAL_ERROR "The libVLC plugin folder ${LIBVLC_PLUGINS_DIR} is missing its codecs. Install the Debian packages 'vlc-plugin-base' and 'vlc-plugin-video-output'.")
 endif()
 
+# The frame index and the paused picture: FFmpeg's demuxing, decoding and
+# scaling libraries.
+pkg_check_modules(LIBAVFORMAT QUIET IMPORTED_TARGET libavformat)
+qvv_require(LIBAVFORMAT_FOUND "libavformat" "libavformat-dev")
+pkg_check_modules(LIBAVCODEC QUIET IMPORTED_TARGET libavcodec)
+qvv_require(LIBAVCODEC_FOUND "libavcodec" "libavcodec-dev")
+pkg_check_modules(LIBAVUTIL QUIET IMPORTED_TARGET libavutil)
+qvv_require(LIBAVUTIL_FOUND "libavutil" "libavutil-dev")
+pkg_check_modules(LIBSWSCALE QUIET IMPORTED_TARGET libswscale)
+qvv_require(LIBSWSCALE_FOUND "libswscale" "libswscale-dev")
+
 find_package(X11 QUIET)
 qvv_require(X11_FOUND "Xlib" "libx11-dev")
 

@@ -236,6 +236,13 @@ void CVLCClient::Position(float fPosition)
     Engine("CVLCClient::Position", [&] { libvlc_media_player_set_position(m_pPlayer.get(), fPosition); });
 }
 
+void CVLCClient::CurrentTime(std::int64_t nMilliseconds)
+{
+    if (!m_pPlayer)
+        return;
+    Engine("CVLCClient::CurrentTime", [&] { libvlc_media_player_set_time(m_pPlayer.get(), nMilliseconds); });
+}
+
 float CVLCClient::Position()
 {
     if (!m_pPlayer)

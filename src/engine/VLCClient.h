@@ -112,6 +112,8 @@ class CVLCClient {
     float Position();
     int IsSeekable();
     std::int32_t CurrentTime();
+    // Moves the play position to a media time (ms); a paused player stays paused.
+    void CurrentTime(std::int64_t nMilliseconds);
     std::int32_t Duration();
     std::int32_t Length();
     float FramesPerSecond();

@@ -13,6 +13,10 @@ inline constexpr int WM_SNAPSHOT_FAILED = 0x405;
 inline constexpr int WM_SNAPSHOT_DELETED = 0x406;
 inline constexpr int WM_REFRESH_LIBRARY = 0x407;
 inline constexpr int WM_TOGGLE_CONTROLS = 0x419; // sent, not posted
+// The frame index of the video loaded is built (or could not be).
+inline constexpr int WM_FRAME_INDEXED = 0x420;
+// A paused frame is decoded (or could not be).
+inline constexpr int WM_FRAME_DECODED = 0x421;
 
 // One application message with its two plain values. A message that hands an
 // object over derives from this and owns the object until the receiver takes it.

@@ -7,10 +7,13 @@
 #include "gui/PackageText.h"
 #include "player/CAddPanel.h"
 #include "player/CElidedLabel.h"
+#include "player/CFrameLabel.h"
+#include "player/CFrameReview.h"
 #include "player/CPictureButton.h"
 #include "player/CSeparatorEx.h"
 #include "player/CVideoLabel.h"
 #include "res/resource.h"
+#include "snapshots/CImageEx.h"
 #include "snapshots/SnapshotFolder.h"
 
 #include <QAction>
@@ -124,6 +127,8 @@ CQVVPlayerView::CQVVPlayerView(QWidget* pParent, std::vector<std::string> arrEng
 
 CQVVPlayerView::~CQVVPlayerView()
 {
+    // The frame threads end before the label they show in.
+    m_pFrames.reset();
     // First: once this returns no callback runs or will run, so nothing is
     // posted to a view that is going away.
     m_pClient->DisableCallbacks();
@@ -193,6 +198,14 @@ void CQVVPlayerView::CreateControls()
     keep(IDC_VIDEO_AREA, m_wndVideo);
     m_wndIdle = new CAddPanel(this);
     keep(IDC_IDLE_PANEL, m_wndIdle);
+    // An exact paused frame covers the engine's picture.
+    m_wndFrame = new CFrameLabel(this);
+    m_wndFrame->hide();
+    m_pFrames = std::make_unique<CFrameReview>(*m_wndFrame);
+    connect(m_pFrames.get(), &CFrameReview::FrameDisplayed, this, &CQVVPlayerView::OnFrameDisplayed);
+    connect(m_pFrames.get(), &CFrameReview::FrameFailed, this,
+            [this](int, const QString& strWhy) { SetStateText(strWhy); });
+    connect(m_pFrames.get(), &CFrameReview::IndexStateChanged, this, &CQVVPlayerView::OnFrameIndexState);
     m_wndSeparator = new CSeparatorEx(this);
     m_wndSeparator->SetNotify(true);
     m_wndSeparator->resize(100, kFullScreenBar);
@@ -210,7 +223,8 @@ void CQVVPlayerView::CreateControls()
     m_btnReverse->resize(m_btnReverse->sizeHint());
     m_btnStop = button(IDC_STOP, IDB_STOP, IDB_STOP_HOVER, QStringLiteral("Stop"));
     m_btnPause = button(IDC_PAUSE, IDB_PAUSE, IDB_PAUSE_HOVER, QStringLiteral("Pause (Space)"));
-    m_btnStep = button(IDC_STEP, IDB_STEP, IDB_STEP_HOVER, QStringLiteral("Advance by Frame (Right)"));
+    m_btnStep = button(IDC_STEP, IDB_STEP, IDB_STEP_HOVER,
+                       QStringLiteral("Advance by Frame (Right or .; back: Shift+Left or ,)"));
     m_btnSnapshot =
         button(IDC_SNAPSHOT, IDB_SNAPSHOT, IDB_SNAPSHOT_HOVER, QStringLiteral("Take Snapshot (S)"));
     m_btnFullScreen = button(IDC_FULL_SCREEN, IDB_FULL_SCREEN, IDB_FULL_SCREEN,
@@ -311,6 +325,18 @@ void CQVVPlayerView::CreateShortcuts()
             m_btnPlay->click();
     });
     key(QKeySequence(Qt::Key_Right), [this] { m_btnStep->click(); });
+    key(QKeySequence(Qt::Key_Period), [this] { m_btnStep->click(); });
+    // Back by one frame works where the step does, while paused.
+    const auto back = [this] {
+        if (m_btnStep->isEnabled())
+            OnStepBack();
+    };
+    key(QKeySequence(Qt::Key_Comma), back);
+    key(QKeySequence(Qt::SHIFT | Qt::Key_Left), back);
+    key(QKeySequence(Qt::CTRL | Qt::Key_G), [this] {
+        if (m_btnStep->isEnabled())
+            OnGoToFrame();
+    });
     key(QKeySequence(Qt::Key_Left), [this] { m_btnReverse->click(); });
     key(QKeySequence(Qt::Key_S), [this] { m_btnSnapshot->click(); });
     key(QKeySequence(Qt::Key_M), [this] { m_chkMute->click(); });
@@ -400,6 +426,7 @@ void CQVVPlayerView::EndUnplayableLoad(const std::string& strPath)
     m_nLoad = ++m_nLoadsMade;
     m_nLoadSettled = m_nLoad;
     m_pClient->Stop();
+    m_pFrames->Unload();
     m_bStarted = 0;
     m_sliderPosition->setValue(0);
     EnableControls(ViewState::Idle);
@@ -422,6 +449,10 @@ void CQVVPlayerView::LoadVideo(const CPlayItem& item)
     m_pClient->SetCallbacks(&CQVVPlayerView::NotifyCallback, &CQVVPlayerView::EndCallback, &m_link);
     m_pClient->LoadMedia(m_item.strPath);
     m_nLoad = ++m_nLoadsMade;
+    m_bStepAfterPause = false;
+    m_nFrameAfterPause = -1;
+    // The frame index is read beside the engine, never before it.
+    m_pFrames->Load(m_item.strPath);
     // Codes marked for the load that was replaced are not this load's.
     m_link.nPending = 0;
     m_link.nLoad = m_nLoad;
@@ -432,6 +463,11 @@ void CQVVPlayerView::PlayOrResume()
 {
     const bool bHasPlayer = m_pClient->HasPlayer();
     if (m_pClient->State() == PlayerState::Paused) {
+        // Play goes on from the exact frame on screen.
+        const int nShown = m_pFrames->FrameShown();
+        if (nShown >= 0)
+            m_pClient->CurrentTime(m_pFrames->Index()->MediaMs(nShown));
+        m_pFrames->Leave();
         m_pClient->Pause(); // resumes
     } else {
         m_fRate = 1.0f;
@@ -490,6 +526,7 @@ void CQVVPlayerView::OnStop()
     m_bStarted = 0;
     // Stop and release as one request: a queued item cannot start between.
     m_pClient->Stop();
+    m_pFrames->Leave();
     m_sliderPosition->setValue(0);
     EnableControls(ViewState::Stopping);
     SetStateText(QStringLiteral("Stopping"));
@@ -506,7 +543,125 @@ void CQVVPlayerView::OnPause()
 
 void CQVVPlayerView::OnStep()
 {
-    m_pClient->Step();
+    const PlayerState state = m_pClient->State();
+    if (m_pFrames->GetIndexState() != CFrameReview::IndexState::Ready) {
+        // Without the index the engine steps on its own: the next picture,
+        // with no number to it.
+        m_pClient->Step();
+        return;
+    }
+    if (state == PlayerState::Playing) {
+        // The step is taken from the frame the pause lands on.
+        m_bStepAfterPause = true;
+        OnPause();
+        return;
+    }
+    if (state != PlayerState::Paused)
+        return;
+    const int nFrom = m_pFrames->FrameWanted() >= 0 ? m_pFrames->FrameWanted() : FrameAtEngineTime();
+    // At the last frame there is nothing further.
+    if (nFrom + 1 < m_pFrames->Index()->Count())
+        ShowExactFrame(nFrom + 1);
+}
+
+void CQVVPlayerView::OnStepBack()
+{
+    if (m_pClient->State() != PlayerState::Paused)
+        return;
+    if (m_pFrames->GetIndexState() != CFrameReview::IndexState::Ready) {
+        ShowExactFrame(-1); // says why not
+        return;
+    }
+    const int nFrom = m_pFrames->FrameWanted() >= 0 ? m_pFrames->FrameWanted() : FrameAtEngineTime();
+    // Back from the first frame does nothing.
+    if (nFrom > 0)
+        ShowExactFrame(nFrom - 1);
+}
+
+void CQVVPlayerView::OnGoToFrame()
+{
+    if (m_pFrames->GetIndexState() != CFrameReview::IndexState::Ready) {
+        ShowExactFrame(-1);
+        return;
+    }
+    const int nCurrent = m_pFrames->FrameWanted() >= 0 ? m_pFrames->FrameWanted() : FrameAtEngineTime();
+    CGoToFrameDlg dialog(*m_pFrames->Index(), m_readClockTime, nCurrent, this);
+    if (dialog.exec() == QDialog::Accepted)
+        GoToFrame(dialog.ChosenFrame());
+}
+
+bool CQVVPlayerView::GoToFrame(int nFrame)
+{
+    if (m_pFrames->GetIndexState() != CFrameReview::IndexState::Ready || nFrame < 0 ||
+        nFrame >= m_pFrames->Index()->Count())
+        return false;
+    const PlayerState state = m_pClient->State();
+    if (state == PlayerState::Playing) {
+        m_nFrameAfterPause = nFrame;
+        OnPause();
+        return true;
+    }
+    return state == PlayerState::Paused && ShowExactFrame(nFrame);
+}
+
+bool CQVVPlayerView::ShowExactFrame(int nFrame)
+{
+    switch (m_pFrames->GetIndexState()) {
+    case CFrameReview::IndexState::Ready:
+        return m_pFrames->Show(nFrame);
+    case CFrameReview::IndexState::Building:
+        // Never a frame guessed while the index is not there.
+        SetStateText(QStringLiteral("Frame numbers are being read: try again in a moment"));
+        return false;
+    default:
+        SetStateText(QStringLiteral("Frame numbers not available"));
+        return false;
+    }
+}
+
+int CQVVPlayerView::FrameAtEngineTime()
+{
+    const CFrameIndex* pIndex = m_pFrames->Index();
+    return pIndex != nullptr ? pIndex->FrameAt(m_pClient->CurrentTime()) : -1;
+}
+
+std::int64_t CQVVPlayerView::MediaTimeShown()
+{
+    if (const auto pPicture = m_pFrames->Picture())
+        return pPicture->nMediaMs;
+    // Playing: the time of the frame the engine's time falls in.
+    const int nFrame = FrameAtEngineTime();
+    return nFrame >= 0 ? m_pFrames->Index()->MediaMs(nFrame) : m_pClient->CurrentTime();
+}
+
+void CQVVPlayerView::OnFrameDisplayed(int nFrame, qint64 nMediaMs)
+{
+    const CFrameIndex& index = *m_pFrames->Index();
+    m_strTimeText = FormatFrameTimeText(nMediaMs, nFrame, index.Count());
+    SetTimeText(m_strTimeText);
+    m_bTimeShown = 1;
+    if (!m_sliderPosition->isSliderDown() && index.DurationMs() > 0)
+        m_sliderPosition->setValue(static_cast<int>(nMediaMs * 100 / index.DurationMs()));
+    emit FrameShown(nMediaMs, nFrame + 1, index.Count());
+}
+
+void CQVVPlayerView::OnFrameIndexState()
+{
+    if (m_pClient->State() != PlayerState::Paused || m_pFrames->IsActive())
+        return;
+    // Paused before the index was there: the exact frame takes over now.
+    if (m_pFrames->GetIndexState() == CFrameReview::IndexState::Ready)
+        m_pFrames->Show(FrameAtEngineTime());
+    else if (m_pFrames->GetIndexState() == CFrameReview::IndexState::Failed)
+        ShowPausedTimeWithoutFrame();
+}
+
+void CQVVPlayerView::ShowPausedTimeWithoutFrame()
+{
+    const std::int64_t nMs = m_pClient->CurrentTime();
+    m_strTimeText = FormatFrameTimeText(nMs, -1, -1);
+    SetTimeText(m_strTimeText);
+    emit FrameShown(nMs, -1, -1);
 }
 
 void CQVVPlayerView::OnReverse()
@@ -591,10 +746,18 @@ void CQVVPlayerView::OnSnapshot()
     // Into the run's private folder; an empty path (no folder) makes no file
     // and the failure is reported where the snapshot was to show.
     const QString strPath = NextSnapshotFilePath();
-    const std::int64_t nMediaTime = m_pClient->CurrentTime();
-    // The engine writes the file before it returns, so a failure is known
-    // now and reported now.
-    const bool bTaken = m_pClient->SnapShot(strPath.toStdString());
+    const std::int64_t nMediaTime = MediaTimeShown();
+    bool bTaken = false;
+    if (m_pFrames->Picture()) {
+        // Paused on an exact frame: the snapshot is that frame, as decoded.
+        QString strError;
+        bTaken = !strPath.isEmpty() &&
+                 CImageEx::Save(m_wndFrame->Image(), strPath, CImageEx::Format::Png, {}, strError);
+    } else {
+        // The engine writes the file before it returns, so a failure is
+        // known now and reported now.
+        bTaken = m_pClient->SnapShot(strPath.toStdString());
+    }
     const QString strSourcePath = QString::fromStdString(m_item.strPath);
     emit SnapshotTaken(strPath, QFileInfo(strSourcePath).fileName(), nMediaTime, bTaken, strSourcePath);
 }
@@ -672,8 +835,9 @@ void CQVVPlayerView::OnPlayerEvent(int nCode)
         RefreshStatusLine();
         break;
     case PLAYER_POSITION:
-        // A thumb the user holds stays where the user has it.
-        if (!m_sliderPosition->isSliderDown()) {
+        // A thumb the user holds stays where the user has it; an exact
+        // paused frame has put it where that frame is.
+        if (!m_sliderPosition->isSliderDown() && !m_pFrames->IsActive()) {
             m_sliderPosition->setValue(static_cast<int>(m_pClient->Position() * 100));
             m_sliderPosition->update();
         }
@@ -686,10 +850,24 @@ void CQVVPlayerView::OnPlayerEvent(int nCode)
             ReadAudioChannelBack();
         }
         RefreshStatusLine();
+        // A late time of the engine does not cover the exact frame's.
+        if (m_pFrames->IsActive())
+            break;
+        if (m_pClient->State() == PlayerState::Paused &&
+            m_pFrames->GetIndexState() == CFrameReview::IndexState::Failed) {
+            ShowPausedTimeWithoutFrame();
+            break;
+        }
         RefreshTimeText();
+        if (m_pClient->State() == PlayerState::Playing) {
+            const int nFrame = FrameAtEngineTime();
+            const int nCount = nFrame >= 0 ? m_pFrames->Index()->Count() : -1;
+            emit FrameShown(MediaTimeShown(), nFrame >= 0 ? nFrame + 1 : -1, nCount);
+        }
         break;
     case PLAYER_DURATION:
-        RefreshTimeText();
+        if (!m_pFrames->IsActive())
+            RefreshTimeText();
         break;
     case PLAYER_STOPPED: {
         const bool bNeverPlayed = EndOfLoadIsFailure();
@@ -701,13 +879,28 @@ void CQVVPlayerView::OnPlayerEvent(int nCode)
         SetTimeText(m_strTimeText);
         m_bStarted = 0;
         m_pClient->ReleaseMedia();
+        m_pFrames->Leave();
         ShowVideoArea(false);
         break;
     }
-    case PLAYER_PAUSED:
+    case PLAYER_PAUSED: {
         EnableControls(ViewState::Paused);
         SetStateText(QStringLiteral("Paused"));
+        // The exact frame the engine paused at (or the step or go-to that
+        // asked for the pause) replaces the engine's picture.
+        const CFrameIndex* pIndex = m_pFrames->Index();
+        const int nTarget = m_nFrameAfterPause >= 0 ? m_nFrameAfterPause
+                            : pIndex != nullptr ? std::min(FrameAtEngineTime() + (m_bStepAfterPause ? 1 : 0),
+                                                           pIndex->Count() - 1)
+                                                : -1;
+        m_bStepAfterPause = false;
+        m_nFrameAfterPause = -1;
+        if (nTarget >= 0 && !m_pFrames->IsActive())
+            m_pFrames->Show(nTarget);
+        else if (m_pFrames->GetIndexState() == CFrameReview::IndexState::Failed)
+            ShowPausedTimeWithoutFrame();
         break;
+    }
     default:
         break;
     }
@@ -718,6 +911,7 @@ void CQVVPlayerView::OnPlayerEnded()
     const bool bNeverPlayed = EndOfLoadIsFailure();
     m_bStarted = 0;
     m_pClient->ReleaseMedia();
+    m_pFrames->Leave();
     m_sliderPosition->setValue(0);
     EnableControls(ViewState::Ended);
     ++m_nStatusWrites;
@@ -739,7 +933,11 @@ void CQVVPlayerView::OnHScroll(QSlider* pSlider)
 {
     const int nPosition = pSlider->sliderPosition();
     if (pSlider == m_sliderPosition) {
-        if (m_pClient->IsSeekable() != 0 && m_fRate <= 1.0f)
+        if (m_pFrames->IsActive()) {
+            // Paused on exact frames: the thumb picks the frame at its place.
+            const CFrameIndex& index = *m_pFrames->Index();
+            m_pFrames->Show(index.FrameAt(index.DurationMs() * nPosition / 100));
+        } else if (m_pClient->IsSeekable() != 0 && m_fRate <= 1.0f)
             m_pClient->Position(static_cast<float>(nPosition / 100.0));
         else
             SetStateText(QStringLiteral("Unable to seek at higher playback rates!"));
@@ -817,6 +1015,18 @@ QString CQVVPlayerView::FormatTimeText(std::int32_t nTime, std::int32_t nDuratio
     return ClockText(nTime) + QLatin1Char('/') + ClockText(nDuration);
 }
 
+QString CQVVPlayerView::FormatFrameTimeText(std::int64_t nMediaMs, int nFrame, int nFrameCount)
+{
+    const std::int64_t nMs = std::max<std::int64_t>(0, nMediaMs);
+    const QString strTime =
+        QString::asprintf("%02lld:%02lld:%02lld.%03lld", static_cast<long long>(nMs / 3600000),
+                          static_cast<long long>(nMs / 60000 % 60), static_cast<long long>(nMs / 1000 % 60),
+                          static_cast<long long>(nMs % 1000));
+    if (nFrame < 0)
+        return strTime + QStringLiteral("  frame numbers not available");
+    return strTime + QStringLiteral("  frame %1 of %2").arg(nFrame + 1).arg(nFrameCount);
+}
+
 void CQVVPlayerView::RefreshStatusLine()
 {
     m_strStatusText = FormatStatusLine(m_pClient->FramesPerSecond(), m_pClient->Length());
@@ -870,6 +1080,7 @@ void CQVVPlayerView::LayOutControls()
                 pControl->hide();
             m_wndVideo->setGeometry(0, 0, W, H - kFullScreenBar);
             m_wndIdle->setGeometry(0, 0, W, H - kFullScreenBar);
+            m_wndFrame->setGeometry(0, 0, W, H - kFullScreenBar);
             m_wndSeparator->setGeometry(0, H - kFullScreenBar, W, kFullScreenBar);
             m_wndSeparator->show();
             update();
@@ -880,6 +1091,7 @@ void CQVVPlayerView::LayOutControls()
     // Normal layout (also full screen with the controls brought back).
     m_wndVideo->setGeometry(0, 0, W, H - kStripHeight);
     m_wndIdle->setGeometry(0, 0, W, H - kStripHeight);
+    m_wndFrame->setGeometry(0, 0, W, H - kStripHeight);
     m_wndSeparator->setGeometry(0, H - kStripHeight, W, kFullScreenBar);
     m_wndSeparator->show();
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "library/CPlayItem.h"
+#include "player/CGoToFrameDlg.h"
 
 #include <QBrush>
 #include <QFont>
@@ -16,6 +17,8 @@
 #include <vector>
 
 class CAddPanel;
+class CFrameLabel;
+class CFrameReview;
 class CAuditLog;
 class CAuditLogDlg;
 class CPictureButton;
@@ -76,7 +79,20 @@ class CQVVPlayerView : public QWidget {
     void OnPlay();
     void OnStop();
     void OnPause();
+    // One frame on ("." or Right) and one frame back ("," or Shift+Left),
+    // exactly, by the frame index; back works only while paused.
     void OnStep();
+    void OnStepBack();
+    // Ctrl+G: asks for a frame number, a media time or a clock time and
+    // shows that frame, paused.
+    void OnGoToFrame();
+    // Shows the frame (0 is the first) paused, exactly; pauses a playing
+    // video first. False when the frame index cannot say which frame that is.
+    bool GoToFrame(int nFrame);
+    // The clock-time half of the player sets how a clock time typed into
+    // the go-to dialog becomes a media time of the video loaded.
+    void SetClockTimeReader(CGoToFrameDlg::ClockTimeReader reader) { m_readClockTime = std::move(reader); }
+    CFrameReview& Frames() const { return *m_pFrames; }
     void OnReverse();
     void OnCaptions();
     void OnMute();
@@ -98,6 +114,10 @@ class CQVVPlayerView : public QWidget {
     static QString FormatStatusLine(float fFps, std::int32_t nLength);
     // The time pane's "hh:mm:ss/hh:mm:ss"; empty unless both times are above 0.
     static QString FormatTimeText(std::int32_t nTime, std::int32_t nDuration);
+    // The time pane of a paused frame: "hh:mm:ss.mmm  frame N of M" (N
+    // counted from 1), or the time and "frame numbers not available" when
+    // nFrame is below 0.
+    static QString FormatFrameTimeText(std::int64_t nMediaMs, int nFrame, int nFrameCount);
 
     float m_fRate = 1.0f;
     int m_bCaptions = 0;
@@ -110,6 +130,12 @@ class CQVVPlayerView : public QWidget {
     int m_bTimeShown = 0;
 
   signals:
+    // The frame on screen: on every change of the picture while paused or
+    // stepping, and on each time update while playing. nMediaMs is the
+    // frame's own presentation time; nFrame counts from 1 as the time pane
+    // shows it. nFrame and nFrameCount are -1 while the video has no frame
+    // index.
+    void FrameShown(qint64 nMediaMs, int nFrame, int nFrameCount);
     void StateTextChanged(const QString& strText);
     void TimeTextChanged(const QString& strText);
     // The view wants the main window in full screen (true) or back.
@@ -170,6 +196,18 @@ class CQVVPlayerView : public QWidget {
     void OnPlayerEvent(int nCode);
     void OnPlayerEnded();
     void OnToggleControls();
+    void OnFrameDisplayed(int nFrame, qint64 nMediaMs);
+    void OnFrameIndexState();
+    // Puts the frame on screen, or refuses in the state pane when the index
+    // cannot say which frame that is.
+    bool ShowExactFrame(int nFrame);
+    // The frame of the index at the engine's time; -1 without an index.
+    int FrameAtEngineTime();
+    // The media time of the picture on screen, to the millisecond as far as
+    // the engine or the index knows it.
+    std::int64_t MediaTimeShown();
+    // While paused without an index: the engine's time, and why no number.
+    void ShowPausedTimeWithoutFrame();
     void OnHScroll(QSlider* pSlider);
     void EnableControls(ViewState state);
     void ReadCheckBoxes();
@@ -228,4 +266,11 @@ class CQVVPlayerView : public QWidget {
     CSeparatorEx* m_wndSeparator = nullptr;
     CVideoLabel* m_wndVideo = nullptr;
     CAddPanel* m_wndIdle = nullptr;
+    CFrameLabel* m_wndFrame = nullptr;
+    std::unique_ptr<CFrameReview> m_pFrames;
+    CGoToFrameDlg::ClockTimeReader m_readClockTime;
+    // What the next pause of the engine is for: a step (the frame after the
+    // one paused at), or a frame to go to (-1: none).
+    bool m_bStepAfterPause = false;
+    int m_nFrameAfterPause = -1;
 };

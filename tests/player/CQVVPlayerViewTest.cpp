@@ -7,12 +7,17 @@
 
 #include "app/CQVVPlayerDoc.h"
 #include "engine/VLCClient.h"
+#include "frames/CFrameIndex.h"
+#include "frames/FrameClips.h"
 #include "gui/AppMessages.h"
 #include "gui/PackageText.h"
+#include "player/CFrameLabel.h"
+#include "player/CFrameReview.h"
 #include "player/CMainFrame.h"
 #include "player/CQVVPlayerView.h"
 #include "player/CSeparatorEx.h"
 #include "res/resource.h"
+#include "snapshots/CImageEx.h"
 #include "snapshots/CThumbnailListCtrl.h"
 #include "snapshots/SnapshotFolder.h"
 
@@ -104,6 +109,28 @@ void StopIfPlaying(CQVVPlayerView& view)
         view.OnStop();
         WaitUntil([&] { return StatePane() == QStringLiteral("Ready"); });
     }
+}
+
+// A clip of 75 frames carrying their numbers in their pixels, B-frames
+// and a key frame every 25; made once for the program.
+const std::string& CountedClip()
+{
+    static TempFolder dir("qvv-view-frames");
+    static const std::string strPath = [] {
+        const std::string strClip = dir / "counted.mp4";
+        MakeCountedClip(strClip);
+        return strClip;
+    }();
+    return strPath;
+}
+
+// The number the exact frame on screen carries in its pixels.
+int CodeOnScreen(CQVVPlayerView& view)
+{
+    const auto pPicture = view.Frames().Picture();
+    return pPicture ? ReadFrameCode(pPicture->arrPixels.data(), pPicture->nWidth, pPicture->nHeight,
+                                    pPicture->nWidth * 4)
+                    : -2;
 }
 
 } // namespace
@@ -320,6 +347,12 @@ TEST_F(PlayerViewPlayback, PlayPauseResumeRateSeekReverseCaptionsChannelStop)
     ASSERT_TRUE(WaitUntil(
         [&] { return EngineState(view) == libvlc_Paused && StatePane() == QStringLiteral("Paused"); }));
     ASSERT_TRUE(WaitUntil([&] { return EnabledRow(view) == "EDEEDEDDD"; })) << EnabledRow(view);
+    // The exact frame the engine paused at takes over: its own time to the
+    // millisecond and its number.
+    ASSERT_TRUE(WaitUntil([] {
+        return TimePane().contains(
+            QRegularExpression(QStringLiteral("^00:00:0\\d\\.\\d{3}  frame \\d+ of 150$")));
+    })) << TimePane().toStdString();
     const std::int32_t nPausedAt = view.Client().CurrentTime();
     const QString strPausedTime = TimePane();
     EXPECT_FALSE(WaitUntil(
@@ -496,4 +529,148 @@ TEST_F(PlayerViewPlayback, SnapshotKeyAddsAViewerAndTheAuditLogIsRefusedWithoutA
         WaitUntil([&] { return TestFrame().SnapshotPage().GetViewerCount() == nViewers + 1; }, 10000));
     RemoveSnapshotFolder();
     SetSnapshotFolderParentForTest({});
+}
+
+TEST_F(PlayerViewPlayback, ExactStepsBothWaysShowTimeNumberAndSnapshotOfTheFrame)
+{
+    CQVVPlayerView& view = TestView();
+    TempFolder parent("qvv-view-frame-snapshots");
+    SetSnapshotFolderParentForTest(QString::fromStdString(parent.Root()));
+    struct Shown {
+        qint64 nMs = -1;
+        int nFrame = 0;
+        int nCount = 0;
+    } shown;
+    QObject::connect(&view, &CQVVPlayerView::FrameShown, &view, [&shown](qint64 nMs, int nFrame, int nCount) {
+        shown = {nMs, nFrame, nCount};
+    });
+    qint64 nSnapshotMs = -1;
+    QString strSnapshot;
+    QObject::connect(&view, &CQVVPlayerView::SnapshotTaken, &view,
+                     [&](const QString& strPath, const QString&, qint64 nMediaTime, bool, const QString&) {
+                         strSnapshot = strPath;
+                         nSnapshotMs = nMediaTime;
+                     });
+    PlayFile(CountedClip());
+    ASSERT_TRUE(WaitUntil([&] { return view.Frames().GetIndexState() == CFrameReview::IndexState::Ready; }));
+    const CFrameIndex& index = *view.Frames().Index();
+    ASSERT_EQ(index.Count(), 75);
+    // While playing, each time update names the frame of the engine's time.
+    ASSERT_TRUE(WaitUntil([&] { return shown.nFrame >= 1 && shown.nCount == 75; }));
+
+    Key(view, Qt::Key_Space);
+    ASSERT_TRUE(WaitUntil([&] { return view.Frames().FrameShown() >= 0; }));
+    // Into the second key-frame interval, then back across its key frame
+    // (25) and forward again: "," three times, "." twice, Shift+Left and
+    // Right once each.
+    ASSERT_TRUE(view.GoToFrame(26));
+    struct Step {
+        int nKey;
+        Qt::KeyboardModifiers modifiers;
+        int nExpected;
+    };
+    const Step arrSteps[] = {{0, Qt::NoModifier, 26},
+                             {Qt::Key_Comma, Qt::NoModifier, 25},
+                             {Qt::Key_Comma, Qt::NoModifier, 24},
+                             {Qt::Key_Comma, Qt::NoModifier, 23},
+                             {Qt::Key_Period, Qt::NoModifier, 24},
+                             {Qt::Key_Period, Qt::NoModifier, 25},
+                             {Qt::Key_Left, Qt::ShiftModifier, 24},
+                             {Qt::Key_Right, Qt::NoModifier, 25}};
+    for (const Step& step : arrSteps) {
+        SCOPED_TRACE(step.nExpected);
+        if (step.nKey != 0)
+            Key(view, step.nKey, step.modifiers);
+        ASSERT_TRUE(WaitUntil([&] { return view.Frames().FrameShown() == step.nExpected; }))
+            << view.Frames().FrameShown();
+        const qint64 nMs = index.MediaMs(step.nExpected);
+        EXPECT_EQ(CodeOnScreen(view), step.nExpected);
+        EXPECT_EQ(TimePane(), QStringLiteral("00:00:0%1.%2  frame %3 of 75")
+                                  .arg(nMs / 1000)
+                                  .arg(nMs % 1000, 3, 10, QLatin1Char('0'))
+                                  .arg(step.nExpected + 1));
+        EXPECT_EQ(shown.nMs, nMs);
+        EXPECT_EQ(shown.nFrame, step.nExpected + 1);
+        EXPECT_EQ(shown.nCount, 75);
+        EXPECT_EQ(Slider(view, IDC_POSITION)->value(), static_cast<int>(nMs * 100 / index.DurationMs()));
+    }
+
+    // The snapshot is the frame on screen, with its own time.
+    Key(view, Qt::Key_S);
+    ASSERT_FALSE(strSnapshot.isEmpty());
+    const QImage snapshot = CImageEx::DecodePng(strSnapshot).convertToFormat(QImage::Format_RGB32);
+    ASSERT_FALSE(snapshot.isNull());
+    EXPECT_EQ(ReadFrameCode(snapshot.constBits(), snapshot.width(), snapshot.height(),
+                            static_cast<int>(snapshot.bytesPerLine())),
+              25);
+    EXPECT_EQ(nSnapshotMs, index.MediaMs(25));
+
+    // A held key repeats: five presses in a row end five frames back.
+    for (int i = 0; i < 5; ++i)
+        QTest::keyClick(&view, Qt::Key_Comma, Qt::NoModifier);
+    ASSERT_TRUE(WaitUntil([&] { return view.Frames().FrameShown() == 20; })) << view.Frames().FrameShown();
+    EXPECT_EQ(CodeOnScreen(view), 20);
+
+    // Back from the first frame does nothing; on from the last neither.
+    ASSERT_TRUE(view.GoToFrame(0));
+    ASSERT_TRUE(WaitUntil([&] { return view.Frames().FrameShown() == 0; }));
+    Key(view, Qt::Key_Comma);
+    EXPECT_FALSE(WaitUntil([&] { return view.Frames().FrameWanted() != 0; }, 300));
+    ASSERT_TRUE(view.GoToFrame(74));
+    ASSERT_TRUE(WaitUntil([&] { return view.Frames().FrameShown() == 74; }));
+    EXPECT_EQ(CodeOnScreen(view), 74);
+    Key(view, Qt::Key_Period);
+    EXPECT_FALSE(WaitUntil([&] { return view.Frames().FrameWanted() != 74; }, 300));
+
+    // Play goes on from the frame on screen, in the engine's picture.
+    ASSERT_TRUE(view.GoToFrame(40));
+    ASSERT_TRUE(WaitUntil([&] { return view.Frames().FrameShown() == 40; }));
+    Key(view, Qt::Key_Space);
+    ASSERT_TRUE(WaitUntil([&] { return IsPlaying(view); }));
+    EXPECT_FALSE(view.Frames().IsActive());
+    EXPECT_GE(view.Client().CurrentTime(), index.MediaMs(40) - 40);
+    RemoveSnapshotFolder();
+    SetSnapshotFolderParentForTest({});
+}
+
+TEST_F(PlayerViewPlayback, StepsWaitForTheIndexAndSayWhenThereIsNone)
+{
+    CQVVPlayerView& view = TestView();
+    PlayFile(CountedClip());
+    ASSERT_TRUE(WaitUntil([&] { return view.Frames().GetIndexState() == CFrameReview::IndexState::Ready; }));
+    Key(view, Qt::Key_Space);
+    ASSERT_TRUE(WaitUntil([&] { return view.Frames().FrameShown() >= 0; }));
+    const int nPaused = view.Frames().FrameShown();
+
+    // The index read again: until it is there, a step back is refused with
+    // a reason and shows no frame; once it is, the paused frame comes back.
+    view.Frames().Load(CountedClip());
+    Key(view, Qt::Key_Comma);
+    EXPECT_EQ(StatePane(), QStringLiteral("Frame numbers are being read: try again in a moment"));
+    EXPECT_EQ(view.Frames().FrameWanted(), -1);
+    ASSERT_TRUE(WaitUntil([&] { return view.Frames().FrameShown() >= 0; }));
+    EXPECT_LE(std::abs(view.Frames().FrameShown() - nPaused), 1);
+    view.OnStop();
+    ASSERT_TRUE(WaitUntil(
+        [] { return StatePane() == QStringLiteral("Stopping") || StatePane() == QStringLiteral("Ready"); }));
+
+    // Sound alone: no frames to number.
+    TempFolder dir;
+    const std::string strSound = dir / "sound.m4a";
+    ASSERT_EQ(
+        RunProgram("ffmpeg",
+                   {"-hide_banner", "-loglevel", "error", "-f", "lavfi", "-i", "sine=duration=8", strSound},
+                   {}, 60s)
+            .status,
+        0);
+    TestDocument().OpenMediaFile(strSound);
+    ASSERT_TRUE(WaitUntil([&] { return view.Frames().GetIndexState() == CFrameReview::IndexState::Failed; }));
+    ASSERT_TRUE(WaitUntil([&] { return EngineState(view) == libvlc_Playing; }));
+    Key(view, Qt::Key_Space);
+    ASSERT_TRUE(WaitUntil([] {
+        return TimePane().endsWith(QStringLiteral("  frame numbers not available"));
+    })) << TimePane().toStdString();
+    Key(view, Qt::Key_Comma);
+    EXPECT_EQ(StatePane(), QStringLiteral("Frame numbers not available"));
+    EXPECT_EQ(view.Frames().FrameWanted(), -1);
 }

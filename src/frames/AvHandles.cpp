@@ -1,0 +1,37 @@
+#include "frames/AvHandles.h"
+
+#include <sys/stat.h>
+
+#include <string>
+
+AvInputPtr OpenAvInput(const std::string& strPath, std::string& strError)
+{
+    struct stat status {};
+    if (::stat(strPath.c_str(), &status) != 0 || !S_ISREG(status.st_mode)) {
+        strError = "not a regular file";
+        return nullptr;
+    }
+    av_log_set_level(AV_LOG_QUIET);
+    AVFormatContext* pContext = nullptr;
+    // The file is read from the start only; no protocol but the file itself.
+    AVDictionary* pOptions = nullptr;
+    av_dict_set(&pOptions, "protocol_whitelist", "file", 0);
+    const int nResult = avformat_open_input(&pContext, strPath.c_str(), nullptr, &pOptions);
+    av_dict_free(&pOptions);
+    if (nResult < 0) {
+        char strText[AV_ERROR_MAX_STRING_SIZE] = {};
+        av_strerror(nResult, strText, sizeof strText);
+        strError = strText;
+        return nullptr;
+    }
+    return AvInputPtr(pContext);
+}
+
+int FirstVideoStream(const AVFormatContext& context)
+{
+    for (unsigned i = 0; i < context.nb_streams; ++i)
+        if (context.streams[i]->codecpar->codec_type == AVMEDIA_TYPE_VIDEO &&
+            (context.streams[i]->disposition & AV_DISPOSITION_ATTACHED_PIC) == 0)
+            return static_cast<int>(i);
+    return -1;
+}

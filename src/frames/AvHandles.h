@@ -1,0 +1,40 @@
+#pragma once
+
+// Owners of the demuxing and decoding library's objects.
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
+#include <libswscale/swscale.h>
+}
+
+#include <memory>
+
+struct AvInputCloser {
+    void operator()(AVFormatContext* pContext) const { avformat_close_input(&pContext); }
+};
+struct AvCodecContextFreer {
+    void operator()(AVCodecContext* pContext) const { avcodec_free_context(&pContext); }
+};
+struct AvPacketFreer {
+    void operator()(AVPacket* pPacket) const { av_packet_free(&pPacket); }
+};
+struct AvFrameFreer {
+    void operator()(AVFrame* pFrame) const { av_frame_free(&pFrame); }
+};
+struct SwsContextFreer {
+    void operator()(SwsContext* pContext) const { sws_freeContext(pContext); }
+};
+
+using AvInputPtr = std::unique_ptr<AVFormatContext, AvInputCloser>;
+using AvCodecContextPtr = std::unique_ptr<AVCodecContext, AvCodecContextFreer>;
+using AvPacketPtr = std::unique_ptr<AVPacket, AvPacketFreer>;
+using AvFramePtr = std::unique_ptr<AVFrame, AvFrameFreer>;
+using SwsContextPtr = std::unique_ptr<SwsContext, SwsContextFreer>;
+
+// Opens a file for demuxing; null when it cannot be read as a container.
+// Only regular files are opened: a FIFO or device named like a video would
+// block or never end.
+AvInputPtr OpenAvInput(const std::string& strPath, std::string& strError);
+// The first video stream of an opened file, or -1.
+int FirstVideoStream(const AVFormatContext& context);

@@ -1,0 +1,217 @@
+#include "frames/CFrameDecoder.h"
+
+#include <algorithm>
+#include <thread>
+
+namespace {
+
+std::size_t FrameBytes(const AVFrame& frame)
+{
+    std::size_t nBytes = 0;
+    for (const AVBufferRef* pBuffer : frame.buf)
+        if (pBuffer != nullptr)
+            nBytes += pBuffer->size;
+    return nBytes;
+}
+
+} // namespace
+
+CFrameDecoder::CFrameDecoder(std::string strPath, std::shared_ptr<const CFrameIndex> pIndex,
+                             std::size_t nKeptBytes, const std::atomic<bool>* pStop)
+    : m_strPath(std::move(strPath)), m_pIndex(std::move(pIndex)), m_nKeptBytes(nKeptBytes), m_pStop(pStop)
+{
+}
+
+CFrameDecoder::~CFrameDecoder() = default;
+
+bool CFrameDecoder::Open()
+{
+    if (m_bOpenTried)
+        return m_pCodec != nullptr;
+    m_bOpenTried = true;
+    m_pInput = OpenAvInput(m_strPath, m_strError);
+    if (!m_pInput)
+        return false;
+    m_nStream = FirstVideoStream(*m_pInput);
+    if (m_nStream < 0) {
+        m_strError = "no video stream";
+        return false;
+    }
+    DiscardOtherStreams();
+    const AVCodecParameters& parameters = *m_pInput->streams[m_nStream]->codecpar;
+    const AVCodec* pDecoder = avcodec_find_decoder(parameters.codec_id);
+    if (pDecoder == nullptr) {
+        m_strError = "no decoder for the video";
+        return false;
+    }
+    AvCodecContextPtr pCodec(avcodec_alloc_context3(pDecoder));
+    if (!pCodec || avcodec_parameters_to_context(pCodec.get(), &parameters) < 0) {
+        m_strError = "the decoder cannot be set up";
+        return false;
+    }
+    pCodec->pkt_timebase = m_pInput->streams[m_nStream]->time_base;
+    // Whole frames on the machine's cores; pictures come out in display
+    // order with their own presentation times.
+    pCodec->thread_count = static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 1u, 4u));
+    if (avcodec_open2(pCodec.get(), pDecoder, nullptr) < 0) {
+        m_strError = "the decoder cannot be opened";
+        return false;
+    }
+    m_pCodec = std::move(pCodec);
+    m_pPacket.reset(av_packet_alloc());
+    m_pFrame.reset(av_frame_alloc());
+    return true;
+}
+
+void CFrameDecoder::DiscardOtherStreams()
+{
+    for (unsigned i = 0; i < m_pInput->nb_streams; ++i)
+        if (static_cast<int>(i) != m_nStream)
+            m_pInput->streams[i]->discard = AVDISCARD_ALL;
+}
+
+const AVFrame* CFrameDecoder::FindKept(int nFrame) const
+{
+    for (const Kept& kept : m_arrKept)
+        if (kept.nFrame == nFrame)
+            return kept.pFrame.get();
+    return nullptr;
+}
+
+std::size_t CFrameDecoder::KeptBytes() const
+{
+    std::size_t nBytes = 0;
+    for (const Kept& kept : m_arrKept)
+        nBytes += FrameBytes(*kept.pFrame);
+    return nBytes;
+}
+
+void CFrameDecoder::Keep(int nFrame, AVFrame& frame)
+{
+    if (FindKept(nFrame) != nullptr)
+        return;
+    m_arrKept.push_back({nFrame, AvFramePtr(av_frame_clone(&frame))});
+    // The oldest go first; the two newest always stay (the frame asked for
+    // and its neighbour).
+    const std::size_t nEach = FrameBytes(frame);
+    while (m_arrKept.size() > 2 && m_arrKept.size() * nEach > m_nKeptBytes)
+        m_arrKept.pop_front();
+}
+
+bool CFrameDecoder::SeekToKeyFrame(int nKeyFrame)
+{
+    bool bSeeked = false;
+    if (nKeyFrame == 0) {
+        // From the start: the file read anew, the one way to the first
+        // packet that every container keeps (a transport stream's seek by
+        // time may land a whole interval late).
+        m_pInput = OpenAvInput(m_strPath, m_strError);
+        bSeeked = m_pInput != nullptr;
+        if (bSeeked)
+            DiscardOtherStreams();
+    } else {
+        bSeeked =
+            av_seek_frame(m_pInput.get(), m_nStream, m_pIndex->Pts(nKeyFrame), AVSEEK_FLAG_BACKWARD) >= 0;
+    }
+    avcodec_flush_buffers(m_pCodec.get());
+    m_nLastDecoded = -1;
+    m_bDrained = false;
+    m_nTrustFrom = nKeyFrame;
+    return bSeeked;
+}
+
+bool CFrameDecoder::DecodeUntil(int nFrame)
+{
+    for (;;) {
+        const int nReceived = avcodec_receive_frame(m_pCodec.get(), m_pFrame.get());
+        if (nReceived == 0) {
+            // The packet's own time, as indexed; a guess only without it.
+            const std::int64_t nPts =
+                m_pFrame->pts != AV_NOPTS_VALUE ? m_pFrame->pts : m_pFrame->best_effort_timestamp;
+            const int nGot = m_pIndex->FrameOfPts(nPts);
+            const bool bBroken =
+                (m_pFrame->flags & AV_FRAME_FLAG_CORRUPT) != 0 || m_pFrame->decode_error_flags != 0;
+            // Pictures before the key frame decoding started from may lean
+            // on what was never decoded; they are not trusted.
+            if (nGot >= m_nTrustFrom && !bBroken) {
+                if (m_nLastDecoded < 0 && nGot > nFrame) {
+                    // The seek landed after the frame: try from further back.
+                    av_frame_unref(m_pFrame.get());
+                    return false;
+                }
+                Keep(nGot, *m_pFrame);
+                m_nLastDecoded = nGot;
+            }
+            av_frame_unref(m_pFrame.get());
+            if (m_nLastDecoded >= nFrame)
+                return FindKept(nFrame) != nullptr;
+            continue;
+        }
+        if (nReceived == AVERROR_EOF) {
+            m_bDrained = true;
+            return false;
+        }
+        if (nReceived != AVERROR(EAGAIN) || (m_pStop != nullptr && m_pStop->load()))
+            return false;
+        // The decoder wants input: the next packet of the video, or the end.
+        int nRead = 0;
+        while ((nRead = av_read_frame(m_pInput.get(), m_pPacket.get())) >= 0 &&
+               m_pPacket->stream_index != m_nStream)
+            av_packet_unref(m_pPacket.get());
+        const int nSent = avcodec_send_packet(m_pCodec.get(), nRead >= 0 ? m_pPacket.get() : nullptr);
+        av_packet_unref(m_pPacket.get());
+        if (nSent < 0 && nSent != AVERROR(EAGAIN) && nSent != AVERROR_INVALIDDATA && nRead >= 0)
+            return false;
+        if (nRead < 0 && nSent == AVERROR_EOF)
+            return false;
+    }
+}
+
+std::unique_ptr<CFramePicture> CFrameDecoder::Picture(int nFrame)
+{
+    if (nFrame < 0 || nFrame >= m_pIndex->Count() || !Open())
+        return nullptr;
+    if (const AVFrame* pKept = FindKept(nFrame))
+        return Convert(nFrame, *pKept);
+    const int nKey = m_pIndex->KeyFrameAtOrBefore(nFrame);
+    // Ahead in the interval being decoded: go on from there.
+    if (m_nLastDecoded >= 0 && !m_bDrained && m_nLastDecoded < nFrame && nKey <= m_nLastDecoded &&
+        DecodeUntil(nFrame))
+        return Convert(nFrame, *FindKept(nFrame));
+    // Else from its key frame; where the container's seek lands after the
+    // frame, or the key frame does not decode, from the key frame before,
+    // and at last from the start.
+    int nFrom = nKey;
+    for (int nTry = 0;; ++nTry) {
+        if (SeekToKeyFrame(nFrom) && DecodeUntil(nFrame))
+            return Convert(nFrame, *FindKept(nFrame));
+        if (nFrom == 0 || !m_pInput || (m_pStop != nullptr && m_pStop->load()))
+            break;
+        nFrom = nTry == 0 ? m_pIndex->KeyFrameAtOrBefore(nFrom - 1) : 0;
+    }
+    m_strError = "frame " + std::to_string(nFrame + 1) + " cannot be decoded";
+    return nullptr;
+}
+
+std::unique_ptr<CFramePicture> CFrameDecoder::Convert(int nFrame, const AVFrame& frame)
+{
+    m_pScaler.reset(sws_getCachedContext(m_pScaler.release(), frame.width, frame.height,
+                                         static_cast<AVPixelFormat>(frame.format), frame.width, frame.height,
+                                         AV_PIX_FMT_BGRA, SWS_BILINEAR, nullptr, nullptr, nullptr));
+    if (!m_pScaler)
+        return nullptr;
+    auto pPicture = std::make_unique<CFramePicture>();
+    pPicture->nFrame = nFrame;
+    pPicture->nMediaMs = m_pIndex->MediaMs(nFrame);
+    pPicture->nWidth = frame.width;
+    pPicture->nHeight = frame.height;
+    if (frame.sample_aspect_ratio.num > 0 && frame.sample_aspect_ratio.den > 0) {
+        pPicture->nSarNum = frame.sample_aspect_ratio.num;
+        pPicture->nSarDen = frame.sample_aspect_ratio.den;
+    }
+    pPicture->arrPixels.resize(static_cast<std::size_t>(frame.width) * frame.height * 4);
+    std::uint8_t* arrOut[1] = {pPicture->arrPixels.data()};
+    const int arrOutStride[1] = {frame.width * 4};
+    sws_scale(m_pScaler.get(), frame.data, frame.linesize, 0, frame.height, arrOut, arrOutStride);
+    return pPicture;
+}

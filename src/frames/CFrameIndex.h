@@ -1,0 +1,50 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// The frames of one video in display order: the presentation time of each,
+// and which are key frames. Frame numbers are indices into it (0 is the
+// first frame shown); media times are counted in milliseconds from the
+// first frame's presentation time and cut to the millisecond, so each frame
+// has exactly one time and FrameAt(MediaMs(n)) is n.
+//
+// Holds 8 bytes per frame (the presentation time) and one number per key
+// frame. Immutable once built; shared between threads by const reference.
+class CFrameIndex {
+  public:
+    // arrPts: every frame's presentation time in the stream's time base
+    // (nTimeBaseNum / nTimeBaseDen seconds), in any order; arrKeyPts: the
+    // presentation times of the key frames. Sorts and keeps them.
+    CFrameIndex(std::vector<std::int64_t> arrPts, const std::vector<std::int64_t>& arrKeyPts,
+                int nTimeBaseNum, int nTimeBaseDen);
+    CFrameIndex() = default;
+
+    int Count() const { return static_cast<int>(m_arrPts.size()); }
+    bool IsEmpty() const { return m_arrPts.empty(); }
+    std::int64_t Pts(int nFrame) const { return m_arrPts[static_cast<std::size_t>(nFrame)]; }
+    std::int64_t MediaMs(int nFrame) const;
+    // The frame on screen at a media time: the last one whose time is not
+    // after it (the first frame for a time before it).
+    int FrameAt(std::int64_t nMediaMs) const;
+    // The frame with exactly this presentation time, or -1.
+    int FrameOfPts(std::int64_t nPts) const;
+    // The last key frame at or before the frame (the first frame when none
+    // is marked before it).
+    int KeyFrameAtOrBefore(int nFrame) const;
+    bool IsKeyFrame(int nFrame) const;
+    // The last frame's time plus the step before it: how long the frames last.
+    std::int64_t DurationMs() const;
+    int TimeBaseNum() const { return m_nTimeBaseNum; }
+    int TimeBaseDen() const { return m_nTimeBaseDen; }
+    // Bytes the index holds (for the benchmark's figure per frame).
+    std::size_t MemoryBytes() const;
+
+  private:
+    std::vector<std::int64_t> m_arrPts;
+    // Frame numbers of the key frames, ascending.
+    std::vector<int> m_arrKeyFrames;
+    int m_nTimeBaseNum = 1;
+    int m_nTimeBaseDen = 1000;
+};

@@ -1,0 +1,100 @@
+#include "frames/CFrameIndexer.h"
+
+#include "frames/AvHandles.h"
+
+#include <vector>
+
+CFrameIndexer::CFrameIndexer(std::string strPath, std::function<void()> done)
+    : m_strPath(std::move(strPath)), m_done(std::move(done))
+{
+    m_thread = std::thread([this] { Run(); });
+}
+
+CFrameIndexer::~CFrameIndexer()
+{
+    m_bStop = true;
+    m_thread.join();
+}
+
+std::shared_ptr<const CFrameIndex> CFrameIndexer::Index() const
+{
+    return m_state.load() == State::Ready ? m_pIndex : nullptr;
+}
+
+std::string CFrameIndexer::Error() const
+{
+    return m_state.load() == State::Failed ? m_strError : std::string();
+}
+
+void CFrameIndexer::Run()
+{
+    std::string strError;
+    std::optional<CFrameIndex> index = Read(m_strPath, m_bStop, strError);
+    if (m_bStop)
+        return;
+    if (index) {
+        m_pIndex = std::make_shared<const CFrameIndex>(std::move(*index));
+        m_state = State::Ready;
+    } else {
+        m_strError = strError;
+        m_state = State::Failed;
+    }
+    if (m_done)
+        m_done();
+}
+
+std::optional<CFrameIndex> CFrameIndexer::Read(const std::string& strPath, const std::atomic<bool>& stop,
+                                               std::string& strError)
+{
+    AvInputPtr pInput = OpenAvInput(strPath, strError);
+    if (!pInput)
+        return std::nullopt;
+    const int nStream = FirstVideoStream(*pInput);
+    if (nStream < 0) {
+        strError = "no video stream";
+        return std::nullopt;
+    }
+    // The other streams' packets are skipped by the demuxer, not copied.
+    for (unsigned i = 0; i < pInput->nb_streams; ++i)
+        if (static_cast<int>(i) != nStream)
+            pInput->streams[i]->discard = AVDISCARD_ALL;
+    const AVRational timeBase = pInput->streams[nStream]->time_base;
+
+    std::vector<std::int64_t> arrPts;
+    std::vector<std::int64_t> arrKeyPts;
+    AvPacketPtr pPacket(av_packet_alloc());
+    int nResult = 0;
+    while (!stop && (nResult = av_read_frame(pInput.get(), pPacket.get())) >= 0) {
+        if (pPacket->stream_index == nStream) {
+            if (pPacket->pts == AV_NOPTS_VALUE) {
+                // Without its own time a frame's place in display order is
+                // a guess; frame numbers are never guessed.
+                strError = "a video frame carries no presentation time";
+                return std::nullopt;
+            }
+            arrPts.push_back(pPacket->pts);
+            if ((pPacket->flags & AV_PKT_FLAG_KEY) != 0)
+                arrKeyPts.push_back(pPacket->pts);
+        }
+        av_packet_unref(pPacket.get());
+    }
+    if (stop) {
+        strError = "stopped";
+        return std::nullopt;
+    }
+    if (nResult != AVERROR_EOF) {
+        strError = "the file could not be read to its end";
+        return std::nullopt;
+    }
+    if (arrPts.empty()) {
+        strError = "no video frames";
+        return std::nullopt;
+    }
+    CFrameIndex index(std::move(arrPts), arrKeyPts, timeBase.num, timeBase.den);
+    for (int i = 1; i < index.Count(); ++i)
+        if (index.Pts(i) == index.Pts(i - 1)) {
+            strError = "two video frames carry the same presentation time";
+            return std::nullopt;
+        }
+    return index;
+}

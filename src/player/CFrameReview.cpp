@@ -1,0 +1,146 @@
+#include "player/CFrameReview.h"
+
+#include "frames/CFrameIndexer.h"
+#include "frames/CFrameWorker.h"
+#include "gui/AppMessages.h"
+#include "player/CFrameLabel.h"
+
+#include <QCoreApplication>
+
+namespace {
+
+// A decoded frame on its way from the decoder's thread; the picture goes
+// with the event.
+class CFrameDecodedEvent : public CAppEvent {
+  public:
+    CFrameDecodedEvent(std::uint64_t nLoad, std::shared_ptr<const CFramePicture> pPicture, int nFrame,
+                       std::uint64_t nTag)
+        : CAppEvent(WM_FRAME_DECODED, 0, static_cast<std::intptr_t>(nLoad)), m_pPicture(std::move(pPicture)),
+          m_nFrame(nFrame), m_nTag(nTag)
+    {
+    }
+    std::shared_ptr<const CFramePicture> m_pPicture;
+    int m_nFrame;
+    std::uint64_t m_nTag;
+};
+
+} // namespace
+
+CFrameReview::CFrameReview(CFrameLabel& label, QObject* pParent) : QObject(pParent), m_label(label) {}
+
+CFrameReview::~CFrameReview()
+{
+    // The threads end before anything they post to goes.
+    m_pWorker.reset();
+    m_pIndexer.reset();
+}
+
+void CFrameReview::Load(const std::string& strPath)
+{
+    Unload();
+    m_strPath = strPath;
+    const std::uint64_t nLoad = m_nLoad;
+    m_indexState = IndexState::Building;
+    m_pIndexer = std::make_unique<CFrameIndexer>(strPath, [this, nLoad] {
+        QCoreApplication::postEvent(this,
+                                    new CAppEvent(WM_FRAME_INDEXED, 0, static_cast<std::intptr_t>(nLoad)));
+    });
+    emit IndexStateChanged(m_indexState);
+}
+
+void CFrameReview::Unload()
+{
+    Leave();
+    // Whatever the threads of this load still post is dropped.
+    ++m_nLoad;
+    m_pWorker.reset();
+    m_pIndexer.reset();
+    m_pIndex.reset();
+    m_indexState = IndexState::None;
+    m_strIndexError.clear();
+}
+
+bool CFrameReview::Show(int nFrame)
+{
+    if (!m_pWorker || nFrame < 0 || nFrame >= m_pIndex->Count())
+        return false;
+    m_bActive = true;
+    m_nWanted = nFrame;
+    m_pWorker->Request(nFrame, ++m_nTag);
+    return true;
+}
+
+void CFrameReview::Leave()
+{
+    m_bActive = false;
+    m_nWanted = -1;
+    // Answers on their way are older than any later Show.
+    m_nTagShown = m_nTag;
+    m_label.hide();
+    m_label.SetPicture(nullptr);
+}
+
+int CFrameReview::FrameShown() const
+{
+    return m_bActive && m_label.Picture() ? m_label.Picture()->nFrame : -1;
+}
+
+std::shared_ptr<const CFramePicture> CFrameReview::Picture() const
+{
+    return m_bActive ? m_label.Picture() : nullptr;
+}
+
+bool CFrameReview::event(QEvent* pEvent)
+{
+    const int nType = static_cast<int>(pEvent->type());
+    if (nType != WM_FRAME_INDEXED && nType != WM_FRAME_DECODED)
+        return QObject::event(pEvent);
+    const auto* pMessage = static_cast<const CAppEvent*>(pEvent);
+    if (static_cast<std::uint64_t>(pMessage->LParam()) != m_nLoad)
+        return true;
+    if (nType == WM_FRAME_INDEXED) {
+        OnIndexed();
+    } else {
+        const auto* pDecoded = static_cast<const CFrameDecodedEvent*>(pEvent);
+        OnDecoded(pDecoded->m_pPicture, pDecoded->m_nFrame, pDecoded->m_nTag);
+    }
+    return true;
+}
+
+void CFrameReview::OnIndexed()
+{
+    if (!m_pIndexer)
+        return;
+    if (m_pIndexer->GetState() == CFrameIndexer::State::Ready) {
+        m_pIndex = m_pIndexer->Index();
+        const std::uint64_t nLoad = m_nLoad;
+        m_pWorker = std::make_unique<CFrameWorker>(
+            m_strPath, m_pIndex,
+            [this, nLoad](std::shared_ptr<const CFramePicture> pPicture, int nFrame, std::uint64_t nTag) {
+                QCoreApplication::postEvent(this,
+                                            new CFrameDecodedEvent(nLoad, std::move(pPicture), nFrame, nTag));
+            });
+        m_indexState = IndexState::Ready;
+    } else {
+        m_strIndexError = QString::fromStdString(m_pIndexer->Error());
+        m_indexState = IndexState::Failed;
+    }
+    emit IndexStateChanged(m_indexState);
+}
+
+void CFrameReview::OnDecoded(std::shared_ptr<const CFramePicture> pPicture, int nFrame, std::uint64_t nTag)
+{
+    // An answer to an older request than the picture on screen, or one
+    // that came after the screen went back to the engine, is not shown.
+    if (!m_bActive || nTag <= m_nTagShown)
+        return;
+    m_nTagShown = nTag;
+    if (!pPicture) {
+        emit FrameFailed(nFrame, QStringLiteral("Frame %1 cannot be decoded").arg(nFrame + 1));
+        return;
+    }
+    m_label.SetPicture(std::move(pPicture));
+    m_label.show();
+    m_label.raise();
+    emit FrameDisplayed(nFrame, m_label.Picture()->nMediaMs);
+}

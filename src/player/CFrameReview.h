@@ -1,0 +1,85 @@
+#pragma once
+
+#include "frames/CFrameIndex.h"
+#include "frames/CFramePicture.h"
+
+#include <QObject>
+#include <QString>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+class CFrameIndexer;
+class CFrameLabel;
+class CFrameWorker;
+
+// The exact frames of the video the view plays: its frame index, built on a
+// thread of its own when the video loads, and the project's own decoder,
+// which puts an exact frame on screen (in the frame label, over the
+// engine's picture) while the view is paused. Which frame is on screen is
+// known here and only here. Lives on the UI thread; the indexer's and the
+// decoder's threads only post to it.
+class CFrameReview : public QObject {
+    Q_OBJECT
+
+  public:
+    enum class IndexState { None, Building, Ready, Failed };
+
+    // The label is the view's; it is shown and hidden from here.
+    explicit CFrameReview(CFrameLabel& label, QObject* pParent = nullptr);
+    ~CFrameReview() override;
+
+    // Starts the index of a newly loaded video; whatever was on screen of
+    // the one before is left.
+    void Load(const std::string& strPath);
+    void Unload();
+
+    IndexState GetIndexState() const { return m_indexState; }
+    // The index once Ready, else null.
+    const CFrameIndex* Index() const { return m_pIndex.get(); }
+    // Why there is no index, once Failed.
+    const QString& IndexError() const { return m_strIndexError; }
+
+    // Puts the frame on screen (0 is the first), replacing the engine's
+    // picture once it is decoded; repeated calls before that keep only the
+    // newest. False without an index or for a frame the video lacks.
+    bool Show(int nFrame);
+    // Gives the screen back to the engine's picture.
+    void Leave();
+    // Whether an own picture is wanted or shown (from the first Show to Leave).
+    bool IsActive() const { return m_bActive; }
+    // The frame last asked for and the one on screen now (-1: none).
+    int FrameWanted() const { return m_nWanted; }
+    int FrameShown() const;
+    std::shared_ptr<const CFramePicture> Picture() const;
+
+  signals:
+    // The label shows this frame now.
+    void FrameDisplayed(int nFrame, qint64 nMediaMs);
+    void FrameFailed(int nFrame, const QString& strWhy);
+    void IndexStateChanged(CFrameReview::IndexState state);
+
+  protected:
+    bool event(QEvent* pEvent) override;
+
+  private:
+    void OnIndexed();
+    void OnDecoded(std::shared_ptr<const CFramePicture> pPicture, int nFrame, std::uint64_t nTag);
+
+    CFrameLabel& m_label;
+    std::string m_strPath;
+    // Counts loads; what the threads post carries the load it was made for.
+    std::uint64_t m_nLoad = 0;
+    std::unique_ptr<CFrameIndexer> m_pIndexer;
+    std::shared_ptr<const CFrameIndex> m_pIndex;
+    // After the indexer: decoding needs the index.
+    std::unique_ptr<CFrameWorker> m_pWorker;
+    IndexState m_indexState = IndexState::None;
+    QString m_strIndexError;
+    bool m_bActive = false;
+    int m_nWanted = -1;
+    // Each Show is tagged; an answer older than the one on screen is dropped.
+    std::uint64_t m_nTag = 0;
+    std::uint64_t m_nTagShown = 0;
+};

@@ -1,0 +1,159 @@
+#include "frames/CFrameIndex.h"
+#include "frames/CFrameIndexer.h"
+#include "frames/FrameClips.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
+
+namespace qvvtest {
+namespace {
+
+// Clips made once for the program: B-frames with a key frame every 25,
+// their transport-stream copy, and a clip whose frames slow down at frame
+// 10 (a variable frame rate).
+struct Clips {
+    TempFolder dir;
+    std::string strMp4 = dir / "counted.mp4";
+    std::string strTs = dir / "counted.ts";
+    std::string strVariable = dir / "variable.mp4";
+    Clips()
+    {
+        MakeCountedClip(strMp4);
+        CopyToTransportStream(strMp4, strTs);
+        CountedClipRecipe variable;
+        variable.nFrames = 30;
+        variable.nSlowFrom = 10;
+        MakeCountedClip(strVariable, variable);
+    }
+};
+
+const Clips& TestClips()
+{
+    static const Clips clips;
+    return clips;
+}
+
+TEST(FrameIndex, FollowsTheDecodersFramesInDisplayOrder)
+{
+    for (const std::string& strPath : {TestClips().strMp4, TestClips().strTs, TestClips().strVariable}) {
+        SCOPED_TRACE(strPath);
+        std::atomic<bool> stop{false};
+        std::string strError;
+        const std::optional<CFrameIndex> index = CFrameIndexer::Read(strPath, stop, strError);
+        ASSERT_TRUE(index.has_value()) << strError;
+        const std::vector<ProbedFrame> arrProbed = ProbeFrames(strPath);
+        ASSERT_EQ(index->Count(), static_cast<int>(arrProbed.size()));
+        int nKeys = 0;
+        for (int i = 0; i < index->Count(); ++i) {
+            ASSERT_EQ(index->Pts(i), arrProbed[i].nPts) << "frame " << i;
+            EXPECT_EQ(index->IsKeyFrame(i), arrProbed[i].bKey) << "frame " << i;
+            nKeys += arrProbed[i].bKey ? 1 : 0;
+            const std::int64_t nExactMs =
+                (arrProbed[i].nPts - arrProbed[0].nPts) * 1000 * index->TimeBaseNum() / index->TimeBaseDen();
+            EXPECT_EQ(index->MediaMs(i), nExactMs);
+            EXPECT_EQ(index->FrameAt(index->MediaMs(i)), i);
+        }
+        EXPECT_GE(nKeys, 1);
+    }
+}
+
+TEST(FrameIndex, VariableRateFramesFollowTheirOwnTimes)
+{
+    std::atomic<bool> stop{false};
+    std::string strError;
+    const std::optional<CFrameIndex> index = CFrameIndexer::Read(TestClips().strVariable, stop, strError);
+    ASSERT_TRUE(index.has_value()) << strError;
+    ASSERT_EQ(index->Count(), 30);
+    // 40 ms apart up to frame 10, 120 ms after: frame 20 is at 1.6 s, where
+    // the nominal rate would put frame 40.
+    EXPECT_EQ(index->MediaMs(9), 360);
+    EXPECT_EQ(index->MediaMs(10), 400);
+    EXPECT_EQ(index->MediaMs(11), 520);
+    EXPECT_EQ(index->MediaMs(20), 1600);
+    EXPECT_EQ(index->FrameAt(1599), 19);
+    EXPECT_EQ(index->FrameAt(1600), 20);
+}
+
+TEST(FrameIndex, AnswersFramesTimesAndKeyFrames)
+{
+    // A 30000/1001 rate whose times are not whole milliseconds, given out
+    // of order as a decoder's packets come.
+    const CFrameIndex index({3003, 0, 1001, 2002, 5005, 4004, 6006}, {0, 4004}, 1, 30000);
+    ASSERT_EQ(index.Count(), 7);
+    struct Case {
+        std::int64_t nMs;
+        int nFrame;
+    };
+    for (const Case& c : {Case{-5, 0}, Case{0, 0}, Case{32, 0}, Case{33, 1}, Case{65, 1}, Case{66, 2},
+                          Case{200, 6}, Case{100000, 6}}) {
+        SCOPED_TRACE(c.nMs);
+        EXPECT_EQ(index.FrameAt(c.nMs), c.nFrame);
+    }
+    EXPECT_EQ(index.MediaMs(1), 33);
+    EXPECT_EQ(index.MediaMs(3), 100);
+    EXPECT_EQ(index.KeyFrameAtOrBefore(3), 0);
+    EXPECT_EQ(index.KeyFrameAtOrBefore(4), 4);
+    EXPECT_EQ(index.KeyFrameAtOrBefore(6), 4);
+    EXPECT_EQ(index.FrameOfPts(2002), 2);
+    EXPECT_EQ(index.FrameOfPts(2003), -1);
+    // 200 ms for the last frame, 34 after the one before it (166).
+    EXPECT_EQ(index.DurationMs(), 234);
+    EXPECT_LE(index.MemoryBytes() - sizeof(index), 16u * 7);
+}
+
+TEST(FrameIndex, FilesWithoutFramesGiveAReasonAndNoIndex)
+{
+    TempFolder dir;
+    const std::string strText = dir / "notes.mp4";
+    std::ofstream(strText) << "not a recording\n";
+    const std::string strTruncated = dir / "truncated.mp4";
+    {
+        const std::string strWhole = ReadFile(TestClips().strMp4);
+        std::ofstream(strTruncated, std::ios::binary) << strWhole.substr(0, strWhole.size() / 2);
+    }
+    const std::string strSound = dir / "sound.m4a";
+    ASSERT_EQ(
+        RunProgram("ffmpeg",
+                   {"-hide_banner", "-loglevel", "error", "-f", "lavfi", "-i", "sine=duration=1", strSound},
+                   {}, 60s)
+            .status,
+        0);
+    const std::string strFifo = dir / "fifo.mp4";
+    ASSERT_EQ(mkfifo(strFifo.c_str(), 0600), 0);
+    const std::string strEmpty = dir / "empty.mp4";
+    std::ofstream(strEmpty).close();
+
+    for (const std::string& strPath :
+         {std::string(dir / "missing.mp4"), strText, strTruncated, strSound, strFifo, strEmpty}) {
+        SCOPED_TRACE(strPath);
+        std::atomic<bool> bDone{false};
+        CFrameIndexer indexer(strPath, [&bDone] { bDone = true; });
+        ASSERT_TRUE(PollUntil([&] { return bDone.load(); }, 20s)) << "the indexer hangs";
+        EXPECT_EQ(indexer.GetState(), CFrameIndexer::State::Failed);
+        EXPECT_EQ(indexer.Index(), nullptr);
+        EXPECT_FALSE(indexer.Error().empty());
+    }
+}
+
+TEST(FrameIndex, IndexerIsReadyOnItsThreadAndStopsWhenDestroyed)
+{
+    std::atomic<bool> bDone{false};
+    CFrameIndexer indexer(TestClips().strTs, [&bDone] { bDone = true; });
+    ASSERT_TRUE(PollUntil([&] { return bDone.load(); }, 20s));
+    ASSERT_EQ(indexer.GetState(), CFrameIndexer::State::Ready);
+    EXPECT_EQ(indexer.Index()->Count(), 75);
+    // A stop asked for gives up reading.
+    std::atomic<bool> stop{true};
+    std::string strError;
+    EXPECT_FALSE(CFrameIndexer::Read(TestClips().strMp4, stop, strError).has_value());
+    EXPECT_EQ(strError, "stopped");
+}
+
+} // namespace
+} // namespace qvvtest

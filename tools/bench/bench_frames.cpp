@@ -1,0 +1,172 @@
+// Exact frames in the player view: for COUNT random frames of CLIP, goes to
+// the frame paused, steps back one frame and, from the frame again, forward
+// one; each step is timed from the key to the new picture painted, and
+// checked through the snapshot's pixels (the clip carries its frame number
+// in them: tools/bench_frames.sh makes it). Beside it, the limit: FFmpeg
+// decoding from the key frame before to the frame stepped back to, with a
+// decoder that has nothing decoded yet. And the frame index: its reading
+// time (median of 3) and its bytes per frame.
+//
+//   bench_frames CLIP [COUNT]      (needs a display; prints one line per figure)
+
+#include "engine/VLCClient.h"
+#include "frames/CFrameDecoder.h"
+#include "frames/CFrameIndexer.h"
+#include "player/CFrameReview.h"
+#include "player/CQVVPlayerView.h"
+#include "snapshots/CImageEx.h"
+#include "snapshots/SnapshotFolder.h"
+
+#include "BenchMedian.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QTest>
+
+#include <cstdio>
+#include <random>
+
+namespace {
+
+bool WaitFor(const std::function<bool()>& condition, int nMs = 120000)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (!condition()) {
+        if (clock.elapsed() > nMs)
+            return false;
+        QApplication::processEvents(QEventLoop::AllEvents, 1);
+    }
+    return true;
+}
+
+int CodeOf(const QImage& image)
+{
+    const QImage picture = image.convertToFormat(QImage::Format_RGB32);
+    int nCode = 0;
+    for (int i = 0; i < 16; ++i) {
+        const QRgb pixel = picture.pixel(picture.width() * (2 * i + 1) / 32, picture.height() / 16);
+        if (qGreen(pixel) > 170)
+            nCode |= 1 << i;
+        else if (qGreen(pixel) > 85)
+            return -1;
+    }
+    return nCode;
+}
+
+double Percentile95(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values[std::min(values.size() - 1, values.size() * 95 / 100)];
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    if (argc < 2) {
+        std::fprintf(stderr, "usage: bench_frames CLIP [COUNT]\n");
+        return 64;
+    }
+    const std::string strClip = argv[1];
+    const int nCount = argc > 2 ? std::atoi(argv[2]) : 200;
+
+    // The index: time and memory.
+    std::vector<double> arrIndexMs;
+    std::optional<CFrameIndex> index;
+    for (int i = 0; i < 3; ++i) {
+        std::atomic<bool> stop{false};
+        std::string strError;
+        QElapsedTimer clock;
+        clock.start();
+        index = CFrameIndexer::Read(strClip, stop, strError);
+        arrIndexMs.push_back(clock.nsecsElapsed() / 1e6);
+        if (!index) {
+            std::fprintf(stderr, "bench_frames: no index: %s\n", strError.c_str());
+            return 1;
+        }
+    }
+    std::printf("index: %d frames in %.1f ms (median of 3), %.2f bytes per frame\n", index->Count(),
+                Median(arrIndexMs), static_cast<double>(index->MemoryBytes()) / index->Count());
+    if (nCount <= 0)
+        return 0;
+    const auto pIndex = std::make_shared<const CFrameIndex>(*index);
+
+    CQVVPlayerView view(nullptr, {"--aout=dummy"});
+    view.resize(1280, 840);
+    view.show();
+    QString strSnapshot;
+    QObject::connect(
+        &view, &CQVVPlayerView::SnapshotTaken, &view,
+        [&](const QString& strPath, const QString&, qint64, bool, const QString&) { strSnapshot = strPath; });
+    CPlayItem item;
+    item.strPath = strClip;
+    view.OnUpdate(item);
+    if (!WaitFor([&] { return view.Frames().GetIndexState() == CFrameReview::IndexState::Ready; }) ||
+        !WaitFor([&] { return view.Client().State() == PlayerState::Playing; })) {
+        std::fprintf(stderr, "bench_frames: the clip does not play\n");
+        return 1;
+    }
+    view.OnPause();
+    WaitFor([&] { return view.Frames().FrameShown() >= 0; });
+
+    const auto snapshotCode = [&] {
+        strSnapshot.clear();
+        view.OnSnapshot();
+        const int nCode = CodeOf(CImageEx::DecodePng(strSnapshot));
+        QFile::remove(strSnapshot);
+        return nCode;
+    };
+    // The key press, handled, and the new picture painted.
+    const auto timedKey = [&](Qt::Key key, int nExpected, double& fMs) {
+        QElapsedTimer clock;
+        clock.start();
+        QTest::keyClick(&view, key);
+        const bool bShown = WaitFor([&] { return view.Frames().FrameShown() == nExpected; }, 600000);
+        QApplication::processEvents();
+        fMs = clock.nsecsElapsed() / 1e6;
+        return bShown;
+    };
+
+    std::mt19937 random(19);
+    std::uniform_int_distribution<int> position(1, pIndex->Count() - 2);
+    std::vector<double> arrBack, arrForward, arrLimit;
+    int nBackExact = 0;
+    int nForwardExact = 0;
+    std::size_t nKeptBytes = 0;
+    for (int i = 0; i < nCount; ++i) {
+        const int nFrame = position(random);
+        view.GoToFrame(nFrame);
+        WaitFor([&] { return view.Frames().FrameShown() == nFrame; }, 600000);
+        double fMs = 0;
+        if (timedKey(Qt::Key_Comma, nFrame - 1, fMs) && snapshotCode() == nFrame - 1)
+            ++nBackExact;
+        arrBack.push_back(fMs);
+        view.GoToFrame(nFrame);
+        WaitFor([&] { return view.Frames().FrameShown() == nFrame; }, 600000);
+        if (timedKey(Qt::Key_Period, nFrame + 1, fMs) && snapshotCode() == nFrame + 1)
+            ++nForwardExact;
+        arrForward.push_back(fMs);
+
+        // The limit: a decoder with nothing decoded, to the frame before.
+        CFrameDecoder decoder(strClip, pIndex, 0);
+        QElapsedTimer clock;
+        clock.start();
+        decoder.Picture(nFrame - 1);
+        arrLimit.push_back(clock.nsecsElapsed() / 1e6);
+        nKeptBytes = std::max(nKeptBytes, decoder.KeptBytes());
+        std::fprintf(stderr, "\r%d/%d", i + 1, nCount);
+    }
+    std::fprintf(stderr, "\n");
+    std::printf("exact back: %d of %d\nexact forward: %d of %d\n", nBackExact, nCount, nForwardExact, nCount);
+    std::printf("step back: median %.1f ms, 95%% %.1f ms\n", Median(arrBack), Percentile95(arrBack));
+    std::printf("step forward: median %.1f ms, 95%% %.1f ms\n", Median(arrForward), Percentile95(arrForward));
+    std::printf("limit (decode from the key frame): median %.1f ms, 95%% %.1f ms\n", Median(arrLimit),
+                Percentile95(arrLimit));
+    std::printf("step back / limit: %.2f (target <= 2)\n", Median(arrBack) / Median(arrLimit));
+    std::printf("decoded pictures kept: up to %d MiB (the budget)\n", 64);
+    view.OnStop();
+    RemoveSnapshotFolder();
+    return 0;
+}

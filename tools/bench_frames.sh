@@ -1,0 +1,139 @@
+#!/usr/bin/env bash
+# Exact frames: steps, their speed, and the frame index, side by side with
+# their references in one run.
+#
+#   tools/bench_frames.sh
+#
+# Makes (once, in build/bench-frames) a 60 s 1920 x 1080 H.264 clip at
+# 25 fps with B-frames and a key frame every 250 frames, its frame number
+# drawn into every picture, an MPEG-TS copy of it, and a 2-hour 640 x 360
+# clip. Then, on each of the two 60 s clips, the player view steps back and
+# forward from BENCH_COUNT (200) random frames, each step checked through
+# the snapshot's pixels and timed from the key to the new picture on screen;
+# beside it the limit (FFmpeg decoding from the previous key frame to that
+# frame) and mpv's own frame-back-step through its JSON IPC socket, timed to
+# its playback-restart event. Last the index: its time against
+# `ffprobe -show_packets` on the same file (target <= 5 %) and its bytes per
+# frame (target <= 16).
+#
+# Needs ffmpeg and ffprobe; mpv (Debian package mpv) and python3 for the
+# peer, which is left out with a note when missing. Uses $DISPLAY or a
+# private Xvfb. BENCH_COUNT, BENCH_LONG_SECONDS (7200) and BENCH_DIR change
+# the run.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+bin=build/bin
+dir=${BENCH_DIR:-build/bench-frames}
+count=${BENCH_COUNT:-200}
+long_seconds=${BENCH_LONG_SECONDS:-7200}
+mkdir -p "$dir"
+
+for program in ffmpeg ffprobe; do
+  command -v "$program" >/dev/null || { echo "bench_frames: $program is missing (Debian package ffmpeg)" >&2; exit 1; }
+done
+[ -x "$bin/bench_frames" ] || { echo "bench_frames: build it first (./setup.sh)" >&2; exit 1; }
+
+if [ -z "${DISPLAY:-}" ]; then
+  display=":$((90 + RANDOM % 50))"
+  Xvfb "$display" -screen 0 1280x1024x24 >/dev/null 2>&1 &
+  xvfb=$!
+  trap 'kill $xvfb 2>/dev/null || true' EXIT
+  export DISPLAY=$display
+  sleep 1
+fi
+export QT_QPA_PLATFORM=xcb NO_AT_BRIDGE=1
+
+# The frame number in 16 blocks across the top eighth, white for a set bit.
+counter() { # width height seconds
+  echo "nullsrc=s=16x1:r=25:d=$3,geq=lum='255*mod(floor(N/pow(2\,X))\,2)':cb=128:cr=128,scale=$1:$(($2 / 8)):flags=neighbor"
+}
+if [ ! -s "$dir/clip.mp4" ]; then
+  echo "making the 60 s 1920 x 1080 clip (takes minutes)..."
+  ffmpeg -hide_banner -loglevel error -y -f lavfi -i "testsrc2=s=1920x1080:r=25:d=60" \
+    -f lavfi -i "$(counter 1920 1080 60)" \
+    -filter_complex "[0:v][1:v]overlay=0:0:shortest=1,format=yuv420p" \
+    -c:v libx264 -preset veryfast -bf 3 -g 250 -keyint_min 250 -sc_threshold 0 "$dir/clip.mp4.part.mp4"
+  mv "$dir/clip.mp4.part.mp4" "$dir/clip.mp4"
+fi
+if [ ! -s "$dir/clip.ts" ]; then
+  ffmpeg -hide_banner -loglevel error -y -i "$dir/clip.mp4" -c copy -f mpegts "$dir/clip.ts"
+fi
+long="$dir/long-${long_seconds}s.mp4"
+if [ ! -s "$long" ]; then
+  echo "making the $long_seconds s 640 x 360 clip..."
+  ffmpeg -hide_banner -loglevel error -y -f lavfi -i "testsrc2=s=640x360:r=25:d=60" \
+    -c:v libx264 -preset veryfast -g 250 "$dir/long-part.mp4"
+  ffmpeg -hide_banner -loglevel error -y -stream_loop $((long_seconds / 60 - 1)) -i "$dir/long-part.mp4" \
+    -c copy "$long.part.mp4"
+  mv "$long.part.mp4" "$long"
+  rm -f "$dir/long-part.mp4"
+fi
+
+milliseconds() { # command... : wall-clock milliseconds of one run
+  local start end
+  start=$(date +%s%N)
+  "$@" >/dev/null 2>&1
+  end=$(date +%s%N)
+  echo $(((end - start) / 1000000))
+}
+
+echo "== frame index vs ffprobe -show_packets"
+for file in "$dir/clip.mp4" "$dir/clip.ts" "$long"; do
+  line=$("$bin/bench_frames" "$file" 0 | grep '^index:')
+  ours_ms=$(echo "$line" | sed -E 's/.* in ([0-9.]+) ms.*/\1/')
+  probe_ms=$(milliseconds ffprobe -v error -show_packets "$file")
+  printf '%s: %s\n  ffprobe -show_packets %d ms; ratio %s (target <= 0.05)\n' "$(basename "$file")" "$line" \
+    "$probe_ms" "$(awk -v a="$ours_ms" -v b="$probe_ms" 'BEGIN { printf "%.3f", a / b }')"
+done
+
+mpv_steps() { # file: mpv's frame-back-step from the same random frames
+  if ! command -v mpv >/dev/null || ! command -v python3 >/dev/null; then
+    echo "mpv or python3 is missing (Debian packages mpv, python3): no peer figures"
+    return
+  fi
+  python3 - "$1" "$count" "$dir/mpv.sock" <<'PY'
+import json, os, random, socket, statistics, subprocess, sys, time
+clip, count, path = sys.argv[1], int(sys.argv[2]), sys.argv[3]
+if os.path.exists(path):
+    os.remove(path)
+mpv = subprocess.Popen(["mpv", "--no-config", "--pause", "--vo=x11", "--ao=null", "--hr-seek=yes",
+                        "--input-ipc-server=" + path, "--geometry=1280x720", clip],
+                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+for _ in range(200):
+    if os.path.exists(path):
+        break
+    time.sleep(0.05)
+sock = socket.socket(socket.AF_UNIX)
+sock.connect(path)
+reader = sock.makefile("r")
+def send(*command):
+    sock.sendall((json.dumps({"command": list(command)}) + "\n").encode())
+def wait(event):
+    while True:
+        message = json.loads(reader.readline())
+        if message.get("event") == event:
+            return
+frames = int(subprocess.run(["ffprobe", "-v", "error", "-select_streams", "v:0", "-count_packets", "-show_entries",
+                             "stream=nb_read_packets", "-of", "csv=p=0", clip], capture_output=True, text=True).stdout)
+rng = random.Random(19)
+times = []
+for _ in range(count):
+    frame = rng.randint(1, frames - 2)
+    send("seek", "%.3f" % (frame / 25.0), "absolute+exact")
+    wait("playback-restart")
+    start = time.perf_counter()
+    send("frame-back-step")
+    wait("playback-restart")
+    times.append((time.perf_counter() - start) * 1000)
+send("quit")
+mpv.wait(timeout=30)
+times.sort()
+print("mpv frame-back-step: median %.1f ms, 95%% %.1f ms" % (statistics.median(times), times[min(len(times) - 1, len(times) * 95 // 100)]))
+PY
+}
+
+for file in "$dir/clip.mp4" "$dir/clip.ts"; do
+  echo "== $(basename "$file"): $count random frames, back and forward"
+  "$bin/bench_frames" "$file" "$count" | grep -v '^index:'
+  mpv_steps "$file"
+done
