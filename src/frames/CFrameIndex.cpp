@@ -20,12 +20,13 @@ CFrameIndex::CFrameIndex(std::vector<std::int64_t> arrPts, const std::vector<std
 
 std::int64_t CFrameIndex::MediaMs(int nFrame) const
 {
-    // Whole time-base units apart from the rest, so a fine time base over a
-    // long recording does not overflow; the ticks are never negative, so the
-    // cut is the same as of the exact quotient.
+    // Rounded to the nearest millisecond, as a time stamped into a picture
+    // reads. Whole time-base units apart from the rest, so a fine time base
+    // over a long recording does not overflow; the ticks are never negative.
     const std::int64_t nTicks = Pts(nFrame) - m_arrPts.front();
     const std::int64_t nScale = static_cast<std::int64_t>(m_nTimeBaseNum) * 1000;
-    return nTicks / m_nTimeBaseDen * nScale + nTicks % m_nTimeBaseDen * nScale / m_nTimeBaseDen;
+    return nTicks / m_nTimeBaseDen * nScale + (nTicks % m_nTimeBaseDen * nScale * 2 + m_nTimeBaseDen) /
+                                                  (2 * static_cast<std::int64_t>(m_nTimeBaseDen));
 }
 
 int CFrameIndex::FrameAt(std::int64_t nMediaMs) const

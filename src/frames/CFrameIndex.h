@@ -7,8 +7,8 @@
 // The frames of one video in display order: the presentation time of each,
 // and which are key frames. Frame numbers are indices into it (0 is the
 // first frame shown); media times are counted in milliseconds from the
-// first frame's presentation time and cut to the millisecond, so each frame
-// has exactly one time and FrameAt(MediaMs(n)) is n.
+// first frame's presentation time, rounded to the millisecond; frames lie at
+// least a millisecond apart, so FrameAt(MediaMs(n)) is n.
 //
 // Holds 8 bytes per frame (the presentation time) and one number per key
 // frame. Immutable once built; shared between threads by const reference.

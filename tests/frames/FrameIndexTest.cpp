@@ -9,6 +9,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cmath>
 #include <thread>
 
 namespace qvvtest {
@@ -54,9 +55,9 @@ TEST(FrameIndex, FollowsTheDecodersFramesInDisplayOrder)
             ASSERT_EQ(index->Pts(i), arrProbed[i].nPts) << "frame " << i;
             EXPECT_EQ(index->IsKeyFrame(i), arrProbed[i].bKey) << "frame " << i;
             nKeys += arrProbed[i].bKey ? 1 : 0;
-            const std::int64_t nExactMs =
-                (arrProbed[i].nPts - arrProbed[0].nPts) * 1000 * index->TimeBaseNum() / index->TimeBaseDen();
-            EXPECT_EQ(index->MediaMs(i), nExactMs);
+            const double fExactMs = static_cast<double>(arrProbed[i].nPts - arrProbed[0].nPts) * 1000 *
+                                    index->TimeBaseNum() / index->TimeBaseDen();
+            EXPECT_EQ(index->MediaMs(i), std::llround(fExactMs));
             EXPECT_EQ(index->FrameAt(index->MediaMs(i)), i);
         }
         EXPECT_GE(nKeys, 1);
@@ -90,7 +91,7 @@ TEST(FrameIndex, AnswersFramesTimesAndKeyFrames)
         std::int64_t nMs;
         int nFrame;
     };
-    for (const Case& c : {Case{-5, 0}, Case{0, 0}, Case{32, 0}, Case{33, 1}, Case{65, 1}, Case{66, 2},
+    for (const Case& c : {Case{-5, 0}, Case{0, 0}, Case{32, 0}, Case{33, 1}, Case{66, 1}, Case{67, 2},
                           Case{200, 6}, Case{100000, 6}}) {
         SCOPED_TRACE(c.nMs);
         EXPECT_EQ(index.FrameAt(c.nMs), c.nFrame);
@@ -102,8 +103,10 @@ TEST(FrameIndex, AnswersFramesTimesAndKeyFrames)
     EXPECT_EQ(index.KeyFrameAtOrBefore(6), 4);
     EXPECT_EQ(index.FrameOfPts(2002), 2);
     EXPECT_EQ(index.FrameOfPts(2003), -1);
-    // 200 ms for the last frame, 34 after the one before it (166).
-    EXPECT_EQ(index.DurationMs(), 234);
+    // Rounded: 33.4 ms is 33, 66.7 is 67; the last frame at 200.2 ms lasts
+    // as long as the one before it (166.8).
+    EXPECT_EQ(index.MediaMs(2), 67);
+    EXPECT_EQ(index.DurationMs(), 233);
     EXPECT_LE(index.MemoryBytes() - sizeof(index), 16u * 7);
 }
 
