@@ -108,6 +108,43 @@ inline void CopyToTransportStream(const std::string& strFrom, const std::string&
         throw std::runtime_error("ffmpeg could not copy " + strFrom + ": " + result.err);
 }
 
+// A file with sound alone (a sine tone): no video to index.
+inline void MakeSoundFile(const std::string& strPath, int nSeconds)
+{
+    const ProgramRun result = RunProgram("ffmpeg",
+                                         {"-hide_banner", "-loglevel", "error", "-y", "-f", "lavfi", "-i",
+                                          "sine=duration=" + std::to_string(nSeconds), strPath},
+                                         {}, 60s);
+    if (result.status != 0)
+        throw std::runtime_error("ffmpeg could not make " + strPath + ": " + result.err);
+}
+
+// Clips made once for a test program: 75 frames with B-frames and a key
+// frame every 25, their transport-stream copy, and 30 frames that slow down
+// at frame 10 (a variable frame rate) with a key frame every 12.
+struct CountedClips {
+    TempFolder dir;
+    std::string strMp4 = dir / "counted.mp4";
+    std::string strTs = dir / "counted.ts";
+    std::string strVariable = dir / "variable.mp4";
+    CountedClips()
+    {
+        MakeCountedClip(strMp4);
+        CopyToTransportStream(strMp4, strTs);
+        CountedClipRecipe variable;
+        variable.nFrames = 30;
+        variable.nSlowFrom = 10;
+        variable.nKeyInterval = 12;
+        MakeCountedClip(strVariable, variable);
+    }
+};
+
+inline const CountedClips& TestClips()
+{
+    static const CountedClips clips;
+    return clips;
+}
+
 // The number a picture carries, read from 32-bit pixels (B, G, R, x) with
 // nStride bytes per row; -1 when a block is neither dark nor light.
 inline int ReadFrameCode(const std::uint8_t* pPixels, int nWidth, int nHeight, int nStride)

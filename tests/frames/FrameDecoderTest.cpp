@@ -11,29 +11,6 @@
 namespace qvvtest {
 namespace {
 
-struct DecoderClips {
-    TempFolder dir;
-    std::string strMp4 = dir / "counted.mp4";
-    std::string strTs = dir / "counted.ts";
-    std::string strVariable = dir / "variable.mp4";
-    DecoderClips()
-    {
-        MakeCountedClip(strMp4);
-        CopyToTransportStream(strMp4, strTs);
-        CountedClipRecipe variable;
-        variable.nFrames = 30;
-        variable.nSlowFrom = 10;
-        variable.nKeyInterval = 12;
-        MakeCountedClip(strVariable, variable);
-    }
-};
-
-const DecoderClips& Clips()
-{
-    static const DecoderClips clips;
-    return clips;
-}
-
 std::shared_ptr<const CFrameIndex> IndexOf(const std::string& strPath)
 {
     std::atomic<bool> stop{false};
@@ -58,7 +35,7 @@ const std::vector<int> kWalk = {0,  1,  2,  3,  37, 36, 35, 30, 26, 25, 24, 23, 
 
 TEST(FrameDecoder, EveryStepLandsOnTheFrameAskedFor)
 {
-    for (const std::string& strPath : {Clips().strMp4, Clips().strTs}) {
+    for (const std::string& strPath : {TestClips().strMp4, TestClips().strTs}) {
         SCOPED_TRACE(strPath);
         const auto pIndex = IndexOf(strPath);
         CFrameDecoder decoder(strPath, pIndex);
@@ -79,8 +56,8 @@ TEST(FrameDecoder, EveryStepLandsOnTheFrameAskedFor)
 
 TEST(FrameDecoder, VariableRateClipStepsByItsFrames)
 {
-    const auto pIndex = IndexOf(Clips().strVariable);
-    CFrameDecoder decoder(Clips().strVariable, pIndex);
+    const auto pIndex = IndexOf(TestClips().strVariable);
+    CFrameDecoder decoder(TestClips().strVariable, pIndex);
     for (const int nFrame : {29, 28, 20, 12, 11, 10, 9, 0, 15}) {
         SCOPED_TRACE(nFrame);
         const auto pPicture = decoder.Picture(nFrame);
@@ -94,7 +71,7 @@ TEST(FrameDecoder, KeptPicturesStayWithinTheBudget)
     // 320 x 240 in 4:2:0 is 115,200 bytes a picture (more with the
     // decoder's padding): a budget of 1 MB keeps a handful.
     const std::size_t nBudget = 1u << 20;
-    CFrameDecoder decoder(Clips().strMp4, IndexOf(Clips().strMp4), nBudget);
+    CFrameDecoder decoder(TestClips().strMp4, IndexOf(TestClips().strMp4), nBudget);
     ASSERT_NE(decoder.Picture(49), nullptr);
     EXPECT_GE(decoder.KeptPictures(), 2u);
     EXPECT_LE(decoder.KeptBytes(), nBudget);
@@ -106,12 +83,12 @@ TEST(FrameDecoder, KeptPicturesStayWithinTheBudget)
 TEST(FrameDecoder, BrokenOrMissingFileGivesNoPicture)
 {
     TempFolder dir;
-    const auto pIndex = IndexOf(Clips().strMp4);
+    const auto pIndex = IndexOf(TestClips().strMp4);
     // The file changed after it was indexed: its middle is gone.
     const std::string strCut = dir / "cut.ts";
-    const std::string strWhole = ReadFile(Clips().strTs);
+    const std::string strWhole = ReadFile(TestClips().strTs);
     std::ofstream(strCut, std::ios::binary) << strWhole.substr(0, strWhole.size() / 3);
-    CFrameDecoder cut(strCut, IndexOf(Clips().strTs));
+    CFrameDecoder cut(strCut, IndexOf(TestClips().strTs));
     EXPECT_EQ(cut.Picture(74), nullptr);
     EXPECT_FALSE(cut.Error().empty());
     CFrameDecoder missing(dir / "gone.mp4", pIndex);
@@ -126,7 +103,7 @@ TEST(FrameWorker, TheNewestRequestIsAnsweredLast)
     std::vector<int> arrCodes;
     {
         CFrameWorker worker(
-            Clips().strMp4, IndexOf(Clips().strMp4),
+            TestClips().strMp4, IndexOf(TestClips().strMp4),
             [&](std::shared_ptr<const CFramePicture> pPicture, int nFrame, std::uint64_t nTag) {
                 std::lock_guard<std::mutex> guard(lock);
                 arrAnswers.emplace_back(nFrame, nTag);

@@ -15,31 +15,6 @@
 namespace qvvtest {
 namespace {
 
-// Clips made once for the program: B-frames with a key frame every 25,
-// their transport-stream copy, and a clip whose frames slow down at frame
-// 10 (a variable frame rate).
-struct Clips {
-    TempFolder dir;
-    std::string strMp4 = dir / "counted.mp4";
-    std::string strTs = dir / "counted.ts";
-    std::string strVariable = dir / "variable.mp4";
-    Clips()
-    {
-        MakeCountedClip(strMp4);
-        CopyToTransportStream(strMp4, strTs);
-        CountedClipRecipe variable;
-        variable.nFrames = 30;
-        variable.nSlowFrom = 10;
-        MakeCountedClip(strVariable, variable);
-    }
-};
-
-const Clips& TestClips()
-{
-    static const Clips clips;
-    return clips;
-}
-
 TEST(FrameIndex, FollowsTheDecodersFramesInDisplayOrder)
 {
     for (const std::string& strPath : {TestClips().strMp4, TestClips().strTs, TestClips().strVariable}) {

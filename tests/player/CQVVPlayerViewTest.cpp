@@ -541,12 +541,15 @@ TEST_F(PlayerViewPlayback, ExactStepsBothWaysShowTimeNumberAndSnapshotOfTheFrame
         int nFrame = 0;
         int nCount = 0;
     } shown;
-    QObject::connect(&view, &CQVVPlayerView::FrameShown, &view, [&shown](qint64 nMs, int nFrame, int nCount) {
-        shown = {nMs, nFrame, nCount};
-    });
+    // The connections end with the test: the view outlives it.
+    QObject connections;
+    QObject::connect(&view, &CQVVPlayerView::FrameShown, &connections,
+                     [&shown](qint64 nMs, int nFrame, int nCount) {
+                         shown = {nMs, nFrame, nCount};
+                     });
     qint64 nSnapshotMs = -1;
     QString strSnapshot;
-    QObject::connect(&view, &CQVVPlayerView::SnapshotTaken, &view,
+    QObject::connect(&view, &CQVVPlayerView::SnapshotTaken, &connections,
                      [&](const QString& strPath, const QString&, qint64 nMediaTime, bool, const QString&) {
                          strSnapshot = strPath;
                          nSnapshotMs = nMediaTime;
@@ -657,12 +660,7 @@ TEST_F(PlayerViewPlayback, StepsWaitForTheIndexAndSayWhenThereIsNone)
     // Sound alone: no frames to number.
     TempFolder dir;
     const std::string strSound = dir / "sound.m4a";
-    ASSERT_EQ(
-        RunProgram("ffmpeg",
-                   {"-hide_banner", "-loglevel", "error", "-f", "lavfi", "-i", "sine=duration=8", strSound},
-                   {}, 60s)
-            .status,
-        0);
+    MakeSoundFile(strSound, 8);
     TestDocument().OpenMediaFile(strSound);
     ASSERT_TRUE(WaitUntil([&] { return view.Frames().GetIndexState() == CFrameReview::IndexState::Failed; }));
     ASSERT_TRUE(WaitUntil([&] { return EngineState(view) == libvlc_Playing; }));

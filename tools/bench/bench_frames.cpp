@@ -96,6 +96,9 @@ int main(int argc, char** argv)
     CQVVPlayerView view(nullptr, {"--aout=dummy"});
     view.resize(1280, 840);
     view.show();
+    // The player's keys reach the view while its window is the active one.
+    QApplication::setActiveWindow(&view);
+    view.setFocus();
     QString strSnapshot;
     QObject::connect(
         &view, &CQVVPlayerView::SnapshotTaken, &view,
@@ -120,10 +123,11 @@ int main(int argc, char** argv)
     };
     // The key press, handled, and the new picture painted.
     const auto timedKey = [&](Qt::Key key, int nExpected, double& fMs) {
+        view.setFocus();
         QElapsedTimer clock;
         clock.start();
         QTest::keyClick(&view, key);
-        const bool bShown = WaitFor([&] { return view.Frames().FrameShown() == nExpected; }, 600000);
+        const bool bShown = WaitFor([&] { return view.Frames().FrameShown() == nExpected; }, 60000);
         QApplication::processEvents();
         fMs = clock.nsecsElapsed() / 1e6;
         return bShown;
