@@ -98,7 +98,7 @@ void CFrameDecoder::Keep(int nFrame, AVFrame& frame)
         m_arrKept.pop_front();
 }
 
-bool CFrameDecoder::SeekToKeyFrame(int nKeyFrame)
+bool CFrameDecoder::SeekToKeyFrame(int nKeyFrame, bool bEarlier)
 {
     bool bSeeked = false;
     if (nKeyFrame == 0) {
@@ -110,8 +110,13 @@ bool CFrameDecoder::SeekToKeyFrame(int nKeyFrame)
         if (bSeeked)
             DiscardOtherStreams();
     } else {
-        bSeeked =
-            av_seek_frame(m_pInput.get(), m_nStream, m_pIndex->Pts(nKeyFrame), AVSEEK_FLAG_BACKWARD) >= 0;
+        // A container that seeks by decoding time (a transport stream) lands
+        // after a key frame whose pictures are reordered: the earlier try
+        // aims ten frames before it.
+        std::int64_t nTarget = m_pIndex->Pts(nKeyFrame);
+        if (bEarlier)
+            nTarget -= m_pIndex->Pts(std::min(nKeyFrame + 10, m_pIndex->Count() - 1)) - nTarget;
+        bSeeked = av_seek_frame(m_pInput.get(), m_nStream, nTarget, AVSEEK_FLAG_BACKWARD) >= 0;
     }
     avcodec_flush_buffers(m_pCodec.get());
     m_nLastDecoded = -1;
@@ -179,15 +184,16 @@ std::unique_ptr<CFramePicture> CFrameDecoder::Picture(int nFrame)
         DecodeUntil(nFrame))
         return Convert(nFrame, *FindKept(nFrame));
     // Else from its key frame; where the container's seek lands after the
-    // frame, or the key frame does not decode, from the key frame before,
-    // and at last from the start.
+    // frame, from a little before the key frame, then from the key frame
+    // before, and at last from the start.
     int nFrom = nKey;
     for (int nTry = 0;; ++nTry) {
-        if (SeekToKeyFrame(nFrom) && DecodeUntil(nFrame))
+        if (SeekToKeyFrame(nFrom, nTry == 1) && DecodeUntil(nFrame))
             return Convert(nFrame, *FindKept(nFrame));
         if (nFrom == 0 || !m_pInput || (m_pStop != nullptr && m_pStop->load()))
             break;
-        nFrom = nTry == 0 ? m_pIndex->KeyFrameAtOrBefore(nFrom - 1) : 0;
+        if (nTry >= 1)
+            nFrom = nTry == 1 ? m_pIndex->KeyFrameAtOrBefore(nFrom - 1) : 0;
     }
     m_strError = "frame " + std::to_string(nFrame + 1) + " cannot be decoded";
     return nullptr;

@@ -47,7 +47,7 @@ class CFrameDecoder {
     bool Open();
     void DiscardOtherStreams();
     const AVFrame* FindKept(int nFrame) const;
-    bool SeekToKeyFrame(int nKeyFrame);
+    bool SeekToKeyFrame(int nKeyFrame, bool bEarlier);
     // Decodes forward until nFrame has come out; false at the end of the
     // file or on an error before it.
     bool DecodeUntil(int nFrame);
