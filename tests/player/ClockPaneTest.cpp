@@ -2,15 +2,14 @@
 // line Ctrl+Shift+C copies, and on the demo package the clock time of a
 // numbered file that follows another.
 
-#include "app/CQVVApp.h"
+#include "PlayerTestSupport.h"
+
 #include "app/CQVVPlayerDoc.h"
 #include "library/CClockTime.h"
 #include "library/CRecordingClock.h"
 #include "player/CClockPane.h"
 #include "player/CMainFrame.h"
 #include "res/resource.h"
-#include "support/ProgramRun.h"
-#include "support/TempFolder.h"
 
 #include <QAction>
 #include <QApplication>
@@ -20,9 +19,6 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstdlib>
-#include <fstream>
-#include <memory>
 
 using namespace qvvtest;
 
@@ -76,34 +72,9 @@ TEST(ClockPane, SaysWhyThereIsNoClockTimeAsPlainText)
                                              "media time 00:00:00.500 | frame 12 | <i>x\\012\\033.mp4");
 }
 
-// The demo package that `./run.sh` opens, made once for the suite.
-class DemoClockTest : public ::testing::Test {
-  protected:
-    static void SetUpTestSuite()
-    {
-        if (const char* strHome = std::getenv("HOME"))
-            std::ofstream(std::string(strHome) + "/.asoundrc") << "pcm.!default {\n    type null\n}\n";
-        s_pFolder = std::make_unique<TempFolder>("qvv-demo-clock");
-        const ProgramRun made = RunProgram(
-            "/bin/bash", {QVV_SOURCE_DIR "/tools/make_demo_package.sh", s_pFolder->Path("demo"), "--quick"});
-        ASSERT_EQ(made.status, 0) << made.err;
-    }
-    static void TearDownTestSuite() { s_pFolder.reset(); }
-    void TearDown() override
-    {
-        if (m_pFrame != nullptr)
-            m_pFrame->close();
-    }
-
-    static std::unique_ptr<TempFolder> s_pFolder;
-    CQVVApp m_app;
-    CMainFrame* m_pFrame = nullptr;
-};
-std::unique_ptr<TempFolder> DemoClockTest::s_pFolder;
-
-TEST_F(DemoClockTest, ASecondFileStartsWhereTheFirstEndedAndTheClipboardLineSaysSo)
+TEST(DemoClock, ASecondFileStartsWhereTheFirstEndedAndTheClipboardLineSaysSo)
 {
-    const std::string strEvent = s_pFolder->Path("demo/BWC21_20150611_Unit1/");
+    const std::string strEvent = QuickDemoPackage() + "/BWC21_20150611_Unit1/";
     // The first file's length as ffprobe states it.
     const ProgramRun probe =
         RunProgram("/usr/bin/ffprobe", {"-v", "error", "-show_entries", "format=duration", "-of",
@@ -114,19 +85,11 @@ TEST_F(DemoClockTest, ASecondFileStartsWhereTheFirstEndedAndTheClipboardLineSays
     const std::string strExpected =
         CClockTime::Format(CClockTime::FromStamp("20150611154500").value() + nFirstLengthUs + 1000000);
 
-    QCoreApplication::setOrganizationName(QStringLiteral("Quorvin Video Player"));
-    QCoreApplication::setApplicationName(QStringLiteral("QVVPlayer"));
-    m_app.m_strBaseFolder = s_pFolder->Path("demo");
-    m_app.LoadVideoLibrary();
-    m_pFrame = m_app.CreateMainFrame();
-    ASSERT_NE(m_pFrame, nullptr);
-    m_pFrame->show();
-    m_pFrame->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(m_pFrame));
-    m_app.GetDocument()->OpenChosenPath(strEvent + "BWC21_20150611154500_0002.mp4");
+    CMainFrame& frame = TestFrame();
+    TestDocument().OpenChosenPath(strEvent + "BWC21_20150611154500_0002.mp4");
 
     // The playing video's time moves the pane on from the file's start.
-    CClockPane& pane = m_pFrame->ClockPane();
+    CClockPane& pane = frame.ClockPane();
     const QString strStart = QString::fromStdString(
         CClockTime::Format(CClockTime::FromStamp("20150611154500").value() + nFirstLengthUs));
     EXPECT_TRUE(pane.toolTip().contains(QStringLiteral("camera clock, from the file name")));
@@ -136,7 +99,7 @@ TEST_F(DemoClockTest, ASecondFileStartsWhereTheFirstEndedAndTheClipboardLineSays
     pane.OnFrameShown(1000, -1, 0);
     EXPECT_EQ(pane.text().toStdString(), strExpected);
     QApplication::clipboard()->clear();
-    QTest::keyClick(m_pFrame, Qt::Key_C, Qt::ControlModifier | Qt::ShiftModifier);
+    QTest::keyClick(&frame, Qt::Key_C, Qt::ControlModifier | Qt::ShiftModifier);
     EXPECT_EQ(QApplication::clipboard()->text().toStdString(),
               strExpected + " (camera clock, from the file name) | media time 00:00:01.000 | frame not "
                             "available | BWC21_20150611154500_0002.mp4");
