@@ -224,6 +224,12 @@ CMainFrame* CQVVApp::CreateMainFrame(std::vector<std::string> arrEngineArguments
         clockPane.SetRecording(QString::fromStdString(item.strPath), CRecordingClock().StartOf(item.strPath));
     });
     connect(&view, &CQVVPlayerView::Stopped, &clockPane, &CClockPane::Clear);
+    // Go to a frame also takes the clock time of the video loaded.
+    view.SetClockTimeReader([&clockPane](const QString& strText) -> std::optional<std::int64_t> {
+        if (const std::optional<qint64> nMs = clockPane.MediaTimeOfClockText(strText))
+            return static_cast<std::int64_t>(*nMs);
+        return std::nullopt;
+    });
     // The frame on screen, with its own media time and number.
     connect(&view, &CQVVPlayerView::FrameShown, &clockPane, &CClockPane::OnFrameShown);
     connect(frame.CommandAction(ID_COPY_FRAME_LINE), &QAction::triggered, &clockPane,

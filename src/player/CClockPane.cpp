@@ -5,6 +5,7 @@
 #include <QClipboard>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QRegularExpression>
 
 namespace {
 
@@ -104,6 +105,29 @@ QString CClockPane::FrameText(int nFrame, int nFrameCount)
 QString CClockPane::ClockTextAt(qint64 nMediaMs) const
 {
     return m_bLoaded ? QString::fromStdString(m_start.ClockText(nMediaMs < 0 ? 0 : nMediaMs)) : QString();
+}
+
+std::optional<qint64> CClockPane::MediaTimeOfClockText(const QString& strText) const
+{
+    if (!m_bLoaded || !m_start.HasClock())
+        return std::nullopt;
+    static const QRegularExpression clockTime(
+        QStringLiteral("^(\\d{4})-(\\d{2})-(\\d{2})[ T](\\d{2}):(\\d{2}):(\\d{2})(?:\\.(\\d{1,3}))?$"));
+    const QRegularExpressionMatch match = clockTime.match(strText.trimmed());
+    if (!match.hasMatch())
+        return std::nullopt;
+    QString strStamp;
+    for (int i = 1; i <= 6; ++i)
+        strStamp += match.captured(i);
+    const std::optional<long long> nSecondUs = CClockTime::FromStamp(strStamp.toStdString());
+    if (!nSecondUs)
+        return std::nullopt;
+    const long long nUs =
+        *nSecondUs + (match.captured(7) + QStringLiteral("000")).left(3).toLongLong() * 1000;
+    const long long nSinceStartUs = nUs - m_start.nStartUs;
+    // Rounded up to the millisecond (towards +infinity, also before the start).
+    const long long nMs = nSinceStartUs >= 0 ? (nSinceStartUs + 999) / 1000 : -((-nSinceStartUs) / 1000);
+    return static_cast<qint64>(nMs);
 }
 
 void CClockPane::CopyToClipboard() const

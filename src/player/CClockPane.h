@@ -5,6 +5,8 @@
 #include <QLabel>
 #include <QString>
 
+#include <optional>
+
 // The status bar's clock pane: the time of day at which the frame on screen
 // was recorded ("2015-06-11 15:45:02.484"), its tooltip naming where the
 // recording's start came from or why there is no clock time, and the one
@@ -41,6 +43,12 @@ class CClockPane : public QLabel {
     // The clock text of the loaded recording at a media time (see
     // RecordingStart::ClockText); empty while nothing is loaded.
     QString ClockTextAt(qint64 nMediaMs) const;
+
+    // The media time (ms) of the loaded recording at a clock time typed as
+    // the pane shows it ("2015-06-11 15:45:02.484"); none without a clock or
+    // for other text. The shown time is cut to the millisecond, so the media
+    // time is rounded up: typing a frame's shown time finds that frame.
+    std::optional<qint64> MediaTimeOfClockText(const QString& strText) const;
 
     // "hh:mm:ss.mmm" of a media time in ms.
     static QString FormatMediaTime(qint64 nMediaMs);

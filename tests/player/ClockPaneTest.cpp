@@ -56,6 +56,38 @@ TEST(ClockPane, ShowsTheClockTimeOfTheFrameAndCopiesOneLine)
     EXPECT_EQ(pane.CopyLine(), QString());
 }
 
+TEST(ClockPane, ATypedClockTimeFindsTheMediaTimeOfTheFrameShownAtIt)
+{
+    CClockPane pane;
+    EXPECT_FALSE(pane.MediaTimeOfClockText(QStringLiteral("2015-06-11 15:45:02.484"))); // nothing loaded
+    // A second file starts where the first ended: a start with a part of a millisecond.
+    RecordingStart start = FromName("20150611154500");
+    start.nStartUs += 2'000'400;
+    pane.SetRecording(QStringLiteral("/pkg/E/BWC21_20150611154500_0002.mp4"), start);
+    for (const qint64 nFrameMs : {0LL, 40LL, 1000LL, 3723004LL}) {
+        pane.OnFrameShown(nFrameMs, -1, 0);
+        EXPECT_EQ(pane.MediaTimeOfClockText(pane.text()), nFrameMs) << pane.text().toStdString();
+    }
+    const struct {
+        const char* text;
+        std::optional<qint64> nMs;
+    } cases[] = {
+        {"2015-06-11 15:45:03.5", 1500},           // ".5" is half a second, rounded up to the ms
+        {" 2015-06-11T15:45:02.000 ", 0},          // the start as shown (cut), written with a T
+        {"2015-06-11 15:45:01.000", -1000},        // before the recording: the dialog says so
+        {"2015-06-31 15:45:01.000", std::nullopt}, // no such day
+        {"15:45:02.400", std::nullopt},            // a media time is not a clock time
+        {"2015-06-11 15:45:02.4000", std::nullopt},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(pane.MediaTimeOfClockText(QString::fromLatin1(c.text)), c.nMs) << c.text;
+
+    RecordingStart none;
+    none.strReason = "no time in the name";
+    pane.SetRecording(QStringLiteral("/pkg/E/x.mp4"), none);
+    EXPECT_FALSE(pane.MediaTimeOfClockText(QStringLiteral("2015-06-11 15:45:02.484")));
+}
+
 TEST(ClockPane, SaysWhyThereIsNoClockTimeAsPlainText)
 {
     CClockPane pane;
