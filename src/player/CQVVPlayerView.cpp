@@ -477,6 +477,10 @@ void CQVVPlayerView::ReadAudioChannelBack()
 
 void CQVVPlayerView::OnPlay()
 {
+    if (m_pGridArea != nullptr) {
+        emit GridCommandWanted(GridCommand::Play, 0);
+        return;
+    }
     if (m_bStarted != 0) {
         PlayOrResume();
         return;
@@ -486,6 +490,10 @@ void CQVVPlayerView::OnPlay()
 
 void CQVVPlayerView::OnStop()
 {
+    if (m_pGridArea != nullptr) {
+        emit GridCommandWanted(GridCommand::Stop, 0);
+        return;
+    }
     m_nLoadSettled = m_nLoad;
     m_bStarted = 0;
     // Stop and release as one request: a queued item cannot start between.
@@ -500,17 +508,29 @@ void CQVVPlayerView::OnStop()
 
 void CQVVPlayerView::OnPause()
 {
+    if (m_pGridArea != nullptr) {
+        emit GridCommandWanted(GridCommand::Pause, 0);
+        return;
+    }
     m_pClient->Pause();
     SetStateText(QStringLiteral("Paused"));
 }
 
 void CQVVPlayerView::OnStep()
 {
+    if (m_pGridArea != nullptr) {
+        emit GridCommandWanted(GridCommand::StepForward, 0);
+        return;
+    }
     m_pClient->Step();
 }
 
 void CQVVPlayerView::OnReverse()
 {
+    if (m_pGridArea != nullptr) {
+        emit GridCommandWanted(GridCommand::Reverse, 0);
+        return;
+    }
     if (m_pClient->State() != PlayerState::Playing)
         return;
     m_pClient->Position(m_pClient->Position() / 3 * 2);
@@ -535,6 +555,10 @@ void CQVVPlayerView::OnCaptions()
 void CQVVPlayerView::OnMute()
 {
     ReadCheckBoxes();
+    if (m_pGridArea != nullptr) {
+        emit GridCommandWanted(GridCommand::Sound, m_bSoundOn);
+        return;
+    }
     m_pClient->Mute(m_bSoundOn == 0);
 }
 
@@ -558,6 +582,10 @@ void CQVVPlayerView::OnRateCommand(int nCommand)
         if (item.nCommand == nCommand)
             m_fRate = item.fRate;
     SetRateText();
+    if (m_pGridArea != nullptr) {
+        emit GridCommandWanted(GridCommand::Rate, m_fRate);
+        return;
+    }
     // Without a player the rate waits for the next PLAYER_PLAYING.
     m_pClient->Rate(m_fRate);
 }
@@ -588,6 +616,10 @@ void CQVVPlayerView::OnToggleLeftPane()
 
 void CQVVPlayerView::OnSnapshot()
 {
+    if (m_pGridArea != nullptr) {
+        emit GridCommandWanted(GridCommand::Snapshot, 0);
+        return;
+    }
     // Into the run's private folder; an empty path (no folder) makes no file
     // and the failure is reported where the snapshot was to show.
     const QString strPath = NextSnapshotFilePath();
@@ -738,6 +770,17 @@ void CQVVPlayerView::OnToggleControls()
 void CQVVPlayerView::OnHScroll(QSlider* pSlider)
 {
     const int nPosition = pSlider->sliderPosition();
+    if (m_pGridArea != nullptr) {
+        if (pSlider == m_sliderPosition)
+            emit GridCommandWanted(GridCommand::Position, nPosition / 100.0);
+        else if (pSlider == m_sliderVolume)
+            emit GridCommandWanted(GridCommand::Volume, nPosition);
+        else if (pSlider == m_sliderAudio)
+            emit GridCommandWanted(GridCommand::AudioChannel, nPosition == 1   ? libvlc_AudioChannel_Left
+                                                              : nPosition == 3 ? libvlc_AudioChannel_Right
+                                                                               : libvlc_AudioChannel_RStereo);
+        return;
+    }
     if (pSlider == m_sliderPosition) {
         if (m_pClient->IsSeekable() != 0 && m_fRate <= 1.0f)
             m_pClient->Position(static_cast<float>(nPosition / 100.0));
@@ -838,8 +881,61 @@ void CQVVPlayerView::RefreshTimeText()
 
 void CQVVPlayerView::ShowVideoArea(bool bShow)
 {
-    m_wndVideo->setVisible(bShow);
-    m_wndIdle->setVisible(!bShow);
+    m_wndVideo->setVisible(bShow && m_pGridArea == nullptr);
+    m_wndIdle->setVisible(!bShow && m_pGridArea == nullptr);
+}
+
+void CQVVPlayerView::SetGridArea(QWidget* pArea)
+{
+    if (pArea == m_pGridArea)
+        return;
+    if (m_pGridArea != nullptr)
+        m_pGridArea->hide();
+    m_pGridArea = pArea;
+    // The view's own video stops, and whatever its engine still reports of
+    // it is dropped.
+    m_link.nLoad = 0;
+    m_nLoad = ++m_nLoadsMade;
+    m_nLoadSettled = m_nLoad;
+    m_pClient->Stop();
+    m_bStarted = 0;
+    m_sliderPosition->setValue(0);
+    m_strTimeText = kBlankTime;
+    SetTimeText(m_strTimeText);
+    if (pArea != nullptr) {
+        pArea->setParent(this);
+        m_chkCaptions->setChecked(false);
+        m_bCaptions = 0;
+        ShowGridPlaying(true);
+        LayOutControls();
+        pArea->show();
+        pArea->raise();
+        pArea->setFocus(Qt::OtherFocusReason);
+    } else {
+        EnableControls(ViewState::Idle);
+        ++m_nStatusWrites;
+        SetStateText(QStringLiteral("Ready"));
+        setFocus(Qt::OtherFocusReason);
+    }
+    ShowVideoArea(false);
+}
+
+void CQVVPlayerView::ShowGridPlaying(bool bPlaying)
+{
+    if (m_pGridArea == nullptr)
+        return;
+    EnableControls(bPlaying ? ViewState::Playing : ViewState::Paused);
+    // Snapshots are taken playing or still; captions are the single video's.
+    m_btnSnapshot->setEnabled(true);
+    m_chkCaptions->setEnabled(false);
+    m_btnStep->setEnabled(true);
+}
+
+void CQVVPlayerView::ShowGridPosition(double fFraction)
+{
+    if (m_pGridArea == nullptr || m_sliderPosition->isSliderDown())
+        return;
+    m_sliderPosition->setValue(static_cast<int>(std::clamp(fFraction, 0.0, 1.0) * 100));
 }
 
 // ---------------------------------------------------------------------------
@@ -869,6 +965,8 @@ void CQVVPlayerView::LayOutControls()
                                                  m_sliderAudio, m_btnPlay, m_btnStep, m_sliderPosition})
                 pControl->hide();
             m_wndVideo->setGeometry(0, 0, W, H - kFullScreenBar);
+            if (m_pGridArea != nullptr)
+                m_pGridArea->setGeometry(0, 0, W, H - kFullScreenBar);
             m_wndIdle->setGeometry(0, 0, W, H - kFullScreenBar);
             m_wndSeparator->setGeometry(0, H - kFullScreenBar, W, kFullScreenBar);
             m_wndSeparator->show();
@@ -878,6 +976,8 @@ void CQVVPlayerView::LayOutControls()
     }
 
     // Normal layout (also full screen with the controls brought back).
+    if (m_pGridArea != nullptr)
+        m_pGridArea->setGeometry(0, 0, W, H - kStripHeight);
     m_wndVideo->setGeometry(0, 0, W, H - kStripHeight);
     m_wndIdle->setGeometry(0, 0, W, H - kStripHeight);
     m_wndSeparator->setGeometry(0, H - kStripHeight, W, kFullScreenBar);
