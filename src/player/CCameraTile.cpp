@@ -8,8 +8,11 @@
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QPixmap>
+#include <QScreen>
 #include <QTimer>
 
 #include <sys/stat.h>
@@ -244,7 +247,14 @@ bool CCameraTile::SnapshotTo(const std::string& strPath)
 {
     if (!IsRecording())
         return false;
-    return m_pClient->SnapShot(strPath);
+    const QString strFile = QString::fromStdString(strPath);
+    if (m_pClient->SnapShot(strPath) && QFileInfo(strFile).size() > 0)
+        return true;
+    // Paused after a move the engine holds no picture to give (it answers
+    // yes and writes nothing): the picture as the screen shows it is taken.
+    QScreen* pScreen = m_wndVideo->screen();
+    const QPixmap shown = pScreen != nullptr ? pScreen->grabWindow(m_wndVideo->winId()) : QPixmap();
+    return !shown.isNull() && shown.save(strFile, "PNG");
 }
 
 QImage CCameraTile::Picture(const std::string& strScratchPath)

@@ -65,8 +65,9 @@ class CCameraTile : public QFrame {
     double FrameMs() const;
     QString IdleText() const;
 
-    // Writes the picture on screen to strPath as PNG; false when the engine
-    // could not.
+    // Writes the picture on screen to strPath as PNG: the engine's, or where
+    // the engine has none to give, the pixels the screen shows; false when
+    // neither could be had.
     bool SnapshotTo(const std::string& strPath);
     // The engine's picture on screen for the grid's snapshot, by way of a
     // scratch file that is removed; null when there is none.

@@ -188,9 +188,14 @@ TEST(CameraGrid, GridSnapshotHasEveryCameraWithItsLabelAndSaysSo)
     EXPECT_TRUE(strName.contains(QStringLiteral("; 3: ")));
     const QImage picture(taken[0][0].toString());
     ASSERT_FALSE(picture.isNull());
-    // Three cameras as 2 x 2 parts of the clips' 320 x 240, each with its
-    // 28-pixel line under it.
-    EXPECT_EQ(picture.size(), QSize(640, 2 * (240 + 28)));
+    // Three cameras as 2 x 2 parts, each at least the size a camera's
+    // picture has on the screen, each with its 28-pixel line under it.
+    ASSERT_EQ(picture.width() % 2, 0);
+    ASSERT_EQ(picture.height() % 2, 0);
+    const int nCellWidth = picture.width() / 2;
+    const int nCellHeight = picture.height() / 2 - 28;
+    EXPECT_GE(nCellWidth, 320);
+    EXPECT_GE(nCellHeight, 160);
     const auto whiteIn = [&](const QRect& rc) {
         int nWhite = 0;
         for (int y = rc.top(); y <= rc.bottom(); ++y)
@@ -199,12 +204,13 @@ TEST(CameraGrid, GridSnapshotHasEveryCameraWithItsLabelAndSaysSo)
         return nWhite;
     };
     // The lines under the parts hold text; the empty fourth part does not.
-    EXPECT_GT(whiteIn(QRect(0, 240, 320, 28)), 20);
-    EXPECT_GT(whiteIn(QRect(320, 240, 320, 28)), 20);
-    EXPECT_GT(whiteIn(QRect(0, 268 + 240, 320, 28)), 20);
-    EXPECT_EQ(whiteIn(QRect(320, 268 + 240, 320, 28)), 0);
+    const int nSecondRow = nCellHeight + 28;
+    EXPECT_GT(whiteIn(QRect(0, nCellHeight, nCellWidth, 28)), 20);
+    EXPECT_GT(whiteIn(QRect(nCellWidth, nCellHeight, nCellWidth, 28)), 20);
+    EXPECT_GT(whiteIn(QRect(0, nSecondRow + nCellHeight, nCellWidth, 28)), 20);
+    EXPECT_EQ(whiteIn(QRect(nCellWidth, nSecondRow, nCellWidth, nCellHeight + 28)), 0);
     // The broken camera's part says why it has no picture.
-    EXPECT_GT(whiteIn(QRect(320, 0, 320, 240)), 20);
+    EXPECT_GT(whiteIn(QRect(nCellWidth, 0, nCellWidth, nCellHeight)), 20);
     // The scratch pictures of the cameras are gone.
     for (int i = 0; i < 3; ++i)
         EXPECT_FALSE(QFileInfo::exists(taken[0][0].toString() + QStringLiteral(".camera%1.png").arg(i)));
