@@ -2,7 +2,8 @@
 
 #include "common/CameraGridShape.h"
 #include "library/ParentFolder.h"
-#include "library/RecordingStart.h"
+#include "library/CClockTime.h"
+#include "library/CRecordingClock.h"
 #include "player/CCameraOffsets.h"
 #include "player/CCameraTile.h"
 #include "snapshots/SnapshotFolder.h"
@@ -80,14 +81,16 @@ void CCameraGridView::CreateShortcuts()
 
 std::vector<CCameraGridView::Camera> CCameraGridView::CamerasOf(const ParentFolder& event)
 {
+    const CRecordingClock clock;
     std::vector<Camera> arrCameras;
     for (int i = 0; i < event.m_arrDirectories.GetSize(); ++i) {
         const CVideoDirectory& directory = *event.m_arrDirectories[i];
         if (directory.m_arrFiles.GetSize() == 0)
             continue;
         const CVideoFile& video = *directory.m_arrFiles[0];
-        arrCameras.push_back(
-            {QString::fromStdString(directory.m_strName), video.GetFullPath(), RecordingStartMs(video)});
+        const RecordingStart start = clock.StartOf(video);
+        arrCameras.push_back({QString::fromStdString(directory.m_strName), video.GetFullPath(),
+                              start.HasClock() ? std::optional(start.nStartUs / 1000) : std::nullopt});
     }
     return arrCameras;
 }
@@ -520,8 +523,7 @@ void CCameraGridView::RefreshCaptions()
 
 QString CCameraGridView::ClockTimeText(std::int64_t nClockMs)
 {
-    return QDateTime::fromMSecsSinceEpoch(nClockMs, Qt::UTC)
-        .toString(QStringLiteral("yyyy-MM-dd hh:mm:ss.zzz"));
+    return QString::fromStdString(CClockTime::Format(nClockMs * 1000));
 }
 
 QString CCameraGridView::CaptionText(const QString& strName, std::optional<std::int64_t> nClockMs,

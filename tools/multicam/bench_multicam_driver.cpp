@@ -6,10 +6,12 @@
 //   bench_multicam_driver SECONDS SEEKS CLIP...
 //
 // Each clip's name holds its recording start after the first '_' as
-// YYYYMMDDhhmmss; a frame's clock time is that start plus its number times
-// 40 ms.
+// YYYYMMDDhhmmss; the grid is given the starts the player's own reader
+// finds, and the driver checks the pictures against the names it was
+// given: a frame's clock time is that start plus its number times 40 ms.
 
 #include "engine/EngineEnvironment.h"
+#include "library/CRecordingClock.h"
 #include "player/CCameraGridView.h"
 #include "player/CCameraTile.h"
 #include "player/CVideoLabel.h"
@@ -169,9 +171,15 @@ Sample Read(const CCameraGridView& grid, const std::vector<std::optional<std::in
 std::vector<CCameraGridView::Camera> Cameras(const std::vector<QString>& arrClips, bool bClockKnown)
 {
     std::vector<CCameraGridView::Camera> arrCameras;
-    for (const QString& strClip : arrClips)
+    const CRecordingClock clock;
+    for (const QString& strClip : arrClips) {
+        // The player's own reader of recording starts, as "Play All Cameras"
+        // uses it.
+        const RecordingStart start = clock.StartOf(strClip.toStdString());
         arrCameras.push_back({QFileInfo(strClip).completeBaseName(), strClip.toStdString(),
-                              bClockKnown ? StartFromName(strClip) : std::nullopt});
+                              bClockKnown && start.HasClock() ? std::optional(start.nStartUs / 1000)
+                                                              : std::nullopt});
+    }
     return arrCameras;
 }
 
@@ -215,8 +223,6 @@ int main(int argc, char** argv)
     std::vector<std::optional<std::int64_t>> arrStarts;
     for (const QString& strClip : arrClips)
         arrStarts.push_back(StartFromName(strClip));
-    // The clock from the file names is used when the player reads it; the
-    // driver gives the grid what the player's own reader would.
     const bool bClockKnown = std::getenv("BENCH_ALIGN_ON_START") == nullptr;
 
     CCameraGridView grid;
