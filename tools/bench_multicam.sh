@@ -124,7 +124,8 @@ for p in "${pids[@]}"; do
     cvlc_cpu=$(awk -v s="$cvlc_cpu" -v a="${begin[$p]}" -v b="$(cpu_seconds "$p")" 'BEGIN { printf "%.2f", s + b - a }')
     kill "$p" 2>/dev/null || true
 done
-wait 2>/dev/null || true
+# Only the players: a private Xvfb is a child of this script too.
+for p in "${pids[@]}"; do wait "$p" 2>/dev/null || true; done
 pids=()
 
 echo

@@ -148,6 +148,14 @@ int CCameraGridView::EnlargedCamera() const
     return m_pEnlarged != nullptr ? static_cast<int>(IndexOf(m_pEnlarged)) : -1;
 }
 
+bool CCameraGridView::IsEndKnown() const
+{
+    for (std::size_t i = 0; i < m_arrTiles.size(); ++i)
+        if (!m_arrTiles[i]->IsFailed() && m_clock.At(i).nLengthMs == 0)
+            return false;
+    return !m_arrTiles.empty();
+}
+
 std::size_t CCameraGridView::IndexOf(const CCameraTile* pTile) const
 {
     const auto it = std::find(m_arrTiles.begin(), m_arrTiles.end(), pTile);
@@ -181,7 +189,12 @@ void CCameraGridView::SetRunning(bool bRunning)
 void CCameraGridView::MoveTo(std::int64_t nShared, bool bPlay)
 {
     SetRunning(false);
-    Anchor(std::clamp(nShared, m_clock.Begin(), std::max(m_clock.Begin(), m_clock.End())));
+    // Before every length is known the end is not: only the beginning
+    // bounds a move then.
+    nShared = std::max(nShared, m_clock.Begin());
+    if (IsEndKnown())
+        nShared = std::min(nShared, m_clock.End());
+    Anchor(nShared);
     for (std::size_t i = 0; i < m_arrTiles.size(); ++i) {
         const std::optional<std::int64_t> nMedia = m_clock.MediaTimeAt(i, m_nAnchor);
         if (nMedia)
@@ -450,12 +463,9 @@ void CCameraGridView::OnTick()
     if (m_bStarting)
         LetGoWhenReady();
     const std::int64_t nNow = SharedTime();
-    const bool bEndKnown = std::all_of(m_arrTiles.begin(), m_arrTiles.end(), [](const CCameraTile* pTile) {
-        return pTile->IsFailed() || pTile->Length() > 0;
-    });
-    if (m_bRunning && bEndKnown && nNow >= m_clock.End()) {
-        // The last camera ended: the grid stands still at the end.
-        MoveTo(m_clock.End(), false);
+    if (m_bRunning && IsEndKnown() && nNow >= m_clock.End()) {
+        // The last camera ended: the grid stands still on its last moment.
+        MoveTo(m_clock.End() - 1, false);
         emit StateTextChanged(QStringLiteral("Ready"));
         return;
     }

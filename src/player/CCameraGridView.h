@@ -126,6 +126,8 @@ class CCameraGridView : public QWidget {
     void SetRunning(bool bRunning);
     void Anchor(std::int64_t nShared);
     std::size_t IndexOf(const CCameraTile* pTile) const;
+    // Whether every camera that can play told its length.
+    bool IsEndKnown() const;
     QString SnapshotSourceName(std::size_t nCamera) const;
 
     std::vector<std::string> m_arrEngineArguments;
