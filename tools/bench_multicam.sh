@@ -140,7 +140,7 @@ grep -q 'clock aligned-on-start' "$work/grid.txt" && which=media
 awk -v which="$which" '
     $1 == "play" || $1 == "seek" {
         if ($3 == "unreadable") { bad[$1]++; next }
-        v = (which == "clock") ? $5 : $3
+        v = (which == "clock") ? $6 : $4
         n[$1]++; if (v > max[$1]) max[$1] = v; if (v <= 40) ok[$1]++
     }
     END {

@@ -500,8 +500,15 @@ void CCameraGridView::OnTick()
                 nReference = m_clock.SharedTimeOf(i, m_arrTiles[i]->EngineTime());
         for (std::size_t i = 0; nReference && i < m_arrTiles.size(); ++i) {
             CCameraTile& tile = *m_arrTiles[i];
-            if (!tile.IsEnginePlaying())
+            if (!tile.IsEnginePlaying()) {
+                // One that stands still while the others play (it was let
+                // go before it could show its picture) is started where the
+                // others are.
+                const std::optional<std::int64_t> nMedia = m_clock.MediaTimeAt(i, *nReference);
+                if (tile.IsRecording() && tile.HasShownMedia() && nMedia)
+                    tile.Go(*nMedia, true);
                 continue;
+            }
             const std::int64_t nOff = m_clock.SharedTimeOf(i, tile.EngineTime()) - *nReference;
             const std::optional<std::int64_t> nMedia = m_clock.MediaTimeAt(i, *nReference);
             if (std::llabs(nOff) > kDriftLimitMs && nMedia)

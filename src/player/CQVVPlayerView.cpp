@@ -393,7 +393,7 @@ QString CQVVPlayerView::UnplayableText(const std::string& strPath)
         .arg(IsolatedText(std::filesystem::path(strPath).filename().string()));
 }
 
-void CQVVPlayerView::EndUnplayableLoad(const std::string& strPath)
+void CQVVPlayerView::DropCurrentLoad()
 {
     // Whatever the engine still reports of this load is dropped.
     m_link.nLoad = 0;
@@ -402,9 +402,14 @@ void CQVVPlayerView::EndUnplayableLoad(const std::string& strPath)
     m_pClient->Stop();
     m_bStarted = 0;
     m_sliderPosition->setValue(0);
-    EnableControls(ViewState::Idle);
     m_strTimeText = kBlankTime;
     SetTimeText(m_strTimeText);
+}
+
+void CQVVPlayerView::EndUnplayableLoad(const std::string& strPath)
+{
+    DropCurrentLoad();
+    EnableControls(ViewState::Idle);
     ShowVideoArea(false);
     if (m_bFullScreen != 0)
         OnFullScreen();
@@ -892,16 +897,8 @@ void CQVVPlayerView::SetGridArea(QWidget* pArea)
     if (m_pGridArea != nullptr)
         m_pGridArea->hide();
     m_pGridArea = pArea;
-    // The view's own video stops, and whatever its engine still reports of
-    // it is dropped.
-    m_link.nLoad = 0;
-    m_nLoad = ++m_nLoadsMade;
-    m_nLoadSettled = m_nLoad;
-    m_pClient->Stop();
-    m_bStarted = 0;
-    m_sliderPosition->setValue(0);
-    m_strTimeText = kBlankTime;
-    SetTimeText(m_strTimeText);
+    // The view's own video stops.
+    DropCurrentLoad();
     if (pArea != nullptr) {
         pArea->setParent(this);
         m_chkCaptions->setChecked(false);

@@ -188,6 +188,9 @@ class CQVVPlayerView : public QWidget {
     // Ends a load that cannot or did not play: idle, and "Ready" with the
     // file's name in the state pane.
     void EndUnplayableLoad(const std::string& strPath);
+    // Stops the current load, drops what the engine still reports of it and
+    // clears the position and time.
+    void DropCurrentLoad();
     static QString UnplayableText(const std::string& strPath);
     // Settles the load once the engine shows it has something to play.
     void NoteMediaShown();
