@@ -69,8 +69,12 @@ std::string CClockTime::Format(long long nTimeUs)
     const long long days = FloorDiv(seconds, kSecondsPerDay);
     const long long secondOfDay = seconds - days * kSecondsPerDay;
     const CGregorianCalendar::Date date = CGregorianCalendar::FromDayNumber(days + EpochDay());
-    char text[48];
-    std::snprintf(text, sizeof text, "%04d-%02d-%02d %02lld:%02lld:%02lld.%03lld", date.year, date.month,
-                  date.day, secondOfDay / 3600, secondOfDay / 60 % 60, secondOfDay % 60, ms - seconds * 1000);
+    const int hour = static_cast<int>(secondOfDay / 3600);
+    const int minute = static_cast<int>(secondOfDay / 60 % 60);
+    const int second = static_cast<int>(secondOfDay % 60);
+    const int milli = static_cast<int>(ms - seconds * 1000);
+    char text[64];
+    std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d:%02d.%03d", date.year, date.month, date.day,
+                  hour, minute, second, milli);
     return text;
 }

@@ -6,9 +6,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
+#include <vector>
 
 namespace {
 
@@ -126,6 +128,101 @@ void ReadMovieHeader(int fd, const Box& mvhd, CContainerTimes& times)
     }
 }
 
+// MPEG transport streams: no header states a length, but every picture's
+// presentation time stands in its packet's header. The length is the span
+// from the first picture to the end of the last one (the last time plus one
+// picture's duration), read from the stream's two ends only.
+constexpr long long kTsPacket = 188;
+constexpr long long kTsWindow = 512 * 1024 / kTsPacket * kTsPacket;
+constexpr long long kTsClock = 90000;    // presentation times count 1/90000 s
+constexpr long long kTsWrap = 1LL << 33; // and wrap at 33 bits
+constexpr unsigned char kTsSync = 0x47;
+
+// The presentation times of the pictures that begin in the packets of
+// [begin, begin + length), of the video stream `pid` (-1: the first met,
+// which is then kept in `pid`), in stream order.
+std::vector<long long> PictureTimes(int fd, long long begin, long long length, int& pid)
+{
+    std::vector<unsigned char> bytes(static_cast<std::size_t>(length));
+    std::vector<long long> times;
+    if (!ReadAt(fd, begin, bytes.data(), bytes.size()))
+        return times;
+    for (std::size_t at = 0; at + kTsPacket <= bytes.size(); at += kTsPacket) {
+        const unsigned char* packet = bytes.data() + at;
+        const bool unitStart = (packet[1] & 0x40) != 0;
+        const int packetPid = ((packet[1] & 0x1F) << 8) | packet[2];
+        const int adaptation = (packet[3] >> 4) & 3;
+        if (packet[0] != kTsSync || !unitStart || (pid >= 0 && packetPid != pid) || (adaptation & 1) == 0)
+            continue;
+        const std::size_t payload = adaptation == 3 ? 5u + packet[4] : 4u;
+        if (payload + 14 > kTsPacket)
+            continue;
+        const unsigned char* pes = packet + payload;
+        // A video elementary stream (ids 0xE0 to 0xEF) with a presentation time.
+        if (pes[0] != 0 || pes[1] != 0 || pes[2] != 1 || (pes[3] & 0xF0) != 0xE0 || (pes[7] & 0x80) == 0)
+            continue;
+        const long long time = (static_cast<long long>((pes[9] >> 1) & 7) << 30) |
+                               (static_cast<long long>(pes[10]) << 22) |
+                               (static_cast<long long>(pes[11] >> 1) << 15) |
+                               (static_cast<long long>(pes[12]) << 7) | (pes[13] >> 1);
+        pid = packetPid;
+        times.push_back(time);
+    }
+    return times;
+}
+
+// The shortest step between two pictures' times, or 0 when there are fewer
+// than two different ones.
+long long PictureDuration(std::vector<long long> times)
+{
+    std::sort(times.begin(), times.end());
+    long long shortest = 0;
+    for (std::size_t i = 1; i < times.size(); ++i) {
+        const long long step = times[i] - times[i - 1];
+        if (step > 0 && (shortest == 0 || step < shortest))
+            shortest = step;
+    }
+    return shortest;
+}
+
+void ReadTransportStream(int fd, long long size, CContainerTimes& times)
+{
+    const long long packets = size / kTsPacket;
+    const long long headLength = std::min(packets * kTsPacket, kTsWindow);
+    int pid = -1;
+    const std::vector<long long> head = PictureTimes(fd, 0, headLength, pid);
+    if (head.empty())
+        return;
+    const long long tailBegin = std::max(0LL, packets - kTsWindow / kTsPacket) * kTsPacket;
+    const std::vector<long long> tail =
+        tailBegin == 0 ? head : PictureTimes(fd, tailBegin, packets * kTsPacket - tailBegin, pid);
+    if (tail.empty())
+        return;
+    long long step = PictureDuration(tail);
+    if (step == 0)
+        step = PictureDuration(head);
+    if (step == 0)
+        return; // one picture: how long it stands is not stated
+    const long long first = *std::min_element(head.begin(), head.end());
+    long long last = *std::max_element(tail.begin(), tail.end());
+    if (last < first)
+        last += kTsWrap;
+    const long long ticks = last - first + step;
+    times.m_nDurationUs = (ticks * 1000000 + kTsClock / 2) / kTsClock;
+}
+
+bool IsTransportStream(int fd, long long size)
+{
+    unsigned char sync[3] = {};
+    const int count = size >= 3 * kTsPacket ? 3 : 2;
+    if (size < count * kTsPacket)
+        return false;
+    for (int i = 0; i < count; ++i)
+        if (!ReadAt(fd, i * kTsPacket, &sync[i], 1) || sync[i] != kTsSync)
+            return false;
+    return true;
+}
+
 } // namespace
 
 CContainerTimes CContainerTimes::Read(const std::string& path)
@@ -140,6 +237,10 @@ CContainerTimes CContainerTimes::Read(const std::string& path)
 CContainerTimes CContainerTimes::Read(int fd, long long size)
 {
     CContainerTimes times;
+    if (IsTransportStream(fd, size)) {
+        ReadTransportStream(fd, size, times);
+        return times;
+    }
     Box first;
     // An ISO base media file begins with a box whose type is four letters.
     if (!ReadBox(fd, 0, size, first))

@@ -5,8 +5,10 @@
 
 // The two times a video's container states about itself: how long the video
 // is and, when the recorder wrote it, when it was made (UTC). Read from the
-// container's header alone, without decoding anything. MP4 and QuickTime
-// files (their movie header) are read; other containers state neither here.
+// container's headers alone, without decoding anything: the movie header of
+// MP4 and QuickTime files; for MPEG transport streams, which state no
+// creation time, the span of the video's presentation times read from the
+// stream's two ends. Other containers state neither here.
 class CContainerTimes {
   public:
     std::optional<long long> m_nDurationUs; // length of the video

@@ -3,7 +3,6 @@
 #include "library/CClockTime.h"
 
 #include <cstdio>
-#include <vector>
 
 namespace {
 
@@ -19,20 +18,6 @@ bool AllDigits(std::string_view text)
         if (c < '0' || c > '9')
             return false;
     return true;
-}
-
-std::vector<std::string_view> SplitAtUnderscores(std::string_view text)
-{
-    std::vector<std::string_view> parts;
-    std::size_t begin = 0;
-    for (;;) {
-        const std::size_t end = text.find('_', begin);
-        parts.push_back(
-            text.substr(begin, end == std::string_view::npos ? std::string_view::npos : end - begin));
-        if (end == std::string_view::npos)
-            return parts;
-        begin = end + 1;
-    }
 }
 
 } // namespace
@@ -61,6 +46,20 @@ CRecordingName::CRecordingName(std::string_view path)
         m_nSegment = number;
         m_nSegmentWidth = last.size();
         m_strRecordingKey = std::string(title.substr(0, title.size() - last.size() - 1));
+    }
+}
+
+std::vector<std::string_view> CRecordingName::SplitAtUnderscores(std::string_view text)
+{
+    std::vector<std::string_view> parts;
+    std::size_t begin = 0;
+    for (;;) {
+        const std::size_t end = text.find('_', begin);
+        parts.push_back(
+            text.substr(begin, end == std::string_view::npos ? std::string_view::npos : end - begin));
+        if (end == std::string_view::npos)
+            return parts;
+        begin = end + 1;
     }
 }
 

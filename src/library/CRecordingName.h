@@ -3,6 +3,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 // What a video's file name says about its recording. Camera files are named
 // prefix, underscore, a part that begins with the recording's start as
@@ -34,6 +35,10 @@ class CRecordingName {
     // The name of the file numbered `segment` in the same recording, without
     // extension, its number written as wide as this file's own.
     std::string SegmentName(int segment) const;
+
+    // The pieces of a name between underscores; a doubled underscore gives
+    // an empty piece. The pieces refer into `text`.
+    static std::vector<std::string_view> SplitAtUnderscores(std::string_view text);
 
     // The file name with its extension.
     const std::string& GetFileName() const { return m_strFileName; }

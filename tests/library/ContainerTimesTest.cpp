@@ -75,9 +75,75 @@ TEST(ContainerTimes, ReadsTheMovieHeaderWhereverTheMovieBoxLies)
         const CContainerTimes times = CContainerTimes::Read(tree.File(c.name, c.content));
         EXPECT_EQ(times.m_nDurationUs.value_or(-1), c.durationUs);
         ASSERT_EQ(times.m_nCreationUs.has_value(), c.created != nullptr);
-        if (c.created)
+        if (c.created) {
             EXPECT_EQ(CClockTime::Format(*times.m_nCreationUs).substr(0, std::string(c.created).size()),
                       c.created);
+        }
+    }
+}
+
+// One transport stream packet of `pid`; with a time, it begins a picture
+// (or, for stream id 0xC0, a piece of sound) with that presentation time.
+std::string TsPacket(int pid, long long pts = -1, int streamId = 0xE0)
+{
+    std::string packet = {'\x47', static_cast<char>((pts >= 0 ? 0x40 : 0) | (pid >> 8)),
+                          static_cast<char>(pid & 0xFF), '\x10'};
+    if (pts >= 0) {
+        packet +=
+            std::string("\0\0\1", 3) + static_cast<char>(streamId) + std::string(2, '\0') + "\x80\x80\x05";
+        packet += static_cast<char>(0x21 | ((pts >> 29) & 0x0E));
+        packet += static_cast<char>((pts >> 22) & 0xFF);
+        packet += static_cast<char>(((pts >> 14) & 0xFE) | 1);
+        packet += static_cast<char>((pts >> 7) & 0xFF);
+        packet += static_cast<char>(((pts << 1) & 0xFE) | 1);
+    }
+    packet.resize(188, '\xFF');
+    return packet;
+}
+
+std::string Pictures(std::initializer_list<long long> times)
+{
+    std::string stream;
+    for (const long long pts : times)
+        stream += TsPacket(0x100, pts) + TsPacket(0x100) + TsPacket(0x101, pts, 0xC0);
+    return stream;
+}
+
+TEST(ContainerTimes, ReadsATransportStreamsLengthFromItsPictureTimes)
+{
+    TempFolder tree;
+    constexpr long long kWrap = 1LL << 33;
+    // Null packets between the two ends: more than the part read at each end.
+    const std::string middle = [] {
+        std::string packets;
+        for (int i = 0; i < 6000; ++i)
+            packets += TsPacket(0x1FFF);
+        return packets;
+    }();
+    struct Case {
+        const char* name;
+        std::string content;
+        long long durationUs; // -1: none
+    };
+    const Case cases[] = {
+        // 12 pictures a second from 1.4 s: three of them last 0.25 s.
+        {"three.ts", Pictures({126000, 133500, 141000}), 250000},
+        // Pictures in decoding order; the last shown is not the last stored.
+        {"reordered.ts", Pictures({126000, 148500, 133500, 141000}), 333333},
+        {"long.ts",
+         Pictures({900, 4500}) + middle + Pictures({90000 * 60, 90000 * 60 + 3600, 90000 * 60 - 3600}),
+         60070000},
+        {"wrapped.ts", Pictures({kWrap - 7200, kWrap - 3600}) + middle + Pictures({0, 3600}), 160000},
+        {"one-picture.ts", Pictures({126000}), -1},
+        {"sound-only.ts",
+         TsPacket(0x101, 1000, 0xC0) + TsPacket(0x101, 2000, 0xC0) + TsPacket(0x101, 3000, 0xC0), -1},
+        {"not-in-step.ts", Pictures({126000, 133500}).substr(1) + std::string(1, '\x47'), -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const CContainerTimes times = CContainerTimes::Read(tree.File(c.name, c.content));
+        EXPECT_EQ(times.m_nDurationUs.value_or(-1), c.durationUs);
+        EXPECT_FALSE(times.m_nCreationUs);
     }
 }
 
