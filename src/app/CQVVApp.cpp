@@ -307,6 +307,8 @@ CMainFrame* CQVVApp::CreateMainFrame(std::vector<std::string> arrEngineArguments
         clockPane.SetRecording(QString::fromStdString(item.strPath), CRecordingClock().StartOf(item.strPath));
     });
     connect(&view, &CQVVPlayerView::Stopped, &clockPane, &CClockPane::Clear);
+    // The cameras side by side show their clock times in their labels.
+    connect(frame.CommandAction(ID_PLAY_ALL_CAMERAS), &QAction::triggered, &clockPane, &CClockPane::Clear);
     // Until the view reports the frames it shows, the time updates stand for
     // them, without a frame number.
     connect(&view, &CQVVPlayerView::TimeTextChanged, &clockPane,

@@ -1,9 +1,9 @@
 #include "player/CCameraGridView.h"
 
 #include "common/CameraGridShape.h"
-#include "library/ParentFolder.h"
 #include "library/CClockTime.h"
 #include "library/CRecordingClock.h"
+#include "library/ParentFolder.h"
 #include "player/CCameraOffsets.h"
 #include "player/CCameraTile.h"
 #include "snapshots/SnapshotFolder.h"

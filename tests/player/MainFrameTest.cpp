@@ -293,7 +293,8 @@ TEST_F(MainFrameTest, PlayAllCamerasShowsTheEventsCamerasInTheViewAndGoesBack)
     EXPECT_EQ(pGrid->CameraCount(), 2);
     EXPECT_EQ(pGrid->Tile(0)->Name(), QStringLiteral("1"));
     // The empty files cannot play: each camera says so in its own area.
-    EXPECT_TRUE(QTest::qWaitFor([&] { return pGrid->Tile(0)->IsFailed() && pGrid->Tile(1)->IsFailed(); }, 10000));
+    EXPECT_TRUE(
+        QTest::qWaitFor([&] { return pGrid->Tile(0)->IsFailed() && pGrid->Tile(1)->IsFailed(); }, 10000));
 
     // Again: back to one video.
     pAllCameras->trigger();

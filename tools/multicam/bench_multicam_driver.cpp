@@ -176,9 +176,9 @@ std::vector<CCameraGridView::Camera> Cameras(const std::vector<QString>& arrClip
         // The player's own reader of recording starts, as "Play All Cameras"
         // uses it.
         const RecordingStart start = clock.StartOf(strClip.toStdString());
-        arrCameras.push_back({QFileInfo(strClip).completeBaseName(), strClip.toStdString(),
-                              bClockKnown && start.HasClock() ? std::optional(start.nStartUs / 1000)
-                                                              : std::nullopt});
+        arrCameras.push_back(
+            {QFileInfo(strClip).completeBaseName(), strClip.toStdString(),
+             bClockKnown && start.HasClock() ? std::optional(start.nStartUs / 1000) : std::nullopt});
     }
     return arrCameras;
 }
