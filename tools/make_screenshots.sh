@@ -53,7 +53,7 @@ log=$(find "$work/demo" -name '*.qvva' | sort | head -n1)
 pdftoppm -png -r 80 -f 1 -l 1 -singlefile "$work/report.pdf" "$work/shots/report-page1"
 
 mkdir -p "$out"
-for shot in main-window snapshots-page snapshot-notes audit-log report-page1; do
+for shot in main-window snapshots-page snapshot-notes audit-log all-cameras report-page1; do
     pngquant --force --strip --speed 1 --quality 50-90 --output "$out/$shot.png" -- "$work/shots/$shot.png"
 done
 du -ch "$out"/*.png | tail -n1

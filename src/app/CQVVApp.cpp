@@ -12,6 +12,7 @@
 #include "gui/AppMessages.h"
 #include "gui/EvidenceFolders.h"
 #include "library/CRecordingClock.h"
+#include "player/CCameraGridView.h"
 #include "player/CClockPane.h"
 #include "player/CMainFrame.h"
 #include "player/CPackageIntegrity.h"
@@ -167,7 +168,13 @@ CMainFrame* CQVVApp::CreateMainFrame(std::vector<std::string> arrEngineArguments
     // The windows of the run. None of them knows another: they are
     // connected here, and only here.
     m_pDocument = std::make_unique<CQVVPlayerDoc>();
+    const std::vector<std::string> arrGridEngineArguments = arrEngineArguments;
     auto* pView = new CQVVPlayerView(nullptr, std::move(arrEngineArguments), m_bDebug, &m_bClosing);
+    // The cameras side by side stand in the view's video area when shown;
+    // the view owns them as a child, and knows them as an area only.
+    auto* pGrid = new CCameraGridView(pView, arrGridEngineArguments, m_bDebug, &m_bClosing);
+    pGrid->setObjectName(QStringLiteral("CameraGrid"));
+    pGrid->hide();
     auto* pPlayList = new CPlayListWnd;
     auto* pSnapshots = new CThumbnailListCtrl;
     m_pMainFrame = new CMainFrame(pView, pPlayList, pSnapshots);
@@ -178,6 +185,7 @@ CMainFrame* CQVVApp::CreateMainFrame(std::vector<std::string> arrEngineArguments
     CQVVPlayerDoc& document = *m_pDocument;
     CPlayListTreeCtrl& tree = pPlayList->Tree();
     CQVVPlayerView& view = *pView;
+    CCameraGridView& grid = *pGrid;
     const auto statePane = [&frame](const QString& strText) {
         frame.SetPaneText(ID_STATUSBAR_PANE_STATE, strText);
     };
@@ -191,9 +199,20 @@ CMainFrame* CQVVApp::CreateMainFrame(std::vector<std::string> arrEngineArguments
     connect(&tree, &CPlayListTreeCtrl::VideoActivated, &document, &CQVVPlayerDoc::OpenVideo);
     connect(&tree, &CPlayListTreeCtrl::CurrentEventChanged, &frame,
             [&frame](const CAuditLog*, bool bAvailable) { frame.EnableAuditLogButton(bAvailable); });
+    connect(&tree, &CPlayListTreeCtrl::CurrentEventChanged, &frame, [&frame, &tree](const CAuditLog*, bool) {
+        frame.EnablePlayAllCamerasButton(tree.m_pCurrentEvent != nullptr &&
+                                         tree.m_pCurrentEvent->m_arrDirectories.GetSize() >= 2);
+    });
 
     // The document: the view plays what it chose, the frame shows its title
     // and fresh panes, and another package replaces the library.
+    // One video to play ends the cameras side by side first.
+    connect(&document, &CQVVPlayerDoc::LoadRequested, &grid, [&view, &grid] {
+        if (view.IsGridShown()) {
+            grid.CloseCameras();
+            view.SetGridArea(nullptr);
+        }
+    });
     connect(&document, &CQVVPlayerDoc::LoadRequested, &view, &CQVVPlayerView::OnUpdate);
     connect(&document, &CQVVPlayerDoc::TitleChanged, &frame, &CMainFrame::ShowDocumentTitle);
     connect(&document, &CQVVPlayerDoc::StateTextChanged, &frame, statePane);
@@ -216,6 +235,70 @@ CMainFrame* CQVVApp::CreateMainFrame(std::vector<std::string> arrEngineArguments
     connect(&view, &CQVVPlayerView::Stopped, &document, [&document] { document.SetTitleFromPath({}); });
     connect(&view, &CQVVPlayerView::SnapshotTaken, pSnapshots, &CThumbnailListCtrl::BeginSnapshot);
 
+    // The cameras side by side: "Play All Cameras" shows the current event's
+    // cameras in the view's area and again goes back to one video; the
+    // view's transport drives them, their texts go to the status bar and
+    // their snapshots to the Snapshots page.
+    connect(frame.CommandAction(ID_PLAY_ALL_CAMERAS), &QAction::triggered, &grid, [&view, &grid, &tree] {
+        if (view.IsGridShown()) {
+            grid.CloseCameras();
+            view.SetGridArea(nullptr);
+            return;
+        }
+        const ParentFolder* pEvent = tree.m_pCurrentEvent;
+        if (pEvent == nullptr || pEvent->m_arrDirectories.GetSize() < 2)
+            return;
+        view.SetGridArea(&grid);
+        grid.ShowCameras(QString::fromStdString(pEvent->m_strName), CCameraGridView::CamerasOf(*pEvent));
+    });
+    connect(&view, &CQVVPlayerView::GridCommandWanted, &grid,
+            [&grid](CQVVPlayerView::GridCommand command, double fValue) {
+                using Command = CQVVPlayerView::GridCommand;
+                switch (command) {
+                case Command::Play:
+                    grid.Play();
+                    break;
+                case Command::Pause:
+                    grid.Pause();
+                    break;
+                case Command::Stop:
+                    grid.Stop();
+                    break;
+                case Command::StepForward:
+                    grid.StepForward();
+                    break;
+                case Command::StepBack:
+                    grid.StepBack();
+                    break;
+                case Command::Reverse:
+                    grid.Reverse();
+                    break;
+                case Command::Rate:
+                    grid.SetRate(static_cast<float>(fValue));
+                    break;
+                case Command::Position:
+                    grid.SeekToFraction(fValue);
+                    break;
+                case Command::Volume:
+                    grid.SetVolume(static_cast<int>(fValue));
+                    break;
+                case Command::AudioChannel:
+                    grid.SetAudioChannel(static_cast<int>(fValue));
+                    break;
+                case Command::Sound:
+                    grid.SetSoundOn(fValue != 0);
+                    break;
+                case Command::Snapshot:
+                    grid.SnapshotFocused();
+                    break;
+                }
+            });
+    connect(&grid, &CCameraGridView::StateTextChanged, &frame, statePane);
+    connect(&grid, &CCameraGridView::TimeTextChanged, &frame, timePane);
+    connect(&grid, &CCameraGridView::PlayingChanged, &view, &CQVVPlayerView::ShowGridPlaying);
+    connect(&grid, &CCameraGridView::PositionChanged, &view, &CQVVPlayerView::ShowGridPosition);
+    connect(&grid, &CCameraGridView::SnapshotTaken, pSnapshots, &CThumbnailListCtrl::BeginSnapshot);
+
     // The clock pane: the recording's start when a video loads, the clock
     // time of each frame shown, Ctrl+Shift+C, and the frame and clock time
     // each snapshot records (the clock time of the snapshot's own media time).
@@ -232,6 +315,8 @@ CMainFrame* CQVVApp::CreateMainFrame(std::vector<std::string> arrEngineArguments
     });
     // The frame on screen, with its own media time and number.
     connect(&view, &CQVVPlayerView::FrameShown, &clockPane, &CClockPane::OnFrameShown);
+    // The cameras side by side show their clock times in their labels.
+    connect(frame.CommandAction(ID_PLAY_ALL_CAMERAS), &QAction::triggered, &clockPane, &CClockPane::Clear);
     connect(frame.CommandAction(ID_COPY_FRAME_LINE), &QAction::triggered, &clockPane,
             &CClockPane::CopyToClipboard);
     auto* pFrameFacts = new CSnapshotFrameFacts(*pSnapshots);

@@ -15,5 +15,8 @@ inline constexpr const char* kApplicationLook = "ApplicationLook";
 inline constexpr const char* kOutlookAnimation = "OutlookAnimation";
 // Window layouts of earlier runs; every run starts with the default one.
 inline constexpr const char* kWorkspaceGroup = "Workspace";
+// Whole-frame shifts of cameras shown side by side: "<group>/<event>/<camera>"
+// holds the number of frames, each name percent-encoded.
+inline constexpr const char* kCameraOffsetsGroup = "CameraOffsets";
 
 } // namespace SettingsKeys

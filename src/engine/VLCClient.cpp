@@ -144,6 +144,10 @@ void CVLCClient::LoadMedia(const std::string& strPath)
                                [&] { return libvlc_media_player_new_from_media(pMedia.get()); }));
         if (m_pPlayer) {
             libvlc_media_player_set_xwindow(m_pPlayer.get(), m_nVideoWindow);
+            if (!m_bEngineTakesInput) {
+                libvlc_video_set_mouse_input(m_pPlayer.get(), 0);
+                libvlc_video_set_key_input(m_pPlayer.get(), 0);
+            }
             m_playerEvents =
                 CEngineEventLink(libvlc_media_player_event_manager(m_pPlayer.get()), HandleEvent, this);
             m_playerEvents.Attach({libvlc_MediaPlayerPlaying, libvlc_MediaPlayerPaused,
@@ -220,6 +224,13 @@ void CVLCClient::Pause()
     if (!m_pPlayer)
         return;
     Engine("CVLCClient::Pause", [&] { libvlc_media_player_pause(m_pPlayer.get()); });
+}
+
+void CVLCClient::SetPause(bool bPause)
+{
+    if (!m_pPlayer)
+        return;
+    Engine("CVLCClient::SetPause", [&] { libvlc_media_player_set_pause(m_pPlayer.get(), bPause ? 1 : 0); });
 }
 
 void CVLCClient::Step()

@@ -84,6 +84,9 @@ class CVLCClient {
 
     // Wiring, done by the view before each LoadMedia.
     void SetVideoWindow(std::uint32_t nWindow) { m_nVideoWindow = nWindow; }
+    // The engine's output window takes no mouse clicks or keys of its own:
+    // they reach the window it draws into. Set before the first LoadMedia.
+    void LeaveInputToWindow() { m_bEngineTakesInput = false; }
     // Sets the notify callback, the end callback and the pointer passed back
     // to both, and switches them on, as one change: a handler calls either
     // the old target or the new one, never a mix. Returns once a callback of
@@ -107,12 +110,15 @@ class CVLCClient {
     void Stop();
     void Play();
     void Pause();
+    // Pauses (true) or resumes (false), whatever the state was: no toggle.
+    void SetPause(bool bPause);
     void Step();
     void Position(float fPosition);
     float Position();
     int IsSeekable();
     std::int32_t CurrentTime();
-    // Moves the play position to a media time (ms); a paused player stays paused.
+    // Moves the play position to a media time (ms), landing on that frame,
+    // not on the key frame before it; a paused player stays paused.
     void CurrentTime(std::int64_t nMilliseconds);
     std::int32_t Duration();
     std::int32_t Length();
@@ -190,6 +196,7 @@ class CVLCClient {
     // UI thread only.
     CEngineEventLink m_playerEvents;
     std::uint32_t m_nVideoWindow = 0;
+    bool m_bEngineTakesInput = true;
     // Last duration an engine event carried; never reset.
     std::atomic<std::int32_t> m_nDuration{0};
     // Counts the view's media requests (m_lock).

@@ -240,6 +240,19 @@ void CMainFrame::BuildCaptionBar()
     m_captionBar->SetBitmap(QPixmap(PicturePath(IDB_CAPTION_INFO)), QStringLiteral("Important"),
                             QStringLiteral("Information"));
     pAuditLog->setEnabled(false);
+
+    QAction* pAllCameras = AddCommand(ID_PLAY_ALL_CAMERAS, QStringLiteral("Play All Cameras"));
+    pAllCameras->setToolTip(QStringLiteral("Play the event's cameras side by side (Ctrl+Shift+A)"));
+    pAllCameras->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_A));
+    pAllCameras->setShortcutContext(Qt::WindowShortcut);
+    addAction(pAllCameras);
+    m_captionBar->AddButton(pAllCameras)->setObjectName(QStringLiteral("PlayAllCameras"));
+    pAllCameras->setEnabled(false);
+}
+
+void CMainFrame::EnablePlayAllCamerasButton(bool bEnable)
+{
+    CommandAction(ID_PLAY_ALL_CAMERAS)->setEnabled(bEnable);
 }
 
 void CMainFrame::showEvent(QShowEvent* pEvent)

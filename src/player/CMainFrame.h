@@ -40,6 +40,9 @@ class CMainFrame : public QMainWindow {
     bool IsNavigationShown() const { return m_bNavigationShown; }
     // Enabled: label "View Audit Log" and its tooltip; disabled: neither.
     void EnableAuditLogButton(bool bEnable);
+    // "Play All Cameras": enabled while the current event has two or more
+    // camera folders.
+    void EnablePlayAllCamerasButton(bool bEnable);
 
     // The state (120) and time (121) panes of the status bar.
     void SetPaneText(int nPane, const QString& strText);

@@ -23,6 +23,18 @@ CNoCloseCaptionBar::CNoCloseCaptionBar(QWidget* pParent)
     pLayout->addStretch(1);
 }
 
+QToolButton* CNoCloseCaptionBar::AddButton(QAction* pAction)
+{
+    auto* pButton = new QToolButton(this);
+    pButton->setDefaultAction(pAction);
+    pButton->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    // After the first button, before the stretch.
+    auto* pLayout = static_cast<QHBoxLayout*>(layout());
+    pLayout->insertWidget(pLayout->indexOf(m_pButton) + 1, pButton);
+    m_pSecondButton = pButton;
+    return pButton;
+}
+
 CNoCloseCaptionBar::~CNoCloseCaptionBar() = default;
 
 void CNoCloseCaptionBar::SetButton(QAction* pAction)

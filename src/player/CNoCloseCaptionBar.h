@@ -17,6 +17,8 @@ class CNoCloseCaptionBar : public QFrame {
 
     // The button shows the action: its label, tooltip and enabled state.
     void SetButton(QAction* pAction);
+    // One more button after the first, showing its action the same way.
+    QToolButton* AddButton(QAction* pAction);
     void SetBitmap(const QPixmap& picture, const QString& strToolTip, const QString& strDescription);
 
     QToolButton* Button() const { return m_pButton; }
@@ -25,4 +27,5 @@ class CNoCloseCaptionBar : public QFrame {
   private:
     QLabel* m_pPicture;
     QToolButton* m_pButton;
+    QToolButton* m_pSecondButton = nullptr;
 };

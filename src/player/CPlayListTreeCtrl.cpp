@@ -180,6 +180,7 @@ void CPlayListTreeCtrl::ClearReferences()
 {
     StopFill();
     clear();
+    m_pCurrentEvent = nullptr;
     m_pCurrentLog = nullptr;
     m_pCurrentVideo = nullptr;
     m_bLogAvailable = false;
@@ -301,6 +302,7 @@ void CPlayListTreeCtrl::OnSelChanged(QTreeWidgetItem* pItem)
     if (pEvent == nullptr)
         return;
 
+    m_pCurrentEvent = pEvent;
     m_pCurrentLog = &pEvent->m_auditLogFile.m_log;
     m_bLogAvailable = m_pCurrentLog->IsLoaded();
     emit CurrentEventChanged(m_pCurrentLog, m_bLogAvailable);

@@ -49,6 +49,8 @@ class CPlayListTreeCtrl : public QTreeWidget {
     // and video: called before the library they point into is deleted.
     void ClearReferences();
 
+    // The current recording event (null when none), its log and video.
+    ParentFolder* m_pCurrentEvent = nullptr;
     const CAuditLog* m_pCurrentLog = nullptr;
     CVideoFile* m_pCurrentVideo = nullptr;
     bool m_bLogAvailable = false;

@@ -419,7 +419,7 @@ QString CQVVPlayerView::UnplayableText(const std::string& strPath)
         .arg(IsolatedText(std::filesystem::path(strPath).filename().string()));
 }
 
-void CQVVPlayerView::EndUnplayableLoad(const std::string& strPath)
+void CQVVPlayerView::DropCurrentLoad()
 {
     // Whatever the engine still reports of this load is dropped.
     m_link.nLoad = 0;
@@ -429,9 +429,14 @@ void CQVVPlayerView::EndUnplayableLoad(const std::string& strPath)
     m_pFrames->Unload();
     m_bStarted = 0;
     m_sliderPosition->setValue(0);
-    EnableControls(ViewState::Idle);
     m_strTimeText = kBlankTime;
     SetTimeText(m_strTimeText);
+}
+
+void CQVVPlayerView::EndUnplayableLoad(const std::string& strPath)
+{
+    DropCurrentLoad();
+    EnableControls(ViewState::Idle);
     ShowVideoArea(false);
     if (m_bFullScreen != 0)
         OnFullScreen();
@@ -513,6 +518,10 @@ void CQVVPlayerView::ReadAudioChannelBack()
 
 void CQVVPlayerView::OnPlay()
 {
+    if (m_pGridArea != nullptr) {
+        emit GridCommandWanted(GridCommand::Play, 0);
+        return;
+    }
     if (m_bStarted != 0) {
         PlayOrResume();
         return;
@@ -522,6 +531,10 @@ void CQVVPlayerView::OnPlay()
 
 void CQVVPlayerView::OnStop()
 {
+    if (m_pGridArea != nullptr) {
+        emit GridCommandWanted(GridCommand::Stop, 0);
+        return;
+    }
     m_nLoadSettled = m_nLoad;
     m_bStarted = 0;
     // Stop and release as one request: a queued item cannot start between.
@@ -537,12 +550,20 @@ void CQVVPlayerView::OnStop()
 
 void CQVVPlayerView::OnPause()
 {
+    if (m_pGridArea != nullptr) {
+        emit GridCommandWanted(GridCommand::Pause, 0);
+        return;
+    }
     m_pClient->Pause();
     SetStateText(QStringLiteral("Paused"));
 }
 
 void CQVVPlayerView::OnStep()
 {
+    if (m_pGridArea != nullptr) {
+        emit GridCommandWanted(GridCommand::StepForward, 0);
+        return;
+    }
     const PlayerState state = m_pClient->State();
     if (m_pFrames->GetIndexState() != CFrameReview::IndexState::Ready) {
         // Without the index the engine steps on its own: the next picture,
@@ -566,6 +587,10 @@ void CQVVPlayerView::OnStep()
 
 void CQVVPlayerView::OnStepBack()
 {
+    if (m_pGridArea != nullptr) {
+        emit GridCommandWanted(GridCommand::StepBack, 0);
+        return;
+    }
     if (m_pClient->State() != PlayerState::Paused)
         return;
     if (m_pFrames->GetIndexState() != CFrameReview::IndexState::Ready) {
@@ -666,6 +691,10 @@ void CQVVPlayerView::ShowPausedTimeWithoutFrame()
 
 void CQVVPlayerView::OnReverse()
 {
+    if (m_pGridArea != nullptr) {
+        emit GridCommandWanted(GridCommand::Reverse, 0);
+        return;
+    }
     if (m_pClient->State() != PlayerState::Playing)
         return;
     m_pClient->Position(m_pClient->Position() / 3 * 2);
@@ -690,6 +719,10 @@ void CQVVPlayerView::OnCaptions()
 void CQVVPlayerView::OnMute()
 {
     ReadCheckBoxes();
+    if (m_pGridArea != nullptr) {
+        emit GridCommandWanted(GridCommand::Sound, m_bSoundOn);
+        return;
+    }
     m_pClient->Mute(m_bSoundOn == 0);
 }
 
@@ -713,6 +746,10 @@ void CQVVPlayerView::OnRateCommand(int nCommand)
         if (item.nCommand == nCommand)
             m_fRate = item.fRate;
     SetRateText();
+    if (m_pGridArea != nullptr) {
+        emit GridCommandWanted(GridCommand::Rate, m_fRate);
+        return;
+    }
     // Without a player the rate waits for the next PLAYER_PLAYING.
     m_pClient->Rate(m_fRate);
 }
@@ -743,6 +780,10 @@ void CQVVPlayerView::OnToggleLeftPane()
 
 void CQVVPlayerView::OnSnapshot()
 {
+    if (m_pGridArea != nullptr) {
+        emit GridCommandWanted(GridCommand::Snapshot, 0);
+        return;
+    }
     // Into the run's private folder; an empty path (no folder) makes no file
     // and the failure is reported where the snapshot was to show.
     const QString strPath = NextSnapshotFilePath();
@@ -932,6 +973,17 @@ void CQVVPlayerView::OnToggleControls()
 void CQVVPlayerView::OnHScroll(QSlider* pSlider)
 {
     const int nPosition = pSlider->sliderPosition();
+    if (m_pGridArea != nullptr) {
+        if (pSlider == m_sliderPosition)
+            emit GridCommandWanted(GridCommand::Position, nPosition / 100.0);
+        else if (pSlider == m_sliderVolume)
+            emit GridCommandWanted(GridCommand::Volume, nPosition);
+        else if (pSlider == m_sliderAudio)
+            emit GridCommandWanted(GridCommand::AudioChannel, nPosition == 1   ? libvlc_AudioChannel_Left
+                                                              : nPosition == 3 ? libvlc_AudioChannel_Right
+                                                                               : libvlc_AudioChannel_RStereo);
+        return;
+    }
     if (pSlider == m_sliderPosition) {
         if (m_pFrames->IsActive()) {
             // Paused on exact frames: the thumb picks the frame at its place.
@@ -1048,8 +1100,53 @@ void CQVVPlayerView::RefreshTimeText()
 
 void CQVVPlayerView::ShowVideoArea(bool bShow)
 {
-    m_wndVideo->setVisible(bShow);
-    m_wndIdle->setVisible(!bShow);
+    m_wndVideo->setVisible(bShow && m_pGridArea == nullptr);
+    m_wndIdle->setVisible(!bShow && m_pGridArea == nullptr);
+}
+
+void CQVVPlayerView::SetGridArea(QWidget* pArea)
+{
+    if (pArea == m_pGridArea)
+        return;
+    if (m_pGridArea != nullptr)
+        m_pGridArea->hide();
+    m_pGridArea = pArea;
+    // The view's own video stops.
+    DropCurrentLoad();
+    if (pArea != nullptr) {
+        pArea->setParent(this);
+        m_chkCaptions->setChecked(false);
+        m_bCaptions = 0;
+        ShowGridPlaying(true);
+        LayOutControls();
+        pArea->show();
+        pArea->raise();
+        pArea->setFocus(Qt::OtherFocusReason);
+    } else {
+        EnableControls(ViewState::Idle);
+        ++m_nStatusWrites;
+        SetStateText(QStringLiteral("Ready"));
+        setFocus(Qt::OtherFocusReason);
+    }
+    ShowVideoArea(false);
+}
+
+void CQVVPlayerView::ShowGridPlaying(bool bPlaying)
+{
+    if (m_pGridArea == nullptr)
+        return;
+    EnableControls(bPlaying ? ViewState::Playing : ViewState::Paused);
+    // Snapshots are taken playing or still; captions are the single video's.
+    m_btnSnapshot->setEnabled(true);
+    m_chkCaptions->setEnabled(false);
+    m_btnStep->setEnabled(true);
+}
+
+void CQVVPlayerView::ShowGridPosition(double fFraction)
+{
+    if (m_pGridArea == nullptr || m_sliderPosition->isSliderDown())
+        return;
+    m_sliderPosition->setValue(static_cast<int>(std::clamp(fFraction, 0.0, 1.0) * 100));
 }
 
 // ---------------------------------------------------------------------------
@@ -1079,6 +1176,8 @@ void CQVVPlayerView::LayOutControls()
                                                  m_sliderAudio, m_btnPlay, m_btnStep, m_sliderPosition})
                 pControl->hide();
             m_wndVideo->setGeometry(0, 0, W, H - kFullScreenBar);
+            if (m_pGridArea != nullptr)
+                m_pGridArea->setGeometry(0, 0, W, H - kFullScreenBar);
             m_wndIdle->setGeometry(0, 0, W, H - kFullScreenBar);
             m_wndFrame->setGeometry(0, 0, W, H - kFullScreenBar);
             m_wndSeparator->setGeometry(0, H - kFullScreenBar, W, kFullScreenBar);
@@ -1089,6 +1188,8 @@ void CQVVPlayerView::LayOutControls()
     }
 
     // Normal layout (also full screen with the controls brought back).
+    if (m_pGridArea != nullptr)
+        m_pGridArea->setGeometry(0, 0, W, H - kStripHeight);
     m_wndVideo->setGeometry(0, 0, W, H - kStripHeight);
     m_wndIdle->setGeometry(0, 0, W, H - kStripHeight);
     m_wndFrame->setGeometry(0, 0, W, H - kStripHeight);

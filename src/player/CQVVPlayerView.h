@@ -54,6 +54,23 @@ class CQVVPlayerView : public QWidget {
     // What a state does to a control: enables it, disables it, or leaves it.
     enum class Enable { On, Off, Keep };
     static Enable ControlsEnabledIn(ViewState state, Control control);
+    // What the transport asks of the cameras shown side by side, with its
+    // value: the rate, the position (0 .. 1), the volume, the audio channel,
+    // the sound on (1) or off (0).
+    enum class GridCommand {
+        Play,
+        Pause,
+        Stop,
+        StepForward,
+        StepBack,
+        Reverse,
+        Rate,
+        Position,
+        Volume,
+        AudioChannel,
+        Sound,
+        Snapshot
+    };
 
     // bDebug: verbose engine output. pClosing: the application's closing
     // flag (null: never closing); once set the engine passes nothing on. It
@@ -109,6 +126,16 @@ class CQVVPlayerView : public QWidget {
     // outputs may not go, the event's files).
     void OnViewAuditLog(const CAuditLog* pLog, const std::function<void(CAuditLogDlg&)>& prepare = {});
 
+    // Cameras side by side: pArea stands where the video is, the view's own
+    // playback stops, and from now on the transport's commands go out as
+    // GridCommandWanted instead of to the view's engine. Null: back to the
+    // single video, idle.
+    void SetGridArea(QWidget* pArea);
+    bool IsGridShown() const { return m_pGridArea != nullptr; }
+    // What the cameras side by side do, shown on the transport.
+    void ShowGridPlaying(bool bPlaying);
+    void ShowGridPosition(double fFraction);
+
     // The state pane's "Playing..." text for a frame rate (0 or less: not
     // known) and a length in ms (0 or less: not known).
     static QString FormatStatusLine(float fFps, std::int32_t nLength);
@@ -151,6 +178,8 @@ class CQVVPlayerView : public QWidget {
     // bEngineWrote tells whether the engine's call succeeded.
     void SnapshotTaken(const QString& strPath, const QString& strSourceName, qint64 nMediaTime,
                        bool bEngineWrote, const QString& strSourcePath);
+    // A transport command for the cameras side by side (see SetGridArea).
+    void GridCommandWanted(CQVVPlayerView::GridCommand command, double fValue);
 
   protected:
     bool event(QEvent* pEvent) override;
@@ -185,6 +214,9 @@ class CQVVPlayerView : public QWidget {
     // Ends a load that cannot or did not play: idle, and "Ready" with the
     // file's name in the state pane.
     void EndUnplayableLoad(const std::string& strPath);
+    // Stops the current load, drops what the engine still reports of it and
+    // clears the position and time.
+    void DropCurrentLoad();
     static QString UnplayableText(const std::string& strPath);
     // Settles the load once the engine shows it has something to play.
     void NoteMediaShown();
@@ -273,4 +305,6 @@ class CQVVPlayerView : public QWidget {
     // one paused at), or a frame to go to (-1: none).
     bool m_bStepAfterPause = false;
     int m_nFrameAfterPause = -1;
+    // The cameras side by side while they are shown; not owned here.
+    QWidget* m_pGridArea = nullptr;
 };

@@ -8,6 +8,8 @@
 #include "gui/AppMessages.h"
 #include "gui/PackageText.h"
 #include "library/CVideoFile.h"
+#include "player/CCameraGridView.h"
+#include "player/CCameraTile.h"
 #include "player/CControlOutLook.h"
 #include "player/CElidedLabel.h"
 #include "player/CMFCRibbonBarQuiet.h"
@@ -257,3 +259,53 @@ TEST_F(MainFrameTest, TheVideosPageShowsItsHint)
 }
 
 } // namespace
+
+TEST_F(MainFrameTest, PlayAllCamerasShowsTheEventsCamerasInTheViewAndGoesBack)
+{
+    // A flat event: one camera.
+    m_folder.File("pkg/BWC09_20150611_154500/BWC09_20150611154500_0001.mp4");
+    m_app.LoadVideoLibrary();
+    Tree().Populate();
+    QAction* pAllCameras = m_pFrame->CommandAction(ID_PLAY_ALL_CAMERAS);
+    ASSERT_NE(pAllCameras, nullptr);
+    EXPECT_EQ(pAllCameras->shortcut(), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_A));
+    const auto* pButton = m_pFrame->CaptionBar().findChild<QToolButton*>(QStringLiteral("PlayAllCameras"));
+    ASSERT_NE(pButton, nullptr);
+    EXPECT_EQ(pButton->text(), QStringLiteral("Play All Cameras"));
+
+    // Enabled for the events with two camera folders only.
+    ASSERT_EQ(Tree().topLevelItemCount(), 3);
+    for (int i = 0; i < Tree().topLevelItemCount(); ++i) {
+        Tree().setCurrentItem(Tree().topLevelItem(i));
+        ASSERT_NE(Tree().m_pCurrentEvent, nullptr);
+        const bool bTwoCameras = Tree().m_pCurrentEvent->m_strName.rfind("CAR", 0) == 0;
+        EXPECT_EQ(pAllCameras->isEnabled(), bTwoCameras) << Tree().m_pCurrentEvent->m_strName;
+        EXPECT_EQ(pButton->isEnabled(), bTwoCameras);
+    }
+
+    CQVVPlayerView& view = *m_pFrame->GetActiveView();
+    auto* pGrid = view.findChild<CCameraGridView*>();
+    ASSERT_NE(pGrid, nullptr);
+    for (int i = 0; i < Tree().topLevelItemCount() && !pAllCameras->isEnabled(); ++i)
+        Tree().setCurrentItem(Tree().topLevelItem(i));
+    pAllCameras->trigger();
+    ASSERT_TRUE(view.IsGridShown());
+    EXPECT_EQ(pGrid->CameraCount(), 2);
+    EXPECT_EQ(pGrid->Tile(0)->Name(), QStringLiteral("1"));
+    // The empty files cannot play: each camera says so in its own area.
+    EXPECT_TRUE(
+        QTest::qWaitFor([&] { return pGrid->Tile(0)->IsFailed() && pGrid->Tile(1)->IsFailed(); }, 10000));
+
+    // Again: back to one video.
+    pAllCameras->trigger();
+    EXPECT_FALSE(view.IsGridShown());
+    EXPECT_EQ(pGrid->CameraCount(), 0);
+    EXPECT_EQ(m_pFrame->PaneText(ID_STATUSBAR_PANE_STATE), QStringLiteral("Ready"));
+
+    // A video played from the tree ends the grid as well.
+    pAllCameras->trigger();
+    ASSERT_TRUE(view.IsGridShown());
+    emit Tree().VideoActivated(m_pFrame->GetCurrentVideo());
+    EXPECT_FALSE(view.IsGridShown());
+    EXPECT_EQ(pGrid->CameraCount(), 0);
+}

@@ -1,8 +1,8 @@
 // Takes the README's pictures of the player: started on a package as the
 // program starts (splash, maximised main window), it plays the first video,
 // takes two snapshots, and saves the main window playing, the Snapshots
-// page, the SnapShot Notes dialog and the Audit Log dialog expanded as PNG
-// files. Run by tools/make_screenshots.sh on a private display.
+// page, the SnapShot Notes dialog, the Audit Log dialog expanded and the
+// CAR12 event's two cameras side by side as PNG files. Run by tools/make_screenshots.sh on a private display.
 //
 //   qvv_screenshots PACKAGE.qvplayer OUTPUT_FOLDER
 
@@ -12,11 +12,14 @@
 #include "auditdlg/CAuditLogDlg.h"
 #include "engine/EngineEnvironment.h"
 #include "gui/DialogFace.h"
+#include "player/CCameraGridView.h"
+#include "player/CCameraTile.h"
 #include "player/CControlOutLook.h"
 #include "player/CMainFrame.h"
 #include "player/COutlookBar.h"
 #include "player/CPlayListTreeCtrl.h"
 #include "player/CQVVPlayerView.h"
+#include "res/resource.h"
 #include "snapshots/CSnapShot.h"
 #include "snapshots/CSnapShotPreviewDlg.h"
 #include "snapshots/CSnapShotWnd.h"
@@ -29,6 +32,7 @@
 #include <QScreen>
 #include <QThread>
 #include <QToolButton>
+#include <QTreeWidgetItem>
 
 #include <cstdio>
 #include <functional>
@@ -141,6 +145,24 @@ int main(int argc, char** argv)
             if (!audit.grab().save(strOut + QStringLiteral("audit-log.png")))
                 return Fail("cannot write audit-log.png");
             audit.hide();
+
+            // The cameras side by side: the demo's event with two cameras.
+            frame.NavigationBar().GetUnderlyingWindow()->TabButton(0)->click();
+            CPlayListTreeCtrl& tree = frame.PlayListTree();
+            const QList<QTreeWidgetItem*> arrEvents =
+                tree.findItems(QStringLiteral("CAR12"), Qt::MatchContains | Qt::MatchRecursive);
+            if (arrEvents.isEmpty())
+                return Fail("the demo package has no CAR12 event");
+            tree.setCurrentItem(arrEvents.front());
+            frame.CommandAction(ID_PLAY_ALL_CAMERAS)->trigger();
+            const auto* pGrid = view.findChild<CCameraGridView*>();
+            if (pGrid == nullptr || !WaitFor([&] {
+                    return pGrid->CameraCount() == 2 && pGrid->Tile(0)->EngineTime() > 1000 &&
+                           pGrid->Tile(1)->EngineTime() > 1000;
+                }))
+                return Fail("the cameras did not play side by side");
+            if (!SaveFromScreen(frame, strOut + QStringLiteral("all-cameras.png")))
+                return Fail("cannot write all-cameras.png");
             return 0;
         }();
         frame.close();

@@ -1,0 +1,588 @@
+#include "player/CCameraGridView.h"
+
+#include "common/CameraGridShape.h"
+#include "library/CClockTime.h"
+#include "library/CRecordingClock.h"
+#include "library/ParentFolder.h"
+#include "player/CCameraOffsets.h"
+#include "player/CCameraTile.h"
+#include "snapshots/SnapshotFolder.h"
+
+#include <QDateTime>
+#include <QFileInfo>
+#include <QPainter>
+#include <QShortcut>
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+const std::atomic<bool> g_bNeverClosing{false};
+
+// How often the grid follows the shared clock, and how often of those it
+// looks for a camera out of step or a file that is gone.
+constexpr int kTickMs = 100;
+constexpr int kDriftTicks = 20;
+constexpr int kFileTicks = 10;
+// The engine tells its time in steps of about a quarter second, so only a
+// camera further off than that is moved back into step.
+constexpr std::int64_t kDriftLimitMs = 400;
+// The longest the cameras are waited for before they are let go anyway.
+constexpr qint64 kStartWaitMs = 5000;
+// Height of the line under each camera's part of a grid snapshot.
+constexpr int kSnapshotCaption = 28;
+
+QString MediaTimeText(std::int64_t nMs)
+{
+    nMs = std::max<std::int64_t>(0, nMs);
+    const std::int64_t s = nMs / 1000;
+    return QString::asprintf("%02lld:%02lld:%02lld.%03lld", static_cast<long long>(s / 3600),
+                             static_cast<long long>((s / 60) % 60), static_cast<long long>(s % 60),
+                             static_cast<long long>(nMs % 1000));
+}
+
+} // namespace
+
+CCameraGridView::CCameraGridView(QWidget* pParent, std::vector<std::string> arrEngineArguments, bool bDebug,
+                                 const std::atomic<bool>* pClosing)
+    : QWidget(pParent), m_arrEngineArguments(std::move(arrEngineArguments)), m_bDebug(bDebug),
+      m_bClosing(pClosing != nullptr ? *pClosing : g_bNeverClosing)
+{
+    setObjectName(QStringLiteral("CameraGrid"));
+    setFocusPolicy(Qt::StrongFocus);
+    setAutoFillBackground(true);
+    QPalette palette = this->palette();
+    palette.setColor(QPalette::Window, Qt::black);
+    setPalette(palette);
+    m_tick.setInterval(kTickMs);
+    connect(&m_tick, &QTimer::timeout, this, &CCameraGridView::OnTick);
+    CreateShortcuts();
+}
+
+CCameraGridView::~CCameraGridView()
+{
+    m_tick.stop();
+}
+
+void CCameraGridView::CreateShortcuts()
+{
+    const auto key = [this](const QKeySequence& sequence, auto handler) {
+        auto* pShortcut = new QShortcut(sequence, this);
+        pShortcut->setContext(Qt::WidgetWithChildrenShortcut);
+        connect(pShortcut, &QShortcut::activated, this, handler);
+    };
+    key(QKeySequence(Qt::Key_BracketLeft), [this] { ShiftFocused(-1); });
+    key(QKeySequence(Qt::Key_BracketRight), [this] { ShiftFocused(1); });
+    key(QKeySequence(Qt::SHIFT | Qt::Key_S), [this] { SnapshotGrid(); });
+}
+
+std::vector<CCameraGridView::Camera> CCameraGridView::CamerasOf(const ParentFolder& event)
+{
+    const CRecordingClock clock;
+    std::vector<Camera> arrCameras;
+    for (int i = 0; i < event.m_arrDirectories.GetSize(); ++i) {
+        const CVideoDirectory& directory = *event.m_arrDirectories[i];
+        if (directory.m_arrFiles.GetSize() == 0)
+            continue;
+        const CVideoFile& video = *directory.m_arrFiles[0];
+        const RecordingStart start = clock.StartOf(video);
+        arrCameras.push_back({QString::fromStdString(directory.m_strName), video.GetFullPath(),
+                              start.HasClock() ? std::optional(start.nStartUs / 1000) : std::nullopt});
+    }
+    return arrCameras;
+}
+
+void CCameraGridView::ShowCameras(const QString& strEvent, std::vector<Camera> arrCameras)
+{
+    CloseCameras();
+    m_strEvent = strEvent;
+    m_arrCameras = std::move(arrCameras);
+    std::vector<CCameraClock::Camera> arrTimes;
+    for (const Camera& camera : m_arrCameras) {
+        CCameraClock::Camera time;
+        time.nStartMs = camera.nStartMs;
+        time.nOffsetFrames = CCameraOffsets::Load(m_strEvent, camera.strName);
+        arrTimes.push_back(time);
+        auto* pTile =
+            new CCameraTile(camera.strName, camera.strPath, m_bDebug, m_bClosing, m_arrEngineArguments, this);
+        connect(pTile, &CCameraTile::Clicked, this, [this](CCameraTile* pClicked) {
+            FocusCamera(static_cast<int>(IndexOf(pClicked)));
+            setFocus(Qt::MouseFocusReason);
+        });
+        connect(pTile, &CCameraTile::DoubleClicked, this,
+                [this](CCameraTile* pClicked) { ToggleEnlarged(static_cast<int>(IndexOf(pClicked))); });
+        connect(pTile, &CCameraTile::Changed, this, &CCameraGridView::OnTileChanged);
+        pTile->SetRate(m_fRate);
+        pTile->show();
+        m_arrTiles.push_back(pTile);
+    }
+    m_clock = CCameraClock(std::move(arrTimes));
+    m_pEnlarged = nullptr;
+    LayOutTiles();
+    FocusCamera(0);
+    m_tick.start();
+    MoveTo(m_clock.Begin(), true);
+    setFocus(Qt::OtherFocusReason);
+}
+
+void CCameraGridView::CloseCameras()
+{
+    m_tick.stop();
+    SetRunning(false);
+    m_bPlaying = false;
+    m_bStarting = false;
+    m_pEnlarged = nullptr;
+    // Each tile releases its engine as it goes.
+    for (CCameraTile* pTile : m_arrTiles)
+        delete pTile;
+    m_arrTiles.clear();
+    m_arrCameras.clear();
+    m_clock = CCameraClock();
+}
+
+int CCameraGridView::EnlargedCamera() const
+{
+    return m_pEnlarged != nullptr ? static_cast<int>(IndexOf(m_pEnlarged)) : -1;
+}
+
+bool CCameraGridView::IsEndKnown() const
+{
+    for (std::size_t i = 0; i < m_arrTiles.size(); ++i)
+        if (!m_arrTiles[i]->IsFailed() && m_clock.At(i).nLengthMs == 0)
+            return false;
+    return !m_arrTiles.empty();
+}
+
+std::size_t CCameraGridView::IndexOf(const CCameraTile* pTile) const
+{
+    const auto it = std::find(m_arrTiles.begin(), m_arrTiles.end(), pTile);
+    return static_cast<std::size_t>(it - m_arrTiles.begin());
+}
+
+// ---------------------------------------------------------------------------
+// The shared clock
+
+std::int64_t CCameraGridView::SharedTime() const
+{
+    if (!m_bRunning)
+        return m_nAnchor;
+    return m_nAnchor + std::llround(static_cast<double>(m_wall.elapsed()) * m_fRate);
+}
+
+void CCameraGridView::Anchor(std::int64_t nShared)
+{
+    m_nAnchor = nShared;
+    m_wall.restart();
+}
+
+void CCameraGridView::SetRunning(bool bRunning)
+{
+    if (bRunning == m_bRunning)
+        return;
+    Anchor(SharedTime());
+    m_bRunning = bRunning;
+}
+
+void CCameraGridView::MoveTo(std::int64_t nShared, bool bPlay)
+{
+    SetRunning(false);
+    // Before every length is known the end is not: only the beginning
+    // bounds a move then.
+    nShared = std::max(nShared, m_clock.Begin());
+    if (IsEndKnown())
+        nShared = std::min(nShared, m_clock.End());
+    Anchor(nShared);
+    for (std::size_t i = 0; i < m_arrTiles.size(); ++i) {
+        const std::optional<std::int64_t> nMedia = m_clock.MediaTimeAt(i, m_nAnchor);
+        if (nMedia)
+            m_arrTiles[i]->Go(*nMedia, false);
+        else
+            m_arrTiles[i]->ShowNotRecording();
+    }
+    m_bStarting = bPlay;
+    if (bPlay)
+        m_startWait.start();
+    if (bPlay != m_bPlaying) {
+        m_bPlaying = bPlay;
+        emit PlayingChanged(bPlay);
+    }
+    emit StateTextChanged(bPlay ? QStringLiteral("Playing...") : QStringLiteral("Paused"));
+    RefreshCaptions();
+}
+
+void CCameraGridView::LetGoWhenReady()
+{
+    // Every camera that records now shows its picture, paused where it is to
+    // be: all go at once, and the clock with them.
+    const bool bReady = std::all_of(m_arrTiles.begin(), m_arrTiles.end(), [](const CCameraTile* pTile) {
+        return !pTile->IsRecording() || (pTile->HasShownMedia() && !pTile->IsEnginePlaying());
+    });
+    if (!bReady && m_startWait.elapsed() < kStartWaitMs)
+        return;
+    m_bStarting = false;
+    for (CCameraTile* pTile : m_arrTiles)
+        pTile->SetPlaying(true);
+    SetRunning(true);
+}
+
+// ---------------------------------------------------------------------------
+// Transport
+
+void CCameraGridView::Play()
+{
+    if (m_arrTiles.empty() || m_bPlaying)
+        return;
+    std::int64_t nShared = SharedTime();
+    if (m_clock.End() > m_clock.Begin() && nShared >= m_clock.End())
+        nShared = m_clock.Begin();
+    MoveTo(nShared, true);
+}
+
+void CCameraGridView::Pause()
+{
+    // Each engine stops where it happens to be: all are brought to the
+    // shared time, so the still pictures agree.
+    MoveTo(SharedTime(), false);
+}
+
+void CCameraGridView::Stop()
+{
+    MoveTo(m_clock.Begin(), false);
+    emit StateTextChanged(QStringLiteral("Ready"));
+}
+
+void CCameraGridView::StepForward()
+{
+    if (m_arrTiles.empty())
+        return;
+    if (m_bPlaying)
+        Pause();
+    for (CCameraTile* pTile : m_arrTiles)
+        pTile->Step();
+    Anchor(m_nAnchor + std::llround(m_arrTiles[static_cast<std::size_t>(m_nFocused)]->FrameMs()));
+    RefreshCaptions();
+}
+
+void CCameraGridView::StepBack()
+{
+    if (m_arrTiles.empty())
+        return;
+    if (m_bPlaying)
+        Pause();
+    const double fFrameMs = m_arrTiles[static_cast<std::size_t>(m_nFocused)]->FrameMs();
+    MoveTo(m_nAnchor - std::llround(fFrameMs), false);
+}
+
+void CCameraGridView::Reverse()
+{
+    if (m_arrTiles.empty())
+        return;
+    const std::int64_t nBegin = m_clock.Begin();
+    MoveTo(nBegin + (SharedTime() - nBegin) * 2 / 3, m_bPlaying);
+}
+
+void CCameraGridView::SetRate(float fRate)
+{
+    Anchor(SharedTime());
+    m_fRate = fRate;
+    for (CCameraTile* pTile : m_arrTiles)
+        pTile->SetRate(fRate);
+}
+
+void CCameraGridView::SeekToFraction(double fFraction)
+{
+    if (m_arrTiles.empty())
+        return;
+    const std::int64_t nBegin = m_clock.Begin();
+    const std::int64_t nSpan = std::max<std::int64_t>(0, m_clock.End() - nBegin);
+    MoveTo(nBegin + std::llround(std::clamp(fFraction, 0.0, 1.0) * static_cast<double>(nSpan)), m_bPlaying);
+}
+
+void CCameraGridView::SetVolume(int nVolume)
+{
+    if (!m_arrTiles.empty())
+        m_arrTiles[static_cast<std::size_t>(m_nFocused)]->SetVolume(nVolume);
+}
+
+void CCameraGridView::SetAudioChannel(int nChannel)
+{
+    if (!m_arrTiles.empty())
+        m_arrTiles[static_cast<std::size_t>(m_nFocused)]->SetAudioChannel(nChannel);
+}
+
+void CCameraGridView::SetSoundOn(bool bOn)
+{
+    if (!m_arrTiles.empty())
+        m_arrTiles[static_cast<std::size_t>(m_nFocused)]->SetSoundOn(bOn);
+}
+
+void CCameraGridView::FocusCamera(int nCamera)
+{
+    if (nCamera < 0 || nCamera >= CameraCount())
+        return;
+    m_nFocused = nCamera;
+    // One camera is heard at a time: the focused one.
+    for (std::size_t i = 0; i < m_arrTiles.size(); ++i) {
+        const bool bFocused = static_cast<int>(i) == nCamera;
+        m_arrTiles[i]->SetFocused(bFocused);
+        m_arrTiles[i]->SetSoundOn(bFocused);
+    }
+}
+
+void CCameraGridView::ToggleEnlarged(int nCamera)
+{
+    if (nCamera < 0 || nCamera >= CameraCount())
+        return;
+    CCameraTile* pTile = m_arrTiles[static_cast<std::size_t>(nCamera)];
+    m_pEnlarged = m_pEnlarged == pTile ? nullptr : pTile;
+    FocusCamera(nCamera);
+    LayOutTiles();
+}
+
+void CCameraGridView::ShiftFocused(int nFrames)
+{
+    if (m_arrTiles.empty())
+        return;
+    const auto nCamera = static_cast<std::size_t>(m_nFocused);
+    const int nOffset = m_clock.At(nCamera).nOffsetFrames + nFrames;
+    m_clock.SetOffsetFrames(nCamera, nOffset);
+    CCameraOffsets::Save(m_strEvent, m_arrCameras[nCamera].strName, nOffset);
+    // The shifted camera moves to its new media time; the others stay.
+    const std::int64_t nShared = SharedTime();
+    const std::optional<std::int64_t> nMedia = m_clock.MediaTimeAt(nCamera, nShared);
+    if (nMedia)
+        m_arrTiles[nCamera]->Go(*nMedia, m_bPlaying && m_bRunning);
+    else
+        m_arrTiles[nCamera]->ShowNotRecording();
+    RefreshCaptions();
+}
+
+// ---------------------------------------------------------------------------
+// Snapshots
+
+QString CCameraGridView::SnapshotSourceName(std::size_t nCamera) const
+{
+    QString strName = QFileInfo(QString::fromStdString(m_arrCameras[nCamera].strPath)).fileName();
+    const int nOffset = m_clock.At(nCamera).nOffsetFrames;
+    if (nOffset != 0)
+        strName += QStringLiteral(" (camera shifted %1%2 frames)").arg(nOffset > 0 ? "+" : "").arg(nOffset);
+    return strName;
+}
+
+void CCameraGridView::SnapshotFocused()
+{
+    if (m_arrTiles.empty())
+        return;
+    const auto nCamera = static_cast<std::size_t>(m_nFocused);
+    CCameraTile& tile = *m_arrTiles[nCamera];
+    const QString strPath = NextSnapshotFilePath();
+    const std::int64_t nMedia = m_clock.MediaTimeAt(nCamera, SharedTime()).value_or(tile.EngineTime());
+    const bool bTaken = !strPath.isEmpty() && tile.SnapshotTo(strPath.toStdString());
+    emit SnapshotTaken(strPath, SnapshotSourceName(nCamera), nMedia, bTaken,
+                       QString::fromStdString(m_arrCameras[nCamera].strPath));
+}
+
+void CCameraGridView::SnapshotGrid()
+{
+    if (m_arrTiles.empty())
+        return;
+    const QString strPath = NextSnapshotFilePath();
+    const std::int64_t nShared = SharedTime();
+    // Each part is as large as the largest camera picture (up to full HD),
+    // or 640 x 360 when no camera has one.
+    std::vector<QImage> arrPictures;
+    QSize cell;
+    for (std::size_t i = 0; i < m_arrTiles.size(); ++i) {
+        const std::string strScratch = (strPath + QStringLiteral(".camera%1.png").arg(i)).toStdString();
+        arrPictures.push_back(strPath.isEmpty() ? QImage() : m_arrTiles[i]->Picture(strScratch));
+        cell = cell.expandedTo(arrPictures.back().size());
+    }
+    cell = cell.isEmpty() ? QSize(640, 360) : cell.boundedTo(QSize(1920, 1080));
+    const CameraGridShape shape = CameraGridShape::For(CameraCount());
+    QImage grid(cell.width() * shape.nColumns, (cell.height() + kSnapshotCaption) * shape.nRows,
+                QImage::Format_RGB32);
+    grid.fill(Qt::black);
+    QStringList arrNames;
+    {
+        QPainter painter(&grid);
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        QFont font = painter.font();
+        font.setPixelSize(kSnapshotCaption * 3 / 5);
+        painter.setFont(font);
+        for (std::size_t i = 0; i < m_arrTiles.size(); ++i) {
+            const int nColumn = static_cast<int>(i) % shape.nColumns;
+            const int nRow = static_cast<int>(i) / shape.nColumns;
+            const QRect rcCell(nColumn * cell.width(), nRow * (cell.height() + kSnapshotCaption),
+                               cell.width(), cell.height());
+            painter.setPen(Qt::white);
+            if (!arrPictures[i].isNull()) {
+                QSize size = arrPictures[i].size().scaled(cell, Qt::KeepAspectRatio);
+                painter.drawImage(QRect(rcCell.center() - QPoint(size.width() / 2, size.height() / 2), size),
+                                  arrPictures[i]);
+            } else {
+                // Why there is no picture, as the camera's area says it.
+                painter.drawText(rcCell.adjusted(8, 8, -8, -8), Qt::AlignCenter | Qt::TextWordWrap,
+                                 m_arrTiles[i]->IdleText());
+            }
+            const std::optional<std::int64_t> nMedia = m_clock.MediaTimeAt(i, nShared);
+            const QString strCaption = CaptionText(
+                m_arrCameras[i].strName, m_clock.IsClockKnown() ? std::optional(nShared) : std::nullopt,
+                nMedia.value_or(nShared - m_clock.Begin()), m_clock.At(i).nOffsetFrames);
+            painter.setPen(Qt::white);
+            painter.drawText(
+                QRect(rcCell.left() + 6, rcCell.bottom() + 1, rcCell.width() - 12, kSnapshotCaption),
+                Qt::AlignLeft | Qt::AlignVCenter, strCaption);
+            arrNames << QStringLiteral("%1: %2").arg(m_arrCameras[i].strName, SnapshotSourceName(i));
+        }
+    }
+    const bool bSaved = !strPath.isEmpty() && grid.save(strPath, "PNG");
+    // The description names it as the grid it is, with every camera's file.
+    const QString strSource =
+        QStringLiteral("All cameras of %1 (%2)").arg(m_strEvent, arrNames.join(QStringLiteral("; ")));
+    emit SnapshotTaken(strPath, strSource, nShared - m_clock.Begin(), bSaved, QString());
+}
+
+// ---------------------------------------------------------------------------
+// Following the clock
+
+void CCameraGridView::OnTileChanged(CCameraTile* pTile)
+{
+    const std::size_t nCamera = IndexOf(pTile);
+    if (nCamera >= m_arrTiles.size())
+        return;
+    m_clock.SetLength(nCamera, pTile->Length());
+    m_clock.SetFrameDuration(nCamera, pTile->FrameMs());
+}
+
+void CCameraGridView::OnTick()
+{
+    ++m_nTicks;
+    if (m_bStarting)
+        LetGoWhenReady();
+    const std::int64_t nNow = SharedTime();
+    if (m_bRunning && IsEndKnown() && nNow >= m_clock.End()) {
+        // The last camera ended: the grid stands still on its last moment.
+        MoveTo(m_clock.End() - 1, false);
+        emit StateTextChanged(QStringLiteral("Ready"));
+        return;
+    }
+    const bool bFileCheck = m_nTicks % kFileTicks == 0;
+    for (std::size_t i = 0; i < m_arrTiles.size(); ++i) {
+        CCameraTile& tile = *m_arrTiles[i];
+        if (tile.IsFailed())
+            continue;
+        if (tile.Length() > 0 && m_clock.At(i).nLengthMs == 0)
+            OnTileChanged(&tile);
+        struct stat status {};
+        if (bFileCheck && ::stat(tile.Path().c_str(), &status) != 0) {
+            // The engine may still read a file deleted while it plays: the
+            // camera says what happened rather than play what is gone.
+            tile.Fail(QStringLiteral("The file is gone."));
+            continue;
+        }
+        const std::optional<std::int64_t> nMedia = m_clock.MediaTimeAt(i, nNow);
+        if (!nMedia) {
+            if (tile.IsRecording() || tile.IdleText().isEmpty())
+                tile.ShowNotRecording();
+        } else if (!tile.IsRecording() && !m_bStarting) {
+            tile.Go(*nMedia, m_bPlaying && m_bRunning);
+        }
+    }
+    if (m_bRunning && m_nTicks % kDriftTicks == 0) {
+        // A camera far off the focused one (or the first one playing) is
+        // moved back into step.
+        std::optional<std::int64_t> nReference;
+        for (std::size_t i : {static_cast<std::size_t>(m_nFocused), std::size_t{0}})
+            if (!nReference && i < m_arrTiles.size() && m_arrTiles[i]->IsEnginePlaying())
+                nReference = m_clock.SharedTimeOf(i, m_arrTiles[i]->EngineTime());
+        for (std::size_t i = 0; nReference && i < m_arrTiles.size(); ++i) {
+            CCameraTile& tile = *m_arrTiles[i];
+            if (!tile.IsEnginePlaying()) {
+                // One that stands still while the others play (it was let
+                // go before it could show its picture) is started where the
+                // others are.
+                const std::optional<std::int64_t> nMedia = m_clock.MediaTimeAt(i, *nReference);
+                if (tile.IsRecording() && tile.HasShownMedia() && nMedia)
+                    tile.Go(*nMedia, true);
+                continue;
+            }
+            const std::int64_t nOff = m_clock.SharedTimeOf(i, tile.EngineTime()) - *nReference;
+            const std::optional<std::int64_t> nMedia = m_clock.MediaTimeAt(i, *nReference);
+            if (std::llabs(nOff) > kDriftLimitMs && nMedia)
+                tile.Go(*nMedia, true);
+        }
+    }
+    RefreshCaptions();
+}
+
+void CCameraGridView::RefreshCaptions()
+{
+    if (m_arrTiles.empty())
+        return;
+    const std::int64_t nNow = SharedTime();
+    const std::int64_t nBegin = m_clock.Begin();
+    const std::int64_t nEnd = m_clock.End();
+    for (std::size_t i = 0; i < m_arrTiles.size(); ++i) {
+        const std::optional<std::int64_t> nMedia = m_clock.MediaTimeAt(i, nNow);
+        m_arrTiles[i]->SetCaption(CaptionText(m_arrCameras[i].strName,
+                                              m_clock.IsClockKnown() ? std::optional(nNow) : std::nullopt,
+                                              nMedia.value_or(nNow - nBegin), m_clock.At(i).nOffsetFrames));
+    }
+    emit TimeTextChanged(m_clock.IsClockKnown() ? ClockTimeText(nNow)
+                                                : MediaTimeText(nNow - nBegin) + QLatin1Char('/') +
+                                                      MediaTimeText(nEnd - nBegin));
+    emit PositionChanged(
+        nEnd > nBegin ? static_cast<double>(nNow - nBegin) / static_cast<double>(nEnd - nBegin) : 0.0);
+}
+
+QString CCameraGridView::ClockTimeText(std::int64_t nClockMs)
+{
+    return QString::fromStdString(CClockTime::Format(nClockMs * 1000));
+}
+
+QString CCameraGridView::CaptionText(const QString& strName, std::optional<std::int64_t> nClockMs,
+                                     std::int64_t nMediaMs, int nOffsetFrames)
+{
+    QString strText = strName + QStringLiteral("   ");
+    strText += nClockMs ? ClockTimeText(*nClockMs)
+                        : MediaTimeText(nMediaMs) + QStringLiteral("   clock unknown: aligned on start");
+    if (nOffsetFrames != 0)
+        strText += QStringLiteral("   shifted %1%2 frame%3")
+                       .arg(nOffsetFrames > 0 ? "+" : "")
+                       .arg(nOffsetFrames)
+                       .arg(std::abs(nOffsetFrames) == 1 ? "" : "s");
+    return strText;
+}
+
+// ---------------------------------------------------------------------------
+// Layout
+
+void CCameraGridView::resizeEvent(QResizeEvent* pEvent)
+{
+    QWidget::resizeEvent(pEvent);
+    LayOutTiles();
+}
+
+void CCameraGridView::LayOutTiles()
+{
+    if (m_pEnlarged != nullptr) {
+        for (CCameraTile* pTile : m_arrTiles)
+            pTile->setVisible(pTile == m_pEnlarged);
+        m_pEnlarged->setGeometry(rect());
+        return;
+    }
+    const CameraGridShape shape = CameraGridShape::For(CameraCount());
+    if (shape.nColumns == 0)
+        return;
+    const int nWidth = width() / shape.nColumns;
+    const int nHeight = height() / shape.nRows;
+    for (std::size_t i = 0; i < m_arrTiles.size(); ++i) {
+        const int nColumn = static_cast<int>(i) % shape.nColumns;
+        const int nRow = static_cast<int>(i) / shape.nColumns;
+        m_arrTiles[i]->setGeometry(nColumn * nWidth, nRow * nHeight, nWidth, nHeight);
+        m_arrTiles[i]->show();
+    }
+}

@@ -1,0 +1,155 @@
+#pragma once
+
+#include "library/CCameraClock.h"
+
+#include <QElapsedTimer>
+#include <QString>
+#include <QTimer>
+#include <QWidget>
+
+#include <atomic>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+class CCameraTile;
+class ParentFolder;
+
+// The cameras of one recording event side by side, in step on one shared
+// clock: a grid of camera tiles (two side by side, three or four as 2 x 2,
+// up to 4 x 4 for 16), one of them focused (its sound is heard, "[" and "]"
+// shift it by whole frames, S takes its snapshot), any of them enlarged by a
+// double click. One transport drives all of them through the slots below;
+// it knows no other window: its texts, state, position and snapshots go out
+// as signals.
+//
+// The cameras start together: each is opened paused at its media time for
+// the shared time, and all are let go at once when every one of them shows
+// its picture. A timer then follows the shared clock: a camera whose
+// recording begins or ends is started or shown as not recording, one whose
+// file is gone shows its error, one that fell far behind the others is moved
+// back into step.
+class CCameraGridView : public QWidget {
+    Q_OBJECT
+
+  public:
+    struct Camera {
+        QString strName;
+        std::string strPath;
+        // The clock time of the first frame, when known.
+        std::optional<std::int64_t> nStartMs;
+    };
+
+    // The engine settings every camera's own engine is made with, as the
+    // single view's. pClosing may be null (never closing); it must outlive
+    // the grid.
+    explicit CCameraGridView(QWidget* pParent = nullptr, std::vector<std::string> arrEngineArguments = {},
+                             bool bDebug = false, const std::atomic<bool>* pClosing = nullptr);
+    ~CCameraGridView() override;
+
+    // The cameras of an event: each camera folder's first video, named by
+    // its folder, with its recording's clock start when known.
+    static std::vector<Camera> CamerasOf(const ParentFolder& event);
+
+    // Shows the event's cameras and plays them from the first moment any of
+    // them records. strEvent names the event for the kept offsets.
+    void ShowCameras(const QString& strEvent, std::vector<Camera> arrCameras);
+    // Stops and removes every camera.
+    void CloseCameras();
+    bool IsShowing() const { return !m_arrTiles.empty(); }
+    int CameraCount() const { return static_cast<int>(m_arrTiles.size()); }
+    CCameraTile* Tile(int nCamera) const { return m_arrTiles.at(static_cast<std::size_t>(nCamera)); }
+    int FocusedCamera() const { return m_nFocused; }
+    // The enlarged camera, or -1 while the grid shows them all.
+    int EnlargedCamera() const;
+    const CCameraClock& Clock() const { return m_clock; }
+    std::int64_t SharedTime() const;
+    bool IsPlaying() const { return m_bPlaying; }
+
+    // The transport, acting on every camera.
+    void Play();
+    void Pause();
+    void Stop();
+    void StepForward();
+    // One frame back on the focused camera's frame length, every camera
+    // moved to its media time there, paused. The one place a step back of
+    // the grid is made.
+    void StepBack();
+    // Back by a third of the time played, as the single view's "Rev".
+    void Reverse();
+    void SetRate(float fRate);
+    // 0 .. 1 of the span from the first to the last recorded moment.
+    void SeekToFraction(double fFraction);
+    // Sound: the focused camera's.
+    void SetVolume(int nVolume);
+    void SetAudioChannel(int nChannel);
+    void SetSoundOn(bool bOn);
+    void FocusCamera(int nCamera);
+    void ToggleEnlarged(int nCamera);
+    // Shifts the focused camera by whole frames, kept in the settings.
+    void ShiftFocused(int nFrames);
+    // S: the focused camera's picture; Shift+S: one picture of the grid.
+    void SnapshotFocused();
+    void SnapshotGrid();
+
+    // The label of a camera: its name, its clock time (or media time and
+    // "clock unknown: aligned on start") and its shift.
+    static QString CaptionText(const QString& strName, std::optional<std::int64_t> nClockMs,
+                               std::int64_t nMediaMs, int nOffsetFrames);
+    // A time of day as "yyyy-MM-dd hh:mm:ss.zzz" (the camera's clock, kept
+    // as it was recorded).
+    static QString ClockTimeText(std::int64_t nClockMs);
+
+  signals:
+    void StateTextChanged(const QString& strText);
+    void TimeTextChanged(const QString& strText);
+    // Playing (true) or still (false), as the transport's buttons show it.
+    void PlayingChanged(bool bPlaying);
+    void PositionChanged(double fFraction);
+    void SnapshotTaken(const QString& strPath, const QString& strSourceName, qint64 nMediaTime,
+                       bool bEngineWrote, const QString& strSourcePath);
+
+  protected:
+    void resizeEvent(QResizeEvent* pEvent) override;
+
+  private:
+    void CreateShortcuts();
+    void LayOutTiles();
+    // Moves every camera to the shared time, playing or paused; playing
+    // cameras are first brought there paused and let go together.
+    void MoveTo(std::int64_t nShared, bool bPlay);
+    void LetGoWhenReady();
+    void OnTick();
+    void OnTileChanged(CCameraTile* pTile);
+    void RefreshCaptions();
+    void SetRunning(bool bRunning);
+    void Anchor(std::int64_t nShared);
+    std::size_t IndexOf(const CCameraTile* pTile) const;
+    // Whether every camera that can play told its length.
+    bool IsEndKnown() const;
+    QString SnapshotSourceName(std::size_t nCamera) const;
+
+    std::vector<std::string> m_arrEngineArguments;
+    bool m_bDebug = false;
+    const std::atomic<bool>& m_bClosing;
+    QString m_strEvent;
+    std::vector<Camera> m_arrCameras;
+    // Qt children; the grid's layout places them.
+    std::vector<CCameraTile*> m_arrTiles;
+    CCameraClock m_clock;
+    int m_nFocused = 0;
+    CCameraTile* m_pEnlarged = nullptr;
+    // The shared clock: the time it stood at when anchored, and, while it
+    // runs, the wall time since then at the rate.
+    std::int64_t m_nAnchor = 0;
+    QElapsedTimer m_wall;
+    bool m_bRunning = false;
+    bool m_bPlaying = false;
+    // Waiting for every camera to show its picture before all are let go.
+    bool m_bStarting = false;
+    QElapsedTimer m_startWait;
+    float m_fRate = 1.0f;
+    int m_nTicks = 0;
+    QTimer m_tick;
+};

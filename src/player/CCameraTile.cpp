@@ -1,0 +1,357 @@
+#include "player/CCameraTile.h"
+
+#include "engine/VLCClient.h"
+#include "gui/AppMessages.h"
+#include "gui/PackageText.h"
+#include "player/CCameraIdlePanel.h"
+#include "player/CVideoLabel.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QFileInfo>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPixmap>
+#include <QScreen>
+#include <QTimer>
+
+#include <sys/stat.h>
+
+#include <filesystem>
+
+namespace {
+
+// Time a camera's video has to show media before it is given up, as in the
+// single view.
+constexpr int kOpenTimeoutMs = 8000;
+constexpr int kCaptionHeight = 20;
+constexpr int kBorder = 2;
+
+const char* const kNotRecording = "not recording at this time";
+
+} // namespace
+
+CCameraTile::CCameraTile(QString strName, std::string strPath, bool bDebug, const std::atomic<bool>& bClosing,
+                         std::vector<std::string> arrEngineArguments, QWidget* pParent)
+    : QFrame(pParent), m_strName(std::move(strName)), m_strPath(std::move(strPath))
+{
+    m_link.pTile = this;
+    // An engine that cannot start is reported in the camera's own area, not
+    // in a box for each camera.
+    m_pClient = std::make_unique<CVLCClient>(
+        bDebug, bClosing, [](const std::string&, const std::string&) {}, std::move(arrEngineArguments));
+    m_pClient->LeaveInputToWindow();
+    setObjectName(QStringLiteral("CameraTile"));
+    setAutoFillBackground(true);
+    QPalette palette = this->palette();
+    palette.setColor(QPalette::Window, QColor(40, 40, 40));
+    setPalette(palette);
+    m_wndVideo = new CVideoLabel(this);
+    m_wndIdle = new CCameraIdlePanel(this);
+    m_lblCaption = new QLabel(this);
+    m_lblCaption->setTextFormat(Qt::PlainText);
+    m_lblCaption->setStyleSheet(
+        QStringLiteral("QLabel { color: white; background: #282828; padding-left: 4px; }"));
+    m_lblCaption->setObjectName(QStringLiteral("CameraCaption"));
+    SetCaption(m_strName);
+    ShowPicture(false);
+    if (!m_pClient->HasEngine())
+        Fail(QStringLiteral("The playback engine could not be started."));
+}
+
+CCameraTile::~CCameraTile()
+{
+    // Nothing is posted to a tile that is going away; the engine is released
+    // while its output window still exists.
+    m_pClient->DisableCallbacks();
+    m_pClient.reset();
+}
+
+void CCameraTile::PostPending(EngineLink& link, unsigned nBit)
+{
+    // The engine's thread: mark, and post one event for every code marked
+    // until the UI thread takes the mask.
+    const std::uint64_t nLoad = link.nLoad.load();
+    if (nLoad == 0)
+        return;
+    if (link.nPending.fetch_or(nBit) == 0)
+        QCoreApplication::postEvent(link.pTile,
+                                    new CAppEvent(WM_PLAYER_EVENT, 0, static_cast<std::intptr_t>(nLoad)));
+}
+
+void CCameraTile::NotifyCallback(int nCode, void* pUser)
+{
+    PostPending(*static_cast<EngineLink*>(pUser), 1u << nCode);
+}
+
+void CCameraTile::EndCallback(void* pUser)
+{
+    PostPending(*static_cast<EngineLink*>(pUser), kEndedBit);
+}
+
+void CCameraTile::Open(std::int64_t nMediaMs, bool bPlay)
+{
+    // Only a regular file goes to the engine: a FIFO would wait for a writer
+    // for ever, and a file that is gone has nothing to play.
+    struct stat status {};
+    if (::stat(m_strPath.c_str(), &status) != 0 || !S_ISREG(status.st_mode)) {
+        Fail(QStringLiteral("The file cannot be read."));
+        return;
+    }
+    m_pClient->SetVideoWindow(static_cast<std::uint32_t>(m_wndVideo->winId()));
+    m_link.nLoad = 0;
+    m_pClient->SetCallbacks(&CCameraTile::NotifyCallback, &CCameraTile::EndCallback, &m_link);
+    m_pClient->LoadMedia(m_strPath);
+    m_nLoad += 1;
+    m_link.nPending = 0;
+    m_link.nLoad = m_nLoad;
+    m_bOpen = true;
+    m_nSeekOnPlay = nMediaMs > 0 ? std::optional<std::int64_t>(nMediaMs) : std::nullopt;
+    m_bPauseOnPlay = !bPlay;
+    m_pClient->Play();
+    m_pClient->Mute(!m_bSoundOn);
+    ShowPicture(true);
+    const std::uint64_t nLoad = m_nLoad;
+    QTimer::singleShot(kOpenTimeoutMs, this, [this, nLoad] {
+        if (nLoad == m_nLoad && m_bOpen && !m_bShown && !m_bFailed)
+            Fail(QStringLiteral("The engine neither played nor refused the file."));
+    });
+}
+
+void CCameraTile::Go(std::int64_t nMediaMs, bool bPlay)
+{
+    if (m_bFailed)
+        return;
+    m_bNotRecording = false;
+    const PlayerState state = m_pClient->State();
+    if (!m_bOpen || state == PlayerState::Ended || state == PlayerState::Stopped ||
+        state == PlayerState::None || state == PlayerState::Idle) {
+        Open(nMediaMs, bPlay);
+        return;
+    }
+    ShowPicture(true);
+    if (!m_bShown && (state == PlayerState::Opening || state == PlayerState::Buffering)) {
+        // Still opening: the first "playing" moves it there.
+        m_nSeekOnPlay = nMediaMs;
+        m_bPauseOnPlay = !bPlay;
+        return;
+    }
+    m_pClient->CurrentTime(static_cast<std::int64_t>(nMediaMs));
+    m_pClient->SetPause(!bPlay);
+}
+
+void CCameraTile::SetPlaying(bool bPlay)
+{
+    if (m_bFailed || m_bNotRecording || !m_bOpen)
+        return;
+    if (!m_bShown) {
+        m_bPauseOnPlay = !bPlay;
+        return;
+    }
+    m_pClient->SetPause(!bPlay);
+}
+
+void CCameraTile::Step()
+{
+    if (IsRecording())
+        m_pClient->Step();
+}
+
+void CCameraTile::SetRate(float fRate)
+{
+    m_fRate = fRate;
+    m_pClient->Rate(fRate);
+}
+
+void CCameraTile::SetSoundOn(bool bOn)
+{
+    m_bSoundOn = bOn;
+    m_pClient->Mute(!bOn);
+}
+
+void CCameraTile::SetVolume(int nVolume)
+{
+    m_pClient->Volume(nVolume);
+}
+
+int CCameraTile::Volume() const
+{
+    return m_pClient->GetVolume();
+}
+
+void CCameraTile::SetAudioChannel(int nChannel)
+{
+    m_pClient->SetAudioChannel(nChannel);
+}
+
+void CCameraTile::ShowNotRecording()
+{
+    if (m_bFailed)
+        return;
+    if (m_bOpen && m_pClient->State() == PlayerState::Playing)
+        m_pClient->SetPause(true);
+    m_bNotRecording = true;
+    m_wndIdle->SetText(QString::fromLatin1(kNotRecording));
+    ShowPicture(false);
+}
+
+void CCameraTile::Fail(const QString& strReason)
+{
+    if (m_bFailed)
+        return;
+    m_bFailed = true;
+    m_link.nLoad = 0;
+    m_pClient->Stop();
+    m_bOpen = false;
+    m_wndIdle->SetText(
+        QStringLiteral("Unable to play %1\n%2")
+            .arg(IsolatedText(std::filesystem::path(m_strPath).filename().string()), strReason));
+    ShowPicture(false);
+    emit Changed(this);
+}
+
+void CCameraTile::Close()
+{
+    m_link.nLoad = 0;
+    m_pClient->Stop();
+    m_bOpen = false;
+}
+
+bool CCameraTile::IsEnginePlaying() const
+{
+    return m_bOpen && m_pClient->State() == PlayerState::Playing;
+}
+
+std::int64_t CCameraTile::EngineTime() const
+{
+    return m_bOpen ? m_pClient->CurrentTime() : 0;
+}
+
+std::int64_t CCameraTile::Length() const
+{
+    return m_bOpen ? m_pClient->Length() : 0;
+}
+
+double CCameraTile::FrameMs() const
+{
+    const float fFps = m_bOpen ? m_pClient->FramesPerSecond() : 0.0f;
+    return fFps > 0.0f ? 1000.0 / fFps : 40.0;
+}
+
+QString CCameraTile::IdleText() const
+{
+    return m_wndIdle->isVisible() ? m_wndIdle->Text() : QString();
+}
+
+bool CCameraTile::SnapshotTo(const std::string& strPath)
+{
+    if (!IsRecording())
+        return false;
+    const QString strFile = QString::fromStdString(strPath);
+    if (m_pClient->SnapShot(strPath) && QFileInfo(strFile).size() > 0)
+        return true;
+    // Paused after a move the engine holds no picture to give (it answers
+    // yes and writes nothing): the picture as the screen shows it is taken.
+    QScreen* pScreen = m_wndVideo->screen();
+    const QPixmap shown = pScreen != nullptr ? pScreen->grabWindow(m_wndVideo->winId()) : QPixmap();
+    return !shown.isNull() && shown.save(strFile, "PNG");
+}
+
+QImage CCameraTile::Picture(const std::string& strScratchPath)
+{
+    QImage picture;
+    if (SnapshotTo(strScratchPath))
+        picture.load(QString::fromStdString(strScratchPath));
+    QFile::remove(QString::fromStdString(strScratchPath));
+    return picture;
+}
+
+void CCameraTile::SetCaption(const QString& strText)
+{
+    m_lblCaption->setText(strText);
+    m_lblCaption->setToolTip(strText);
+}
+
+QString CCameraTile::Caption() const
+{
+    return m_lblCaption->text();
+}
+
+void CCameraTile::SetFocused(bool bFocused)
+{
+    QPalette palette = this->palette();
+    palette.setColor(QPalette::Window, bFocused ? QColor(255, 200, 40) : QColor(40, 40, 40));
+    setPalette(palette);
+}
+
+bool CCameraTile::event(QEvent* pEvent)
+{
+    if (static_cast<int>(pEvent->type()) == WM_PLAYER_EVENT) {
+        const auto* pMessage = static_cast<CAppEvent*>(pEvent);
+        if (m_nLoad != 0 && static_cast<std::uint64_t>(pMessage->LParam()) == m_nLoad && m_link.nLoad != 0)
+            OnEngineEvents(m_link.nPending.exchange(0));
+        return true;
+    }
+    return QFrame::event(pEvent);
+}
+
+void CCameraTile::OnEngineEvents(unsigned nCodes)
+{
+    const auto marked = [nCodes](unsigned nBit) { return (nCodes & nBit) != 0; };
+    if (!m_bShown && (m_pClient->Length() > 0 || m_pClient->CurrentTime() > 0)) {
+        m_bShown = true;
+        emit Changed(this);
+    }
+    if (marked(1u << PLAYER_PLAYING)) {
+        if (m_fRate != 1.0f)
+            m_pClient->Rate(m_fRate);
+        if (m_nSeekOnPlay) {
+            m_pClient->CurrentTime(static_cast<std::int64_t>(*m_nSeekOnPlay));
+            m_nSeekOnPlay.reset();
+        }
+        if (m_bPauseOnPlay || m_bNotRecording) {
+            m_bPauseOnPlay = false;
+            m_pClient->SetPause(true);
+        }
+    }
+    if (marked(1u << PLAYER_STOPPED) || marked(kEndedBit)) {
+        // An end before any media was shown is the engine's refusal.
+        if (!m_bShown)
+            Fail(QStringLiteral("The engine cannot play this file."));
+        else
+            m_bOpen = m_pClient->State() != PlayerState::Ended && m_pClient->State() != PlayerState::Stopped;
+    }
+}
+
+void CCameraTile::mousePressEvent(QMouseEvent* pEvent)
+{
+    emit Clicked(this);
+    pEvent->accept();
+}
+
+void CCameraTile::mouseDoubleClickEvent(QMouseEvent* pEvent)
+{
+    emit DoubleClicked(this);
+    pEvent->accept();
+}
+
+void CCameraTile::resizeEvent(QResizeEvent* pEvent)
+{
+    QFrame::resizeEvent(pEvent);
+    LayOut();
+}
+
+void CCameraTile::LayOut()
+{
+    const QRect rcArea(kBorder, kBorder, width() - 2 * kBorder, height() - 2 * kBorder - kCaptionHeight);
+    m_wndVideo->setGeometry(rcArea);
+    m_wndIdle->setGeometry(rcArea);
+    m_lblCaption->setGeometry(kBorder, height() - kBorder - kCaptionHeight, width() - 2 * kBorder,
+                              kCaptionHeight);
+}
+
+void CCameraTile::ShowPicture(bool bShow)
+{
+    m_wndVideo->setVisible(bShow);
+    m_wndIdle->setVisible(!bShow);
+}

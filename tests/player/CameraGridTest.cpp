@@ -1,0 +1,219 @@
+// The cameras side by side on the real engine: the grid's layout and labels,
+// one transport for all, cameras outside their recording, cameras that fail
+// (a broken file, a file deleted while playing), the kept whole-frame shifts
+// and the grid's snapshot.
+
+#include "PlayerTestSupport.h"
+
+#include "player/CCameraGridView.h"
+#include "player/CCameraTile.h"
+#include "snapshots/SnapshotFolder.h"
+#include "support/TempFolder.h"
+
+#include <QFileInfo>
+#include <QImage>
+#include <QSettings>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+using namespace qvvtest;
+
+namespace {
+
+using Camera = CCameraGridView::Camera;
+
+// A grid shown on its own, as the view's area would hold it.
+struct ShownGrid {
+    CCameraGridView grid;
+    ShownGrid()
+    {
+        grid.setGeometry(0, 0, 800, 400);
+        grid.show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(&grid));
+    }
+    ~ShownGrid() { grid.CloseCameras(); }
+};
+
+bool Playing(const CCameraGridView& grid, int nCamera)
+{
+    return grid.Tile(nCamera)->IsEnginePlaying() && grid.Tile(nCamera)->EngineTime() > 0;
+}
+
+TEST(CameraGrid, TwoCamerasSideBySideWithLabelsAndOneTransport)
+{
+    ShownGrid shown;
+    CCameraGridView& grid = shown.grid;
+    grid.ShowCameras(QStringLiteral("Event A"), {{QStringLiteral("1"), ClipWithSubtitles(), std::nullopt},
+                                                 {QStringLiteral("2"), ClipWithSubtitles(), std::nullopt}});
+    ASSERT_EQ(grid.CameraCount(), 2);
+    ASSERT_TRUE(WaitUntil([&] { return Playing(grid, 0) && Playing(grid, 1); }));
+    // Side by side, each half of the area.
+    const QRect rc0 = grid.Tile(0)->geometry();
+    const QRect rc1 = grid.Tile(1)->geometry();
+    EXPECT_EQ(rc0.top(), rc1.top());
+    EXPECT_EQ(rc0.width(), 400);
+    EXPECT_EQ(rc1.left(), 400);
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_TRUE(grid.Tile(i)->Caption().startsWith(QString::number(i + 1) + QStringLiteral("   00:00:0")))
+            << grid.Tile(i)->Caption().toStdString();
+        EXPECT_TRUE(grid.Tile(i)->Caption().endsWith(QStringLiteral("clock unknown: aligned on start")));
+    }
+
+    // Pause stops both at one shared time; step moves both on.
+    grid.Pause();
+    ASSERT_TRUE(
+        WaitUntil([&] { return !grid.Tile(0)->IsEnginePlaying() && !grid.Tile(1)->IsEnginePlaying(); }));
+    QTest::qWait(500);
+    const std::int64_t nShared = grid.SharedTime();
+    QTest::qWait(300);
+    EXPECT_EQ(grid.SharedTime(), nShared);
+    EXPECT_NEAR(grid.Tile(0)->EngineTime(), grid.Tile(1)->EngineTime(), 40);
+    grid.StepForward();
+    EXPECT_EQ(grid.SharedTime(), nShared + 40);
+    grid.StepBack();
+    EXPECT_EQ(grid.SharedTime(), nShared);
+
+    // Double click enlarges one camera, and again returns to the grid.
+    QTest::mouseDClick(grid.Tile(1), Qt::LeftButton);
+    EXPECT_EQ(grid.EnlargedCamera(), 1);
+    EXPECT_EQ(grid.FocusedCamera(), 1);
+    EXPECT_FALSE(grid.Tile(0)->isVisible());
+    EXPECT_EQ(grid.Tile(1)->geometry(), grid.rect());
+    QTest::mouseDClick(grid.Tile(1), Qt::LeftButton);
+    EXPECT_EQ(grid.EnlargedCamera(), -1);
+    EXPECT_TRUE(grid.Tile(0)->isVisible());
+    EXPECT_EQ(grid.Tile(1)->geometry(), rc1);
+
+    // Play again lets both go from where they stood.
+    grid.Play();
+    ASSERT_TRUE(WaitUntil([&] { return Playing(grid, 0) && Playing(grid, 1); }));
+    EXPECT_GE(grid.SharedTime(), nShared);
+}
+
+TEST(CameraGrid, CameraOutsideItsRecordingShowsNotRecording)
+{
+    ShownGrid shown;
+    CCameraGridView& grid = shown.grid;
+    // 1 s and 2 s, aligned on their starts: after 1 s the short one has
+    // ended, and a seek back brings it back.
+    grid.ShowCameras(QStringLiteral("Event B"),
+                     {{QStringLiteral("short"), ShortClip(), std::nullopt},
+                      {QStringLiteral("long"), ClipWithoutSubtitles(), std::nullopt}});
+    ASSERT_TRUE(WaitUntil([&] { return grid.SharedTime() > 1300; }));
+    EXPECT_EQ(grid.Tile(0)->IdleText(), QStringLiteral("not recording at this time"));
+    EXPECT_FALSE(grid.Tile(0)->IsRecording());
+    EXPECT_TRUE(grid.Tile(1)->IsRecording());
+    EXPECT_FALSE(grid.Tile(1)->IsFailed());
+    grid.Pause();
+    grid.SeekToFraction(0.1);
+    EXPECT_TRUE(grid.Tile(0)->IsRecording());
+    EXPECT_TRUE(grid.Tile(0)->IdleText().isEmpty());
+}
+
+TEST(CameraGrid, FailingCamerasShowTheirErrorWhileTheOthersPlayOn)
+{
+    TempFolder folder("qvv-grid-gone");
+    const std::string strCopy = folder.Path("deleted.mp4");
+    std::filesystem::copy_file(ClipWithSubtitles(), strCopy);
+    ShownGrid shown;
+    CCameraGridView& grid = shown.grid;
+    grid.ShowCameras(QStringLiteral("Event C"),
+                     {{QStringLiteral("good"), ClipWithSubtitles(), std::nullopt},
+                      {QStringLiteral("broken"), BrokenClip(), std::nullopt},
+                      {QStringLiteral("deleted"), strCopy, std::nullopt},
+                      {QStringLiteral("missing"), folder.Path("none.mp4"), std::nullopt}});
+    ASSERT_TRUE(WaitUntil([&] { return grid.Tile(1)->IsFailed() && Playing(grid, 0) && Playing(grid, 2); }));
+    EXPECT_TRUE(grid.Tile(1)->IdleText().startsWith(QStringLiteral("Unable to play")));
+    EXPECT_TRUE(grid.Tile(3)->IsFailed());
+    std::filesystem::remove(strCopy);
+    ASSERT_TRUE(WaitUntil([&] { return grid.Tile(2)->IsFailed(); }, 5000));
+    EXPECT_TRUE(grid.Tile(2)->IdleText().endsWith(QStringLiteral("The file is gone.")));
+    const std::int64_t nTime = grid.Tile(0)->EngineTime();
+    EXPECT_TRUE(WaitUntil([&] { return grid.Tile(0)->EngineTime() > nTime + 300; }));
+    EXPECT_FALSE(grid.Tile(0)->IsFailed());
+}
+
+TEST(CameraGrid, WholeFrameShiftIsKeptPerEventAndShownInTheLabelAndSnapshot)
+{
+    ShownGrid shown;
+    CCameraGridView& grid = shown.grid;
+    const std::vector<Camera> arrCameras{{QStringLiteral("front/1"), ClipWithSubtitles(), std::nullopt},
+                                         {QStringLiteral("2"), ClipWithSubtitles(), std::nullopt}};
+    grid.ShowCameras(QStringLiteral("Event = D"), arrCameras);
+    ASSERT_TRUE(WaitUntil([&] { return Playing(grid, 0) && Playing(grid, 1); }));
+    grid.Pause();
+    grid.ShiftFocused(2);
+    grid.ShiftFocused(1);
+    EXPECT_EQ(grid.Clock().At(0).nOffsetFrames, 3);
+    EXPECT_TRUE(grid.Tile(0)->Caption().endsWith(QStringLiteral("shifted +3 frames")));
+    EXPECT_FALSE(grid.Tile(1)->Caption().contains(QStringLiteral("shifted")));
+    // The name with '/' and '=' is one key, not a group.
+    EXPECT_EQ(QSettings().value(QStringLiteral("CameraOffsets/Event%20%3D%20D/front%2F1")).toInt(), 3);
+
+    QSignalSpy taken(&grid, &CCameraGridView::SnapshotTaken);
+    grid.SnapshotFocused();
+    ASSERT_EQ(taken.size(), 1);
+    EXPECT_TRUE(taken[0][1].toString().endsWith(QStringLiteral("(camera shifted +3 frames)")));
+
+    // The same event again has it; another event does not.
+    grid.ShowCameras(QStringLiteral("Event = D"), arrCameras);
+    EXPECT_EQ(grid.Clock().At(0).nOffsetFrames, 3);
+    grid.ShowCameras(QStringLiteral("Event E"), arrCameras);
+    EXPECT_EQ(grid.Clock().At(0).nOffsetFrames, 0);
+    grid.ShowCameras(QStringLiteral("Event = D"), arrCameras);
+    grid.ShiftFocused(-3);
+    EXPECT_FALSE(QSettings().contains(QStringLiteral("CameraOffsets/Event%20%3D%20D/front%2F1")));
+}
+
+TEST(CameraGrid, GridSnapshotHasEveryCameraWithItsLabelAndSaysSo)
+{
+    ShownGrid shown;
+    CCameraGridView& grid = shown.grid;
+    grid.ShowCameras(QStringLiteral("Event F"), {{QStringLiteral("1"), ClipWithSubtitles(), std::nullopt},
+                                                 {QStringLiteral("2"), BrokenClip(), std::nullopt},
+                                                 {QStringLiteral("3"), ClipWithSubtitles(), std::nullopt}});
+    ASSERT_TRUE(WaitUntil([&] { return Playing(grid, 0) && Playing(grid, 2) && grid.Tile(1)->IsFailed(); }));
+    grid.Pause();
+    QTest::qWait(300);
+    QSignalSpy taken(&grid, &CCameraGridView::SnapshotTaken);
+    grid.SnapshotGrid();
+    ASSERT_EQ(taken.size(), 1);
+    EXPECT_TRUE(taken[0][3].toBool());
+    const QString strName = taken[0][1].toString();
+    EXPECT_TRUE(strName.startsWith(QStringLiteral("All cameras of Event F (1: ")));
+    EXPECT_TRUE(strName.contains(QStringLiteral("; 3: ")));
+    const QImage picture(taken[0][0].toString());
+    ASSERT_FALSE(picture.isNull());
+    // Three cameras as 2 x 2 parts, each at least the size a camera's
+    // picture has on the screen, each with its 28-pixel line under it.
+    ASSERT_EQ(picture.width() % 2, 0);
+    ASSERT_EQ(picture.height() % 2, 0);
+    const int nCellWidth = picture.width() / 2;
+    const int nCellHeight = picture.height() / 2 - 28;
+    EXPECT_GE(nCellWidth, 320);
+    EXPECT_GE(nCellHeight, 160);
+    const auto whiteIn = [&](const QRect& rc) {
+        int nWhite = 0;
+        for (int y = rc.top(); y <= rc.bottom(); ++y)
+            for (int x = rc.left(); x <= rc.right(); ++x)
+                nWhite += qGray(picture.pixel(x, y)) > 200 ? 1 : 0;
+        return nWhite;
+    };
+    // The lines under the parts hold text; the empty fourth part does not.
+    const int nSecondRow = nCellHeight + 28;
+    EXPECT_GT(whiteIn(QRect(0, nCellHeight, nCellWidth, 28)), 20);
+    EXPECT_GT(whiteIn(QRect(nCellWidth, nCellHeight, nCellWidth, 28)), 20);
+    EXPECT_GT(whiteIn(QRect(0, nSecondRow + nCellHeight, nCellWidth, 28)), 20);
+    EXPECT_EQ(whiteIn(QRect(nCellWidth, nSecondRow, nCellWidth, nCellHeight + 28)), 0);
+    // The broken camera's part says why it has no picture.
+    EXPECT_GT(whiteIn(QRect(nCellWidth, 0, nCellWidth, nCellHeight)), 20);
+    // The scratch pictures of the cameras are gone.
+    for (int i = 0; i < 3; ++i)
+        EXPECT_FALSE(QFileInfo::exists(taken[0][0].toString() + QStringLiteral(".camera%1.png").arg(i)));
+}
+
+} // namespace
