@@ -56,7 +56,9 @@ TEST(ManifestLine, LinesAreReadAsTheChecksumToolsWriteThem)
 TEST(ManifestLine, WrittenLinesReadBackToTheSamePath)
 {
     for (const std::string path :
-         {"plain/video.mp4", "back\\slash.mp4", "line\nbreak.mp4", "a \"quoted\" name.mp4"}) {
+         {"plain/video.mp4", "back\\slash.mp4", "line\nbreak.mp4", "a \"quoted\" name.mp4",
+          // A carriage return at the end would be taken for a line ending's.
+          "return\r", "back\\slash and return\r", "mid\rdle.mp4"}) {
         std::string line = FormatManifestLine(kHash, path);
         ASSERT_EQ(line.back(), '\n');
         line.pop_back();
