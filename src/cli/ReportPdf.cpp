@@ -73,15 +73,13 @@ bool LooksLikePackage(const std::string& folder)
            !CPackageManifest::FindManifest(folder).empty();
 }
 
-// The files of the event the log belongs to: the log's event is looked for
-// in `packageDir`, or else in the folder above the log's folder or the one
-// above that when it looks like a package (the log lies in its event folder
-// or one below it). A log found in no package gives only itself.
-ReportEventFiles FilesOfLogEvent(const std::string& logFile, const std::optional<std::string>& givenPackage,
-                                 std::ostream& err)
+// The packages the log may belong to: `givenPackage`, or else the folder
+// above the log's folder or the one above that when it looks like a package
+// (the log lies in its event folder or one below it).
+std::vector<std::string> PackagesOfLog(const std::string& logFile,
+                                       const std::optional<std::string>& givenPackage)
 {
     namespace fs = std::filesystem;
-    CHashProgress progress(err, ErrorIsTerminal());
     std::vector<std::string> candidates;
     if (givenPackage) {
         candidates.push_back(*givenPackage);
@@ -94,7 +92,17 @@ ReportEventFiles FilesOfLogEvent(const std::string& logFile, const std::optional
                 candidates.push_back(folder.string());
         }
     }
-    for (const std::string& packageDir : candidates) {
+    return candidates;
+}
+
+// The files of the event the log belongs to, looked for in the packages of
+// the log. A log found in no package gives only itself.
+ReportEventFiles FilesOfLogEvent(const std::string& logFile, const std::optional<std::string>& givenPackage,
+                                 std::ostream& err)
+{
+    namespace fs = std::filesystem;
+    CHashProgress progress(err, ErrorIsTerminal());
+    for (const std::string& packageDir : PackagesOfLog(logFile, givenPackage)) {
         VideoLibrary library;
         LoadVideoLibrary(packageDir, library);
         for (const auto& event : library) {
@@ -152,6 +160,14 @@ int WriteAuditReportPdf(const std::string& logFile, const std::optional<std::str
             << ": will not write into the folder of the audit log, which is part of the package; "
                "choose a place outside it\n";
         return kExitOutputError;
+    }
+    // Nor into the package itself, named or found above the log.
+    for (const std::string& package : PackagesOfLog(logFile, packageDir)) {
+        if (IsInsideFolder(outFile, package)) {
+            err << "qvvinspect: " << TerminalText(outFile) << ": will not write into the package folder "
+                << TerminalText(package) << "; choose a place outside it\n";
+            return kExitOutputError;
+        }
     }
     if (!shown.failure.empty()) {
         out << "Audit Log for this View is not available (" << shown.failure << "). No report written.\n";

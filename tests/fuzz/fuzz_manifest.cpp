@@ -68,7 +68,7 @@ const std::string& EmptyPackage()
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* pData, std::size_t nSize)
 {
-    static FuzzInputFile file(".sha256");
+    static FuzzInputFile file(".list");
     const std::string& strPath = file.Hold(pData, nSize);
     const std::string_view text(reinterpret_cast<const char*>(pData), nSize);
 
