@@ -96,9 +96,10 @@ std::vector<std::string> PackagesOfLog(const std::string& logFile,
 }
 
 // The files of the event the log belongs to, looked for in the packages of
-// the log. A log found in no package gives only itself.
+// the log; `foundPackage` is the one that holds the log's event. A log found
+// in no package gives only itself.
 ReportEventFiles FilesOfLogEvent(const std::string& logFile, const std::optional<std::string>& givenPackage,
-                                 std::ostream& err)
+                                 std::ostream& err, std::string& foundPackage)
 {
     namespace fs = std::filesystem;
     CHashProgress progress(err, ErrorIsTerminal());
@@ -117,6 +118,7 @@ ReportEventFiles FilesOfLogEvent(const std::string& logFile, const std::optional
                     wanted.insert(PackageRelativePath(packageDir, file.path));
                 manifest.Load(manifestPath, packageDir, wanted);
             }
+            foundPackage = packageDir;
             return ReportEventFiles{
                 CheckEventFiles(*event, packageDir, manifestPath.empty() ? nullptr : &manifest, progress),
                 manifest.GetName()};
@@ -161,17 +163,20 @@ int WriteAuditReportPdf(const std::string& logFile, const std::optional<std::str
                "choose a place outside it\n";
         return kExitOutputError;
     }
-    // Nor into the package itself, named or found above the log.
-    for (const std::string& package : PackagesOfLog(logFile, packageDir)) {
-        if (IsInsideFolder(outFile, package)) {
+    if (!shown.failure.empty()) {
+        out << "Audit Log for this View is not available (" << shown.failure << "). No report written.\n";
+        return kExitOk;
+    }
+    // Nor into the package itself: the one named, or the one above the log
+    // that holds the log's event.
+    std::string foundPackage;
+    const ReportEventFiles files = FilesOfLogEvent(logFile, packageDir, err, foundPackage);
+    for (const std::string& package : {packageDir.value_or(std::string()), foundPackage}) {
+        if (!package.empty() && IsInsideFolder(outFile, package)) {
             err << "qvvinspect: " << TerminalText(outFile) << ": will not write into the package folder "
                 << TerminalText(package) << "; choose a place outside it\n";
             return kExitOutputError;
         }
-    }
-    if (!shown.failure.empty()) {
-        out << "Audit Log for this View is not available (" << shown.failure << "). No report written.\n";
-        return kExitOk;
     }
     CAuditLog& log = shown.record.m_log;
     CAuditRowModel& rows = shown.rows;
@@ -189,7 +194,6 @@ int WriteAuditReportPdf(const std::string& logFile, const std::optional<std::str
         return kExitOutputError;
     }
 
-    const ReportEventFiles files = FilesOfLogEvent(logFile, packageDir, err);
     int pages = 0;
     const ReportPrintResult result =
         PrintAuditReportPdf(file, rows, log.GetRecordingEventID(),

@@ -217,8 +217,10 @@ TEST_F(InspectReport, FailuresLeaveNoFileAndNeverTouchTheLog)
 TEST_F(InspectReport, NoReportGoesIntoThePackageOfItsLog)
 {
     // A package found above the log's event folder by its marker, and one
-    // named with --package that has none.
+    // named with --package that has none; each holds the log's event.
     m_folder.File("marked/case.qvplayer", "");
+    m_folder.File("marked/EVT/EVT_0001.mp4", "");
+    m_folder.File("named/EVT/EVT_0001.mp4", "");
     const std::string marked = m_folder.File("marked/EVT/EVT.qvva", Document(ManyImports(3)));
     const std::string named = m_folder.File("named/EVT/EVT.qvva", Document(ManyImports(3)));
     m_folder.Link("into", "marked");
