@@ -49,21 +49,6 @@ bool IsSoundEntry(const ManifestEntry& entry)
     return true;
 }
 
-// An empty folder standing for the package: every listed path is missing.
-const std::string& EmptyPackage()
-{
-    static const std::string s_folder = [] {
-        const char* strFolder = std::getenv("TMPDIR");
-        std::string strPath = std::string(strFolder != nullptr && *strFolder != '\0' ? strFolder : "/tmp") +
-                              "/qvv-fuzz-package-XXXXXX";
-        if (::mkdtemp(strPath.data()) == nullptr)
-            std::abort();
-        std::atexit([] { ::rmdir(EmptyPackage().c_str()); });
-        return strPath;
-    }();
-    return s_folder;
-}
-
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* pData, std::size_t nSize)
@@ -128,7 +113,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* pData, std::size_t nSi
         std::abort();
 
     // The package's view: every other entry is asked about, the rest is
-    // missing from the empty package.
+    // missing from the package, here a plain file, which holds nothing (and
+    // leaves nothing behind: libFuzzer ends without running destructors).
     std::unordered_set<std::string> wanted;
     for (std::size_t i = 0; i < arrEntries.size(); i += 2)
         wanted.insert(arrEntries[i].path);
@@ -144,7 +130,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* pData, std::size_t nSi
             ++nBad;
     }
     CPackageManifest manifest;
-    if (!manifest.Load(strPath, EmptyPackage(), wanted))
+    if (!manifest.Load(strPath, strPath, wanted))
         std::abort();
     for (const auto& [strListed, strHash] : expected) {
         const std::string* pExpected = manifest.ExpectedFor(strListed);
