@@ -54,4 +54,4 @@ ffmpeg -hide_banner -loglevel error -y \
 mkdir -p "$work/home"
 HOME="$work/home" QVV_BENCH_CLIP="$recording" QVV_BENCH_COUNT="$count" "$program" \
     --gtest_also_run_disabled_tests --gtest_filter='SnapshotBenchmark.*' 2>/dev/null |
-    grep -E '^(snapshots|median|threads|resident|allowed|the engine)'
+    grep -E '^(snapshots|median|threads|resident|allowed|the engine|the allocator)'

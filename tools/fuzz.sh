@@ -12,7 +12,7 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
-targets=(fuzz_audit_log fuzz_video_metadata)
+targets=(fuzz_audit_log fuzz_video_metadata fuzz_manifest)
 
 if [[ ${1:-} == --list ]]; then
     printf '%s\n' "${targets[@]}"

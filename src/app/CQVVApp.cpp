@@ -78,9 +78,19 @@ CMainFrame* CQVVApp::GetMainFrame() const
 
 CQVVApp::CQVVApp() = default;
 
+QStringList CQVVApp::EvidenceFolders() const
+{
+    QStringList arrFolders;
+    if (!m_strBaseFolder.empty())
+        arrFolders << QString::fromStdString(m_strBaseFolder);
+    if (m_pDocument != nullptr && !m_pDocument->GetVideoPath().empty())
+        arrFolders << QString::fromStdString(
+            std::filesystem::path(m_pDocument->GetVideoPath()).parent_path().string());
+    return arrFolders;
+}
+
 CQVVApp::~CQVVApp()
 {
-    SetEvidenceFoldersSource({});
     delete m_pMainFrame.data();
     ::ClearVideoLibrary(m_arrFolders);
 }
@@ -329,16 +339,8 @@ CMainFrame* CQVVApp::CreateMainFrame(std::vector<std::string> arrEngineArguments
     // in snapshots, the event's files in a printed audit report. No output
     // goes into the package or the played video's folder.
     CPackageIntegrity* pIntegrity = AttachIntegrity(frame, [this] { return m_strBaseFolder; });
-    SetEvidenceFoldersSource([this] {
-        QStringList arrFolders;
-        if (!m_strBaseFolder.empty())
-            arrFolders << QString::fromStdString(m_strBaseFolder);
-        if (m_pDocument != nullptr && !m_pDocument->GetVideoPath().empty())
-            arrFolders << QString::fromStdString(
-                std::filesystem::path(m_pDocument->GetVideoPath()).parent_path().string());
-        return arrFolders;
-    });
-    const auto prepareAuditLog = [pIntegrity](CAuditLogDlg& dialog) {
+    pSnapshots->SetEvidenceFolders([this] { return EvidenceFolders(); });
+    const auto prepareAuditLog = [this, pIntegrity](CAuditLogDlg& dialog) {
         dialog.SetEvidenceFolders(EvidenceFolders());
         dialog.SetEventFiles([pIntegrity] { return pIntegrity->CurrentEventFilesNow(); });
     };

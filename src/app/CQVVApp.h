@@ -5,6 +5,7 @@
 
 #include <QObject>
 #include <QPointer>
+#include <QStringList>
 
 #include <atomic>
 #include <memory>
@@ -78,6 +79,9 @@ class CQVVApp : public QObject {
     const bool m_bHiColorIcons = true;
 
   private:
+    // The open package and the played video's folder, as they are now: no
+    // output of the windows may go there.
+    QStringList EvidenceFolders() const;
     bool CheckPluginsFolder(const std::string& strProgramFolder);
     void ReadPackageArgument(const CommandLine& line);
     void ShowSplashText(const char* strText);

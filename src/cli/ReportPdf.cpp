@@ -73,15 +73,13 @@ bool LooksLikePackage(const std::string& folder)
            !CPackageManifest::FindManifest(folder).empty();
 }
 
-// The files of the event the log belongs to: the log's event is looked for
-// in `packageDir`, or else in the folder above the log's folder or the one
-// above that when it looks like a package (the log lies in its event folder
-// or one below it). A log found in no package gives only itself.
-ReportEventFiles FilesOfLogEvent(const std::string& logFile, const std::optional<std::string>& givenPackage,
-                                 std::ostream& err)
+// The packages the log may belong to: `givenPackage`, or else the folder
+// above the log's folder or the one above that when it looks like a package
+// (the log lies in its event folder or one below it).
+std::vector<std::string> PackagesOfLog(const std::string& logFile,
+                                       const std::optional<std::string>& givenPackage)
 {
     namespace fs = std::filesystem;
-    CHashProgress progress(err, ErrorIsTerminal());
     std::vector<std::string> candidates;
     if (givenPackage) {
         candidates.push_back(*givenPackage);
@@ -94,7 +92,18 @@ ReportEventFiles FilesOfLogEvent(const std::string& logFile, const std::optional
                 candidates.push_back(folder.string());
         }
     }
-    for (const std::string& packageDir : candidates) {
+    return candidates;
+}
+
+// The files of the event the log belongs to, looked for in the packages of
+// the log; `foundPackage` is the one that holds the log's event. A log found
+// in no package gives only itself.
+ReportEventFiles FilesOfLogEvent(const std::string& logFile, const std::optional<std::string>& givenPackage,
+                                 std::ostream& err, std::string& foundPackage)
+{
+    namespace fs = std::filesystem;
+    CHashProgress progress(err, ErrorIsTerminal());
+    for (const std::string& packageDir : PackagesOfLog(logFile, givenPackage)) {
         VideoLibrary library;
         LoadVideoLibrary(packageDir, library);
         for (const auto& event : library) {
@@ -109,6 +118,7 @@ ReportEventFiles FilesOfLogEvent(const std::string& logFile, const std::optional
                     wanted.insert(PackageRelativePath(packageDir, file.path));
                 manifest.Load(manifestPath, packageDir, wanted);
             }
+            foundPackage = packageDir;
             return ReportEventFiles{
                 CheckEventFiles(*event, packageDir, manifestPath.empty() ? nullptr : &manifest, progress),
                 manifest.GetName()};
@@ -157,6 +167,17 @@ int WriteAuditReportPdf(const std::string& logFile, const std::optional<std::str
         out << "Audit Log for this View is not available (" << shown.failure << "). No report written.\n";
         return kExitOk;
     }
+    // Nor into the package itself: the one named, or the one above the log
+    // that holds the log's event.
+    std::string foundPackage;
+    const ReportEventFiles files = FilesOfLogEvent(logFile, packageDir, err, foundPackage);
+    for (const std::string& package : {packageDir.value_or(std::string()), foundPackage}) {
+        if (!package.empty() && IsInsideFolder(outFile, package)) {
+            err << "qvvinspect: " << TerminalText(outFile) << ": will not write into the package folder "
+                << TerminalText(package) << "; choose a place outside it\n";
+            return kExitOutputError;
+        }
+    }
     CAuditLog& log = shown.record.m_log;
     CAuditRowModel& rows = shown.rows;
     if (!rows.IsExpanded())
@@ -173,7 +194,6 @@ int WriteAuditReportPdf(const std::string& logFile, const std::optional<std::str
         return kExitOutputError;
     }
 
-    const ReportEventFiles files = FilesOfLogEvent(logFile, packageDir, err);
     int pages = 0;
     const ReportPrintResult result =
         PrintAuditReportPdf(file, rows, log.GetRecordingEventID(),

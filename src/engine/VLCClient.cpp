@@ -3,6 +3,7 @@
 #include "engine/DebugOutput.h"
 #include "engine/EngineEnvironment.h"
 #include "engine/EngineSource.h"
+#include "engine/VdpauBackend.h"
 
 #include <chrono>
 #include <new>
@@ -21,7 +22,8 @@ const char* const kUnknownText =
 
 CVLCClient::CVLCClient(bool bDebug, const std::atomic<bool>& bClosing, MessageBoxCallback showMessage,
                        std::vector<std::string> arrExtraArguments)
-    : m_bClosing(bClosing), m_showMessage(std::move(showMessage))
+    : m_bClosing(bClosing), m_showMessage(std::move(showMessage)),
+      m_strDecoderOption(HardwareDecodingOption(bDebug))
 {
     try {
         const std::vector<const char*> arrBase = BaseEngineArguments();
@@ -119,6 +121,17 @@ void CVLCClient::ShowMessage(const std::string& strText) const
     WriteDebugOutput(std::string(kCaption) + " " + strText + "\n");
 }
 
+VlcMediaPtr CVLCClient::NewMedia(const char* strOperation, const std::string& strSource, bool bLocation)
+{
+    VlcMediaPtr pMedia(Engine(strOperation, [&] {
+        return bLocation ? libvlc_media_new_location(m_pInstance.get(), strSource.c_str())
+                         : libvlc_media_new_path(m_pInstance.get(), strSource.c_str());
+    }));
+    if (pMedia && !m_strDecoderOption.empty())
+        libvlc_media_add_option(pMedia.get(), m_strDecoderOption.c_str());
+    return pMedia;
+}
+
 void CVLCClient::LoadMedia(const std::string& strPath)
 {
     std::lock_guard<std::mutex> switchGuard(m_switchLock);
@@ -133,8 +146,7 @@ void CVLCClient::LoadMedia(const std::string& strPath)
     if (!m_pInstance)
         return;
 
-    VlcMediaPtr pMedia(Engine("CVLCClient::LoadMedia",
-                              [&] { return libvlc_media_new_path(m_pInstance.get(), strPath.c_str()); }));
+    VlcMediaPtr pMedia = NewMedia("CVLCClient::LoadMedia", strPath, false);
 
     if (m_pPlayer) {
         libvlc_media_player_set_media(m_pPlayer.get(), nullptr);
@@ -610,10 +622,7 @@ void CVLCClient::StartNextPending(std::uint64_t nRequest, const std::shared_futu
     }
 
     // Sub-items are reported as MRLs; a plain path is opened as a path.
-    VlcMediaPtr pMedia(Engine("CVLCClient::BeginAsyncPlayback", [&] {
-        return HasUrlScheme(strEntry) ? libvlc_media_new_location(m_pInstance.get(), strEntry.c_str())
-                                      : libvlc_media_new_path(m_pInstance.get(), strEntry.c_str());
-    }));
+    VlcMediaPtr pMedia = NewMedia("CVLCClient::BeginAsyncPlayback", strEntry, HasUrlScheme(strEntry));
     if (!pMedia)
         return;
     if (m_queuedStartHook)

@@ -171,6 +171,9 @@ class CVLCClient {
     VlcMediaPtr RetainedMedia();
     int FirstSubtitleTrack();
     void ShowMessage(const std::string& strText) const;
+    // A media of the client's engine for a path or a location, with the
+    // options every media of the view gets; null when the engine failed.
+    VlcMediaPtr NewMedia(const char* strOperation, const std::string& strSource, bool bLocation);
 
     template <typename Call>
     auto Engine(const char* strOperation, Call&& call,
@@ -208,4 +211,7 @@ class CVLCClient {
     const std::atomic<bool>& m_bClosing;
     MessageBoxCallback m_showMessage;
     std::function<void()> m_queuedStartHook;
+    // Given to every media: the hardware decoders' choice (VdpauBackend.h);
+    // set in the constructor, read-only after.
+    std::string m_strDecoderOption;
 };

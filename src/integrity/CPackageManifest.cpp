@@ -12,6 +12,18 @@
 #include <cstdlib>
 #include <memory>
 
+namespace {
+
+// A listed path that names nothing in the package: no such entry, a file
+// where a folder is named, or a name longer than the system allows, which
+// no file in the package can have.
+bool IsAbsent(int error)
+{
+    return error == ENOENT || error == ENOTDIR || error == ENAMETOOLONG;
+}
+
+} // namespace
+
 std::string CPackageManifest::FindManifest(const std::string& packageDir)
 {
     CJFile files;
@@ -74,8 +86,7 @@ bool CPackageManifest::Load(const std::string& manifestPath, const std::string& 
         // Looked up, never opened: a name that leads out of the package
         // through a link is only ever seen by its own folder entry.
         struct stat st {};
-        if (::lstat(CPath::Join(packageDir, entry.path).c_str(), &st) != 0 &&
-            (errno == ENOENT || errno == ENOTDIR)) {
+        if (::lstat(CPath::Join(packageDir, entry.path).c_str(), &st) != 0 && IsAbsent(errno)) {
             ++m_missingCount;
             if (m_missing.size() < kMaxKeptReports)
                 m_missing.push_back(entry.path);
@@ -118,7 +129,7 @@ bool ResolveInsidePackage(const std::string& packageRealDir, const std::string& 
     const std::unique_ptr<char, decltype(&std::free)> real(
         ::realpath(CPath::Join(packageRealDir, relativePath).c_str(), nullptr), &std::free);
     if (!real) {
-        missing = errno == ENOENT || errno == ENOTDIR;
+        missing = IsAbsent(errno);
         return false;
     }
     resolved = real.get();

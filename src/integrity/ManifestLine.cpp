@@ -132,7 +132,9 @@ ParsedManifestLine ParseManifestLine(std::string_view line)
 
 std::string FormatManifestLine(std::string_view sha256, std::string_view path)
 {
-    const bool escape = path.find_first_of("\\\n") != std::string_view::npos;
+    // A carriage return is escaped too: left as it is at the end of a name,
+    // a reader takes it for part of a line ending and drops it.
+    const bool escape = path.find_first_of("\\\n\r") != std::string_view::npos;
     std::string line;
     line.reserve(sha256.size() + path.size() + 4);
     if (escape)
@@ -144,6 +146,8 @@ std::string FormatManifestLine(std::string_view sha256, std::string_view path)
             line.append("\\\\");
         else if (escape && c == '\n')
             line.append("\\n");
+        else if (escape && c == '\r')
+            line.append("\\r");
         else
             line.push_back(c);
     }

@@ -5,7 +5,8 @@
 
 // One line of a checksum list in the form the common checksum tools write
 // and check: "HASH  path" (or "HASH *path"), with a leading backslash when
-// the path holds a backslash or a line break written as "\\" and "\n"; the
+// the path holds a backslash, a line break or a carriage return, written as
+// "\\", "\n" and "\r"; the
 // tagged form "SHA256 (path) = HASH" is read too. Lines starting with '#'
 // and empty lines are no entries.
 struct ManifestEntry {

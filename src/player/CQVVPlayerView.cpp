@@ -3,7 +3,6 @@
 #include "auditdlg/CAuditLogDlg.h"
 #include "engine/VLCClient.h"
 #include "gui/AppMessages.h"
-#include "gui/EvidenceFolders.h"
 #include "gui/PackageText.h"
 #include "player/CAddPanel.h"
 #include "player/CElidedLabel.h"
@@ -816,7 +815,6 @@ void CQVVPlayerView::OnViewAuditLog(const CAuditLog* pLog, const std::function<v
     }
     {
         CAuditLogDlg dialog(*pLog, this);
-        dialog.SetEvidenceFolders(EvidenceFolders());
         if (prepare)
             prepare(dialog);
         dialog.exec();

@@ -170,11 +170,11 @@ bool CSnapShot::WritePicture(const QString& strPath, CImageEx::Format format, QS
     return CImageEx::Save(full, strPath, format, Description(), strError);
 }
 
-void CSnapShot::SaveAs(QWidget* pParent)
+void CSnapShot::SaveAs(QWidget* pParent, const QStringList& arrEvidenceFolders)
 {
     COutputFileDialog dialog(pParent, QStringLiteral("Save As:"), QDir::homePath(),
                              QStringLiteral("JPG File (*.jpg);;PNG File (*.png);;TIFF File (*.tiff)"),
-                             EvidenceFolders());
+                             arrEvidenceFolders);
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);
     dialog.setDefaultSuffix(QStringLiteral("jpg"));
@@ -254,14 +254,14 @@ void CSnapShot::DrawPage(QPainter& painter, const QRect& pageRect) const
     painter.restore();
 }
 
-void CSnapShot::PrintSnapshot(QWidget* pParent)
+void CSnapShot::PrintSnapshot(QWidget* pParent, const QStringList& arrEvidenceFolders)
 {
     QPrinter printer(QPrinter::HighResolution);
     printer.setFullPage(true);
     printer.setDocName(QStringLiteral("snapshot"));
     printer.setFromTo(1, 1);
     // A PDF file is one of the printers; never one inside the package.
-    COutputPrintDialog dialog(&printer, EvidenceFolders(), pParent);
+    COutputPrintDialog dialog(&printer, arrEvidenceFolders, pParent);
     dialog.setMinMax(1, 1);
     dialog.setFromTo(1, 1);
     dialog.setOption(QAbstractPrintDialog::PrintPageRange, false);

@@ -6,6 +6,7 @@
 #include <QRect>
 #include <QSize>
 #include <QString>
+#include <QStringList>
 
 #include <cstdint>
 
@@ -53,8 +54,9 @@ class CSnapShot {
     QRect FitRect(const QRect& rcAvailable) const;
     static QSize FitSize(int nWidth, int nHeight, int nPictureWidth, int nPictureHeight);
 
-    // Asks for a file and writes the picture as JPEG, PNG or TIFF.
-    void SaveAs(QWidget* pParent = nullptr);
+    // Asks for a file and writes the picture as JPEG, PNG or TIFF; a file
+    // inside one of arrEvidenceFolders is refused.
+    void SaveAs(QWidget* pParent, const QStringList& arrEvidenceFolders);
     // The format and the final path for a name the user chose: "png" gives
     // PNG, "tiff" TIFF, "jpg" JPEG, exactly and case-sensitively; any other
     // extension (or none) gives JPEG under the name with ".jpg" instead.
@@ -65,8 +67,9 @@ class CSnapShot {
     // What saved files say about this snapshot.
     CImageDescription Description() const;
 
-    // Asks for a printer and prints the one page.
-    void PrintSnapshot(QWidget* pParent = nullptr);
+    // Asks for a printer and prints the one page; a PDF file inside one of
+    // arrEvidenceFolders is refused.
+    void PrintSnapshot(QWidget* pParent, const QStringList& arrEvidenceFolders);
     // Draws the printed page into pageRect (device units of the painter's
     // device, origin at the page's top-left corner).
     void DrawPage(QPainter& painter, const QRect& pageRect) const;

@@ -22,8 +22,9 @@ QRect Units(int x, int y, int cx, int cy)
 
 } // namespace
 
-CSnapShotPreviewDlg::CSnapShotPreviewDlg(CSnapShot* pSnapshot, QWidget* pParent)
-    : QDialog(pParent), m_pSnapshot(pSnapshot)
+CSnapShotPreviewDlg::CSnapShotPreviewDlg(CSnapShot* pSnapshot, QStringList arrEvidenceFolders,
+                                         QWidget* pParent)
+    : QDialog(pParent), m_pSnapshot(pSnapshot), m_arrEvidenceFolders(std::move(arrEvidenceFolders))
 {
     setObjectName(QStringLiteral("SnapShotNotes%1").arg(IDD_SNAPSHOT_NOTES));
     setWindowTitle(QStringLiteral("SnapShot Notes"));
@@ -90,7 +91,7 @@ void CSnapShotPreviewDlg::OnClose()
 void CSnapShotPreviewDlg::OnPrint()
 {
     StoreNotes();
-    m_pSnapshot->PrintSnapshot(this);
+    m_pSnapshot->PrintSnapshot(this, m_arrEvidenceFolders);
 }
 
 void CSnapShotPreviewDlg::OnOK()

@@ -2,6 +2,7 @@
 
 #include <QDialog>
 #include <QString>
+#include <QStringList>
 
 class CImageStatic;
 class CSnapShot;
@@ -11,12 +12,13 @@ class QPushButton;
 // "SnapShot Notes": the snapshot's picture, a summary of up to 45 and
 // details of up to 500 characters, Print and Close. Close (and Esc, and the
 // close box) stores the notes in the snapshot; Print stores them and prints;
-// Enter closes without storing what was edited.
+// Enter closes without storing what was edited. A printed PDF file never
+// goes into one of the evidence folders the dialog is given.
 class CSnapShotPreviewDlg : public QDialog {
     Q_OBJECT
 
   public:
-    explicit CSnapShotPreviewDlg(CSnapShot* pSnapshot, QWidget* pParent = nullptr);
+    CSnapShotPreviewDlg(CSnapShot* pSnapshot, QStringList arrEvidenceFolders, QWidget* pParent = nullptr);
 
     CImageStatic* m_picture = nullptr;
     QPushButton* m_btnPrint = nullptr;
@@ -37,5 +39,6 @@ class CSnapShotPreviewDlg : public QDialog {
     void OnOK();
 
     CSnapShot* m_pSnapshot;
+    QStringList m_arrEvidenceFolders;
     bool m_bClosing = false;
 };

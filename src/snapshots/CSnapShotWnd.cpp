@@ -12,8 +12,10 @@
 #include <QPainter>
 #include <QPainterPath>
 
-CSnapShotWnd::CSnapShotWnd(std::unique_ptr<CSnapShot> pSnapshot, QWidget* pParent, int nId)
-    : QWidget(pParent), m_pSnapshot(std::move(pSnapshot)), m_pNotify(pParent)
+CSnapShotWnd::CSnapShotWnd(std::unique_ptr<CSnapShot> pSnapshot, QWidget* pParent, int nId,
+                           EvidenceFoldersSource evidenceFolders)
+    : QWidget(pParent), m_pSnapshot(std::move(pSnapshot)), m_pNotify(pParent),
+      m_evidenceFolders(std::move(evidenceFolders))
 {
     setObjectName(QStringLiteral("SnapShotWnd%1").arg(nId));
     setProperty("controlId", nId);
@@ -32,9 +34,14 @@ CSnapShotWnd::CSnapShotWnd(std::unique_ptr<CSnapShot> pSnapshot, QWidget* pParen
 
 CSnapShotWnd::~CSnapShotWnd() = default;
 
+QStringList CSnapShotWnd::EvidenceFolders() const
+{
+    return m_evidenceFolders ? m_evidenceFolders() : QStringList();
+}
+
 void CSnapShotWnd::SaveAs()
 {
-    m_pSnapshot->SaveAs(window());
+    m_pSnapshot->SaveAs(window(), EvidenceFolders());
 }
 
 void CSnapShotWnd::Preview()
@@ -44,12 +51,12 @@ void CSnapShotWnd::Preview()
 
 void CSnapShotWnd::Print()
 {
-    m_pSnapshot->PrintSnapshot(window());
+    m_pSnapshot->PrintSnapshot(window(), EvidenceFolders());
 }
 
 void CSnapShotWnd::OpenNotes()
 {
-    CSnapShotPreviewDlg dialog(m_pSnapshot.get(), window());
+    CSnapShotPreviewDlg dialog(m_pSnapshot.get(), EvidenceFolders(), window());
     dialog.exec();
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "gui/EvidenceFolders.h"
+
 #include <QWidget>
 
 #include <memory>
@@ -10,15 +12,19 @@ class CSnapShotButtonWnd;
 // One snapshot on the "Snapshots" page: a 200 x 105 window that draws the
 // picture reduced at its top-left corner and a column of five buttons on its
 // right (save, preview, print, notes, delete). Owns its snapshot record, and
-// so its temporary file.
+// so its temporary file. Saving and printing ask evidenceFolders where no
+// file may go.
 class CSnapShotWnd : public QWidget {
     Q_OBJECT
 
   public:
-    CSnapShotWnd(std::unique_ptr<CSnapShot> pSnapshot, QWidget* pParent, int nId);
+    CSnapShotWnd(std::unique_ptr<CSnapShot> pSnapshot, QWidget* pParent, int nId,
+                 EvidenceFoldersSource evidenceFolders);
     ~CSnapShotWnd() override;
 
     CSnapShot* Snapshot() const { return m_pSnapshot.get(); }
+    // The folders no saved or printed copy may go into, as they are now.
+    QStringList EvidenceFolders() const;
     bool IsRemoved() const { return m_bRemoved; }
 
     // The five actions of the buttons.
@@ -47,4 +53,5 @@ class CSnapShotWnd : public QWidget {
     std::unique_ptr<CSnapShot> m_pSnapshot;
     bool m_bRemoved = false;
     QObject* m_pNotify = nullptr;
+    EvidenceFoldersSource m_evidenceFolders;
 };

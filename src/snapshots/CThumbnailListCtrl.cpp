@@ -88,7 +88,8 @@ void CThumbnailListCtrl::ScrollToPosition(int x, int y)
 CSnapShotWnd* CThumbnailListCtrl::AddSnapshot(std::unique_ptr<CSnapShot> pSnapshot)
 {
     ScrollToPosition(0, 0);
-    auto* pViewer = new CSnapShotWnd(std::move(pSnapshot), widget(), m_arrViewers.GetSize());
+    auto* pViewer =
+        new CSnapShotWnd(std::move(pSnapshot), widget(), m_arrViewers.GetSize(), m_evidenceFolders);
     pViewer->SetNotifyTarget(this);
     m_nNextTop += kGap;
     pViewer->setGeometry(LeftEdge(), m_nNextTop, kViewerWidth, kViewerHeight);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "common/CSortedArray.h"
+#include "gui/EvidenceFolders.h"
 
 #include <QPointer>
 #include <QScrollArea>
@@ -53,6 +54,12 @@ class CThumbnailListCtrl : public QScrollArea {
     // and scrolls back to the top. Returns the viewer.
     CSnapShotWnd* AddSnapshot(std::unique_ptr<CSnapShot> pSnapshot);
 
+    // Where no saved or printed snapshot may go; given to every viewer.
+    void SetEvidenceFolders(EvidenceFoldersSource evidenceFolders)
+    {
+        m_evidenceFolders = std::move(evidenceFolders);
+    }
+
     int GetViewerCount() const { return m_arrViewers.GetSize(); }
     CSnapShotWnd* GetViewer(int nIndex) const { return m_arrViewers[nIndex]; }
     // The widget the viewers live on (its size is the content size).
@@ -83,4 +90,5 @@ class CThumbnailListCtrl : public QScrollArea {
     std::unique_ptr<SnapFileHandler> m_pSnapshotWorker;
     // The failure box while it is shown.
     QPointer<QMessageBox> m_pFailureBox;
+    EvidenceFoldersSource m_evidenceFolders;
 };

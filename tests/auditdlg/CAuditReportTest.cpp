@@ -214,6 +214,46 @@ TEST_F(InspectReport, FailuresLeaveNoFileAndNeverTouchTheLog)
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(m_folder.Path("pkg/EVT")), {}), 2);
 }
 
+TEST_F(InspectReport, NoReportGoesIntoThePackageOfItsLog)
+{
+    // A package found above the log's event folder by its marker, and one
+    // named with --package that has none; each holds the log's event.
+    m_folder.File("marked/case.qvplayer", "");
+    m_folder.File("marked/EVT/EVT_0001.mp4", "");
+    m_folder.File("named/EVT/EVT_0001.mp4", "");
+    const std::string marked = m_folder.File("marked/EVT/EVT.qvva", Document(ManyImports(3)));
+    const std::string named = m_folder.File("named/EVT/EVT.qvva", Document(ManyImports(3)));
+    m_folder.Link("into", "marked");
+    struct Case {
+        std::vector<std::string> arguments;
+        int status;
+        std::string output;
+    };
+    const Case cases[] = {
+        {{"--audit", marked, "--report", m_folder.Path("marked/r.pdf")}, 1, m_folder.Path("marked/r.pdf")},
+        {{"--audit", marked, "--report", m_folder.Path("into/s.pdf")}, 1, m_folder.Path("marked/s.pdf")},
+        {{"--audit", named, "--report", m_folder.Path("named/t.pdf"), "--package", m_folder.Path("named")},
+         1,
+         m_folder.Path("named/t.pdf")},
+        {{"--audit", named, "--report", m_folder.Path("named/u.pdf"), "--package", m_folder.Path("named/")},
+         1,
+         m_folder.Path("named/u.pdf")},
+        // Beside the packages: written.
+        {{"--audit", marked, "--report", m_folder.Path("v.pdf")}, 0, m_folder.Path("v.pdf")},
+        {{"--audit", named, "--report", m_folder.Path("w.pdf"), "--package", m_folder.Path("named")},
+         0,
+         m_folder.Path("w.pdf")},
+    };
+    for (const Case& test : cases) {
+        const qvvtest::ProgramRun run = Report(test.arguments);
+        EXPECT_EQ(run.status, test.status) << test.arguments[3] << ": " << run.err;
+        EXPECT_EQ(std::filesystem::exists(test.output), test.status == 0) << test.output;
+        if (test.status != 0) {
+            EXPECT_NE(run.err.find("package"), std::string::npos) << run.err;
+        }
+    }
+}
+
 TEST_F(InspectReport, ALinkPlantedAtTheReportIsReplacedAndAFifoIsRefused)
 {
     m_folder.Folder("pkg");

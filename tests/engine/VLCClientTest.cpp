@@ -506,6 +506,24 @@ TEST_F(ClientTest, EngineFailuresAreWrittenAsErrorLines)
     EXPECT_TRUE(m_arrBoxes.empty());
 }
 
+TEST_F(ClientTest, OutsideDebugModeAPlayingVideoWritesNoProbeLinesToStandardError)
+{
+    // Under Xvfb there is no VDPAU backend, so the VDPAU decoder's probe
+    // would write its failure here at every video start.
+    m_pClient.reset();
+    ::testing::internal::CaptureStderr();
+    {
+        std::unique_ptr<CVLCClient> pClient = MakeClient(false);
+        ASSERT_TRUE(pClient->HasEngine());
+        pClient->LoadMedia(TestClips::Short());
+        pClient->Play();
+        ASSERT_TRUE(WaitFor([&] { return m_recorder.Count(PLAYER_PLAYING) > 0; }));
+        ASSERT_TRUE(WaitFor([&] { return pClient->CurrentTime() > 200; }));
+    }
+    const std::string strErrors = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(strErrors.find("VDPAU"), std::string::npos) << strErrors;
+}
+
 TEST_F(ClientTest, DebugModeSendsTheEngineLogToTheDebugOutput)
 {
     m_pClient.reset();

@@ -28,19 +28,23 @@ class FuzzInputFile {
     FuzzInputFile(const FuzzInputFile&) = delete;
     FuzzInputFile& operator=(const FuzzInputFile&) = delete;
 
-    // The path, now holding exactly these bytes.
+    // The path, now holding exactly these bytes. Written over and then cut
+    // to length: a file emptied first and written again is flushed to the
+    // disk when it is closed (ext4), which made every input wait for it.
     const std::string& Hold(const std::uint8_t* pData, std::size_t nSize)
     {
-        const int nFile = ::open(m_strPath.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
+        const int nFile = ::open(m_strPath.c_str(), O_WRONLY | O_CLOEXEC);
         if (nFile < 0)
             std::abort();
         std::size_t nDone = 0;
         while (nDone < nSize) {
-            const ssize_t nWritten = ::write(nFile, pData + nDone, nSize - nDone);
+            const ssize_t nWritten = ::pwrite(nFile, pData + nDone, nSize - nDone, static_cast<off_t>(nDone));
             if (nWritten <= 0)
                 std::abort();
             nDone += static_cast<std::size_t>(nWritten);
         }
+        if (::ftruncate(nFile, static_cast<off_t>(nSize)) != 0)
+            std::abort();
         ::close(nFile);
         return m_strPath;
     }

@@ -56,7 +56,9 @@ TEST(ManifestLine, LinesAreReadAsTheChecksumToolsWriteThem)
 TEST(ManifestLine, WrittenLinesReadBackToTheSamePath)
 {
     for (const std::string path :
-         {"plain/video.mp4", "back\\slash.mp4", "line\nbreak.mp4", "a \"quoted\" name.mp4"}) {
+         {"plain/video.mp4", "back\\slash.mp4", "line\nbreak.mp4", "a \"quoted\" name.mp4",
+          // A carriage return at the end would be taken for a line ending's.
+          "return\r", "back\\slash and return\r", "mid\rdle.mp4"}) {
         std::string line = FormatManifestLine(kHash, path);
         ASSERT_EQ(line.back(), '\n');
         line.pop_back();
@@ -153,15 +155,18 @@ TEST(PackageManifest, KeepsTheWantedHashesAndReportsMissingFilesAndBadLines)
                                                   kHash + "  CAR12/1/gone.mp4\n" + // 3: missing
                                                   kHash + "  ../../etc/passwd\n" + // 4: bad
                                                   "garbage\n" +                    // 5: bad
-                                                  other + "  ./CAR12/1/a.mp4\n");  // 6: conflicting
+                                                  other + "  ./CAR12/1/a.mp4\n" +  // 6: conflicting
+                                                  // 7: a name longer than any the system allows: missing
+                                                  kHash + "  CAR12/" + std::string(300, 'x') + "\n");
     CPackageManifest list;
     ASSERT_TRUE(list.Load(manifest, package.Root(), {"CAR12/1/a.mp4", "CAR12/1/b.mp4"}));
     ASSERT_NE(list.ExpectedFor("CAR12/1/a.mp4"), nullptr);
     EXPECT_EQ(*list.ExpectedFor("CAR12/1/a.mp4"), kHash);
     EXPECT_EQ(list.ExpectedFor("CAR12/1/b.mp4"), nullptr);
     EXPECT_EQ(list.ExpectedFor("extra.txt"), nullptr);
-    EXPECT_EQ(list.GetMissing(), std::vector<std::string>{"CAR12/1/gone.mp4"});
-    EXPECT_EQ(list.GetMissingCount(), 1u);
+    EXPECT_EQ(list.GetMissing(),
+              (std::vector<std::string>{"CAR12/1/gone.mp4", "CAR12/" + std::string(300, 'x')}));
+    EXPECT_EQ(list.GetMissingCount(), 2u);
     ASSERT_EQ(list.GetBadLineCount(), 3u);
     EXPECT_EQ(list.GetBadLines()[0].lineNumber, 4u);
     EXPECT_EQ(list.GetBadLines()[1].lineNumber, 5u);
@@ -210,6 +215,7 @@ TEST(PackageManifest, PathsResolveOnlyInsideThePackage)
     package.Link("out", outside.Root());
     package.Link("CAR12/inside.mp4", package / "CAR12/a.mp4");
     const std::string real = std::filesystem::canonical(package.Root()).string();
+    const std::string tooLong = "CAR12/" + std::string(300, 'x');
 
     const struct {
         const char* path;
@@ -218,7 +224,7 @@ TEST(PackageManifest, PathsResolveOnlyInsideThePackage)
     } cases[] = {
         {"CAR12/a.mp4", true, false},       {"CAR12/inside.mp4", true, false},
         {"CAR12/escape.mp4", false, false}, {"out/secret.mp4", false, false},
-        {"CAR12/gone.mp4", false, true},
+        {"CAR12/gone.mp4", false, true},    {tooLong.c_str(), false, true},
     };
     for (const auto& c : cases) {
         std::string resolved;

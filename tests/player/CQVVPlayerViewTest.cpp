@@ -18,6 +18,7 @@
 #include "player/CSeparatorEx.h"
 #include "res/resource.h"
 #include "snapshots/CImageEx.h"
+#include "snapshots/CSnapShotWnd.h"
 #include "snapshots/CThumbnailListCtrl.h"
 #include "snapshots/SnapshotFolder.h"
 
@@ -525,8 +526,12 @@ TEST_F(PlayerViewPlayback, SnapshotKeyAddsAViewerAndTheAuditLogIsRefusedWithoutA
     EXPECT_TRUE(WaitUntil([&] { return EngineState(view) == libvlc_Paused; }));
 
     // The snapshot arrives as a viewer on the Snapshots page.
-    EXPECT_TRUE(
+    ASSERT_TRUE(
         WaitUntil([&] { return TestFrame().SnapshotPage().GetViewerCount() == nViewers + 1; }, 10000));
+    // Its saved and printed copies are kept out of the played video's folder.
+    const QStringList arrEvidence = TestFrame().SnapshotPage().GetViewer(nViewers)->EvidenceFolders();
+    EXPECT_TRUE(arrEvidence.contains(QFileInfo(QString::fromStdString(ClipWithSubtitles())).absolutePath()))
+        << arrEvidence.join(QLatin1Char('|')).toStdString();
     RemoveSnapshotFolder();
     SetSnapshotFolderParentForTest({});
 }

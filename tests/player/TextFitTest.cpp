@@ -213,7 +213,7 @@ TEST_F(TextFitTest, EveryWindowGivesEachTextItsRoom)
     CSnapShotWnd& viewer = *m_pFrame->SnapshotPage().GetViewer(0);
     CSnapShot snapshot(strPicture);
 
-    CSnapShotPreviewDlg notes(&snapshot, m_pFrame);
+    CSnapShotPreviewDlg notes(&snapshot, {}, m_pFrame);
     CAboutDlg about(m_pFrame);
     ASSERT_NE(m_pFrame->GetCurrentLog(), nullptr);
     CAuditLogDlg audit(*m_pFrame->GetCurrentLog(), m_pFrame);

@@ -1,10 +1,12 @@
-// Saving a snapshot: a name inside the package is refused with a message and
+// Saving a snapshot from its viewer on the "Snapshots" page: a name inside
+// the folders the page is given as evidence is refused with a message and
 // the save dialog stays open; a name outside is saved.
 
 #include "SnapshotTestSupport.h"
 
-#include "gui/EvidenceFolders.h"
 #include "snapshots/CSnapShot.h"
+#include "snapshots/CSnapShotWnd.h"
+#include "snapshots/CThumbnailListCtrl.h"
 
 #include <QAbstractItemView>
 #include <QFileDialog>
@@ -17,11 +19,17 @@ using qvvtest::TempFolder;
 TEST(OutputFileDialog, SavingASnapshotIntoThePackageIsRefusedAndTheDialogStaysOpen)
 {
     TempFolder folder;
-    CSnapShot snapshot(qvvtest::WritePng(folder, "qvvs0.png", 64, 48));
-    ASSERT_TRUE(snapshot.LoadPicture());
+    auto pSnapshot = std::make_unique<CSnapShot>(qvvtest::WritePng(folder, "qvvs0.png", 64, 48));
+    ASSERT_TRUE(pSnapshot->LoadPicture());
     const std::string strPackage = folder.Folder("pkg/EVT");
     const std::string strLog = folder.File("pkg/EVT/EVT.qvva", "the log");
-    SetEvidenceFoldersForTest({QString::fromStdString(folder.Path("pkg"))});
+    CThumbnailListCtrl page;
+    int nAsked = 0;
+    page.SetEvidenceFolders([&] {
+        ++nAsked;
+        return QStringList{QString::fromStdString(folder.Path("pkg"))};
+    });
+    CSnapShotWnd* pViewer = page.AddSnapshot(std::move(pSnapshot));
     folder.Link("into", "pkg/EVT");
     const QString strOutside = QString::fromStdString(folder.Path("saved.png"));
 
@@ -79,9 +87,9 @@ TEST(OutputFileDialog, SavingASnapshotIntoThePackageIsRefusedAndTheDialogStaysOp
             Qt::QueuedConnection);
     });
     driver.start();
-    snapshot.SaveAs();
-    SetEvidenceFoldersForTest({});
+    pViewer->SaveAs();
 
+    EXPECT_EQ(nAsked, 1) << "the folders are asked for when the dialog opens";
     EXPECT_EQ(nNext, 3);
     EXPECT_EQ(nDialogs, 1) << "the dialog stayed open for the next name";
     ASSERT_EQ(arrBoxes.size(), 2) << arrBoxes.join(QStringLiteral(" | ")).toStdString();

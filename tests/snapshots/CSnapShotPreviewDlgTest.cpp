@@ -25,7 +25,7 @@ std::pair<QString, QString> EditAndLeave(CSnapShot& snapshot, WayOut way)
 {
     snapshot.m_strSummary = QStringLiteral("old summary");
     snapshot.m_strDetails = QStringLiteral("old details");
-    CSnapShotPreviewDlg dialog(&snapshot);
+    CSnapShotPreviewDlg dialog(&snapshot, {});
     QTimer::singleShot(0, &dialog, [&] {
         EXPECT_EQ(dialog.m_editSummary->GetText(), QStringLiteral("old summary"));
         EXPECT_EQ(dialog.m_editDetails->GetText(), QStringLiteral("old details"));
@@ -68,7 +68,7 @@ TEST(CSnapShotPreviewDlg, TheLayoutLimitsAndThePictureCentredOnBlack)
 {
     TempFolder folder;
     CSnapShot snapshot(qvvtest::WritePng(folder, "qvvs0.png", 640, 480));
-    CSnapShotPreviewDlg dialog(&snapshot);
+    CSnapShotPreviewDlg dialog(&snapshot, {});
     EXPECT_EQ(dialog.windowTitle(), QStringLiteral("SnapShot Notes"));
     EXPECT_EQ(dialog.size(), QSize(505, 487));
     EXPECT_EQ(dialog.m_picture->geometry(), QRect(10, 11, 484, 256));
@@ -92,7 +92,7 @@ TEST(CSnapShotPreviewDlg, PrintStoresTheNotesPrintsOnePageAndStaysOpen)
     TempFolder folder;
     CSnapShot snapshot(qvvtest::WritePng(folder, "qvvs0.png", 640, 480));
     const QString strPdf = QString::fromStdString(folder.Path("printed.pdf"));
-    CSnapShotPreviewDlg dialog(&snapshot);
+    CSnapShotPreviewDlg dialog(&snapshot, {});
     bool bOpenAfterPrint = false;
     std::unique_ptr<qvvtest::ModalCloser> pPrinterCloser;
     QTimer::singleShot(0, &dialog, [&] {

@@ -322,7 +322,7 @@ TEST(CSnapShot, SaveAsAsksBeforeAChangedNameReplacesAFileAndReportsFailure)
             }
         });
         poll.start();
-        snapshot.SaveAs();
+        snapshot.SaveAs(nullptr, {});
         ASSERT_TRUE(pSave->Seen());
         ASSERT_TRUE(pQuestion && pQuestion->Seen());
         EXPECT_TRUE(pQuestion->Text().contains(QStringLiteral("already exists")));
@@ -353,7 +353,7 @@ TEST(CSnapShot, SaveAsAsksBeforeAChangedNameReplacesAFileAndReportsFailure)
     struct rlimit limit = oldLimit;
     limit.rlim_cur = 100;
     ::setrlimit(RLIMIT_FSIZE, &limit);
-    snapshot.SaveAs();
+    snapshot.SaveAs(nullptr, {});
     ::setrlimit(RLIMIT_FSIZE, &oldLimit);
     ::sigaction(SIGXFSZ, &oldAction, nullptr);
     ASSERT_TRUE(pError && pError->Seen());

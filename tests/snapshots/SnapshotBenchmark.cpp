@@ -20,6 +20,7 @@
 
 #include <gtest/gtest.h>
 
+#include <malloc.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -36,6 +37,19 @@ long ResidentBytes()
     long nPages = 0, nResident = 0;
     statm >> nPages >> nResident;
     return nResident * ::sysconf(_SC_PAGESIZE);
+}
+
+// What the C library's allocator holds: in use by the program, free but
+// kept in its heaps, and mapped on its own for large blocks (summed over
+// every thread's heap).
+struct HeapFigures {
+    double fInUse = 0, fFree = 0, fMapped = 0;
+};
+
+HeapFigures Heap()
+{
+    const struct mallinfo2 info = ::mallinfo2();
+    return {info.uordblks / 1048576.0, info.fordblks / 1048576.0, info.hblkhd / 1048576.0};
 }
 
 int ThreadCount()
@@ -95,10 +109,12 @@ TEST(SnapshotBenchmark, DISABLED_SnapshotsOfAPlayingRecording)
     client.SnapShot(SnapshotFilePath(100000).toStdString());
     QTest::qWait(200);
 
-    // The reference: the engine alone writes 20 snapshots at the same pace,
-    // and its files are removed at once.
+    // The reference: the engine alone writes snapshots at the same pace (20,
+    // or QVV_BENCH_ENGINE_COUNT), and its files are removed at once.
+    const char* szEngineCount = std::getenv("QVV_BENCH_ENGINE_COUNT");
+    const int nEngineCount = szEngineCount != nullptr ? std::max(1, std::atoi(szEngineCount)) : 20;
     const long nEngineBefore = ResidentBytes();
-    for (int i = 0; i < 20; ++i) {
+    for (int i = 0; i < nEngineCount; ++i) {
         const QString strPath = SnapshotFilePath(200000 + i);
         client.SnapShot(strPath.toStdString());
         QFile::remove(strPath);
@@ -109,6 +125,8 @@ TEST(SnapshotBenchmark, DISABLED_SnapshotsOfAPlayingRecording)
     const int nThreadsBefore = ThreadCount();
     int nThreadsMost = nThreadsBefore;
     const long nBefore = ResidentBytes();
+    const HeapFigures heapBefore = Heap();
+    std::vector<std::pair<int, double>> arrResident;
     std::vector<double> arrEngine, arrTotal;
     const QString strSource = QFileInfo(QString::fromLocal8Bit(szClip)).fileName();
     for (int i = 0; i < nCount; ++i) {
@@ -127,8 +145,11 @@ TEST(SnapshotBenchmark, DISABLED_SnapshotsOfAPlayingRecording)
         }
         arrTotal.push_back(timer.nsecsElapsed() / 1e9);
         QTest::qWait(50);
+        if ((i + 1) % 50 == 0)
+            arrResident.emplace_back(i + 1, (ResidentBytes() - nBefore) / 1048576.0);
     }
     const long nAfter = ResidentBytes();
+    const HeapFigures heapAfter = Heap();
     ASSERT_GT(list.GetViewerCount(), 0);
     const QSize reduced = list.GetViewer(0)->Snapshot()->FitRect(QRect(0, 0, 180, 85)).size();
     const long nReduced = static_cast<long>(nCount) * reduced.width() * reduced.height() * 4;
@@ -143,10 +164,19 @@ TEST(SnapshotBenchmark, DISABLED_SnapshotsOfAPlayingRecording)
         "median command to viewer drawn: %.3f s (ratio to the engine's write %.2f; target <= 0.5 s: %s)\n",
         fTotal, fTotal / fEngine, fTotal <= 0.5 ? "met" : "missed");
     std::printf("threads: %d before, at most %d while taking them\n", nThreadsBefore, nThreadsMost);
-    std::printf("the engine alone writing 20 snapshots: growth %.2f MiB\n", nEngineGrowth / 1048576.0);
+    std::printf("the engine alone writing %d snapshots: growth %.2f MiB\n", nEngineCount,
+                nEngineGrowth / 1048576.0);
     std::printf(
         "resident memory as the system reports it: before %.1f MiB, after %.1f MiB, growth %.2f MiB\n",
         nBefore / 1048576.0, nAfter / 1048576.0, (nAfter - nBefore) / 1048576.0);
+    std::printf("resident growth after");
+    for (const auto& [nTaken, fGrowth] : arrResident)
+        std::printf(" %d: %.1f MiB;", nTaken, fGrowth);
+    std::printf("\n");
+    std::printf("the allocator's heaps, before and after: in use %.1f / %.1f MiB, free in the heaps %.1f / "
+                "%.1f MiB, mapped blocks %.1f / %.1f MiB\n",
+                heapBefore.fInUse, heapAfter.fInUse, heapBefore.fFree, heapAfter.fFree, heapBefore.fMapped,
+                heapAfter.fMapped);
     std::printf(
         "allowed growth: %d reduced pictures %.2f MiB + 10 MiB = %.2f MiB (%s); full pictures would be "
         "%.2f MiB\n",

@@ -127,9 +127,10 @@ int main(int argc, char** argv)
             if (!SaveFromScreen(frame, strOut + QStringLiteral("snapshots-page.png")))
                 return Fail("cannot write snapshots-page.png");
 
-            CSnapShot* pSnapshot = frame.SnapshotPage().GetViewer(0)->Snapshot();
+            CSnapShotWnd* pViewer = frame.SnapshotPage().GetViewer(0);
+            CSnapShot* pSnapshot = pViewer->Snapshot();
             pSnapshot->m_strSummary = QStringLiteral("Vehicle stop, plate visible");
-            CSnapShotPreviewDlg notes(pSnapshot, &frame);
+            CSnapShotPreviewDlg notes(pSnapshot, pViewer->EvidenceFolders(), &frame);
             notes.show();
             Settle(500);
             if (!notes.grab().save(strOut + QStringLiteral("snapshot-notes.png")))
