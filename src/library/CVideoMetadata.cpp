@@ -36,7 +36,11 @@ bool ReadWholeFile(int fd, std::size_t size, std::string& content)
 
 bool CVideoMetadata::Load(const std::string& path)
 {
-    const CMetadataFileHandle file(path);
+    return Load(CMetadataFileHandle(path));
+}
+
+bool CVideoMetadata::Load(const CMetadataFileHandle& file)
+{
     struct stat st {};
     if (file.get() < 0 || fstat(file.get(), &st) != 0 || !S_ISREG(st.st_mode)) {
         m_streams.clear();
