@@ -8,8 +8,11 @@
 #include "common/SettingsKeys.h"
 #include "engine/DebugOutput.h"
 #include "engine/EngineEnvironment.h"
+#include "engine/VLCClient.h"
 #include "gui/AppMessages.h"
 #include "gui/EvidenceFolders.h"
+#include "library/CRecordingClock.h"
+#include "player/CClockPane.h"
 #include "player/CMainFrame.h"
 #include "player/CPackageIntegrity.h"
 #include "player/CPlayListTreeCtrl.h"
@@ -17,6 +20,7 @@
 #include "player/CQVVPlayerView.h"
 #include "player/IntegrityWiring.h"
 #include "res/resource.h"
+#include "snapshots/CSnapshotFrameFacts.h"
 #include "snapshots/CThumbnailListCtrl.h"
 #include "snapshots/SnapshotFolder.h"
 
@@ -211,6 +215,26 @@ CMainFrame* CQVVApp::CreateMainFrame(std::vector<std::string> arrEngineArguments
             [&document, &tree] { document.OpenVideo(tree.m_pCurrentVideo); });
     connect(&view, &CQVVPlayerView::Stopped, &document, [&document] { document.SetTitleFromPath({}); });
     connect(&view, &CQVVPlayerView::SnapshotTaken, pSnapshots, &CThumbnailListCtrl::BeginSnapshot);
+
+    // The clock pane: the recording's start when a video loads, the clock
+    // time of each frame shown, Ctrl+Shift+C, and the frame and clock time
+    // each snapshot records (the clock time of the snapshot's own media time).
+    CClockPane& clockPane = frame.ClockPane();
+    connect(&document, &CQVVPlayerDoc::LoadRequested, &clockPane, [&clockPane](const CPlayItem& item) {
+        clockPane.SetRecording(QString::fromStdString(item.strPath), CRecordingClock().StartOf(item.strPath));
+    });
+    connect(&view, &CQVVPlayerView::Stopped, &clockPane, &CClockPane::Clear);
+    // Until the view reports the frames it shows, the time updates stand for
+    // them, without a frame number.
+    connect(&view, &CQVVPlayerView::TimeTextChanged, &clockPane,
+            [&view, &clockPane] { clockPane.OnFrameShown(view.Client().CurrentTime(), -1, 0); });
+    connect(frame.CommandAction(ID_COPY_FRAME_LINE), &QAction::triggered, &clockPane,
+            &CClockPane::CopyToClipboard);
+    auto* pFrameFacts = new CSnapshotFrameFacts(*pSnapshots);
+    connect(&view, &CQVVPlayerView::SnapshotTaken, pFrameFacts,
+            [pFrameFacts, &clockPane](const QString& strPath, const QString&, qint64 nMediaTime) {
+                pFrameFacts->Note(strPath, clockPane.FrameText(), clockPane.ClockTextAt(nMediaTime));
+            });
 
     // The evidence files' hashes: marks on the tree, the source video's hash
     // in snapshots, the event's files in a printed audit report. No output

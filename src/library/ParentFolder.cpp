@@ -1,24 +1,11 @@
 #include "library/ParentFolder.h"
 
 #include "library/CPath.h"
+#include "library/CRecordingName.h"
 
 #include <vector>
 
 namespace {
-
-std::vector<std::string> SplitAtUnderscores(const std::string& text)
-{
-    std::vector<std::string> tokens;
-    std::size_t start = 0;
-    for (;;) {
-        const std::size_t underscore = text.find('_', start);
-        tokens.push_back(
-            text.substr(start, underscore == std::string::npos ? std::string::npos : underscore - start));
-        if (underscore == std::string::npos)
-            return tokens;
-        start = underscore + 1;
-    }
-}
 
 // Characters [from, from + count) of the text, as many of them as exist.
 std::string Slice(const std::string& text, std::size_t from, std::size_t count)
@@ -30,10 +17,10 @@ std::string Slice(const std::string& text, std::size_t from, std::size_t count)
 
 std::string ParentFolder::MakeEventName(const std::string& piece)
 {
-    const std::vector<std::string> tokens = SplitAtUnderscores(piece);
-    std::string name = tokens.front() + " / Imported On: ";
+    const std::vector<std::string_view> tokens = CRecordingName::SplitAtUnderscores(piece);
+    std::string name = std::string(tokens.front()) + " / Imported On: ";
     if (tokens.size() >= 3) {
-        const std::string& date = tokens[1];
+        const std::string date(tokens[1]);
         name += Slice(date, 0, 4) + "-" + Slice(date, 4, 2) + "-" + Slice(date, 6, 2);
     }
     return name;

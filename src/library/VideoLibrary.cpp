@@ -9,9 +9,6 @@
 
 namespace {
 
-// Videos are recognised by name only; a folder's videos are listed pattern
-// by pattern, so all .ts come before all .mp4, and so on.
-constexpr std::array<const char*, 6> kVideoPatterns = {"*.ts", "*.mp4", "*.avi", "*.mpg", "*.asx", "*.wmv"};
 constexpr const char* kAuditLogPattern = "*.qvva";
 constexpr const char* kAnyName = "*.*";
 

@@ -4,6 +4,7 @@
 #include "library/CJFile.h"
 #include "library/ParentFolder.h"
 
+#include <array>
 #include <memory>
 #include <string>
 #include <vector>
@@ -11,6 +12,11 @@
 // The recording library: the events of one package, owning everything below
 // them, in the order their folders are listed.
 using VideoLibrary = CSortedArray<std::unique_ptr<ParentFolder>>;
+
+// Videos are recognised by name only; a folder's videos are listed pattern
+// by pattern, so all .ts come before all .mp4, and so on.
+inline constexpr std::array<const char*, 6> kVideoPatterns = {"*.ts",  "*.mp4", "*.avi",
+                                                              "*.mpg", "*.asx", "*.wmv"};
 
 // Replaces the content of `arrFolders` with the events found below
 // `baseFolder`: every folder directly inside it that holds videos, either

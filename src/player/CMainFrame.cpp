@@ -3,6 +3,7 @@
 #include "common/SettingsKeys.h"
 #include "gui/AppMessages.h"
 #include "gui/Pictures.h"
+#include "player/CClockPane.h"
 #include "player/CControlOutLook.h"
 #include "player/CMFCRibbonBarQuiet.h"
 #include "player/CNoCloseCaptionBar.h"
@@ -194,7 +195,16 @@ void CMainFrame::BuildStatusBar()
     m_pTimePane->setMinimumWidth(m_pTimePane->fontMetrics().horizontalAdvance(kTimeWidthText) + 12);
     m_pTimePane->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     m_pTimePane->setTextFormat(Qt::PlainText);
+    m_pClockPane = new CClockPane(pBar);
+    pBar->addPermanentWidget(m_pClockPane);
     pBar->addPermanentWidget(m_pTimePane);
+
+    // Ctrl+Shift+C copies the frame's line of the clock pane; it works with
+    // the status bar hidden too.
+    QAction* pCopy = AddCommand(ID_COPY_FRAME_LINE, QStringLiteral("Copy Clock Time"));
+    pCopy->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_C));
+    pCopy->setShortcutContext(Qt::WindowShortcut);
+    addAction(pCopy);
 }
 
 void CMainFrame::CreateNavigationBar()

@@ -7,6 +7,7 @@
 #include <map>
 
 class CAuditLog;
+class CClockPane;
 class CControlOutLook;
 class CMFCRibbonBarQuiet;
 class CNoCloseCaptionBar;
@@ -43,12 +44,15 @@ class CMainFrame : public QMainWindow {
     // The state (120) and time (121) panes of the status bar.
     void SetPaneText(int nPane, const QString& strText);
     QString PaneText(int nPane) const;
+    // The clock pane beside the time pane: the clock time of the frame on
+    // screen.
+    CClockPane& ClockPane() const { return *m_pClockPane; }
     // The title: the document's title and the program's name.
     void ShowDocumentTitle(const QString& strTitle);
 
     // The command with this number (57601 open, 57665 exit, 59393 status
     // bar, 221 caption bar, 57664 about, 220 view audit log, 32785 full
-    // screen).
+    // screen, 32791 copy the clock pane's line).
     QAction* CommandAction(int nId) const;
 
     // The application look the frame was built with (the stored setting).
@@ -99,6 +103,7 @@ class CMainFrame : public QMainWindow {
     CMFCRibbonBarQuiet* m_ribbonBar = nullptr;
     QLabel* m_pStatePane = nullptr;
     QLabel* m_pTimePane = nullptr;
+    CClockPane* m_pClockPane = nullptr;
     COutlookBar* m_navigationBar = nullptr;
     CPlayListWnd* m_playListPage = nullptr;
     CThumbnailListCtrl* m_snapshotPage = nullptr;

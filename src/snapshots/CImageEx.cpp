@@ -28,6 +28,10 @@ QString CImageDescription::Text(bool bSoftwareAndTime) const
         strText += QStringLiteral("Source Video SHA-256: %1\n").arg(strSourceSha256);
     if (nMediaTime >= 0)
         strText += QStringLiteral("Media Time: %1 ms\n").arg(nMediaTime);
+    if (!strFrame.isEmpty())
+        strText += QStringLiteral("Frame: %1\n").arg(strFrame);
+    if (!strClockTime.isEmpty())
+        strText += QStringLiteral("Clock Time: %1\n").arg(strClockTime);
     if (bSoftwareAndTime && dtTaken.isValid())
         strText += QStringLiteral("Taken: %1\n").arg(dtTaken.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
     if (!strSummary.isEmpty())
@@ -175,6 +179,8 @@ bool WritePng(const QImage& rgb, FILE* pFile, const CImageDescription& descripti
     add("Source Video SHA-256", description.strSourceSha256);
     if (description.nMediaTime >= 0)
         add("Media Time", QStringLiteral("%1 ms").arg(description.nMediaTime));
+    add("Frame", description.strFrame);
+    add("Clock Time", description.strClockTime);
     if (description.dtTaken.isValid())
         add("Creation Time", description.dtTaken.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
     add("Description", description.strSummary);

@@ -13,6 +13,8 @@ struct CImageDescription {
     QString strSourceName;        // file name of the recording the frame belongs to
     QString strSourceSha256;      // that recording's SHA-256, when known
     std::int64_t nMediaTime = -1; // media time of the frame in milliseconds; < 0: unknown
+    QString strFrame;             // the frame: "13 of 24", "not available"; empty: not noted
+    QString strClockTime;         // its clock time with the source, or "no clock time (REASON)"
     QDateTime dtTaken;            // local time the snapshot was taken
     QString strSummary;           // the notes' summary line
     QString strSoftware;          // program name and version

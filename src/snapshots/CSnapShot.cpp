@@ -1,7 +1,7 @@
 #include "snapshots/CSnapShot.h"
 
-#include "gui/EvidenceFolders.h"
 #include "auditdlg/COutputPrintDialog.h"
+#include "gui/EvidenceFolders.h"
 #include "gui/TextDrawing.h"
 #include "snapshots/COutputFileDialog.h"
 #include "snapshots/CPicturePopup.h"
@@ -14,6 +14,7 @@
 #include <QMessageBox>
 #include <QPainter>
 #include <QPrinter>
+#include <QStringList>
 
 #include <malloc.h>
 
@@ -149,6 +150,8 @@ CImageDescription CSnapShot::Description() const
     description.strSourceName = m_strSourceName;
     description.strSourceSha256 = m_strSourceSha256;
     description.nMediaTime = m_nMediaTime;
+    description.strFrame = m_strFrame;
+    description.strClockTime = m_strClockTime;
     description.dtTaken = QDateTime::fromSecsSinceEpoch(m_tCreated).toLocalTime();
     description.strSummary = m_strSummary;
     const QString strVersion = QCoreApplication::applicationVersion();
@@ -211,6 +214,16 @@ QString CSnapShot::CreatedText() const
                              date.month(), date.day(), date.year());
 }
 
+QString CSnapShot::FrameLineText() const
+{
+    QStringList arrParts;
+    if (!m_strFrame.isEmpty())
+        arrParts << QStringLiteral("Frame: ") + m_strFrame;
+    if (!m_strClockTime.isEmpty())
+        arrParts << QStringLiteral("Clock Time: ") + m_strClockTime;
+    return arrParts.join(QStringLiteral("   "));
+}
+
 void CSnapShot::DrawPage(QPainter& painter, const QRect& pageRect) const
 {
     const QImage full = FullPicture();
@@ -223,6 +236,10 @@ void CSnapShot::DrawPage(QPainter& painter, const QRect& pageRect) const
     if (!m_strSummary.isEmpty())
         DrawTextAt(painter, x0 + 100, y0 + 100, m_strSummary, font);
     DrawTextAt(painter, x0 + 3500, y0 + 100, CreatedText(), font);
+    // The line between the heading and the details, which begin at 300.
+    const QString strFrameLine = FrameLineText();
+    if (!strFrameLine.isEmpty())
+        DrawTextAt(painter, x0 + 100, y0 + 200, strFrameLine, font);
     if (!m_strDetails.isEmpty()) {
         DrawTextWrapped(painter, QRect(QPoint(x0 + 100, y0 + 300), QPoint(x0 + 4500 - 1, y0 + 2000 - 1)),
                         m_strDetails, font);

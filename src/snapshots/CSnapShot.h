@@ -72,6 +72,9 @@ class CSnapShot {
     void DrawPage(QPainter& painter, const QRect& pageRect) const;
     // "hh:mm:ss MM/dd/yyyy" of the creation time in local time.
     QString CreatedText() const;
+    // The printed page's line about the frame: "Frame: 13 of 24   Clock
+    // Time: ..."; empty when neither was noted.
+    QString FrameLineText() const;
 
     // Opens the picture full size in a frameless topmost window at the
     // screen's top-left corner, closed by a click. Returns the window, or
@@ -87,6 +90,8 @@ class CSnapShot {
     std::int64_t m_nMediaTime = -1;
     QString m_strSourcePath;   // the recording's full path, when known
     QString m_strSourceSha256; // its SHA-256, once known
+    QString m_strFrame;        // the frame shown: "13 of 24", "not available"; empty when not noted
+    QString m_strClockTime;    // its clock time with the source, or "no clock time (REASON)"
 
   private:
     QSize m_sizePicture;

@@ -5,6 +5,7 @@
 #include "player/CMainFrame.h"
 #include "player/CQVVPlayerView.h"
 #include "res/resource.h"
+#include "support/ProgramRun.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -28,12 +29,7 @@ struct Window {
     std::unique_ptr<CMainFrame> pFrame;
     Window()
     {
-        // The program's private HOME (PlayerTestEnvironment.cpp) gets an ALSA
-        // configuration whose default sound device is a null device, so the
-        // engine's sound output starts without a sound card and volume, mute
-        // and channel calls are real. Read when the first sound output opens.
-        if (const char* strHome = std::getenv("HOME"))
-            std::ofstream(std::string(strHome) + "/.asoundrc") << "pcm.!default {\n    type null\n}\n";
+        UseNullSoundDevice();
         pFrame.reset(app.CreateMainFrame());
         pFrame->setGeometry(0, 0, 1024, 768);
         pFrame->show();
@@ -66,6 +62,12 @@ const std::string& MakeOnce(std::once_flag& once, std::string& strPath, const st
 }
 
 } // namespace
+
+void UseNullSoundDevice()
+{
+    if (const char* strHome = std::getenv("HOME"))
+        std::ofstream(std::string(strHome) + "/.asoundrc") << "pcm.!default {\n    type null\n}\n";
+}
 
 CMainFrame& TestFrame()
 {
@@ -127,6 +129,17 @@ const std::string& BrokenClip()
         std::ofstream file(strPath, std::ios::binary);
         for (int i = 0; i < 4096; ++i)
             file.put(static_cast<char>((i * 7919) & 0xff));
+    });
+}
+
+const std::string& QuickDemoPackage()
+{
+    static std::once_flag s_once;
+    static std::string s_strPath;
+    return MakeOnce(s_once, s_strPath, "demo", [](const std::string& strPath) {
+        const ProgramRun made =
+            RunProgram("/bin/bash", {QVV_SOURCE_DIR "/tools/make_demo_package.sh", strPath, "--quick"});
+        ASSERT_EQ(made.status, 0) << made.err;
     });
 }
 

@@ -31,6 +31,16 @@ const std::string& ClipWithoutSubtitles();
 const std::string& ShortClip();
 const std::string& BrokenClip();
 
+// Gives the program's private HOME (PlayerTestEnvironment.cpp) an ALSA
+// configuration whose default sound device is a null device, so the engine's
+// sound output starts without a sound card and volume, mute and channel calls
+// are real. Read when the first sound output opens.
+void UseNullSoundDevice();
+
+// The demo package that `./run.sh` opens, made once per program with its
+// 2-second videos: its folder.
+const std::string& QuickDemoPackage();
+
 // Processes events until the condition holds or the deadline passes.
 bool WaitUntil(const std::function<bool()>& condition, int nMilliseconds = 15000);
 

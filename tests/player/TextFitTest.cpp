@@ -3,8 +3,8 @@
 // needs; and a microphone name longer than its label can grow is elided at a
 // letter's edge with the whole name in the tooltip.
 
+#include "PlayerTestSupport.h"
 #include "ShellFixture.h"
-#include "support/ProgramRun.h"
 
 #include "app/CAboutDlg.h"
 #include "auditdlg/CAuditLogDlg.h"
@@ -152,20 +152,10 @@ void ShowAndWait(QWidget& window)
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
 }
 
-// The demo package that `./run.sh` opens, made once for the suite.
+// The demo package that `./run.sh` opens.
 class TextFitTest : public ::testing::Test {
   protected:
-    static void SetUpTestSuite()
-    {
-        // The engine's sound goes to a null device in the program's private HOME.
-        if (const char* strHome = std::getenv("HOME"))
-            std::ofstream(std::string(strHome) + "/.asoundrc") << "pcm.!default {\n    type null\n}\n";
-        s_pFolder = std::make_unique<TempFolder>("qvv-text-fit");
-        const ProgramRun made = RunProgram(
-            "/bin/bash", {QVV_SOURCE_DIR "/tools/make_demo_package.sh", s_pFolder->Path("demo"), "--quick"});
-        ASSERT_EQ(made.status, 0) << made.err;
-    }
-    static void TearDownTestSuite() { s_pFolder.reset(); }
+    static void SetUpTestSuite() { UseNullSoundDevice(); }
     // As the program ends: the main window closes first, so the engine passes
     // nothing on while the windows go.
     void TearDown() override
@@ -196,23 +186,20 @@ class TextFitTest : public ::testing::Test {
         return *static_cast<QLabel*>(m_pFrame->GetActiveView()->GetDlgItem(nId));
     }
 
-    static std::unique_ptr<TempFolder> s_pFolder;
     TempFolder m_folderLong{"qvv-long-mic"};
     CQVVApp m_app;
     CMainFrame* m_pFrame = nullptr;
 };
 
-std::unique_ptr<TempFolder> TextFitTest::s_pFolder;
-
 TEST_F(TextFitTest, EveryWindowGivesEachTextItsRoom)
 {
-    OpenPlaying(s_pFolder->Path("demo"));
+    OpenPlaying(QuickDemoPackage());
     ASSERT_TRUE(QTest::qWaitFor([this] { return m_pFrame->GetActiveView()->m_bStarted != 0; }, 15000));
     EXPECT_EQ(MicLabel(IDC_AUDIO_LEFT).text(), QStringLiteral("Officer Mic"));
     EXPECT_EQ(MicLabel(IDC_AUDIO_RIGHT).text(), QStringLiteral("Partner Mic"));
 
     // Two snapshots on the Snapshots page, each in its viewer.
-    const QString strPicture = QString::fromStdString(s_pFolder->Path("snap.png"));
+    const QString strPicture = QString::fromStdString(m_folderLong.Path("snap.png"));
     QImage picture(640, 360, QImage::Format_RGB32);
     picture.fill(Qt::darkCyan);
     ASSERT_TRUE(picture.save(strPicture, "PNG"));

@@ -33,6 +33,8 @@ CImageDescription SampleDescription()
     CImageDescription description;
     description.strSourceName = QStringLiteral("Cam 2 – 2015-06-12.mp4");
     description.nMediaTime = 83125;
+    description.strFrame = QStringLiteral("998 of 1200");
+    description.strClockTime = QStringLiteral("2015-06-12 09:31:23.125 (camera clock, from the file name)");
     description.dtTaken = QDateTime(QDate(2015, 6, 12), QTime(9, 5, 7));
     description.strSummary = QStringLiteral("Stop at the crossing");
     description.strSoftware = QStringLiteral("QVV Player 3.1.2.0");
@@ -166,6 +168,9 @@ TEST(CImageEx, TiffIsPackBitsAt72DpiOneRowPerStripAndDescribesItself)
     EXPECT_TRUE(strDescription.contains(QStringLiteral("Source Video: Cam 2 – 2015-06-12.mp4")))
         << pDescription;
     EXPECT_TRUE(strDescription.contains(QStringLiteral("Media Time: 83125 ms"))) << pDescription;
+    EXPECT_TRUE(strDescription.contains(QStringLiteral("Frame: 998 of 1200\nClock Time: 2015-06-12 "
+                                                       "09:31:23.125 (camera clock, from the file name)\n")))
+        << pDescription;
     EXPECT_TRUE(strDescription.contains(QStringLiteral("Summary: Stop at the crossing"))) << pDescription;
     EXPECT_STREQ(pDateTime, "2015:06:12 09:05:07");
     EXPECT_STREQ(pSoftware, "QVV Player 3.1.2.0");
@@ -205,6 +210,8 @@ TEST(CImageEx, JpegIsBaselineQuality75WithThreeComponentsAndAComment)
     EXPECT_TRUE(strComment.contains(QStringLiteral("Source Video: Cam 2 – 2015-06-12.mp4")))
         << facts.strComment;
     EXPECT_TRUE(strComment.contains(QStringLiteral("Media Time: 83125 ms")));
+    EXPECT_TRUE(strComment.contains(QStringLiteral("Frame: 998 of 1200\nClock Time: 2015-06-12 09:31:23.125 "
+                                                   "(camera clock, from the file name)\n")));
     EXPECT_TRUE(strComment.contains(QStringLiteral("Taken: 2015-06-12 09:05:07")));
     EXPECT_TRUE(strComment.contains(QStringLiteral("Summary: Stop at the crossing")));
     EXPECT_TRUE(strComment.contains(QStringLiteral("Software: QVV Player 3.1.2.0")));
@@ -224,6 +231,8 @@ TEST(CImageEx, PngIsEightBitRgbWithTextChunksAndDecodesBack)
     ASSERT_EQ(texts.count("Source Video"), 1u);
     EXPECT_EQ(QString::fromStdString(texts.at("Source Video")), QStringLiteral("Cam 2 – 2015-06-12.mp4"));
     EXPECT_EQ(texts.at("Media Time"), "83125 ms");
+    EXPECT_EQ(texts.at("Frame"), "998 of 1200");
+    EXPECT_EQ(texts.at("Clock Time"), "2015-06-12 09:31:23.125 (camera clock, from the file name)");
     EXPECT_EQ(texts.at("Creation Time"), "2015-06-12 09:05:07");
     EXPECT_EQ(texts.at("Description"), "Stop at the crossing");
     EXPECT_EQ(texts.at("Software"), "QVV Player 3.1.2.0");

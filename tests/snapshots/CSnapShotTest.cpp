@@ -212,6 +212,21 @@ TEST(CSnapShot, ThePrintedPagePlacesNotesTimeAndPicture)
         EXPECT_EQ(qGray(page.pixel(4600, 3574)), 255);
         EXPECT_EQ(qGray(page.pixel(4599, 3575)), 255);
     }
+    // The frame and its clock time: one line at (100, 200), between the
+    // heading and the details; the picture stays where it was.
+    snapshot.m_strFrame = QStringLiteral("25 of 48");
+    snapshot.m_strClockTime = QStringLiteral("2015-06-11 15:45:03.000 (camera clock, from the file name)");
+    {
+        const QImage page = RenderPage(snapshot);
+        EXPECT_GT(DarkPixels(page, QRect(100, 200, 3000, 100)), 0);
+        EXPECT_EQ(DarkPixels(page, QRect(0, 0, 95, 490)), 0);
+        EXPECT_EQ(DarkPixels(page, QRect(0, 0, 3490, 195)), 0);
+        // One line of text: only the descenders reach below 300.
+        EXPECT_EQ(DarkPixels(page, QRect(0, 330, 5100, 165)), 0);
+        EXPECT_NEAR(qGray(page.pixel(500, 500)), Grey(qRgb(200, 30, 30)), 1);
+    }
+    snapshot.m_strFrame.clear();
+    snapshot.m_strClockTime.clear();
     // With notes: the summary at (100, 100), details wrapped from (100, 300)
     // and the picture from y 1200.
     snapshot.m_strSummary = QStringLiteral("Summary line");

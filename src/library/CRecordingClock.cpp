@@ -1,0 +1,123 @@
+#include "library/CRecordingClock.h"
+
+#include "library/CClockTime.h"
+#include "library/CJFile.h"
+#include "library/CPath.h"
+#include "library/CRecordingName.h"
+#include "library/CVideoDirectory.h"
+#include "library/VideoLibrary.h"
+
+#include <map>
+
+std::string RecordingStart::Describe() const
+{
+    switch (source) {
+    case Source::FileName:
+        return kFromFileName;
+    case Source::Container:
+        return kFromContainer;
+    case Source::None:
+        break;
+    }
+    return strReason;
+}
+
+std::string RecordingStart::ClockText(long long nMediaMs) const
+{
+    if (!HasClock())
+        return "no clock time (" + strReason + ")";
+    return CClockTime::Format(ClockTimeUs(nMediaMs)) + " (" + Describe() + ")";
+}
+
+namespace {
+
+RecordingStart NoClock(std::string reason)
+{
+    RecordingStart start;
+    start.strReason = std::move(reason);
+    return start;
+}
+
+RecordingStart Clock(RecordingStart::Source source, long long startUs)
+{
+    RecordingStart start;
+    start.source = source;
+    start.nStartUs = startUs;
+    return start;
+}
+
+} // namespace
+
+CRecordingClock::CRecordingClock()
+    : CRecordingClock([](const std::string& path) { return CContainerTimes::Read(path); })
+{
+}
+
+CRecordingClock::CRecordingClock(ContainerReader reader) : m_reader(std::move(reader)) {}
+
+RecordingStart CRecordingClock::StartOf(const std::string& path,
+                                        const std::vector<std::string>& folderVideos) const
+{
+    const CRecordingName name(path);
+    switch (name.GetTimeKind()) {
+    case CRecordingName::Time::Impossible:
+        return NoClock("the time in the file name, " + name.GetStamp() + ", is not a possible date and time");
+    case CRecordingName::Time::None: {
+        const CContainerTimes times = m_reader(path);
+        if (times.m_nCreationUs)
+            return Clock(RecordingStart::Source::Container, *times.m_nCreationUs);
+        return NoClock("the file name holds no time and the container no creation time");
+    }
+    case CRecordingName::Time::Valid:
+        break;
+    }
+    const std::optional<int> segment = name.GetSegment();
+    if (!segment || *segment <= 1)
+        return Clock(RecordingStart::Source::FileName, name.GetTimeUs());
+
+    // The earlier files of the same recording, by number. Two files with one
+    // number (a .mp4 and a .ts) leave the order of the recording open.
+    std::map<int, std::vector<std::string>> earlier;
+    for (const std::string& other : folderVideos) {
+        const CRecordingName otherName(other);
+        if (otherName.GetRecordingKey() == name.GetRecordingKey() && otherName.GetSegment() &&
+            *otherName.GetSegment() >= 1 && *otherName.GetSegment() < *segment)
+            earlier[*otherName.GetSegment()].push_back(other);
+    }
+    long long startUs = name.GetTimeUs();
+    for (int number = 1; number < *segment; ++number) {
+        const auto files = earlier.find(number);
+        if (files == earlier.end())
+            return NoClock(name.SegmentName(number) +
+                           " is missing from the numbered files of this recording, so where " +
+                           name.GetFileName() + " starts is not known");
+        if (files->second.size() > 1)
+            return NoClock("more than one file is " + name.SegmentName(number) +
+                           " of this recording, so where " + name.GetFileName() + " starts is not known");
+        const CContainerTimes times = m_reader(files->second.front());
+        if (!times.m_nDurationUs)
+            return NoClock("the length of " + CRecordingName(files->second.front()).GetFileName() +
+                           " cannot be read, so where " + name.GetFileName() + " starts is not known");
+        startUs += *times.m_nDurationUs;
+    }
+    return Clock(RecordingStart::Source::FileName, startUs);
+}
+
+RecordingStart CRecordingClock::StartOf(const CVideoFile& video) const
+{
+    std::vector<std::string> folderVideos;
+    if (video.m_pParent != nullptr)
+        for (const auto& file : video.m_pParent->m_arrFiles)
+            folderVideos.push_back(file->GetFullPath());
+    return StartOf(video.GetFullPath(), folderVideos);
+}
+
+RecordingStart CRecordingClock::StartOf(const std::string& path) const
+{
+    CJFile listing;
+    std::vector<std::string> folderVideos;
+    const std::string folder = CPath(path).GetDirectory();
+    listing.FindFilesForPatterns(folder.empty() ? std::string(".") : folder, kVideoPatterns, CJFile::kMaskAll,
+                                 folderVideos);
+    return StartOf(path, folderVideos);
+}

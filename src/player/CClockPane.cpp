@@ -1,0 +1,121 @@
+#include "player/CClockPane.h"
+
+#include "library/CClockTime.h"
+
+#include <QClipboard>
+#include <QFileInfo>
+#include <QGuiApplication>
+
+namespace {
+
+// The widest text the pane shows, so it keeps its width while the time runs.
+const QString kWidthText = QStringLiteral("0000-00-00 00:00:00.0000");
+
+// The name with control characters written as \ooo, as a one-line listing
+// shows them.
+QString OneLine(const QString& strName)
+{
+    QString strLine;
+    for (const QChar c : strName) {
+        if (c.unicode() < 0x20 || c.unicode() == 0x7F)
+            strLine += QStringLiteral("\\%1").arg(c.unicode(), 3, 8, QLatin1Char('0'));
+        else
+            strLine += c;
+    }
+    return strLine;
+}
+
+} // namespace
+
+CClockPane::CClockPane(QWidget* pParent) : QLabel(pParent)
+{
+    setObjectName(QStringLiteral("ClockPane"));
+    setTextFormat(Qt::PlainText);
+    setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    setMinimumWidth(fontMetrics().horizontalAdvance(kWidthText) + 12);
+}
+
+void CClockPane::SetRecording(const QString& strPath, const RecordingStart& start)
+{
+    m_bLoaded = true;
+    m_strFileName = QFileInfo(strPath).fileName();
+    m_start = start;
+    m_nMediaMs = 0;
+    m_nFrame = -1;
+    m_nFrameCount = 0;
+    // Package text in a tooltip: escaped, so it shows as the plain text it is.
+    const QString strTip = start.HasClock()
+                               ? QStringLiteral("Clock time: ") + QString::fromStdString(start.Describe())
+                               : QStringLiteral("No clock time: ") + QString::fromStdString(start.Describe());
+    setToolTip(QStringLiteral("<p style='white-space:pre-wrap'>") + strTip.toHtmlEscaped() +
+               QStringLiteral("</p>"));
+    Refresh();
+}
+
+void CClockPane::Clear()
+{
+    m_bLoaded = false;
+    m_strFileName.clear();
+    m_start = {};
+    setToolTip(QString());
+    setText(QString());
+}
+
+void CClockPane::OnFrameShown(qint64 nMediaMs, int nFrame, int nFrameCount)
+{
+    if (!m_bLoaded)
+        return;
+    m_nMediaMs = nMediaMs < 0 ? 0 : nMediaMs;
+    m_nFrame = nFrame;
+    m_nFrameCount = nFrameCount;
+    Refresh();
+}
+
+void CClockPane::Refresh()
+{
+    const QString strText = m_start.HasClock()
+                                ? QString::fromStdString(CClockTime::Format(m_start.ClockTimeUs(m_nMediaMs)))
+                                : QStringLiteral("No clock time");
+    if (strText == text())
+        return;
+    setText(strText);
+    // Painted now, like the other panes: the UI thread may be busy.
+    repaint();
+}
+
+QString CClockPane::CopyLine() const
+{
+    if (!m_bLoaded)
+        return {};
+    return QStringLiteral("%1 | media time %2 | frame %3 | %4")
+        .arg(OneLine(QString::fromStdString(m_start.ClockText(m_nMediaMs))), FormatMediaTime(m_nMediaMs),
+             FrameText(m_nFrame, m_nFrameCount), OneLine(m_strFileName));
+}
+
+QString CClockPane::FrameText(int nFrame, int nFrameCount)
+{
+    if (nFrame < 0)
+        return QStringLiteral("not available");
+    if (nFrameCount > 0)
+        return QStringLiteral("%1 of %2").arg(nFrame).arg(nFrameCount);
+    return QString::number(nFrame);
+}
+
+QString CClockPane::ClockTextAt(qint64 nMediaMs) const
+{
+    return m_bLoaded ? QString::fromStdString(m_start.ClockText(nMediaMs < 0 ? 0 : nMediaMs)) : QString();
+}
+
+void CClockPane::CopyToClipboard() const
+{
+    const QString strLine = CopyLine();
+    if (!strLine.isEmpty())
+        QGuiApplication::clipboard()->setText(strLine);
+}
+
+QString CClockPane::FormatMediaTime(qint64 nMediaMs)
+{
+    const qint64 nMs = nMediaMs < 0 ? 0 : nMediaMs;
+    return QString::asprintf("%02lld:%02lld:%02lld.%03lld", nMs / 3600000, nMs / 60000 % 60, nMs / 1000 % 60,
+                             nMs % 1000);
+}

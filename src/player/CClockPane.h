@@ -1,0 +1,57 @@
+#pragma once
+
+#include "library/CRecordingClock.h"
+
+#include <QLabel>
+#include <QString>
+
+// The status bar's clock pane: the time of day at which the frame on screen
+// was recorded ("2015-06-11 15:45:02.484"), its tooltip naming where the
+// recording's start came from or why there is no clock time, and the one
+// line that Ctrl+Shift+C copies: clock time, media time, frame number and
+// file name. Empty while no video is loaded. It reads nothing itself: the
+// recording's start and the frames shown are given to it.
+class CClockPane : public QLabel {
+    Q_OBJECT
+
+  public:
+    explicit CClockPane(QWidget* pParent = nullptr);
+
+    // A video was loaded: its path and its recording's start.
+    void SetRecording(const QString& strPath, const RecordingStart& start);
+    // Nothing is loaded any more.
+    void Clear();
+
+    // The frame on screen: its media time, its number as the time pane shows
+    // it ("frame N of M") and the count; nFrame is -1 when not known.
+    void OnFrameShown(qint64 nMediaMs, int nFrame, int nFrameCount);
+
+    // "2015-06-11 15:45:02.484 (camera clock, from the file name) | media
+    // time 00:00:01.000 | frame 13 of 24 | NAME"; empty while nothing is
+    // loaded. Control characters of the name are written as \ooo, so the
+    // line stays one line.
+    QString CopyLine() const;
+    // Puts CopyLine on the clipboard (nothing while nothing is loaded).
+    void CopyToClipboard() const;
+
+    // The frame on screen as a snapshot records it: "13 of 24", "13" (count
+    // not known) or "not available".
+    QString FrameText() const { return FrameText(m_nFrame, m_nFrameCount); }
+    static QString FrameText(int nFrame, int nFrameCount);
+    // The clock text of the loaded recording at a media time (see
+    // RecordingStart::ClockText); empty while nothing is loaded.
+    QString ClockTextAt(qint64 nMediaMs) const;
+
+    // "hh:mm:ss.mmm" of a media time in ms.
+    static QString FormatMediaTime(qint64 nMediaMs);
+
+  private:
+    void Refresh();
+
+    bool m_bLoaded = false;
+    QString m_strFileName;
+    RecordingStart m_start;
+    qint64 m_nMediaMs = 0;
+    int m_nFrame = -1;
+    int m_nFrameCount = 0;
+};

@@ -1,0 +1,108 @@
+// The clock pane: the clock time of the frame on screen, its tooltip, the
+// line Ctrl+Shift+C copies, and on the demo package the clock time of a
+// numbered file that follows another.
+
+#include "PlayerTestSupport.h"
+
+#include "app/CQVVPlayerDoc.h"
+#include "library/CClockTime.h"
+#include "library/CRecordingClock.h"
+#include "player/CClockPane.h"
+#include "player/CMainFrame.h"
+#include "res/resource.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+using namespace qvvtest;
+
+namespace {
+
+RecordingStart FromName(const char* stamp)
+{
+    RecordingStart start;
+    start.source = RecordingStart::Source::FileName;
+    start.nStartUs = CClockTime::FromStamp(stamp).value();
+    return start;
+}
+
+TEST(ClockPane, ShowsTheClockTimeOfTheFrameAndCopiesOneLine)
+{
+    CClockPane pane;
+    EXPECT_EQ(pane.text(), QString());
+    EXPECT_EQ(pane.CopyLine(), QString()); // nothing loaded: nothing to copy
+
+    pane.SetRecording(QStringLiteral("/pkg/E/BWC21_20150611154500_0002.mp4"), FromName("20150611154500"));
+    pane.OnFrameShown(2484, -1, 0);
+    EXPECT_EQ(pane.text(), QStringLiteral("2015-06-11 15:45:02.484"));
+    EXPECT_TRUE(pane.toolTip().contains(QStringLiteral("Clock time: camera clock, from the file name")));
+    EXPECT_EQ(pane.CopyLine(), QStringLiteral("2015-06-11 15:45:02.484 (camera clock, from the file name) | "
+                                              "media time 00:00:02.484 | frame not available | "
+                                              "BWC21_20150611154500_0002.mp4"));
+    pane.OnFrameShown(3723004, 30, 120);
+    EXPECT_EQ(pane.text(), QStringLiteral("2015-06-11 16:47:03.004"));
+    EXPECT_TRUE(pane.CopyLine().contains(QStringLiteral(" | media time 01:02:03.004 | frame 30 of 120 | ")));
+
+    pane.Clear();
+    EXPECT_EQ(pane.text(), QString());
+    pane.OnFrameShown(1000, 1, 2); // a late time of the stopped video changes nothing
+    EXPECT_EQ(pane.text(), QString());
+    EXPECT_EQ(pane.CopyLine(), QString());
+}
+
+TEST(ClockPane, SaysWhyThereIsNoClockTimeAsPlainText)
+{
+    CClockPane pane;
+    RecordingStart none;
+    none.strReason = "<b>A_20150611154500_0001</b> is missing";
+    pane.SetRecording(QStringLiteral("/pkg/<i>x\n\x1b.mp4"), none);
+    pane.OnFrameShown(500, 12, 0);
+    EXPECT_EQ(pane.text(), QStringLiteral("No clock time"));
+    // The tooltip is shown as markup: the package's words in it are escaped.
+    EXPECT_TRUE(pane.toolTip().contains(
+        QStringLiteral("No clock time: &lt;b&gt;A_20150611154500_0001&lt;/b&gt; is missing")))
+        << pane.toolTip().toStdString();
+    EXPECT_EQ(pane.CopyLine().toStdString(), "no clock time (<b>A_20150611154500_0001</b> is missing) | "
+                                             "media time 00:00:00.500 | frame 12 | <i>x\\012\\033.mp4");
+}
+
+TEST(DemoClock, ASecondFileStartsWhereTheFirstEndedAndTheClipboardLineSaysSo)
+{
+    const std::string strEvent = QuickDemoPackage() + "/BWC21_20150611_Unit1/";
+    // The first file's length as ffprobe states it.
+    const ProgramRun probe =
+        RunProgram("/usr/bin/ffprobe", {"-v", "error", "-show_entries", "format=duration", "-of",
+                                        "default=nw=1:nk=1", strEvent + "BWC21_20150611154500_0001.mp4"});
+    ASSERT_EQ(probe.status, 0) << probe.err;
+    const long long nFirstLengthUs = std::llround(std::stod(probe.out) * 1e6);
+    ASSERT_GT(nFirstLengthUs, 0);
+    const std::string strExpected =
+        CClockTime::Format(CClockTime::FromStamp("20150611154500").value() + nFirstLengthUs + 1000000);
+
+    CMainFrame& frame = TestFrame();
+    TestDocument().OpenChosenPath(strEvent + "BWC21_20150611154500_0002.mp4");
+
+    // The playing video's time moves the pane on from the file's start.
+    CClockPane& pane = frame.ClockPane();
+    const QString strStart = QString::fromStdString(
+        CClockTime::Format(CClockTime::FromStamp("20150611154500").value() + nFirstLengthUs));
+    EXPECT_TRUE(pane.toolTip().contains(QStringLiteral("camera clock, from the file name")));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return pane.text() > strStart; }, 10000)) << pane.text().toStdString();
+
+    // The frame at 00:00:01.000, and Ctrl+Shift+C.
+    pane.OnFrameShown(1000, -1, 0);
+    EXPECT_EQ(pane.text().toStdString(), strExpected);
+    QApplication::clipboard()->clear();
+    QTest::keyClick(&frame, Qt::Key_C, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(QApplication::clipboard()->text().toStdString(),
+              strExpected + " (camera clock, from the file name) | media time 00:00:01.000 | frame not "
+                            "available | BWC21_20150611154500_0002.mp4");
+}
+
+} // namespace
