@@ -28,10 +28,6 @@ bool NameLess(std::string_view a, std::string_view b)
 {
     const std::size_t common = std::min(a.size(), b.size());
     for (std::size_t i = 0; i < common; ++i) {
-        // Names of one folder mostly share a long prefix: equal bytes need
-        // no folding.
-        if (a[i] == b[i])
-            continue;
         const unsigned char ca = FoldCase(a[i]);
         const unsigned char cb = FoldCase(b[i]);
         if (ca != cb)
@@ -62,6 +58,24 @@ std::pair<std::string, std::string> SplitPattern(std::string_view pattern)
     const std::size_t nameStart = slash == std::string_view::npos ? 0 : slash + 1;
     return {std::string(pattern.substr(0, nameStart)), std::string(pattern.substr(nameStart))};
 }
+
+// An open file, closed with this object.
+class FileDescriptor {
+  public:
+    explicit FileDescriptor(int fd) : m_fd(fd) {}
+    ~FileDescriptor()
+    {
+        if (m_fd >= 0)
+            close(m_fd);
+    }
+    FileDescriptor(const FileDescriptor&) = delete;
+    FileDescriptor& operator=(const FileDescriptor&) = delete;
+
+    int get() const { return m_fd; }
+
+  private:
+    int m_fd;
+};
 
 // The entries of an open folder, read in blocks.
 class DirectoryReader {
@@ -265,7 +279,7 @@ CJFile::Folder& CJFile::ReadFolder(const std::string& folderPart)
     if (const auto known = m_paths.find(folderPart); known != m_paths.end())
         return *known->second;
 
-    CFileDescriptor fd(
+    const FileDescriptor fd(
         open(folderPart.empty() ? "." : folderPart.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     struct stat own {};
     Folder* folder = nullptr;
@@ -282,31 +296,9 @@ CJFile::Folder& CJFile::ReadFolder(const std::string& folderPart)
             folder->inode = own.st_ino;
             ReadEntries(fd.get(), folderPart, *folder);
         }
-        KeepOpen(folderPart, std::move(fd));
     }
     m_paths.emplace(folderPart, folder);
     return *folder;
-}
-
-void CJFile::KeepOpen(const std::string& folderPart, CFileDescriptor fd)
-{
-    KeptFolder& slot = m_kept[m_nextKept];
-    m_nextKept = (m_nextKept + 1) % m_kept.size();
-    slot.folderPart = folderPart;
-    slot.fd = std::move(fd);
-}
-
-int CJFile::OpenFile(const std::string& path, int flags) const
-{
-    const std::size_t slash = path.rfind(CPath::kSeparator);
-    if (slash != std::string::npos && slash + 1 < path.size()) {
-        const std::string_view folderPart = std::string_view(path).substr(0, slash + 1);
-        for (const KeptFolder& kept : m_kept) {
-            if (kept.fd.get() >= 0 && kept.folderPart == folderPart)
-                return openat(kept.fd.get(), path.c_str() + slash + 1, flags);
-        }
-    }
-    return open(path.c_str(), flags);
 }
 
 std::string CJFile::FolderPartOf(std::string_view folder)

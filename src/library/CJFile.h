@@ -1,10 +1,7 @@
 #pragma once
 
-#include "library/CFileDescriptor.h"
-
 #include <sys/types.h>
 
-#include <array>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -88,13 +85,6 @@ class CJFile {
 
     static bool MatchesMask(int attributes, int mask);
 
-    // Opens a file (open(2) flags) whose folder this listing has just read
-    // relative to that folder, still open: the kernel then looks up one name
-    // instead of every folder of the path again (a scan opens a metadata
-    // file in nearly every camera folder right after listing it). Any other
-    // path is opened as it is. The caller closes the result.
-    int OpenFile(const std::string& path, int flags) const;
-
   private:
     // A name pattern prepared once for matching many names.
     class NamePattern {
@@ -158,9 +148,6 @@ class CJFile {
     // Reads the entries of the open folder `fd` (path folderPart) into `folder`.
     void ReadEntries(int fd, const std::string& folderPart, Folder& folder);
 
-    // Keeps a folder just read open for OpenFile, in place of the oldest.
-    void KeepOpen(const std::string& folderPart, CFileDescriptor fd);
-
     // Whether a symbolic link to a folder (its path as listed) may be
     // followed; a link that cannot be resolved is remembered as unreadable.
     bool MayFollowFolderLink(const std::string& linkPath);
@@ -174,11 +161,4 @@ class CJFile {
     bool m_bounded = false;
     std::string m_boundary; // resolved; empty when it could not be resolved
     Folder m_scratch;       // reused while a folder is read, so each kept folder is allocated once
-    // The folders read last, still open: an event folder and its cameras.
-    struct KeptFolder {
-        std::string folderPart;
-        CFileDescriptor fd;
-    };
-    std::array<KeptFolder, 8> m_kept;
-    std::size_t m_nextKept = 0;
 };

@@ -3,8 +3,6 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include "library/CJFile.h"
-
 #include <string>
 
 // A metadata file opened for reading and closed with this object. Opening
@@ -12,12 +10,8 @@
 // stall a scan; get() is negative when the file could not be opened.
 class CMetadataFileHandle {
   public:
-    static constexpr int kOpenFlags = O_RDONLY | O_NONBLOCK | O_CLOEXEC;
-
-    explicit CMetadataFileHandle(const std::string& path) : m_fd(open(path.c_str(), kOpenFlags)) {}
-    // Opened through a scan's listing, relative to its folder when the
-    // listing still holds that open.
-    CMetadataFileHandle(const CJFile& files, const std::string& path) : m_fd(files.OpenFile(path, kOpenFlags))
+    explicit CMetadataFileHandle(const std::string& path)
+        : m_fd(open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC))
     {
     }
     ~CMetadataFileHandle()

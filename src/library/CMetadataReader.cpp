@@ -19,7 +19,7 @@ std::string CMetadataReader::FirstMetadataFile(const std::string& folder)
 const CVideoMetadata* CMetadataReader::SharedMetadata(const std::string& path)
 {
     // Keyed by the file itself: "1/../x.xml" and "2/../x.xml" are one file.
-    const CMetadataFileHandle file(m_files, path);
+    const CMetadataFileHandle file(path);
     struct stat st {};
     if (file.get() < 0 || fstat(file.get(), &st) != 0 || !S_ISREG(st.st_mode))
         return nullptr;
@@ -39,7 +39,7 @@ AudioLabels CMetadataReader::ReadLabels(const std::string& folder)
     const std::string own = FirstMetadataFile(folder);
     if (!own.empty()) {
         CVideoMetadata metadata;
-        return metadata.Load(CMetadataFileHandle(m_files, own)) ? metadata.Resolve(wanted) : AudioLabels{};
+        return metadata.Load(own) ? metadata.Resolve(wanted) : AudioLabels{};
     }
     const std::string shared = FirstMetadataFile(CPath::Join(folder, ".."));
     if (!shared.empty()) {

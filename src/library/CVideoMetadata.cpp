@@ -36,11 +36,7 @@ bool ReadWholeFile(int fd, std::size_t size, std::string& content)
 
 bool CVideoMetadata::Load(const std::string& path)
 {
-    return Load(CMetadataFileHandle(path));
-}
-
-bool CVideoMetadata::Load(const CMetadataFileHandle& file)
-{
+    const CMetadataFileHandle file(path);
     struct stat st {};
     if (file.get() < 0 || fstat(file.get(), &st) != 0 || !S_ISREG(st.st_mode)) {
         m_streams.clear();

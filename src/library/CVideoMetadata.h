@@ -5,8 +5,6 @@
 #include <string>
 #include <vector>
 
-class CMetadataFileHandle;
-
 // The names of the two microphones recorded on a video's audio channels.
 struct AudioLabels {
     static constexpr const char* kDefaultLeft = "Wireless";
@@ -30,7 +28,6 @@ class CVideoMetadata {
     // Reads and parses the file; false (and no streams) when it cannot be
     // read, is not a regular file, is too large or is not well-formed XML.
     bool Load(const std::string& path);
-    bool Load(const CMetadataFileHandle& file);
     // The same for a file already open for reading, of the given size; the
     // caller keeps it open.
     bool Load(int fd, long long size);

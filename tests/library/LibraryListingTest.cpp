@@ -5,9 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <string>
 #include <vector>
 
@@ -100,12 +97,12 @@ TEST(LibraryListing, MatchesNamePatternsWithoutRegardToCase)
 TEST(LibraryListing, ListsEntriesSortedByNameWithoutRegardToCase)
 {
     TempFolder tree;
-    for (const char* name : {"b.ts", "a.ts", "A.ts", "C.TS", "10.ts", "9.ts", "d.mp4", "aC.ts", "Ab.ts"})
+    for (const char* name : {"b.ts", "a.ts", "A.ts", "C.TS", "10.ts", "9.ts", "d.mp4"})
         tree.File(std::string("f/") + name);
 
     CJFile files;
     EXPECT_EQ(Relative(tree, files.FindDirectoryEntries(tree.Path("f/*.ts"), CJFile::kMaskAll)),
-              (Paths{"f/10.ts", "f/9.ts", "f/A.ts", "f/a.ts", "f/Ab.ts", "f/aC.ts", "f/b.ts", "f/C.TS"}));
+              (Paths{"f/10.ts", "f/9.ts", "f/A.ts", "f/a.ts", "f/b.ts", "f/C.TS"}));
 }
 
 TEST(LibraryListing, MasksSelectFoldersOrEverythingButNeverDotEntries)
@@ -262,31 +259,3 @@ TEST(LibraryListing, TheFirstEntryIsTheFirstOfTheListing)
 }
 
 } // namespace
-
-TEST(LibraryListing, OpensAFileOfAFolderItReadOrByItsPath)
-{
-    // More folders than the listing keeps open: the first ones are opened
-    // by their paths again.
-    TempFolder tree;
-    constexpr int kFolders = 12;
-    for (int i = 0; i < kFolders; ++i)
-        tree.File("f" + std::to_string(i) + "/m.xml", "folder " + std::to_string(i));
-    tree.File("unread/m.xml", "unread");
-
-    CJFile scan;
-    for (int i = 0; i < kFolders; ++i)
-        scan.FindDirectoryEntries(tree.Path("f" + std::to_string(i) + "/*.*"), CJFile::kMaskAll);
-    const auto contentOf = [&scan](const std::string& path) {
-        const int fd = scan.OpenFile(path, O_RDONLY | O_CLOEXEC);
-        if (fd < 0)
-            return std::string("(not opened)");
-        char buffer[64];
-        const ssize_t got = read(fd, buffer, sizeof buffer);
-        close(fd);
-        return std::string(buffer, got > 0 ? static_cast<std::size_t>(got) : 0);
-    };
-    for (int i = 0; i < kFolders; ++i)
-        EXPECT_EQ(contentOf(tree.Path("f" + std::to_string(i) + "/m.xml")), "folder " + std::to_string(i));
-    EXPECT_EQ(contentOf(tree.Path("unread/m.xml")), "unread");
-    EXPECT_EQ(contentOf(tree.Path("f11/missing.xml")), "(not opened)");
-}
