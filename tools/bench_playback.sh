@@ -23,6 +23,7 @@
 # Usage: tools/bench_playback.sh [path/to/qvvplayer]
 #   DISPLAY        the X display to use (Xvfb is fine); required
 #   BENCH_SECONDS  seconds of playback measured (default 20)
+#   BENCH_RUNS     runs of each program, alternating which goes first (default 3)
 #   BENCH_VIDEO_AREA  WxH of qvvplayer's video area, for a player that does
 #                  not report it
 set -euo pipefail
@@ -30,6 +31,7 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 player=${1:-$root/build/bin/qvvplayer}
 seconds=${BENCH_SECONDS:-20}
+runs=${BENCH_RUNS:-3}
 
 for tool in ffmpeg cvlc awk import; do
     command -v "$tool" >/dev/null || { echo "bench_playback: $tool is missing" >&2; exit 2; }
@@ -110,23 +112,40 @@ look_start=$(now)
 magenta_shown || true
 look_time=$(awk -v a="$look_start" -v b="$(now)" 'BEGIN { printf "%.2f", b - a }')
 
-measure "$player" "$recording"
-player_first=$first_frame player_cpu=$cpu player_run=$run_seconds
+median() { printf '%s\n' "$@" | sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
 player_log=$work/$(basename "$player").log
-area=${BENCH_VIDEO_AREA:-$(sed -n 's/^qvvplayer: video area \([0-9]*x[0-9]*\)$/\1/p' "$player_log" | tail -1)}
-[[ $area =~ ^[0-9]+x[0-9]+$ ]] || { echo "bench_playback: the video area is not known; set BENCH_VIDEO_AREA" >&2; exit 1; }
-# The picture keeps its 16:9 shape inside the area: the zoom that fits it.
-zoom=$(awk -v a="$area" 'BEGIN { split(a, s, "x"); zx = s[1] / 1280; zy = s[2] / 720; printf "%.4f", (zx < zy ? zx : zy) }')
-read -r notifications posted < <(sed -n 's/^qvvplayer: engine notifications \([0-9]*\), posted events \([0-9]*\)$/\1 \2/p' "$player_log" | tail -1) || true
-measure cvlc --no-video-title-show --zoom="$zoom" "$recording"
-cvlc_first=$first_frame cvlc_cpu=$cpu
+players_cpu=() players_first=() cvlcs_cpu=() cvlcs_first=()
+# Pairs, the first program alternating, so that a busy spell of the machine
+# falls on both alike; the figures are the medians.
+for ((r = 1; r <= runs; r++)); do
+    order=(player cvlc)
+    ((r % 2 == 0)) && order=(cvlc player)
+    for side in "${order[@]}"; do
+        if [[ $side == player ]]; then
+            measure "$player" "$recording"
+            players_cpu+=("$cpu") players_first+=("$first_frame")
+            player_run=$run_seconds
+            area=${BENCH_VIDEO_AREA:-$(sed -n 's/^qvvplayer: video area \([0-9]*x[0-9]*\)$/\1/p' "$player_log" | tail -1)}
+            [[ $area =~ ^[0-9]+x[0-9]+$ ]] || { echo "bench_playback: the video area is not known; set BENCH_VIDEO_AREA" >&2; exit 1; }
+            read -r notifications posted < <(sed -n 's/^qvvplayer: engine notifications \([0-9]*\), posted events \([0-9]*\)$/\1 \2/p' "$player_log" | tail -1) || true
+        else
+            # The picture keeps its 16:9 shape inside the player's area (known
+            # from the first run, which is the player's): the zoom that fits it.
+            zoom=$(awk -v a="$area" 'BEGIN { split(a, s, "x"); zx = s[1] / 1280; zy = s[2] / 720; printf "%.4f", (zx < zy ? zx : zy) }')
+            measure cvlc --no-video-title-show --zoom="$zoom" "$recording"
+            cvlcs_cpu+=("$cpu") cvlcs_first+=("$first_frame")
+        fi
+    done
+done
+player_cpu=$(median "${players_cpu[@]}") player_first=$(median "${players_first[@]}")
+cvlc_cpu=$(median "${cvlcs_cpu[@]}") cvlc_first=$(median "${cvlcs_first[@]}")
 
-echo "playback of a 1280x720 H.264 recording with sound, $seconds s after the first frame"
+echo "playback of a 1280x720 H.264 recording with sound, $seconds s after the first frame; medians of $runs run(s) each"
 echo "one look at the screen takes about ${look_time} s"
 echo "picture size: qvvplayer's video area $area, cvlc --zoom=$zoom"
-printf '%-10s %12s %14s\n' program "cpu seconds" "first frame s"
-printf '%-10s %12s %14s\n' qvvplayer "$player_cpu" "$player_first"
-printf '%-10s %12s %14s\n' cvlc "$cvlc_cpu" "$cvlc_first"
+printf '%-10s %12s %14s   %s\n' program "cpu seconds" "first frame s" "(cpu seconds of each run)"
+printf '%-10s %12s %14s   %s\n' qvvplayer "$player_cpu" "$player_first" "${players_cpu[*]}"
+printf '%-10s %12s %14s   %s\n' cvlc "$cvlc_cpu" "$cvlc_first" "${cvlcs_cpu[*]}"
 awk -v p="$player_cpu" -v c="$cvlc_cpu" -v pf="$player_first" -v cf="$cvlc_first" 'BEGIN {
     printf "processor time ratio qvvplayer/cvlc: %.2f (target <= 1.00)\n", p / c
     printf "first frame difference qvvplayer-cvlc: %+.2f s, %+.2f s without the splash fades (target <= +0.30)\n", pf - cf, pf - cf - 0.7

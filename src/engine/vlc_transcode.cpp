@@ -133,6 +133,10 @@ bool VlcTranscode::InitVlc(const std::string& strDestination)
     // Reading the recording's length runs the engine's scripts that look
     // for meta data and cover art (half a second); a transcode needs none.
     arrArguments.push_back("--no-lua");
+    // The player makes its sound output when it is made, although a stream
+    // output never plays sound: looking for a sound server and reading the
+    // sound card's configuration cost 50 to 250 ms before every run.
+    arrArguments.push_back("--aout=adummy");
     // The engine's verbose output only in debug mode: it would otherwise
     // reach standard error before any log handler is in place.
     if (m_bDebug)

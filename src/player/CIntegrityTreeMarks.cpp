@@ -200,9 +200,26 @@ void CIntegrityTreeMarks::UpdateEvents()
 
 void CIntegrityTreeMarks::UpdateAll()
 {
-    for (const auto& [path, pItem] : m_videoItems)
-        UpdateVideo(pItem, path);
+    // Sized to its contents, the mark column is measured over every row
+    // again after each change of one item: on a package of 80,000 videos
+    // that took minutes of the start-up. It is measured once, after all.
+    QHeaderView* pHeader = m_tree.header();
+    pHeader->setSectionResizeMode(kMarkColumn, QHeaderView::Fixed);
+    // In the tree's order: the view finds a changed row by searching from
+    // the one changed before, so rows in a scattered order cost a search
+    // through the whole tree each.
+    for (int e = 0; e < m_tree.topLevelItemCount(); ++e) {
+        QTreeWidgetItem* pEvent = m_tree.topLevelItem(e);
+        for (int c = 0; c < pEvent->childCount(); ++c)
+            for (int v = 0; v < pEvent->child(c)->childCount(); ++v) {
+                QTreeWidgetItem* pVideo = pEvent->child(c)->child(v);
+                const std::string& path = ItemObject<CVideoFile>(pVideo)->GetFullPath();
+                if (m_videoItems.count(path) != 0)
+                    UpdateVideo(pVideo, path);
+            }
+    }
     UpdateEvents();
+    pHeader->setSectionResizeMode(kMarkColumn, QHeaderView::ResizeToContents);
 }
 
 void CIntegrityTreeMarks::ShowMenu(const QPoint& where)

@@ -11,6 +11,7 @@
 #include "player/CIntegrityTreeMarks.h"
 #include "player/CPackageIntegrity.h"
 
+#include <QStyledItemDelegate>
 #include <QTextDocument>
 #include <QTreeWidgetItemIterator>
 
@@ -50,7 +51,8 @@ class IntegrityMarksTest : public ShellFixture {
             ADD_FAILURE() << "no such video in the tree";
             return {};
         }
-        (void)QTest::qWaitFor([&] { return pItem->text(CIntegrityTreeMarks::kMarkColumn) == expected; }, 10000);
+        (void)QTest::qWaitFor([&] { return pItem->text(CIntegrityTreeMarks::kMarkColumn) == expected; },
+                              10000);
         return pItem->text(CIntegrityTreeMarks::kMarkColumn);
     }
     void Select(QTreeWidgetItem* pItem) { Tree().setCurrentItem(pItem); }
@@ -128,3 +130,46 @@ TEST_F(IntegrityMarksTest, WithoutAListEveryVideoStillShowsItsHash)
 }
 
 } // namespace
+
+namespace {
+
+// Counts how often the view measures a cell of the column it draws.
+class CountingDelegate : public QStyledItemDelegate {
+  public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        ++m_nMeasured;
+        return QStyledItemDelegate::sizeHint(option, index);
+    }
+    mutable int m_nMeasured = 0;
+};
+
+} // namespace
+
+TEST_F(IntegrityMarksTest, MarkingAPackageMeasuresEachRowAFewTimesNotOncePerChange)
+{
+    // Measured again after each change of one row, marking n videos cost
+    // n times every row: minutes of start-up on a large package.
+    // Shown, as on a start: a hidden tree measures nothing.
+    Tree().window()->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(Tree().window()));
+    // Twelve events of six videos more: the rows' measuring grows with the
+    // square of their number when each change measures every row.
+    MakePackage(m_folder, "pkg",
+                {"CAR03", "CAR04", "CAR05", "CAR06", "CAR07", "CAR08", "CAR09", "CAR10", "CAR11", "CAR12",
+                 "CAR13", "CAR14"});
+    m_app.LoadVideoLibrary();
+    auto* pDelegate = new CountingDelegate(&Tree());
+    Tree().setItemDelegateForColumn(CIntegrityTreeMarks::kMarkColumn, pDelegate);
+    Tree().Populate();
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !Tree().IsFilling(); }, 10000));
+    QCoreApplication::processEvents();
+    int nRows = 0;
+    for (QTreeWidgetItemIterator it(&Tree()); *it; ++it)
+        ++nRows;
+    ASSERT_GT(nRows, 10);
+    // Filling, expanding and marking measure each row a few times (about
+    // 9 on 126 rows); measured again after every change it was 108.
+    EXPECT_LE(pDelegate->m_nMeasured, 20 * nRows) << nRows << " rows";
+}
