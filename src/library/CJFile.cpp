@@ -11,7 +11,6 @@
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
-#include <cstring>
 #include <memory>
 #include <unordered_set>
 #include <utility>
@@ -22,6 +21,21 @@ unsigned char FoldCase(char c)
 {
     const auto byte = static_cast<unsigned char>(c);
     return byte >= 'A' && byte <= 'Z' ? static_cast<unsigned char>(byte - 'A' + 'a') : byte;
+}
+
+// Without regard to (ASCII) case first, then byte order, so the order is total.
+bool NameLess(std::string_view a, std::string_view b)
+{
+    const std::size_t common = std::min(a.size(), b.size());
+    for (std::size_t i = 0; i < common; ++i) {
+        const unsigned char ca = FoldCase(a[i]);
+        const unsigned char cb = FoldCase(b[i]);
+        if (ca != cb)
+            return ca < cb;
+    }
+    if (a.size() != b.size())
+        return a.size() < b.size();
+    return a < b;
 }
 
 int AttributesOf(std::string_view name, const struct stat& st)
@@ -252,20 +266,9 @@ void CJFile::ReadEntries(int fd, const std::string& folderPart, Folder& folder)
         names += name;
         entries.push_back(entry);
     }
-    // Sorted without regard to (ASCII) case first, then in byte order, so the
-    // order is total. The names are folded once, so that each comparison of
-    // the sort is a plain byte comparison.
-    std::string& folded = m_folded;
-    folded.resize(names.size());
-    std::transform(names.begin(), names.end(), folded.begin(),
-                   [](char c) { return static_cast<char>(FoldCase(c)); });
-    std::sort(entries.begin(), entries.end(), [&names, &folded](const Entry& a, const Entry& b) {
-        const std::size_t common = std::min(a.nameLength, b.nameLength);
-        if (const int order = std::memcmp(folded.data() + a.nameOffset, folded.data() + b.nameOffset, common))
-            return order < 0;
-        if (a.nameLength != b.nameLength)
-            return a.nameLength < b.nameLength;
-        return std::memcmp(names.data() + a.nameOffset, names.data() + b.nameOffset, common) < 0;
+    std::sort(entries.begin(), entries.end(), [&names](const Entry& a, const Entry& b) {
+        return NameLess(std::string_view(names).substr(a.nameOffset, a.nameLength),
+                        std::string_view(names).substr(b.nameOffset, b.nameLength));
     });
     folder.names = names;
     folder.entries = entries;

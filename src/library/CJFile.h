@@ -161,5 +161,4 @@ class CJFile {
     bool m_bounded = false;
     std::string m_boundary; // resolved; empty when it could not be resolved
     Folder m_scratch;       // reused while a folder is read, so each kept folder is allocated once
-    std::string m_folded;   // the scratch names without case, for sorting them
 };

@@ -7,6 +7,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <exception>
 
 #include <pugixml.hpp>
 
@@ -51,51 +52,35 @@ bool CVideoMetadata::Load(int fd, long long size)
     if (size < 0 || static_cast<unsigned long long>(size) > kMaxFileBytes ||
         !ReadWholeFile(fd, static_cast<std::size_t>(size), content))
         return false;
-    return ParseInPlace(content);
+    return Parse(content);
 }
 
 bool CVideoMetadata::Parse(const std::string& text)
 {
-    std::string copy = text;
-    return ParseInPlace(copy);
-}
-
-bool CVideoMetadata::ParseInPlace(std::string& text)
-{
     m_streams.clear();
     pugi::xml_document document;
-    if (!document.load_buffer_inplace(text.data(), text.size(), pugi::parse_default))
+    if (!document.load_buffer(text.data(), text.size(), pugi::parse_default))
         return false;
-    // Every "stream" element in document order, at any depth: a walk over
-    // the nodes without recursion, so no nesting can exhaust the stack.
-    pugi::xml_node node = document.first_child();
-    while (node) {
-        if (node.type() == pugi::node_element && std::strcmp(node.name(), "stream") == 0)
-            AddStream(node);
-        if (pugi::xml_node child = node.first_child()) {
-            node = child;
-            continue;
+    try {
+        static const pugi::xpath_query streamQuery("//stream");
+        const pugi::xpath_node_set streams = streamQuery.evaluate_node_set(document);
+        for (const pugi::xpath_node& node : streams) {
+            Stream stream;
+            for (const pugi::xml_attribute& attribute : node.node().attributes()) {
+                const char* name = attribute.name();
+                if (std::strcmp(name, "num") == 0)
+                    stream.num = attribute.value();
+                else if (std::strcmp(name, "audio-left") == 0)
+                    stream.audioLeft = attribute.value();
+                else if (std::strcmp(name, "audio-right") == 0)
+                    stream.audioRight = attribute.value();
+            }
+            m_streams.push_back(std::move(stream));
         }
-        while (node && !node.next_sibling())
-            node = node.parent() == document ? pugi::xml_node() : node.parent();
-        if (node)
-            node = node.next_sibling();
+    } catch (const std::exception&) {
+        // Keep the streams gathered so far; they still give labels.
     }
     return true;
-}
-
-void CVideoMetadata::AddStream(const pugi::xml_node& node)
-{
-    Stream& stream = m_streams.emplace_back();
-    for (const pugi::xml_attribute& attribute : node.attributes()) {
-        const char* name = attribute.name();
-        if (std::strcmp(name, "num") == 0)
-            stream.num = attribute.value();
-        else if (std::strcmp(name, "audio-left") == 0)
-            stream.audioLeft = attribute.value();
-        else if (std::strcmp(name, "audio-right") == 0)
-            stream.audioRight = attribute.value();
-    }
 }
 
 AudioLabels CVideoMetadata::Resolve(const std::string& wanted) const

@@ -5,10 +5,6 @@
 #include <string>
 #include <vector>
 
-namespace pugi {
-class xml_node;
-}
-
 // The names of the two microphones recorded on a video's audio channels.
 struct AudioLabels {
     static constexpr const char* kDefaultLeft = "Wireless";
@@ -38,8 +34,6 @@ class CVideoMetadata {
 
     // Parses a document held in memory; false when it is not well-formed.
     bool Parse(const std::string& text);
-    // The same, using `text` as the parser's working space (it is changed).
-    bool ParseInPlace(std::string& text);
 
     // The labels for the camera whose folder path ends in the character
     // `wanted`: the attributes are taken stream by stream in document order,
@@ -57,7 +51,5 @@ class CVideoMetadata {
         std::optional<std::string> audioLeft;
         std::optional<std::string> audioRight;
     };
-    void AddStream(const pugi::xml_node& node);
-
     std::vector<Stream> m_streams;
 };
