@@ -5,6 +5,7 @@
 
 #include "PlayerTestSupport.h"
 
+#include "frames/FrameClips.h"
 #include "player/CCameraGridView.h"
 #include "player/CCameraTile.h"
 #include "snapshots/SnapshotFolder.h"
@@ -72,10 +73,13 @@ TEST(CameraGrid, TwoCamerasSideBySideWithLabelsAndOneTransport)
     QTest::qWait(300);
     EXPECT_EQ(grid.SharedTime(), nShared);
     EXPECT_NEAR(grid.Tile(0)->EngineTime(), grid.Tile(1)->EngineTime(), 40);
+    ASSERT_TRUE(WaitUntil([&] { return grid.Tile(0)->FrameIndex() != nullptr; }));
     grid.StepForward();
-    EXPECT_EQ(grid.SharedTime(), nShared + 40);
+    EXPECT_GT(grid.SharedTime(), nShared);
+    EXPECT_LE(grid.SharedTime(), nShared + 40);
     grid.StepBack();
-    EXPECT_EQ(grid.SharedTime(), nShared);
+    EXPECT_LE(grid.SharedTime(), nShared);
+    EXPECT_GT(grid.SharedTime(), nShared - 40);
 
     // Double click enlarges one camera, and again returns to the grid.
     QTest::mouseDClick(grid.Tile(1), Qt::LeftButton);
@@ -92,6 +96,84 @@ TEST(CameraGrid, TwoCamerasSideBySideWithLabelsAndOneTransport)
     grid.Play();
     ASSERT_TRUE(WaitUntil([&] { return Playing(grid, 0) && Playing(grid, 1); }));
     EXPECT_GE(grid.SharedTime(), nShared);
+}
+
+// The number a camera's picture carries, read through its snapshot.
+int CodeInPicture(CCameraTile& tile, const TempFolder& folder)
+{
+    const QImage picture = tile.Picture(folder.Path("picture.png")).convertToFormat(QImage::Format_RGB32);
+    return picture.isNull() ? -2
+                            : ReadFrameCode(picture.constBits(), picture.width(), picture.height(),
+                                            static_cast<int>(picture.bytesPerLine()));
+}
+
+TEST(CameraGrid, StepsAreExactFramesOfEachCameraAtTheSharedClockTime)
+{
+    TempFolder folder("qvv-grid-steps");
+    ShownGrid shown;
+    CCameraGridView& grid = shown.grid;
+    // Two cameras of 25 frames per second, the second starting 60 ms
+    // (a frame and a half) later: at the time of the first camera's frame
+    // n, the second shows its frame n - 2.
+    const std::int64_t nStart = 1434101400000; // 2015-06-12 09:30:00
+    grid.ShowCameras(QStringLiteral("Event S"), {{QStringLiteral("front"), CountedClip(), nStart},
+                                                 {QStringLiteral("cabin"), CountedClip(), nStart + 60}});
+    ASSERT_TRUE(WaitUntil([&] {
+        return Playing(grid, 0) && Playing(grid, 1) && grid.Tile(0)->FrameIndex() != nullptr &&
+               grid.Tile(1)->FrameIndex() != nullptr;
+    }));
+    grid.Pause();
+    // Into the second key-frame interval (key frame 25), then back across
+    // the key frames of both cameras and forward again.
+    grid.SeekTo(nStart + 26 * 40 + 10);
+    struct Step {
+        int nDirection;
+        int nFront;
+    };
+    const Step arrSteps[] = {{0, 26}, {-1, 25}, {-1, 24}, {-1, 23}, {-1, 22},
+                             {1, 23}, {1, 24},  {1, 25},  {1, 26}};
+    for (const Step& step : arrSteps) {
+        SCOPED_TRACE(step.nFront);
+        if (step.nDirection > 0)
+            grid.StepForward();
+        else if (step.nDirection < 0)
+            grid.StepBack();
+        const int nCabin = step.nFront - 2;
+        ASSERT_TRUE(WaitUntil([&] {
+            return grid.Tile(0)->FrameShown() == step.nFront && grid.Tile(1)->FrameShown() == nCabin;
+        })) << grid.Tile(0)->FrameShown()
+            << " " << grid.Tile(1)->FrameShown();
+        // The pictures are those frames, and so are the snapshots.
+        EXPECT_EQ(CodeInPicture(*grid.Tile(0), folder), step.nFront);
+        EXPECT_EQ(CodeInPicture(*grid.Tile(1), folder), nCabin);
+        if (step.nDirection != 0) {
+            EXPECT_EQ(grid.SharedTime(), nStart + step.nFront * 40);
+        }
+        // Each label gives the clock time of its own frame.
+        EXPECT_TRUE(
+            grid.Tile(0)->Caption().contains(CCameraGridView::ClockTimeText(nStart + step.nFront * 40)))
+            << grid.Tile(0)->Caption().toStdString();
+        EXPECT_TRUE(
+            grid.Tile(1)->Caption().contains(CCameraGridView::ClockTimeText(nStart + 60 + nCabin * 40)))
+            << grid.Tile(1)->Caption().toStdString();
+    }
+    QSignalSpy taken(&grid, &CCameraGridView::SnapshotTaken);
+    grid.FocusCamera(1);
+    grid.SnapshotFocused();
+    ASSERT_EQ(taken.size(), 1);
+    const QImage snapshot = QImage(taken[0][0].toString()).convertToFormat(QImage::Format_RGB32);
+    ASSERT_FALSE(snapshot.isNull());
+    EXPECT_EQ(ReadFrameCode(snapshot.constBits(), snapshot.width(), snapshot.height(),
+                            static_cast<int>(snapshot.bytesPerLine())),
+              24);
+    EXPECT_EQ(taken[0][2].toLongLong(), 24 * 40);
+    // Now the cabin camera leads: a step back is one of its frames, and the
+    // front camera shows its frame of that time.
+    grid.StepBack();
+    ASSERT_TRUE(WaitUntil([&] {
+        return grid.Tile(1)->FrameShown() == 23 && grid.Tile(0)->FrameShown() == 24;
+    })) << grid.Tile(0)->FrameShown()
+        << " " << grid.Tile(1)->FrameShown();
 }
 
 TEST(CameraGrid, CameraOutsideItsRecordingShowsNotRecording)
