@@ -225,7 +225,7 @@ void CCameraGridView::LetGoWhenReady()
     // Every camera that records now shows its picture, paused where it is to
     // be: all go at once, and the clock with them.
     const bool bReady = std::all_of(m_arrTiles.begin(), m_arrTiles.end(), [](const CCameraTile* pTile) {
-        return !pTile->IsRecording() || (pTile->HasShownMedia() && !pTile->IsEnginePlaying());
+        return !pTile->IsRecording() || (pTile->HasShownMedia() && pTile->IsEnginePaused());
     });
     if (!bReady && m_startWait.elapsed() < kStartWaitMs)
         return;
@@ -529,6 +529,8 @@ void CCameraGridView::OnTick()
             if (tile.IsRecording() || tile.IdleText().isEmpty())
                 tile.ShowNotRecording();
         } else if (!tile.IsRecording() && !m_bStarting) {
+            // A recording that begins now, or the next file of one whose
+            // file just ended, at the shared clock's time.
             tile.Go(*nMedia, m_bPlaying && m_bRunning);
         }
     }

@@ -35,12 +35,15 @@ const char* const kNotRecording = "not recording at this time";
 CCameraTile::CCameraTile(QString strName, std::vector<CRecordingChain::File> arrFiles, bool bDebug,
                          const std::atomic<bool>& bClosing, std::vector<std::string> arrEngineArguments,
                          QWidget* pParent)
-    : QFrame(pParent), m_strName(std::move(strName)), m_arrFiles(std::move(arrFiles))
+    : QFrame(pParent), m_strName(std::move(strName)), m_arrFiles(std::move(arrFiles)),
+      m_link([this](std::uint64_t nLoad) {
+          QCoreApplication::postEvent(this,
+                                      new CAppEvent(WM_PLAYER_EVENT, 0, static_cast<std::intptr_t>(nLoad)));
+      })
 {
     if (m_arrFiles.empty())
         m_arrFiles.push_back({});
     m_strPath = m_arrFiles.front().strPath;
-    m_link.pTile = this;
     // An engine that cannot start is reported in the camera's own area, not
     // in a box for each camera.
     m_pClient = std::make_unique<CVLCClient>(
@@ -78,28 +81,6 @@ CCameraTile::~CCameraTile()
     m_pClient.reset();
 }
 
-void CCameraTile::PostPending(EngineLink& link, unsigned nBit)
-{
-    // The engine's thread: mark, and post one event for every code marked
-    // until the UI thread takes the mask.
-    const std::uint64_t nLoad = link.nLoad.load();
-    if (nLoad == 0)
-        return;
-    if (link.nPending.fetch_or(nBit) == 0)
-        QCoreApplication::postEvent(link.pTile,
-                                    new CAppEvent(WM_PLAYER_EVENT, 0, static_cast<std::intptr_t>(nLoad)));
-}
-
-void CCameraTile::NotifyCallback(int nCode, void* pUser)
-{
-    PostPending(*static_cast<EngineLink*>(pUser), 1u << nCode);
-}
-
-void CCameraTile::EndCallback(void* pUser)
-{
-    PostPending(*static_cast<EngineLink*>(pUser), kEndedBit);
-}
-
 void CCameraTile::Open(std::int64_t nMediaMs, bool bPlay)
 {
     // Only a regular file goes to the engine: a FIFO would wait for a writer
@@ -110,15 +91,13 @@ void CCameraTile::Open(std::int64_t nMediaMs, bool bPlay)
         return;
     }
     m_pClient->SetVideoWindow(static_cast<std::uint32_t>(m_wndVideo->winId()));
-    m_link.nLoad = 0;
-    m_pClient->SetCallbacks(&CCameraTile::NotifyCallback, &CCameraTile::EndCallback, &m_link);
+    m_link.Attach(*m_pClient);
     m_pClient->LoadMedia(m_strPath);
     // The frame index is read beside the engine, never before it.
     if (m_pFrames->GetIndexState() == CFrameReview::IndexState::None)
         m_pFrames->Load(m_strPath);
     m_nLoad += 1;
-    m_link.nPending = 0;
-    m_link.nLoad = m_nLoad;
+    m_link.Start(m_nLoad);
     m_bOpen = true;
     m_nSeekOnPlay = nMediaMs > 0 ? std::optional<std::int64_t>(nMediaMs) : std::nullopt;
     m_bPauseOnPlay = !bPlay;
@@ -152,7 +131,7 @@ void CCameraTile::Go(std::int64_t nMediaMs, bool bPlay)
         // Another file of the recording: the engine and the frame index
         // start on it afresh.
         // start on it afresh (loading it stops the engine on the other).
-        m_link.nLoad = 0;
+        m_link.Drop();
         m_pFrames->Unload();
         m_nFile = nFile;
         m_strPath = m_arrFiles[nFile].strPath;
@@ -187,10 +166,11 @@ void CCameraTile::SetPlaying(bool bPlay)
         m_nStillMs.reset();
         m_pFrames->Leave();
     }
-    if (!m_bShown) {
-        m_bPauseOnPlay = !bPlay;
+    // The engine's first "playing" of a load may still be on its way: it
+    // is not to undo this.
+    m_bPauseOnPlay = !bPlay;
+    if (!m_bShown)
         return;
-    }
     m_pClient->SetPause(!bPlay);
 }
 
@@ -281,7 +261,7 @@ void CCameraTile::Fail(const QString& strReason)
     if (m_bFailed)
         return;
     m_bFailed = true;
-    m_link.nLoad = 0;
+    m_link.Drop();
     m_pClient->Stop();
     m_bOpen = false;
     m_nStillMs.reset();
@@ -295,7 +275,7 @@ void CCameraTile::Fail(const QString& strReason)
 
 void CCameraTile::Close()
 {
-    m_link.nLoad = 0;
+    m_link.Drop();
     m_pClient->Stop();
     m_bOpen = false;
     m_nStillMs.reset();
@@ -305,6 +285,11 @@ void CCameraTile::Close()
 bool CCameraTile::IsEnginePlaying() const
 {
     return m_bOpen && m_pClient->State() == PlayerState::Playing;
+}
+
+bool CCameraTile::IsEnginePaused() const
+{
+    return m_bOpen && m_pClient->State() == PlayerState::Paused;
 }
 
 std::int64_t CCameraTile::EngineTime() const
@@ -383,8 +368,8 @@ bool CCameraTile::event(QEvent* pEvent)
 {
     if (static_cast<int>(pEvent->type()) == WM_PLAYER_EVENT) {
         const auto* pMessage = static_cast<CAppEvent*>(pEvent);
-        if (m_nLoad != 0 && static_cast<std::uint64_t>(pMessage->LParam()) == m_nLoad && m_link.nLoad != 0)
-            OnEngineEvents(m_link.nPending.exchange(0));
+        if (m_nLoad != 0 && static_cast<std::uint64_t>(pMessage->LParam()) == m_nLoad && m_link.IsLive())
+            OnEngineEvents(m_link.Take());
         return true;
     }
     return QFrame::event(pEvent);
@@ -409,12 +394,7 @@ void CCameraTile::OnEngineEvents(unsigned nCodes)
             m_pClient->SetPause(true);
         }
     }
-    if (marked(kEndedBit) && m_bShown && !m_nStillMs && m_nFile + 1 < m_arrFiles.size()) {
-        // The recording goes on in its next file, from its start.
-        Go(m_arrFiles[m_nFile + 1].nStartMs, true);
-        return;
-    }
-    if (marked(1u << PLAYER_STOPPED) || marked(kEndedBit)) {
+    if (marked(1u << PLAYER_STOPPED) || marked(CEngineNotifyLink::kEndedBit)) {
         // An end before any media was shown is the engine's refusal.
         if (!m_bShown)
             Fail(QStringLiteral("The engine cannot play this file."));

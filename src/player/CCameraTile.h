@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/CEngineNotifyLink.h"
 #include "library/CRecordingChain.h"
 #include "player/CFrameReview.h"
 
@@ -75,6 +76,7 @@ class CCameraTile : public QFrame {
     // Whether the engine showed media of this video (a length or a time).
     bool HasShownMedia() const { return m_bShown; }
     bool IsEnginePlaying() const;
+    bool IsEnginePaused() const;
     std::int64_t EngineTime() const;
     std::int64_t Length() const;
     // One frame in ms (from the engine's frame rate; 40 until it tells).
@@ -121,16 +123,6 @@ class CCameraTile : public QFrame {
     void resizeEvent(QResizeEvent* pEvent) override;
 
   private:
-    struct EngineLink {
-        CCameraTile* pTile = nullptr;
-        std::atomic<std::uint64_t> nLoad{0};
-        std::atomic<unsigned> nPending{0};
-    };
-    static constexpr unsigned kEndedBit = 1u << 6;
-    static void NotifyCallback(int nCode, void* pUser);
-    static void EndCallback(void* pUser);
-    static void PostPending(EngineLink& link, unsigned nBit);
-
     // nMediaMs: within the file shown now.
     void Open(std::int64_t nMediaMs, bool bPlay);
     // The file of the recording that holds the media time.
@@ -145,7 +137,8 @@ class CCameraTile : public QFrame {
     std::size_t m_nFile = 0;
     std::string m_strPath;
     std::unique_ptr<CVLCClient> m_pClient;
-    EngineLink m_link;
+    // What the engine's callbacks reach; they are switched off before it goes.
+    CEngineNotifyLink m_link;
     std::uint64_t m_nLoad = 0;
     bool m_bOpen = false;
     bool m_bShown = false;

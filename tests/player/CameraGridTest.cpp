@@ -78,8 +78,9 @@ TEST(CameraGrid, TwoCamerasSideBySideWithLabelsAndOneTransport)
     EXPECT_GT(grid.SharedTime(), nShared);
     EXPECT_LE(grid.SharedTime(), nShared + 40);
     grid.StepBack();
-    EXPECT_LE(grid.SharedTime(), nShared);
-    EXPECT_GT(grid.SharedTime(), nShared - 40);
+    const std::int64_t nBack = grid.SharedTime();
+    EXPECT_LE(nBack, nShared);
+    EXPECT_GT(nBack, nShared - 40);
 
     // Double click enlarges one camera, and again returns to the grid.
     QTest::mouseDClick(grid.Tile(1), Qt::LeftButton);
@@ -95,7 +96,7 @@ TEST(CameraGrid, TwoCamerasSideBySideWithLabelsAndOneTransport)
     // Play again lets both go from where they stood.
     grid.Play();
     ASSERT_TRUE(WaitUntil([&] { return Playing(grid, 0) && Playing(grid, 1); }));
-    EXPECT_GE(grid.SharedTime(), nShared);
+    EXPECT_GE(grid.SharedTime(), nBack);
 }
 
 // The number a camera's picture carries, read through its snapshot.
@@ -174,6 +175,59 @@ TEST(CameraGrid, StepsAreExactFramesOfEachCameraAtTheSharedClockTime)
         return grid.Tile(1)->FrameShown() == 23 && grid.Tile(0)->FrameShown() == 24;
     })) << grid.Tile(0)->FrameShown()
         << " " << grid.Tile(1)->FrameShown();
+}
+
+TEST(CameraGrid, NumberedFilesOfACameraPlayOnAsOneRecording)
+{
+    TempFolder folder("qvv-grid-chain");
+    const std::string strFirst = folder.Path("CAR1_20150612093000_0001.mp4");
+    const std::string strSecond = folder.Path("CAR1_20150612093000_0002.mp4");
+    std::filesystem::copy_file(CountedClip(), strFirst);
+    std::filesystem::copy_file(CountedClip(), strSecond);
+    const std::vector<CRecordingChain::File> arrFiles = CRecordingChain::Of(strFirst, {strSecond, strFirst});
+    ASSERT_EQ(arrFiles.size(), 2U);
+    const std::int64_t nSecondStart = arrFiles[1].nStartMs;
+    ASSERT_EQ(nSecondStart, 3000);
+
+    ShownGrid shown;
+    CCameraGridView& grid = shown.grid;
+    grid.ShowCameras(QStringLiteral("Event G"), {{QStringLiteral("car"), strFirst, std::nullopt, arrFiles},
+                                                 {QStringLiteral("single"), CountedClip()}});
+    CCameraTile& tile = *grid.Tile(0);
+    ASSERT_TRUE(WaitUntil([&] { return Playing(grid, 0) && tile.FrameIndex() != nullptr; }));
+    // The recording is as long as both files, and the single camera ends
+    // half way through it.
+    EXPECT_EQ(tile.Length(), 2 * nSecondStart);
+    EXPECT_TRUE(WaitUntil([&] { return grid.Clock().End() - grid.Clock().Begin() == 2 * nSecondStart; }));
+
+    // A move into the second file lands on its frame there, paused.
+    grid.Pause();
+    grid.SeekTo(grid.Clock().Begin() + nSecondStart + 1 * 40 + 10);
+    EXPECT_EQ(tile.Path(), strSecond);
+    ASSERT_TRUE(WaitUntil([&] { return tile.FrameShown() == 1; })) << tile.FrameShown();
+    EXPECT_EQ(CodeInPicture(tile, folder), 1);
+    EXPECT_EQ(grid.Tile(1)->IdleText(), QStringLiteral("not recording at this time"));
+    // Steps back cross into the first file's last frame, and on again.
+    const int arrBack[] = {0, 74, 73};
+    for (const int nFrame : arrBack) {
+        grid.StepBack();
+        ASSERT_TRUE(WaitUntil([&] { return tile.FrameShown() == nFrame; }))
+            << nFrame << " " << tile.FrameShown();
+        EXPECT_EQ(CodeInPicture(tile, folder), nFrame);
+    }
+    EXPECT_EQ(tile.Path(), strFirst);
+    grid.StepForward();
+    grid.StepForward();
+    ASSERT_TRUE(WaitUntil([&] { return tile.FrameShown() == 0 && tile.Path() == strSecond; }));
+    EXPECT_EQ(grid.SharedTime(), grid.Clock().Begin() + nSecondStart);
+
+    // Played from the end of the first file, the second one follows on.
+    grid.SeekTo(grid.Clock().Begin() + nSecondStart - 500);
+    EXPECT_EQ(tile.Path(), strFirst);
+    grid.Play();
+    ASSERT_TRUE(WaitUntil([&] { return tile.Path() == strSecond && Playing(grid, 0); }));
+    EXPECT_TRUE(WaitUntil([&] { return tile.EngineTime() > nSecondStart + 200; }));
+    EXPECT_FALSE(tile.IsFailed());
 }
 
 TEST(CameraGrid, CameraOutsideItsRecordingShowsNotRecording)
