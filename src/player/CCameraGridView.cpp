@@ -205,7 +205,7 @@ void CCameraGridView::MoveTo(std::int64_t nShared, bool bPlay)
     for (std::size_t i = 0; i < m_arrTiles.size(); ++i) {
         const std::optional<std::int64_t> nMedia = m_clock.MediaTimeAt(i, m_nAnchor);
         if (nMedia)
-            m_arrTiles[i]->Go(*nMedia, false);
+            m_arrTiles[i]->Go(*nMedia, false, !bPlay);
         else
             m_arrTiles[i]->ShowNotRecording();
     }
@@ -225,7 +225,7 @@ void CCameraGridView::LetGoWhenReady()
     // Every camera that records now shows its picture, paused where it is to
     // be: all go at once, and the clock with them.
     const bool bReady = std::all_of(m_arrTiles.begin(), m_arrTiles.end(), [](const CCameraTile* pTile) {
-        return !pTile->IsRecording() || (pTile->HasShownMedia() && pTile->IsEnginePaused());
+        return !pTile->IsRecording() || (pTile->HasShownMedia() && !pTile->IsEnginePlaying());
     });
     if (!bReady && m_startWait.elapsed() < kStartWaitMs)
         return;

@@ -120,12 +120,12 @@ std::size_t CCameraTile::FileAt(std::int64_t nMediaMs) const
     return nFile;
 }
 
-void CCameraTile::Go(std::int64_t nMediaMs, bool bPlay)
+void CCameraTile::Go(std::int64_t nMediaMs, bool bPlay, bool bExact)
 {
     if (m_bFailed)
         return;
     m_bNotRecording = false;
-    m_nStillMs = bPlay ? std::nullopt : std::optional<std::int64_t>(nMediaMs);
+    m_nStillMs = bPlay || !bExact ? std::nullopt : std::optional<std::int64_t>(nMediaMs);
     const std::size_t nFile = FileAt(nMediaMs);
     if (nFile != m_nFile) {
         // Another file of the recording: the engine and the frame index
@@ -285,11 +285,6 @@ void CCameraTile::Close()
 bool CCameraTile::IsEnginePlaying() const
 {
     return m_bOpen && m_pClient->State() == PlayerState::Playing;
-}
-
-bool CCameraTile::IsEnginePaused() const
-{
-    return m_bOpen && m_pClient->State() == PlayerState::Paused;
 }
 
 std::int64_t CCameraTile::EngineTime() const

@@ -52,7 +52,9 @@ class CCameraTile : public QFrame {
     // it is not open (or ended). Paused, the exact frame on screen at that
     // time is shown once the frame index has it. A failed camera stays as
     // it is.
-    void Go(std::int64_t nMediaMs, bool bPlay);
+    // bExact false: a still only until the grid lets every camera go, with
+    // no frame decoded for it (the exact frame already on screen stays).
+    void Go(std::int64_t nMediaMs, bool bPlay, bool bExact = true);
     // Plays or pauses where it is.
     void SetPlaying(bool bPlay);
     // The next frame, paused.
@@ -76,7 +78,6 @@ class CCameraTile : public QFrame {
     // Whether the engine showed media of this video (a length or a time).
     bool HasShownMedia() const { return m_bShown; }
     bool IsEnginePlaying() const;
-    bool IsEnginePaused() const;
     std::int64_t EngineTime() const;
     std::int64_t Length() const;
     // One frame in ms (from the engine's frame rate; 40 until it tells).
