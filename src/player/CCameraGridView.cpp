@@ -292,6 +292,12 @@ void CCameraGridView::Step(int nDirection)
     // The others show their frame of that clock time. Where the focused
     // camera has no frame there (not recording, no frame numbers), the
     // nearest frame change of any other camera in that direction is taken.
+    const CCameraTile& focused = *m_arrTiles[static_cast<std::size_t>(m_nFocused)];
+    if (focused.IsRecording() && focused.FrameIndexState() == CFrameReview::IndexState::Building) {
+        // Its frames are not known yet: no step on another camera's.
+        emit StateTextChanged(QStringLiteral("Frame numbers are being read: try again in a moment"));
+        return;
+    }
     std::optional<std::int64_t> nTarget =
         NeighbourFrameTime(static_cast<std::size_t>(m_nFocused), nDirection);
     bool bReading = false;
