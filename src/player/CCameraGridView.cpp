@@ -89,8 +89,12 @@ std::vector<CCameraGridView::Camera> CCameraGridView::CamerasOf(const ParentFold
             continue;
         const CVideoFile& video = *directory.m_arrFiles[0];
         const RecordingStart start = clock.StartOf(video);
+        std::vector<std::string> arrFolder;
+        for (int j = 0; j < directory.m_arrFiles.GetSize(); ++j)
+            arrFolder.push_back(directory.m_arrFiles[j]->GetFullPath());
         arrCameras.push_back({QString::fromStdString(directory.m_strName), video.GetFullPath(),
-                              start.HasClock() ? std::optional(start.nStartUs / 1000) : std::nullopt});
+                              start.HasClock() ? std::optional(start.nStartUs / 1000) : std::nullopt,
+                              CRecordingChain::Of(video.GetFullPath(), arrFolder)});
     }
     return arrCameras;
 }
@@ -106,8 +110,11 @@ void CCameraGridView::ShowCameras(const QString& strEvent, std::vector<Camera> a
         time.nStartMs = camera.nStartMs;
         time.nOffsetFrames = CCameraOffsets::Load(m_strEvent, camera.strName);
         arrTimes.push_back(time);
-        auto* pTile =
-            new CCameraTile(camera.strName, camera.strPath, m_bDebug, m_bClosing, m_arrEngineArguments, this);
+        std::vector<CRecordingChain::File> arrFiles = camera.arrFiles;
+        if (arrFiles.empty())
+            arrFiles.push_back({camera.strPath, 0, 0});
+        auto* pTile = new CCameraTile(camera.strName, std::move(arrFiles), m_bDebug, m_bClosing,
+                                      m_arrEngineArguments, this);
         connect(pTile, &CCameraTile::Clicked, this, [this](CCameraTile* pClicked) {
             FocusCamera(static_cast<int>(IndexOf(pClicked)));
             setFocus(Qt::MouseFocusReason);
@@ -198,7 +205,7 @@ void CCameraGridView::MoveTo(std::int64_t nShared, bool bPlay)
     for (std::size_t i = 0; i < m_arrTiles.size(); ++i) {
         const std::optional<std::int64_t> nMedia = m_clock.MediaTimeAt(i, m_nAnchor);
         if (nMedia)
-            m_arrTiles[i]->Go(*nMedia, false);
+            m_arrTiles[i]->Go(*nMedia, false, !bPlay);
         else
             m_arrTiles[i]->ShowNotRecording();
     }
@@ -256,24 +263,61 @@ void CCameraGridView::Stop()
 
 void CCameraGridView::StepForward()
 {
-    if (m_arrTiles.empty())
-        return;
-    if (m_bPlaying)
-        Pause();
-    for (CCameraTile* pTile : m_arrTiles)
-        pTile->Step();
-    Anchor(m_nAnchor + std::llround(m_arrTiles[static_cast<std::size_t>(m_nFocused)]->FrameMs()));
-    RefreshCaptions();
+    Step(1);
 }
 
 void CCameraGridView::StepBack()
+{
+    Step(-1);
+}
+
+std::optional<std::int64_t> CCameraGridView::NeighbourFrameTime(std::size_t nCamera, int nDirection) const
+{
+    const std::optional<std::int64_t> nMedia = m_clock.MediaTimeAt(nCamera, m_nAnchor);
+    const std::optional<std::int64_t> nTo =
+        nMedia ? m_arrTiles[nCamera]->NeighbourFrameMs(*nMedia, nDirection) : std::nullopt;
+    if (!nTo)
+        return std::nullopt;
+    return m_clock.SharedTimeOf(nCamera, *nTo);
+}
+
+void CCameraGridView::Step(int nDirection)
 {
     if (m_arrTiles.empty())
         return;
     if (m_bPlaying)
         Pause();
-    const double fFrameMs = m_arrTiles[static_cast<std::size_t>(m_nFocused)]->FrameMs();
-    MoveTo(m_nAnchor - std::llround(fFrameMs), false);
+    // The focused camera moves by exactly one frame of its own, as the
+    // single view does: the reviewer watches it, and every step changes it.
+    // The others show their frame of that clock time. Where the focused
+    // camera has no frame there (not recording, no frame numbers), the
+    // nearest frame change of any other camera in that direction is taken.
+    const CCameraTile& focused = *m_arrTiles[static_cast<std::size_t>(m_nFocused)];
+    if (focused.IsRecording() && focused.FrameIndexState() == CFrameReview::IndexState::Building) {
+        // Its frames are not known yet: no step on another camera's.
+        emit StateTextChanged(QStringLiteral("Frame numbers are being read: try again in a moment"));
+        return;
+    }
+    std::optional<std::int64_t> nTarget =
+        NeighbourFrameTime(static_cast<std::size_t>(m_nFocused), nDirection);
+    bool bReading = false;
+    for (std::size_t i = 0; !nTarget && i < m_arrTiles.size(); ++i) {
+        bReading = bReading || m_arrTiles[i]->FrameIndexState() == CFrameReview::IndexState::Building;
+        const std::optional<std::int64_t> nTime = NeighbourFrameTime(i, nDirection);
+        if (nTime && (!nTarget || (nDirection > 0 ? *nTime < *nTarget : *nTime > *nTarget)))
+            nTarget = nTime;
+    }
+    if (!nTarget) {
+        // Never a guessed frame: without frame numbers the step is refused
+        // and says why (at the first or last frame it does nothing).
+        if (bReading)
+            emit StateTextChanged(QStringLiteral("Frame numbers are being read: try again in a moment"));
+        else if (std::none_of(m_arrTiles.begin(), m_arrTiles.end(),
+                              [](const CCameraTile* pTile) { return pTile->FrameIndex() != nullptr; }))
+            emit StateTextChanged(QStringLiteral("Frame numbers not available"));
+        return;
+    }
+    MoveTo(*nTarget, false);
 }
 
 void CCameraGridView::Reverse()
@@ -294,11 +338,15 @@ void CCameraGridView::SetRate(float fRate)
 
 void CCameraGridView::SeekToFraction(double fFraction)
 {
-    if (m_arrTiles.empty())
-        return;
     const std::int64_t nBegin = m_clock.Begin();
     const std::int64_t nSpan = std::max<std::int64_t>(0, m_clock.End() - nBegin);
-    MoveTo(nBegin + std::llround(std::clamp(fFraction, 0.0, 1.0) * static_cast<double>(nSpan)), m_bPlaying);
+    SeekTo(nBegin + std::llround(std::clamp(fFraction, 0.0, 1.0) * static_cast<double>(nSpan)));
+}
+
+void CCameraGridView::SeekTo(std::int64_t nShared)
+{
+    if (!m_arrTiles.empty())
+        MoveTo(nShared, m_bPlaying);
 }
 
 void CCameraGridView::SetVolume(int nVolume)
@@ -365,7 +413,7 @@ void CCameraGridView::ShiftFocused(int nFrames)
 
 QString CCameraGridView::SnapshotSourceName(std::size_t nCamera) const
 {
-    QString strName = QFileInfo(QString::fromStdString(m_arrCameras[nCamera].strPath)).fileName();
+    QString strName = QFileInfo(QString::fromStdString(m_arrTiles[nCamera]->Path())).fileName();
     const int nOffset = m_clock.At(nCamera).nOffsetFrames;
     if (nOffset != 0)
         strName += QStringLiteral(" (camera shifted %1%2 frames)").arg(nOffset > 0 ? "+" : "").arg(nOffset);
@@ -379,10 +427,12 @@ void CCameraGridView::SnapshotFocused()
     const auto nCamera = static_cast<std::size_t>(m_nFocused);
     CCameraTile& tile = *m_arrTiles[nCamera];
     const QString strPath = NextSnapshotFilePath();
-    const std::int64_t nMedia = m_clock.MediaTimeAt(nCamera, SharedTime()).value_or(tile.EngineTime());
+    const std::int64_t nMedia =
+        tile.FrameMediaMs().value_or(m_clock.MediaTimeAt(nCamera, SharedTime()).value_or(tile.EngineTime()));
     const bool bTaken = !strPath.isEmpty() && tile.SnapshotTo(strPath.toStdString());
-    emit SnapshotTaken(strPath, SnapshotSourceName(nCamera), nMedia, bTaken,
-                       QString::fromStdString(m_arrCameras[nCamera].strPath));
+    // The media time within the file the picture comes from.
+    emit SnapshotTaken(strPath, SnapshotSourceName(nCamera), nMedia - tile.FileStartMs(), bTaken,
+                       QString::fromStdString(tile.Path()));
 }
 
 void CCameraGridView::SnapshotGrid()
@@ -427,10 +477,7 @@ void CCameraGridView::SnapshotGrid()
                 painter.drawText(rcCell.adjusted(8, 8, -8, -8), Qt::AlignCenter | Qt::TextWordWrap,
                                  m_arrTiles[i]->IdleText());
             }
-            const std::optional<std::int64_t> nMedia = m_clock.MediaTimeAt(i, nShared);
-            const QString strCaption = CaptionText(
-                m_arrCameras[i].strName, m_clock.IsClockKnown() ? std::optional(nShared) : std::nullopt,
-                nMedia.value_or(nShared - m_clock.Begin()), m_clock.At(i).nOffsetFrames);
+            const QString strCaption = CaptionOf(i, nShared);
             painter.setPen(Qt::white);
             painter.drawText(
                 QRect(rcCell.left() + 6, rcCell.bottom() + 1, rcCell.width() - 12, kSnapshotCaption),
@@ -488,6 +535,8 @@ void CCameraGridView::OnTick()
             if (tile.IsRecording() || tile.IdleText().isEmpty())
                 tile.ShowNotRecording();
         } else if (!tile.IsRecording() && !m_bStarting) {
+            // A recording that begins now, or the next file of one whose
+            // file just ended, at the shared clock's time.
             tile.Go(*nMedia, m_bPlaying && m_bRunning);
         }
     }
@@ -525,17 +574,26 @@ void CCameraGridView::RefreshCaptions()
     const std::int64_t nNow = SharedTime();
     const std::int64_t nBegin = m_clock.Begin();
     const std::int64_t nEnd = m_clock.End();
-    for (std::size_t i = 0; i < m_arrTiles.size(); ++i) {
-        const std::optional<std::int64_t> nMedia = m_clock.MediaTimeAt(i, nNow);
-        m_arrTiles[i]->SetCaption(CaptionText(m_arrCameras[i].strName,
-                                              m_clock.IsClockKnown() ? std::optional(nNow) : std::nullopt,
-                                              nMedia.value_or(nNow - nBegin), m_clock.At(i).nOffsetFrames));
-    }
+    for (std::size_t i = 0; i < m_arrTiles.size(); ++i)
+        m_arrTiles[i]->SetCaption(CaptionOf(i, nNow));
     emit TimeTextChanged(m_clock.IsClockKnown() ? ClockTimeText(nNow)
                                                 : MediaTimeText(nNow - nBegin) + QLatin1Char('/') +
                                                       MediaTimeText(nEnd - nBegin));
     emit PositionChanged(
         nEnd > nBegin ? static_cast<double>(nNow - nBegin) / static_cast<double>(nEnd - nBegin) : 0.0);
+}
+
+QString CCameraGridView::CaptionOf(std::size_t nCamera, std::int64_t nShared) const
+{
+    // Standing on an exact frame, a camera's label gives that frame's own
+    // time, which may lie up to a frame before the shared time.
+    const std::optional<std::int64_t> nFrameMs =
+        m_bRunning ? std::nullopt : m_arrTiles[nCamera]->FrameMediaMs();
+    const std::int64_t nTime = nFrameMs ? m_clock.SharedTimeOf(nCamera, *nFrameMs) : nShared;
+    const std::optional<std::int64_t> nMedia = nFrameMs ? nFrameMs : m_clock.MediaTimeAt(nCamera, nShared);
+    return CaptionText(m_arrCameras[nCamera].strName,
+                       m_clock.IsClockKnown() ? std::optional(nTime) : std::nullopt,
+                       nMedia.value_or(nShared - m_clock.Begin()), m_clock.At(nCamera).nOffsetFrames);
 }
 
 QString CCameraGridView::ClockTimeText(std::int64_t nClockMs)

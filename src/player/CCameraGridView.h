@@ -1,6 +1,7 @@
 #pragma once
 
 #include "library/CCameraClock.h"
+#include "library/CRecordingChain.h"
 
 #include <QElapsedTimer>
 #include <QString>
@@ -11,6 +12,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 class CCameraTile;
@@ -35,10 +37,20 @@ class CCameraGridView : public QWidget {
 
   public:
     struct Camera {
+        Camera(QString strNameIn, std::string strPathIn,
+               std::optional<std::int64_t> nStartMsIn = std::nullopt,
+               std::vector<CRecordingChain::File> arrFilesIn = {})
+            : strName(std::move(strNameIn)), strPath(std::move(strPathIn)), nStartMs(nStartMsIn),
+              arrFiles(std::move(arrFilesIn))
+        {
+        }
         QString strName;
         std::string strPath;
         // The clock time of the first frame, when known.
         std::optional<std::int64_t> nStartMs;
+        // The files of the recording from strPath on, played as one; empty:
+        // strPath alone.
+        std::vector<CRecordingChain::File> arrFiles;
     };
 
     // The engine settings every camera's own engine is made with, as the
@@ -48,8 +60,9 @@ class CCameraGridView : public QWidget {
                              bool bDebug = false, const std::atomic<bool>* pClosing = nullptr);
     ~CCameraGridView() override;
 
-    // The cameras of an event: each camera folder's first video, named by
-    // its folder, with its recording's clock start when known.
+    // The cameras of an event: each camera folder's first video and the
+    // numbered files that follow it, named by its folder, with its
+    // recording's clock start when known.
     static std::vector<Camera> CamerasOf(const ParentFolder& event);
 
     // Shows the event's cameras and plays them from the first moment any of
@@ -71,16 +84,18 @@ class CCameraGridView : public QWidget {
     void Play();
     void Pause();
     void Stop();
+    // One frame on or back: the shared clock moves to the neighbouring
+    // frame of the focused camera, and every camera shows, paused, its exact
+    // frame of that clock time.
     void StepForward();
-    // One frame back on the focused camera's frame length, every camera
-    // moved to its media time there, paused. The one place a step back of
-    // the grid is made.
     void StepBack();
     // Back by a third of the time played, as the single view's "Rev".
     void Reverse();
     void SetRate(float fRate);
     // 0 .. 1 of the span from the first to the last recorded moment.
     void SeekToFraction(double fFraction);
+    // To a shared time, playing or paused as the grid is.
+    void SeekTo(std::int64_t nShared);
     // Sound: the focused camera's.
     void SetVolume(int nVolume);
     void SetAudioChannel(int nChannel);
@@ -123,6 +138,12 @@ class CCameraGridView : public QWidget {
     void OnTick();
     void OnTileChanged(CCameraTile* pTile);
     void RefreshCaptions();
+    QString CaptionOf(std::size_t nCamera, std::int64_t nShared) const;
+    // The one place a step of the grid is made (nDirection 1 or -1).
+    void Step(int nDirection);
+    // The shared time of the camera's next (1) or previous (-1) frame from
+    // the one it shows; none without its frame index or beyond its frames.
+    std::optional<std::int64_t> NeighbourFrameTime(std::size_t nCamera, int nDirection) const;
     void SetRunning(bool bRunning);
     void Anchor(std::int64_t nShared);
     std::size_t IndexOf(const CCameraTile* pTile) const;

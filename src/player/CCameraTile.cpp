@@ -4,6 +4,7 @@
 #include "gui/AppMessages.h"
 #include "gui/PackageText.h"
 #include "player/CCameraIdlePanel.h"
+#include "player/CFrameLabel.h"
 #include "player/CVideoLabel.h"
 
 #include <QCoreApplication>
@@ -31,11 +32,18 @@ const char* const kNotRecording = "not recording at this time";
 
 } // namespace
 
-CCameraTile::CCameraTile(QString strName, std::string strPath, bool bDebug, const std::atomic<bool>& bClosing,
-                         std::vector<std::string> arrEngineArguments, QWidget* pParent)
-    : QFrame(pParent), m_strName(std::move(strName)), m_strPath(std::move(strPath))
+CCameraTile::CCameraTile(QString strName, std::vector<CRecordingChain::File> arrFiles, bool bDebug,
+                         const std::atomic<bool>& bClosing, std::vector<std::string> arrEngineArguments,
+                         QWidget* pParent)
+    : QFrame(pParent), m_strName(std::move(strName)), m_arrFiles(std::move(arrFiles)),
+      m_link([this](std::uint64_t nLoad) {
+          QCoreApplication::postEvent(this,
+                                      new CAppEvent(WM_PLAYER_EVENT, 0, static_cast<std::intptr_t>(nLoad)));
+      })
 {
-    m_link.pTile = this;
+    if (m_arrFiles.empty())
+        m_arrFiles.push_back({});
+    m_strPath = m_arrFiles.front().strPath;
     // An engine that cannot start is reported in the camera's own area, not
     // in a box for each camera.
     m_pClient = std::make_unique<CVLCClient>(
@@ -47,6 +55,12 @@ CCameraTile::CCameraTile(QString strName, std::string strPath, bool bDebug, cons
     palette.setColor(QPalette::Window, QColor(40, 40, 40));
     setPalette(palette);
     m_wndVideo = new CVideoLabel(this);
+    m_wndFrame = new CFrameLabel(this);
+    m_wndFrame->hide();
+    m_pFrames = std::make_unique<CFrameReview>(*m_wndFrame);
+    // The index comes after the first picture: a camera already told to
+    // stand still shows its exact frame then.
+    connect(m_pFrames.get(), &CFrameReview::IndexStateChanged, this, [this] { ShowStillFrame(); });
     m_wndIdle = new CCameraIdlePanel(this);
     m_lblCaption = new QLabel(this);
     m_lblCaption->setTextFormat(Qt::PlainText);
@@ -67,28 +81,6 @@ CCameraTile::~CCameraTile()
     m_pClient.reset();
 }
 
-void CCameraTile::PostPending(EngineLink& link, unsigned nBit)
-{
-    // The engine's thread: mark, and post one event for every code marked
-    // until the UI thread takes the mask.
-    const std::uint64_t nLoad = link.nLoad.load();
-    if (nLoad == 0)
-        return;
-    if (link.nPending.fetch_or(nBit) == 0)
-        QCoreApplication::postEvent(link.pTile,
-                                    new CAppEvent(WM_PLAYER_EVENT, 0, static_cast<std::intptr_t>(nLoad)));
-}
-
-void CCameraTile::NotifyCallback(int nCode, void* pUser)
-{
-    PostPending(*static_cast<EngineLink*>(pUser), 1u << nCode);
-}
-
-void CCameraTile::EndCallback(void* pUser)
-{
-    PostPending(*static_cast<EngineLink*>(pUser), kEndedBit);
-}
-
 void CCameraTile::Open(std::int64_t nMediaMs, bool bPlay)
 {
     // Only a regular file goes to the engine: a FIFO would wait for a writer
@@ -99,18 +91,20 @@ void CCameraTile::Open(std::int64_t nMediaMs, bool bPlay)
         return;
     }
     m_pClient->SetVideoWindow(static_cast<std::uint32_t>(m_wndVideo->winId()));
-    m_link.nLoad = 0;
-    m_pClient->SetCallbacks(&CCameraTile::NotifyCallback, &CCameraTile::EndCallback, &m_link);
+    m_link.Attach(*m_pClient);
     m_pClient->LoadMedia(m_strPath);
+    // The frame index is read beside the engine, never before it.
+    if (m_pFrames->GetIndexState() == CFrameReview::IndexState::None)
+        m_pFrames->Load(m_strPath);
     m_nLoad += 1;
-    m_link.nPending = 0;
-    m_link.nLoad = m_nLoad;
+    m_link.Start(m_nLoad);
     m_bOpen = true;
     m_nSeekOnPlay = nMediaMs > 0 ? std::optional<std::int64_t>(nMediaMs) : std::nullopt;
     m_bPauseOnPlay = !bPlay;
     m_pClient->Play();
     m_pClient->Mute(!m_bSoundOn);
     ShowPicture(true);
+    ShowStillFrame();
     const std::uint64_t nLoad = m_nLoad;
     QTimer::singleShot(kOpenTimeoutMs, this, [this, nLoad] {
         if (nLoad == m_nLoad && m_bOpen && !m_bShown && !m_bFailed)
@@ -118,11 +112,33 @@ void CCameraTile::Open(std::int64_t nMediaMs, bool bPlay)
     });
 }
 
-void CCameraTile::Go(std::int64_t nMediaMs, bool bPlay)
+std::size_t CCameraTile::FileAt(std::int64_t nMediaMs) const
+{
+    std::size_t nFile = 0;
+    while (nFile + 1 < m_arrFiles.size() && m_arrFiles[nFile + 1].nStartMs <= nMediaMs)
+        ++nFile;
+    return nFile;
+}
+
+void CCameraTile::Go(std::int64_t nMediaMs, bool bPlay, bool bExact)
 {
     if (m_bFailed)
         return;
     m_bNotRecording = false;
+    m_nStillMs = bPlay || !bExact ? std::nullopt : std::optional<std::int64_t>(nMediaMs);
+    const std::size_t nFile = FileAt(nMediaMs);
+    if (nFile != m_nFile) {
+        // Another file of the recording: the engine and the frame index
+        // start on it afresh.
+        // start on it afresh (loading it stops the engine on the other).
+        m_link.Drop();
+        m_pFrames->Unload();
+        m_nFile = nFile;
+        m_strPath = m_arrFiles[nFile].strPath;
+        m_bOpen = false;
+        m_bShown = false;
+    }
+    nMediaMs -= m_arrFiles[m_nFile].nStartMs;
     const PlayerState state = m_pClient->State();
     if (!m_bOpen || state == PlayerState::Ended || state == PlayerState::Stopped ||
         state == PlayerState::None || state == PlayerState::Idle) {
@@ -130,6 +146,7 @@ void CCameraTile::Go(std::int64_t nMediaMs, bool bPlay)
         return;
     }
     ShowPicture(true);
+    ShowStillFrame();
     if (!m_bShown && (state == PlayerState::Opening || state == PlayerState::Buffering)) {
         // Still opening: the first "playing" moves it there.
         m_nSeekOnPlay = nMediaMs;
@@ -144,10 +161,16 @@ void CCameraTile::SetPlaying(bool bPlay)
 {
     if (m_bFailed || m_bNotRecording || !m_bOpen)
         return;
-    if (!m_bShown) {
-        m_bPauseOnPlay = !bPlay;
-        return;
+    if (bPlay) {
+        // Play hands back to the engine, which stands at the frame's time.
+        m_nStillMs.reset();
+        m_pFrames->Leave();
     }
+    // The engine's first "playing" of a load may still be on its way: it
+    // is not to undo this.
+    m_bPauseOnPlay = !bPlay;
+    if (!m_bShown)
+        return;
     m_pClient->SetPause(!bPlay);
 }
 
@@ -155,6 +178,43 @@ void CCameraTile::Step()
 {
     if (IsRecording())
         m_pClient->Step();
+}
+
+void CCameraTile::ShowStillFrame()
+{
+    const CFrameIndex* pIndex = m_pFrames->Index();
+    if (!m_nStillMs || pIndex == nullptr || !IsRecording())
+        return;
+    const int nFrame = pIndex->FrameAt(*m_nStillMs - m_arrFiles[m_nFile].nStartMs);
+    if (nFrame != m_pFrames->FrameWanted())
+        m_pFrames->Show(nFrame);
+}
+
+std::optional<std::int64_t> CCameraTile::FrameMediaMs() const
+{
+    const int nFrame = m_pFrames->FrameWanted();
+    if (nFrame < 0)
+        return std::nullopt;
+    return m_arrFiles[m_nFile].nStartMs + m_pFrames->Index()->MediaMs(nFrame);
+}
+
+std::optional<std::int64_t> CCameraTile::NeighbourFrameMs(std::int64_t nMediaMs, int nDirection) const
+{
+    const CFrameIndex* pIndex = m_pFrames->Index();
+    if (pIndex == nullptr || !IsRecording() || FileAt(nMediaMs) != m_nFile)
+        return std::nullopt;
+    const std::int64_t nFileStart = m_arrFiles[m_nFile].nStartMs;
+    const int nFrom = FrameWanted() >= 0 ? FrameWanted() : pIndex->FrameAt(nMediaMs - nFileStart);
+    const int nTo = nFrom + nDirection;
+    if (nTo >= 0 && nTo < pIndex->Count())
+        return nFileStart + pIndex->MediaMs(nTo);
+    // Beyond this file's frames: the first frame of the next file, or the
+    // last one of the file before (the frame on screen just before its end).
+    if (nDirection > 0 && m_nFile + 1 < m_arrFiles.size())
+        return m_arrFiles[m_nFile + 1].nStartMs;
+    if (nDirection < 0 && m_nFile > 0)
+        return nFileStart - 1;
+    return std::nullopt;
 }
 
 void CCameraTile::SetRate(float fRate)
@@ -193,6 +253,7 @@ void CCameraTile::ShowNotRecording()
     m_bNotRecording = true;
     m_wndIdle->SetText(QString::fromLatin1(kNotRecording));
     ShowPicture(false);
+    m_nStillMs.reset();
 }
 
 void CCameraTile::Fail(const QString& strReason)
@@ -200,9 +261,11 @@ void CCameraTile::Fail(const QString& strReason)
     if (m_bFailed)
         return;
     m_bFailed = true;
-    m_link.nLoad = 0;
+    m_link.Drop();
     m_pClient->Stop();
     m_bOpen = false;
+    m_nStillMs.reset();
+    m_pFrames->Unload();
     m_wndIdle->SetText(
         QStringLiteral("Unable to play %1\n%2")
             .arg(IsolatedText(std::filesystem::path(m_strPath).filename().string()), strReason));
@@ -212,9 +275,11 @@ void CCameraTile::Fail(const QString& strReason)
 
 void CCameraTile::Close()
 {
-    m_link.nLoad = 0;
+    m_link.Drop();
     m_pClient->Stop();
     m_bOpen = false;
+    m_nStillMs.reset();
+    m_pFrames->Leave();
 }
 
 bool CCameraTile::IsEnginePlaying() const
@@ -224,12 +289,19 @@ bool CCameraTile::IsEnginePlaying() const
 
 std::int64_t CCameraTile::EngineTime() const
 {
-    return m_bOpen ? m_pClient->CurrentTime() : 0;
+    return m_bOpen ? m_arrFiles[m_nFile].nStartMs + m_pClient->CurrentTime() : 0;
 }
 
 std::int64_t CCameraTile::Length() const
 {
-    return m_bOpen ? m_pClient->Length() : 0;
+    // The recording's last file ends it: its container's length, or while
+    // that file plays, the engine's.
+    const CRecordingChain::File& last = m_arrFiles.back();
+    if (m_bOpen && m_nFile + 1 == m_arrFiles.size() && m_pClient->Length() > 0)
+        return last.nStartMs + m_pClient->Length();
+    if (m_arrFiles.size() > 1 && last.nLengthMs > 0)
+        return last.nStartMs + last.nLengthMs;
+    return 0;
 }
 
 double CCameraTile::FrameMs() const
@@ -248,6 +320,9 @@ bool CCameraTile::SnapshotTo(const std::string& strPath)
     if (!IsRecording())
         return false;
     const QString strFile = QString::fromStdString(strPath);
+    // Standing on an exact frame: the snapshot is that frame, as decoded.
+    if (m_pFrames->Picture())
+        return m_wndFrame->Image().save(strFile, "PNG");
     if (m_pClient->SnapShot(strPath) && QFileInfo(strFile).size() > 0)
         return true;
     // Paused after a move the engine holds no picture to give (it answers
@@ -288,8 +363,8 @@ bool CCameraTile::event(QEvent* pEvent)
 {
     if (static_cast<int>(pEvent->type()) == WM_PLAYER_EVENT) {
         const auto* pMessage = static_cast<CAppEvent*>(pEvent);
-        if (m_nLoad != 0 && static_cast<std::uint64_t>(pMessage->LParam()) == m_nLoad && m_link.nLoad != 0)
-            OnEngineEvents(m_link.nPending.exchange(0));
+        if (m_nLoad != 0 && static_cast<std::uint64_t>(pMessage->LParam()) == m_nLoad && m_link.IsLive())
+            OnEngineEvents(m_link.Take());
         return true;
     }
     return QFrame::event(pEvent);
@@ -314,7 +389,7 @@ void CCameraTile::OnEngineEvents(unsigned nCodes)
             m_pClient->SetPause(true);
         }
     }
-    if (marked(1u << PLAYER_STOPPED) || marked(kEndedBit)) {
+    if (marked(1u << PLAYER_STOPPED) || marked(CEngineNotifyLink::kEndedBit)) {
         // An end before any media was shown is the engine's refusal.
         if (!m_bShown)
             Fail(QStringLiteral("The engine cannot play this file."));
@@ -345,6 +420,7 @@ void CCameraTile::LayOut()
 {
     const QRect rcArea(kBorder, kBorder, width() - 2 * kBorder, height() - 2 * kBorder - kCaptionHeight);
     m_wndVideo->setGeometry(rcArea);
+    m_wndFrame->setGeometry(rcArea);
     m_wndIdle->setGeometry(rcArea);
     m_lblCaption->setGeometry(kBorder, height() - kBorder - kCaptionHeight, width() - 2 * kBorder,
                               kCaptionHeight);
@@ -352,6 +428,8 @@ void CCameraTile::LayOut()
 
 void CCameraTile::ShowPicture(bool bShow)
 {
+    if (!bShow)
+        m_pFrames->Leave();
     m_wndVideo->setVisible(bShow);
     m_wndIdle->setVisible(!bShow);
 }

@@ -1,5 +1,9 @@
 #pragma once
 
+#include "engine/CEngineNotifyLink.h"
+#include "library/CRecordingChain.h"
+#include "player/CFrameReview.h"
+
 #include <QFrame>
 #include <QImage>
 #include <QString>
@@ -12,30 +16,45 @@
 #include <vector>
 
 class CCameraIdlePanel;
+class CFrameLabel;
 class CVideoLabel;
 class CVLCClient;
 class QLabel;
 
-// One camera of the grid: its own video area with its own engine client
+// One camera of the grid, playing the files of its recording as one media
+// timeline (a recording split into numbered files plays on from one into the
+// next): its own video area with its own engine client
 // (which owns its engine instance and player), the idle panel it shows when
 // it is not recording at the shared time or cannot play, and its label. It
 // plays what the grid tells it to, at a media time; its engine's events come
-// back as posted events, as the single view's do.
+// back as posted events, as the single view's do. Paused, it shows the exact
+// frame of that media time from its own frame index and decoder, over the
+// engine's picture, as the single view does; playing hands back to the
+// engine.
 class CCameraTile : public QFrame {
     Q_OBJECT
 
   public:
-    // strName: the camera's name as the label shows it; strPath: its video.
-    CCameraTile(QString strName, std::string strPath, bool bDebug, const std::atomic<bool>& bClosing,
-                std::vector<std::string> arrEngineArguments, QWidget* pParent = nullptr);
+    // strName: the camera's name as the label shows it; arrFiles: the files
+    // of its recording (one at least), media times counted from the first.
+    CCameraTile(QString strName, std::vector<CRecordingChain::File> arrFiles, bool bDebug,
+                const std::atomic<bool>& bClosing, std::vector<std::string> arrEngineArguments,
+                QWidget* pParent = nullptr);
     ~CCameraTile() override;
 
     const QString& Name() const { return m_strName; }
+    // The file of the recording shown now, and where it starts on the
+    // recording's media time.
     const std::string& Path() const { return m_strPath; }
+    std::int64_t FileStartMs() const { return m_arrFiles[m_nFile].nStartMs; }
 
     // Shows the media time, playing or paused; opens the video first when
-    // it is not open (or ended). A failed camera stays as it is.
-    void Go(std::int64_t nMediaMs, bool bPlay);
+    // it is not open (or ended). Paused, the exact frame on screen at that
+    // time is shown once the frame index has it. A failed camera stays as
+    // it is.
+    // bExact false: a still only until the grid lets every camera go, with
+    // no frame decoded for it (the exact frame already on screen stays).
+    void Go(std::int64_t nMediaMs, bool bPlay, bool bExact = true);
     // Plays or pauses where it is.
     void SetPlaying(bool bPlay);
     // The next frame, paused.
@@ -65,9 +84,24 @@ class CCameraTile : public QFrame {
     double FrameMs() const;
     QString IdleText() const;
 
-    // Writes the picture on screen to strPath as PNG: the engine's, or where
-    // the engine has none to give, the pixels the screen shows; false when
-    // neither could be had.
+    // The frame index of the video, once read (null before, and when it
+    // cannot be read).
+    const CFrameIndex* FrameIndex() const { return m_pFrames->Index(); }
+    CFrameReview::IndexState FrameIndexState() const { return m_pFrames->GetIndexState(); }
+    // The exact frame asked for while paused, and the one on screen now
+    // (-1: none, the engine's picture is shown).
+    int FrameWanted() const { return m_pFrames->FrameWanted(); }
+    int FrameShown() const { return m_pFrames->FrameShown(); }
+    // The media time of the exact frame asked for, when there is one.
+    std::optional<std::int64_t> FrameMediaMs() const;
+    // The media time of the next (1) or previous (-1) frame from the one
+    // shown at nMediaMs, across its files; none without the frame index or
+    // beyond the recording's frames.
+    std::optional<std::int64_t> NeighbourFrameMs(std::int64_t nMediaMs, int nDirection) const;
+
+    // Writes the picture on screen to strPath as PNG: the exact frame when
+    // one is shown, else the engine's, or where the engine has none to give,
+    // the pixels the screen shows; false when none could be had.
     bool SnapshotTo(const std::string& strPath);
     // The engine's picture on screen for the grid's snapshot, by way of a
     // scratch file that is removed; null when there is none.
@@ -90,25 +124,22 @@ class CCameraTile : public QFrame {
     void resizeEvent(QResizeEvent* pEvent) override;
 
   private:
-    struct EngineLink {
-        CCameraTile* pTile = nullptr;
-        std::atomic<std::uint64_t> nLoad{0};
-        std::atomic<unsigned> nPending{0};
-    };
-    static constexpr unsigned kEndedBit = 1u << 6;
-    static void NotifyCallback(int nCode, void* pUser);
-    static void EndCallback(void* pUser);
-    static void PostPending(EngineLink& link, unsigned nBit);
-
+    // nMediaMs: within the file shown now.
     void Open(std::int64_t nMediaMs, bool bPlay);
+    // The file of the recording that holds the media time.
+    std::size_t FileAt(std::int64_t nMediaMs) const;
     void OnEngineEvents(unsigned nCodes);
     void ShowPicture(bool bShow);
+    void ShowStillFrame();
     void LayOut();
 
     QString m_strName;
+    std::vector<CRecordingChain::File> m_arrFiles;
+    std::size_t m_nFile = 0;
     std::string m_strPath;
     std::unique_ptr<CVLCClient> m_pClient;
-    EngineLink m_link;
+    // What the engine's callbacks reach; they are switched off before it goes.
+    CEngineNotifyLink m_link;
     std::uint64_t m_nLoad = 0;
     bool m_bOpen = false;
     bool m_bShown = false;
@@ -120,7 +151,12 @@ class CCameraTile : public QFrame {
     // grid asked for, and pause when it asked for a still picture.
     std::optional<std::int64_t> m_nSeekOnPlay;
     bool m_bPauseOnPlay = false;
+    // The media time (of the recording) to show as an exact frame while
+    // paused; none while playing.
+    std::optional<std::int64_t> m_nStillMs;
     CVideoLabel* m_wndVideo = nullptr;
+    CFrameLabel* m_wndFrame = nullptr;
+    std::unique_ptr<CFrameReview> m_pFrames;
     CCameraIdlePanel* m_wndIdle = nullptr;
     QLabel* m_lblCaption = nullptr;
 };

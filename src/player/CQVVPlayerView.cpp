@@ -111,9 +111,11 @@ CQVVPlayerView::Enable CQVVPlayerView::ControlsEnabledIn(ViewState state, Contro
 
 CQVVPlayerView::CQVVPlayerView(QWidget* pParent, std::vector<std::string> arrEngineArguments, bool bDebug,
                                const std::atomic<bool>* pClosing)
-    : QWidget(pParent)
+    : QWidget(pParent), m_link([this](std::uint64_t nLoad) {
+          QCoreApplication::postEvent(this,
+                                      new CAppEvent(WM_PLAYER_EVENT, 0, static_cast<std::intptr_t>(nLoad)));
+      })
 {
-    m_link.pView = this;
     m_pClient = std::make_unique<CVLCClient>(
         bDebug, pClosing != nullptr ? *pClosing : g_bNeverClosing,
         [this](const std::string& strText, const std::string& strCaption) {
@@ -134,31 +136,6 @@ CQVVPlayerView::~CQVVPlayerView()
     // The client goes before the controls: the engine is stopped and released
     // while its output window still exists.
     m_pClient.reset();
-}
-
-void CQVVPlayerView::PostPending(PlayerLink& link, unsigned nBit)
-{
-    // The engine's thread: mark and post only. One event stands for every
-    // code marked until the UI thread takes the mask.
-    const std::uint64_t nLoad = link.nLoad.load();
-    if (nLoad == 0)
-        return;
-    link.nNotifications.fetch_add(1, std::memory_order_relaxed);
-    if (link.nPending.fetch_or(nBit) == 0) {
-        link.nPosts.fetch_add(1, std::memory_order_relaxed);
-        QCoreApplication::postEvent(link.pView,
-                                    new CAppEvent(WM_PLAYER_EVENT, 0, static_cast<std::intptr_t>(nLoad)));
-    }
-}
-
-void CQVVPlayerView::NotifyCallback(int nCode, void* pUser)
-{
-    PostPending(*static_cast<PlayerLink*>(pUser), 1u << nCode);
-}
-
-void CQVVPlayerView::EndCallback(void* pUser)
-{
-    PostPending(*static_cast<PlayerLink*>(pUser), kEndedBit);
 }
 
 // ---------------------------------------------------------------------------
@@ -421,7 +398,7 @@ QString CQVVPlayerView::UnplayableText(const std::string& strPath)
 void CQVVPlayerView::DropCurrentLoad()
 {
     // Whatever the engine still reports of this load is dropped.
-    m_link.nLoad = 0;
+    m_link.Drop();
     m_nLoad = ++m_nLoadsMade;
     m_nLoadSettled = m_nLoad;
     m_pClient->Stop();
@@ -449,8 +426,7 @@ void CQVVPlayerView::LoadVideo(const CPlayItem& item)
     m_pClient->SetVideoWindow(static_cast<std::uint32_t>(m_wndVideo->winId()));
     // While the media is switched, whatever the engine still reports is
     // tagged 0 and dropped; events already queued carry the old load's tag.
-    m_link.nLoad = 0;
-    m_pClient->SetCallbacks(&CQVVPlayerView::NotifyCallback, &CQVVPlayerView::EndCallback, &m_link);
+    m_link.Attach(*m_pClient);
     m_pClient->LoadMedia(m_item.strPath);
     m_nLoad = ++m_nLoadsMade;
     m_bStepAfterPause = false;
@@ -458,8 +434,7 @@ void CQVVPlayerView::LoadVideo(const CPlayItem& item)
     // The frame index is read beside the engine, never before it.
     m_pFrames->Load(m_item.strPath);
     // Codes marked for the load that was replaced are not this load's.
-    m_link.nPending = 0;
-    m_link.nLoad = m_nLoad;
+    m_link.Start(m_nLoad);
     RefreshAudioLabels();
 }
 
@@ -834,7 +809,7 @@ bool CQVVPlayerView::event(QEvent* pEvent)
         // load's codes have an event of their own.
         const auto* pMessage = static_cast<CAppEvent*>(pEvent);
         if (m_nLoad != 0 && static_cast<std::uint64_t>(pMessage->LParam()) == m_nLoad)
-            OnPlayerEvents(m_link.nPending.exchange(0));
+            OnPlayerEvents(m_link.Take());
         return true;
     }
     case WM_TOGGLE_CONTROLS:
@@ -858,7 +833,7 @@ void CQVVPlayerView::OnPlayerEvents(unsigned nCodes)
         OnPlayerEvent(PLAYER_PAUSED);
     if (marked(1u << PLAYER_STOPPED))
         OnPlayerEvent(PLAYER_STOPPED);
-    if (marked(kEndedBit))
+    if (marked(CEngineNotifyLink::kEndedBit))
         OnPlayerEnded();
 }
 

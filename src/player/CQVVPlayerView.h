@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/CEngineNotifyLink.h"
+
 #include "library/CPlayItem.h"
 #include "player/CGoToFrameDlg.h"
 
@@ -85,8 +87,8 @@ class CQVVPlayerView : public QWidget {
     const CPlayItem& GetPlayItem() const { return m_item; }
     // How many codes the engine reported, and how many events were posted
     // to the view for them, since the view was made.
-    std::uint64_t EngineNotifications() const { return m_link.nNotifications; }
-    std::uint64_t PostedEngineEvents() const { return m_link.nPosts; }
+    std::uint64_t EngineNotifications() const { return m_link.Notifications(); }
+    std::uint64_t PostedEngineEvents() const { return m_link.Posts(); }
 
     // The child control with this number (1001 Play ... 1036), or null.
     QWidget* GetDlgItem(int nId) const;
@@ -187,26 +189,6 @@ class CQVVPlayerView : public QWidget {
     void resizeEvent(QResizeEvent* pEvent) override;
 
   private:
-    // What the engine's callbacks reach: the view, the load that the
-    // engine's events belong to (0 while a load is being switched, whose
-    // events are dropped) and the mask of codes not yet taken by the UI
-    // thread. Lives as long as the view; the view switches the callbacks off
-    // before it goes.
-    struct PlayerLink {
-        CQVVPlayerView* pView = nullptr;
-        std::atomic<std::uint64_t> nLoad{0};
-        std::atomic<unsigned> nPending{0};
-        // For the playback benchmark: codes the engine reported, and the
-        // events posted for them.
-        std::atomic<std::uint64_t> nNotifications{0};
-        std::atomic<std::uint64_t> nPosts{0};
-    };
-    // The mask bit of the end of the media (the codes take bits 0 to 5).
-    static constexpr unsigned kEndedBit = 1u << 6;
-    static void NotifyCallback(int nCode, void* pUser);
-    static void EndCallback(void* pUser);
-    static void PostPending(PlayerLink& link, unsigned nBit);
-
     void OnInitialUpdate();
     void CreateControls();
     void CreateShortcuts();
@@ -254,7 +236,8 @@ class CQVVPlayerView : public QWidget {
     void SetTimeText(const QString& strText) { emit TimeTextChanged(strText); }
 
     std::unique_ptr<CVLCClient> m_pClient;
-    PlayerLink m_link;
+    // What the engine's callbacks reach; they are switched off before it goes.
+    CEngineNotifyLink m_link;
     // The current load; events tagged otherwise are from an earlier one.
     std::uint64_t m_nLoad = 0;
     std::uint64_t m_nLoadsMade = 0;

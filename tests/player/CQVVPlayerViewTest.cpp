@@ -112,19 +112,6 @@ void StopIfPlaying(CQVVPlayerView& view)
     }
 }
 
-// A clip of 75 frames carrying their numbers in their pixels, B-frames
-// and a key frame every 25; made once for the program.
-const std::string& CountedClip()
-{
-    static TempFolder dir("qvv-view-frames");
-    static const std::string strPath = [] {
-        const std::string strClip = dir / "counted.mp4";
-        MakeCountedClip(strClip);
-        return strClip;
-    }();
-    return strPath;
-}
-
 // The number the exact frame on screen carries in its pixels.
 int CodeOnScreen(CQVVPlayerView& view)
 {

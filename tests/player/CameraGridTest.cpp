@@ -5,6 +5,7 @@
 
 #include "PlayerTestSupport.h"
 
+#include "frames/FrameClips.h"
 #include "player/CCameraGridView.h"
 #include "player/CCameraTile.h"
 #include "snapshots/SnapshotFolder.h"
@@ -72,10 +73,14 @@ TEST(CameraGrid, TwoCamerasSideBySideWithLabelsAndOneTransport)
     QTest::qWait(300);
     EXPECT_EQ(grid.SharedTime(), nShared);
     EXPECT_NEAR(grid.Tile(0)->EngineTime(), grid.Tile(1)->EngineTime(), 40);
+    ASSERT_TRUE(WaitUntil([&] { return grid.Tile(0)->FrameIndex() != nullptr; }));
     grid.StepForward();
-    EXPECT_EQ(grid.SharedTime(), nShared + 40);
+    EXPECT_GT(grid.SharedTime(), nShared);
+    EXPECT_LE(grid.SharedTime(), nShared + 40);
     grid.StepBack();
-    EXPECT_EQ(grid.SharedTime(), nShared);
+    const std::int64_t nBack = grid.SharedTime();
+    EXPECT_LE(nBack, nShared);
+    EXPECT_GT(nBack, nShared - 40);
 
     // Double click enlarges one camera, and again returns to the grid.
     QTest::mouseDClick(grid.Tile(1), Qt::LeftButton);
@@ -91,7 +96,138 @@ TEST(CameraGrid, TwoCamerasSideBySideWithLabelsAndOneTransport)
     // Play again lets both go from where they stood.
     grid.Play();
     ASSERT_TRUE(WaitUntil([&] { return Playing(grid, 0) && Playing(grid, 1); }));
-    EXPECT_GE(grid.SharedTime(), nShared);
+    EXPECT_GE(grid.SharedTime(), nBack);
+}
+
+// The number a camera's picture carries, read through its snapshot.
+int CodeInPicture(CCameraTile& tile, const TempFolder& folder)
+{
+    const QImage picture = tile.Picture(folder.Path("picture.png")).convertToFormat(QImage::Format_RGB32);
+    return picture.isNull() ? -2
+                            : ReadFrameCode(picture.constBits(), picture.width(), picture.height(),
+                                            static_cast<int>(picture.bytesPerLine()));
+}
+
+TEST(CameraGrid, StepsAreExactFramesOfEachCameraAtTheSharedClockTime)
+{
+    TempFolder folder("qvv-grid-steps");
+    ShownGrid shown;
+    CCameraGridView& grid = shown.grid;
+    // Two cameras of 25 frames per second, the second starting 60 ms
+    // (a frame and a half) later: at the time of the first camera's frame
+    // n, the second shows its frame n - 2.
+    const std::int64_t nStart = 1434101400000; // 2015-06-12 09:30:00
+    grid.ShowCameras(QStringLiteral("Event S"), {{QStringLiteral("front"), CountedClip(), nStart},
+                                                 {QStringLiteral("cabin"), CountedClip(), nStart + 60}});
+    ASSERT_TRUE(WaitUntil([&] {
+        return Playing(grid, 0) && Playing(grid, 1) && grid.Tile(0)->FrameIndex() != nullptr &&
+               grid.Tile(1)->FrameIndex() != nullptr;
+    }));
+    grid.Pause();
+    // Into the second key-frame interval (key frame 25), then back across
+    // the key frames of both cameras and forward again.
+    grid.SeekTo(nStart + 26 * 40 + 10);
+    struct Step {
+        int nDirection;
+        int nFront;
+    };
+    const Step arrSteps[] = {{0, 26}, {-1, 25}, {-1, 24}, {-1, 23}, {-1, 22},
+                             {1, 23}, {1, 24},  {1, 25},  {1, 26}};
+    for (const Step& step : arrSteps) {
+        SCOPED_TRACE(step.nFront);
+        if (step.nDirection > 0)
+            grid.StepForward();
+        else if (step.nDirection < 0)
+            grid.StepBack();
+        const int nCabin = step.nFront - 2;
+        ASSERT_TRUE(WaitUntil([&] {
+            return grid.Tile(0)->FrameShown() == step.nFront && grid.Tile(1)->FrameShown() == nCabin;
+        })) << grid.Tile(0)->FrameShown()
+            << " " << grid.Tile(1)->FrameShown();
+        // The pictures are those frames, and so are the snapshots.
+        EXPECT_EQ(CodeInPicture(*grid.Tile(0), folder), step.nFront);
+        EXPECT_EQ(CodeInPicture(*grid.Tile(1), folder), nCabin);
+        if (step.nDirection != 0) {
+            EXPECT_EQ(grid.SharedTime(), nStart + step.nFront * 40);
+        }
+        // Each label gives the clock time of its own frame.
+        EXPECT_TRUE(
+            grid.Tile(0)->Caption().contains(CCameraGridView::ClockTimeText(nStart + step.nFront * 40)))
+            << grid.Tile(0)->Caption().toStdString();
+        EXPECT_TRUE(
+            grid.Tile(1)->Caption().contains(CCameraGridView::ClockTimeText(nStart + 60 + nCabin * 40)))
+            << grid.Tile(1)->Caption().toStdString();
+    }
+    QSignalSpy taken(&grid, &CCameraGridView::SnapshotTaken);
+    grid.FocusCamera(1);
+    grid.SnapshotFocused();
+    ASSERT_EQ(taken.size(), 1);
+    const QImage snapshot = QImage(taken[0][0].toString()).convertToFormat(QImage::Format_RGB32);
+    ASSERT_FALSE(snapshot.isNull());
+    EXPECT_EQ(ReadFrameCode(snapshot.constBits(), snapshot.width(), snapshot.height(),
+                            static_cast<int>(snapshot.bytesPerLine())),
+              24);
+    EXPECT_EQ(taken[0][2].toLongLong(), 24 * 40);
+    // Now the cabin camera leads: a step back is one of its frames, and the
+    // front camera shows its frame of that time.
+    grid.StepBack();
+    ASSERT_TRUE(WaitUntil([&] {
+        return grid.Tile(1)->FrameShown() == 23 && grid.Tile(0)->FrameShown() == 24;
+    })) << grid.Tile(0)->FrameShown()
+        << " " << grid.Tile(1)->FrameShown();
+}
+
+TEST(CameraGrid, NumberedFilesOfACameraPlayOnAsOneRecording)
+{
+    TempFolder folder("qvv-grid-chain");
+    const std::string strFirst = folder.Path("CAR1_20150612093000_0001.mp4");
+    const std::string strSecond = folder.Path("CAR1_20150612093000_0002.mp4");
+    std::filesystem::copy_file(CountedClip(), strFirst);
+    std::filesystem::copy_file(CountedClip(), strSecond);
+    const std::vector<CRecordingChain::File> arrFiles = CRecordingChain::Of(strFirst, {strSecond, strFirst});
+    ASSERT_EQ(arrFiles.size(), 2U);
+    const std::int64_t nSecondStart = arrFiles[1].nStartMs;
+    ASSERT_EQ(nSecondStart, 3000);
+
+    ShownGrid shown;
+    CCameraGridView& grid = shown.grid;
+    grid.ShowCameras(QStringLiteral("Event G"), {{QStringLiteral("car"), strFirst, std::nullopt, arrFiles},
+                                                 {QStringLiteral("single"), CountedClip()}});
+    CCameraTile& tile = *grid.Tile(0);
+    ASSERT_TRUE(WaitUntil([&] { return Playing(grid, 0) && tile.FrameIndex() != nullptr; }));
+    // The recording is as long as both files, and the single camera ends
+    // half way through it.
+    EXPECT_EQ(tile.Length(), 2 * nSecondStart);
+    EXPECT_TRUE(WaitUntil([&] { return grid.Clock().End() - grid.Clock().Begin() == 2 * nSecondStart; }));
+
+    // A move into the second file lands on its frame there, paused.
+    grid.Pause();
+    grid.SeekTo(grid.Clock().Begin() + nSecondStart + 1 * 40 + 10);
+    EXPECT_EQ(tile.Path(), strSecond);
+    ASSERT_TRUE(WaitUntil([&] { return tile.FrameShown() == 1; })) << tile.FrameShown();
+    EXPECT_EQ(CodeInPicture(tile, folder), 1);
+    EXPECT_EQ(grid.Tile(1)->IdleText(), QStringLiteral("not recording at this time"));
+    // Steps back cross into the first file's last frame, and on again.
+    const int arrBack[] = {0, 74, 73};
+    for (const int nFrame : arrBack) {
+        grid.StepBack();
+        ASSERT_TRUE(WaitUntil([&] { return tile.FrameShown() == nFrame; }))
+            << nFrame << " " << tile.FrameShown();
+        EXPECT_EQ(CodeInPicture(tile, folder), nFrame);
+    }
+    EXPECT_EQ(tile.Path(), strFirst);
+    grid.StepForward();
+    grid.StepForward();
+    ASSERT_TRUE(WaitUntil([&] { return tile.FrameShown() == 0 && tile.Path() == strSecond; }));
+    EXPECT_EQ(grid.SharedTime(), grid.Clock().Begin() + nSecondStart);
+
+    // Played from the end of the first file, the second one follows on.
+    grid.SeekTo(grid.Clock().Begin() + nSecondStart - 500);
+    EXPECT_EQ(tile.Path(), strFirst);
+    grid.Play();
+    ASSERT_TRUE(WaitUntil([&] { return tile.Path() == strSecond && Playing(grid, 0); }));
+    EXPECT_TRUE(WaitUntil([&] { return tile.EngineTime() > nSecondStart + 200; }));
+    EXPECT_FALSE(tile.IsFailed());
 }
 
 TEST(CameraGrid, CameraOutsideItsRecordingShowsNotRecording)

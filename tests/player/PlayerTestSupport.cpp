@@ -2,6 +2,7 @@
 
 #include "app/CQVVApp.h"
 #include "app/CQVVPlayerDoc.h"
+#include "frames/FrameClips.h"
 #include "player/CMainFrame.h"
 #include "player/CQVVPlayerView.h"
 #include "res/resource.h"
@@ -130,6 +131,14 @@ const std::string& BrokenClip()
         for (int i = 0; i < 4096; ++i)
             file.put(static_cast<char>((i * 7919) & 0xff));
     });
+}
+
+const std::string& CountedClip()
+{
+    static std::once_flag s_once;
+    static std::string s_strPath;
+    return MakeOnce(s_once, s_strPath, "counted.mp4",
+                    [](const std::string& strPath) { MakeCountedClip(strPath); });
 }
 
 const std::string& QuickDemoPackage()

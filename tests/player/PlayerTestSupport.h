@@ -30,6 +30,9 @@ const std::string& ClipWithSubtitles();
 const std::string& ClipWithoutSubtitles();
 const std::string& ShortClip();
 const std::string& BrokenClip();
+// 75 frames at 25 per second carrying their numbers in their pixels
+// (frames/FrameClips.h), with B-frames and a key frame every 25.
+const std::string& CountedClip();
 
 // Gives the program's private HOME (PlayerTestEnvironment.cpp) an ALSA
 // configuration whose default sound device is a null device, so the engine's
