@@ -1,6 +1,9 @@
 // Times the recording-library scan of a large generated package against a
 // plain recursive listing of the same tree by `find`, in the same run, and
-// prints both times, their ratio and the scan's peak memory.
+// prints both times, their ratio and the scan's peak memory. The ratio of
+// processor times (the scan's thread against `find`'s user and system time)
+// is printed beside it: on a busy machine it moves less than the wall-clock
+// one, which carries the verdict.
 //
 //   bench_scan [events]          2000 events x 4 cameras x 10 videos, a metadata
 //                                file per camera; target scan <= 1.5 x find
@@ -20,6 +23,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -113,12 +117,26 @@ struct ScanCounts {
     int events = 0, cameras = 0, videos = 0;
 };
 
-double TimeScan(const std::string& root, ScanCounts& counts)
+double ThreadProcessorSeconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+}
+
+double Seconds(const timeval& time)
+{
+    return static_cast<double>(time.tv_sec) + static_cast<double>(time.tv_usec) * 1e-6;
+}
+
+double TimeScan(const std::string& root, ScanCounts& counts, double& processorSeconds)
 {
     VideoLibrary library;
+    const double processorStart = ThreadProcessorSeconds();
     const Clock::time_point start = Clock::now();
     LoadVideoLibrary(root, library);
     const double seconds = SecondsSince(start);
+    processorSeconds = ThreadProcessorSeconds() - processorStart;
     counts = {};
     for (const auto& event : library) {
         ++counts.events;
@@ -131,7 +149,7 @@ double TimeScan(const std::string& root, ScanCounts& counts)
 }
 
 // `find <root> > /dev/null`, started directly (no shell).
-double TimeFind(const std::string& root)
+double TimeFind(const std::string& root, double& processorSeconds)
 {
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
@@ -142,10 +160,12 @@ double TimeFind(const std::string& root)
     const Clock::time_point start = Clock::now();
     pid_t child = 0;
     int status = 0;
+    rusage usage{};
     const int spawned = posix_spawnp(&child, "find", &actions, nullptr, argv, environ);
     if (spawned == 0)
-        waitpid(child, &status, 0);
+        wait4(child, &status, 0, &usage);
     const double seconds = SecondsSince(start);
+    processorSeconds = Seconds(usage.ru_utime) + Seconds(usage.ru_stime);
     posix_spawn_file_actions_destroy(&actions);
     if (spawned != 0 || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
         std::fprintf(stderr, "bench_scan: find failed\n");
@@ -188,8 +208,9 @@ int main(int argc, char** argv)
 
     // Warm the file system caches for both sides first.
     ScanCounts counts;
-    TimeScan(package.Root(), counts);
-    if (TimeFind(package.Root()) < 0)
+    double processor = 0;
+    TimeScan(package.Root(), counts, processor);
+    if (TimeFind(package.Root(), processor) < 0)
         return 1;
     std::printf("  scan found %d events, %d camera folders, %d videos\n", counts.events, counts.cameras,
                 counts.videos);
@@ -201,10 +222,12 @@ int main(int argc, char** argv)
         return 1;
     }
 
-    std::vector<double> scans, finds;
+    std::vector<double> scans, finds, scanProcessor, findProcessor;
     for (int run = 0; run < kRuns; ++run) {
-        scans.push_back(TimeScan(package.Root(), counts));
-        finds.push_back(TimeFind(package.Root()));
+        scans.push_back(TimeScan(package.Root(), counts, processor));
+        scanProcessor.push_back(processor);
+        finds.push_back(TimeFind(package.Root(), processor));
+        findProcessor.push_back(processor);
     }
     const double scan = Median(scans), find = Median(finds);
     const double bestScan = *std::min_element(scans.begin(), scans.end());
@@ -214,6 +237,9 @@ int main(int argc, char** argv)
     const double ratio = scan / find;
     std::printf("scan: median %.1f ms, best %.1f ms (%d runs)\n", scan * 1e3, bestScan * 1e3, kRuns);
     std::printf("find: median %.1f ms, best %.1f ms (%d runs)\n", find * 1e3, bestFind * 1e3, kRuns);
+    std::printf("processor time: scan median %.1f ms, find median %.1f ms, ratio %.2f\n",
+                Median(scanProcessor) * 1e3, Median(findProcessor) * 1e3,
+                Median(scanProcessor) / Median(findProcessor));
     std::printf("ratio scan/find: %.2f (median), %.2f (best); target <= %.1f: %s\n", ratio,
                 bestScan / bestFind, targetRatio, ratio <= targetRatio ? "met" : "NOT met");
     return 0;
