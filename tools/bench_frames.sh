@@ -48,11 +48,15 @@ counter() { # width height seconds
   echo "nullsrc=s=16x1:r=25:d=$3,geq=lum='255*mod(floor(N/pow(2\,X))\,2)':cb=128:cr=128,scale=$1:$(($2 / 8)):flags=neighbor"
 }
 if [ ! -s "$dir/clip.mp4" ]; then
-  echo "making the 60 s 1920 x 1080 clip (takes minutes)..."
+  # The fastest preset keeps the B-frames it is told to make (three between
+  # each pair of others, a fixed pattern); CABAC and the loop filter on, as
+  # in a camera's Main profile, so decoding costs what it costs there.
+  echo "making the 60 s 1920 x 1080 clip (two to three minutes)..."
   ffmpeg -hide_banner -loglevel error -y -f lavfi -i "testsrc2=s=1920x1080:r=25:d=60" \
     -f lavfi -i "$(counter 1920 1080 60)" \
     -filter_complex "[0:v][1:v]overlay=0:0:shortest=1,format=yuv420p" \
-    -c:v libx264 -preset veryfast -bf 3 -g 250 -keyint_min 250 -sc_threshold 0 "$dir/clip.mp4.part.mp4"
+    -c:v libx264 -preset ultrafast -bf 3 -g 250 -keyint_min 250 -sc_threshold 0 \
+    -x264-params cabac=1:deblock=1,0,0 "$dir/clip.mp4.part.mp4"
   mv "$dir/clip.mp4.part.mp4" "$dir/clip.mp4"
 fi
 if [ ! -s "$dir/clip.ts" ]; then
