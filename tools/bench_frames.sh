@@ -85,9 +85,12 @@ echo "== frame index vs ffprobe -show_packets"
 for file in "$dir/clip.mp4" "$dir/clip.ts" "$long"; do
   line=$("$bin/bench_frames" "$file" 0 | grep '^index:')
   ours_ms=$(echo "$line" | sed -E 's/.* in ([0-9.]+) ms.*/\1/')
+  packets_ms=$(echo "$line" | sed -E 's/.* alone ([0-9.]+) ms.*/\1/')
   probe_ms=$(milliseconds ffprobe -v error -show_packets "$file")
-  printf '%s: %s\n  ffprobe -show_packets %d ms; ratio %s (target <= 0.05)\n' "$(basename "$file")" "$line" \
-    "$probe_ms" "$(awk -v a="$ours_ms" -v b="$probe_ms" 'BEGIN { printf "%.3f", a / b }')"
+  printf '%s: %s\n  ffprobe -show_packets %d ms; ratio %s (target <= 0.05), from the packets alone %s\n' \
+    "$(basename "$file")" "$line" "$probe_ms" \
+    "$(awk -v a="$ours_ms" -v b="$probe_ms" 'BEGIN { printf "%.3f", a / b }')" \
+    "$(awk -v a="$packets_ms" -v b="$probe_ms" 'BEGIN { printf "%.3f", a / b }')"
 done
 
 mpv_steps() { # file: mpv's frame-back-step from the same random frames

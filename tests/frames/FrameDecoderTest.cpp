@@ -126,5 +126,37 @@ TEST(FrameWorker, TheNewestRequestIsAnsweredLast)
     EXPECT_LE(arrAnswers.size(), 20u);
 }
 
+TEST(FrameWorker, StepsEitherWayGiveTheirFrameWhetherMadeAheadOrNot)
+{
+    // Each answer is awaited, so the next request finds the neighbours made
+    // ahead, being made (and stopped), or not among them; around key frames
+    // (every 25) and at both ends.
+    std::mutex lock;
+    std::vector<std::pair<int, int>> arrAnswers;
+    CFrameWorker worker(TestClips().strMp4, IndexOf(TestClips().strMp4),
+                        [&](std::shared_ptr<const CFramePicture> pPicture, int nFrame, std::uint64_t) {
+                            std::lock_guard<std::mutex> guard(lock);
+                            arrAnswers.emplace_back(nFrame, pPicture ? CodeOf(*pPicture) : -2);
+                        });
+    const std::vector<int> arrFrames = {25, 24, 25, 26, 27, 26, 49, 50, 49, 48,
+                                        74, 73, 74, 0,  1,  0,  1,  2,  60};
+    std::uint64_t nTag = 0;
+    for (const int nFrame : arrFrames) {
+        worker.Request(nFrame, ++nTag);
+        ASSERT_TRUE(PollUntil(
+            [&] {
+                std::lock_guard<std::mutex> guard(lock);
+                return arrAnswers.size() == nTag;
+            },
+            std::chrono::seconds(30)))
+            << "frame " << nFrame;
+    }
+    std::lock_guard<std::mutex> guard(lock);
+    for (std::size_t i = 0; i < arrFrames.size(); ++i) {
+        EXPECT_EQ(arrAnswers[i].first, arrFrames[i]);
+        EXPECT_EQ(arrAnswers[i].second, arrFrames[i]) << "answer " << i;
+    }
+}
+
 } // namespace
 } // namespace qvvtest
