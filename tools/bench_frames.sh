@@ -18,13 +18,18 @@
 #
 # Needs ffmpeg and ffprobe; mpv (Debian package mpv) and python3 for the
 # peer, which is left out with a note when missing. Uses $DISPLAY or a
-# private Xvfb. BENCH_COUNT, BENCH_LONG_SECONDS (7200) and BENCH_DIR change
-# the run.
+# private Xvfb. BENCH_COUNT, BENCH_LIMIT_COUNT and BENCH_PEER_COUNT (50
+# frames each for the limit and mpv), BENCH_LONG_SECONDS (7200) and
+# BENCH_DIR change the run.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bin=build/bin
 dir=${BENCH_DIR:-build/bench-frames}
 count=${BENCH_COUNT:-200}
+# The limit and mpv decode a whole interval for each frame: a sample of the
+# frames is enough for their median, and keeps the run within minutes.
+limit_count=${BENCH_LIMIT_COUNT:-50}
+peer_count=${BENCH_PEER_COUNT:-50}
 long_seconds=${BENCH_LONG_SECONDS:-7200}
 mkdir -p "$dir"
 
@@ -98,7 +103,7 @@ mpv_steps() { # file: mpv's frame-back-step from the same random frames
     echo "mpv or python3 is missing (Debian packages mpv, python3): no peer figures"
     return
   fi
-  python3 - "$1" "$count" "$dir/mpv.sock" <<'PY'
+  python3 - "$1" "$peer_count" "$dir/mpv.sock" <<'PY'
 import json, os, random, socket, statistics, subprocess, sys, time
 clip, count, path = sys.argv[1], int(sys.argv[2]), sys.argv[3]
 if os.path.exists(path):
@@ -135,12 +140,12 @@ for _ in range(count):
 send("quit")
 mpv.wait(timeout=30)
 times.sort()
-print("mpv frame-back-step: median %.1f ms, 95%% %.1f ms" % (statistics.median(times), times[min(len(times) - 1, len(times) * 95 // 100)]))
+print("mpv frame-back-step (%d frames): median %.1f ms, 95%% %.1f ms" % (len(times), statistics.median(times), times[min(len(times) - 1, len(times) * 95 // 100)]))
 PY
 }
 
 for file in "$dir/clip.mp4" "$dir/clip.ts"; do
   echo "== $(basename "$file"): $count random frames, back and forward"
-  "$bin/bench_frames" "$file" "$count" | grep -v '^index:'
+  "$bin/bench_frames" "$file" "$count" "$limit_count" | grep -v '^index:'
   mpv_steps "$file"
 done

@@ -34,6 +34,9 @@ class CFrameDecoder {
     // The picture of the frame (0 .. Count() - 1); null when it cannot be
     // decoded (a broken file, a frame the file does not give).
     std::unique_ptr<CFramePicture> Picture(int nFrame);
+    // Whether the frame is among the pictures kept (its picture is then a
+    // conversion, no decoding).
+    bool IsKept(int nFrame) const { return FindKept(nFrame) != nullptr; }
     // How many pictures are kept, and the bytes they hold.
     std::size_t KeptPictures() const { return m_arrKept.size(); }
     std::size_t KeptBytes() const;

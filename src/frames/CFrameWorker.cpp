@@ -60,16 +60,18 @@ void CFrameWorker::Prepare(int nFrame)
                 return pMade;
         return nullptr;
     };
-    if (nFrame + 1 < m_pIndex->Count()) {
-        m_pAfter = madeFor(nFrame + 1);
-        if (!m_pAfter && !m_bGiveUp)
-            m_pAfter = m_decoder.Picture(nFrame + 1);
-    }
-    if (nFrame > 0) {
-        m_pBefore = madeFor(nFrame - 1);
-        if (!m_pBefore && !m_bGiveUp)
-            m_pBefore = m_decoder.Picture(nFrame - 1);
-    }
+    // The cheapest first: a neighbour already decoded is only converted.
+    const auto make = [&](int nWanted, std::shared_ptr<const CFramePicture>& pMade, bool bDecodedOnly) {
+        if (nWanted < 0 || nWanted >= m_pIndex->Count() || pMade)
+            return;
+        pMade = madeFor(nWanted);
+        if (!pMade && !m_bGiveUp && (!bDecodedOnly || m_decoder.IsKept(nWanted)))
+            pMade = m_decoder.Picture(nWanted);
+    };
+    make(nFrame - 1, m_pBefore, true);
+    make(nFrame + 1, m_pAfter, true);
+    make(nFrame + 1, m_pAfter, false);
+    make(nFrame - 1, m_pBefore, false);
     std::lock_guard<std::mutex> guard(m_lock);
     m_bPreparing = false;
     m_bGiveUp = m_bStop;
