@@ -164,14 +164,24 @@ int main(int argc, char** argv)
     label.show();
     for (int i = 0; i < nCount; ++i) {
         const int nFrame = arrFrames[static_cast<std::size_t>(i)];
-        view.GoToFrame(nFrame);
-        WaitFor([&] { return view.Frames().FrameShown() == nFrame; }, 600000);
+        // A frame not reached is counted as missed both ways, with why.
+        const auto reach = [&] {
+            const bool bAsked = view.GoToFrame(nFrame);
+            if (bAsked && WaitFor([&] { return view.Frames().FrameShown() == nFrame; }, 120000))
+                return true;
+            std::fprintf(stderr, "\nframe %d not reached (%s; engine state %d, frame shown %d)\n", nFrame,
+                         bAsked ? "not shown within 120 s" : "refused",
+                         static_cast<int>(view.Client().State()), view.Frames().FrameShown());
+            return false;
+        };
+        if (!reach())
+            continue;
         double fMs = 0;
         if (timedKey(Qt::Key_Comma, nFrame - 1, fMs) && snapshotCode() == nFrame - 1)
             ++nBackExact;
         arrBack.push_back(fMs);
-        view.GoToFrame(nFrame);
-        WaitFor([&] { return view.Frames().FrameShown() == nFrame; }, 600000);
+        if (!reach())
+            continue;
         if (timedKey(Qt::Key_Period, nFrame + 1, fMs) && snapshotCode() == nFrame + 1)
             ++nForwardExact;
         arrForward.push_back(fMs);
@@ -202,6 +212,10 @@ int main(int argc, char** argv)
         arrPaint.push_back(clock.nsecsElapsed() / 1e6);
     }
     std::fprintf(stderr, "\n");
+    if (arrBack.empty() || arrLimit.empty()) {
+        std::printf("exact back: 0 of %d\nexact forward: 0 of %d\n", nCount, nCount);
+        return 1;
+    }
     std::printf("exact back: %d of %d\nexact forward: %d of %d\n", nBackExact, nCount, nForwardExact, nCount);
     std::printf("step back: median %.1f ms, 95%% %.1f ms\n", Median(arrBack), Percentile95(arrBack));
     std::printf("step forward: median %.1f ms, 95%% %.1f ms\n", Median(arrForward), Percentile95(arrForward));
