@@ -25,8 +25,9 @@ void CFrameWorker::Request(int nFrame, std::uint64_t nTag)
         m_bPending = true;
         m_nFrame = nFrame;
         m_nTag = nTag;
-        // Work ahead gives way; an answer under way is finished.
-        if (m_bPreparing)
+        // Work ahead gives way, unless it is making the frame asked for; an
+        // answer under way is finished.
+        if (m_bPreparing && nFrame != m_nPreparing)
             m_bGiveUp = true;
     }
     m_wake.notify_one();
@@ -34,7 +35,7 @@ void CFrameWorker::Request(int nFrame, std::uint64_t nTag)
 
 std::shared_ptr<const CFramePicture> CFrameWorker::Take(int nFrame)
 {
-    for (std::shared_ptr<const CFramePicture>* pMade : {&m_pAfter, &m_pBefore})
+    for (std::shared_ptr<const CFramePicture>* pMade : {&m_pAfter, &m_pBefore, &m_pShown})
         if (*pMade && (*pMade)->nFrame == nFrame)
             return *pMade;
     return m_decoder.Picture(nFrame);
@@ -52,10 +53,11 @@ void CFrameWorker::Prepare(int nFrame)
     // neighbours (a held key walks on by one).
     std::shared_ptr<const CFramePicture> pAfter = m_pAfter;
     std::shared_ptr<const CFramePicture> pBefore = m_pBefore;
+    const std::shared_ptr<const CFramePicture> pShown = m_pShown;
     m_pAfter.reset();
     m_pBefore.reset();
     const auto madeFor = [&](int nWanted) -> std::shared_ptr<const CFramePicture> {
-        for (const auto& pMade : {pAfter, pBefore})
+        for (const auto& pMade : {pAfter, pBefore, pShown})
             if (pMade && pMade->nFrame == nWanted)
                 return pMade;
         return nullptr;
@@ -65,8 +67,15 @@ void CFrameWorker::Prepare(int nFrame)
         if (nWanted < 0 || nWanted >= m_pIndex->Count() || pMade)
             return;
         pMade = madeFor(nWanted);
-        if (!pMade && !m_bGiveUp && (!bDecodedOnly || m_decoder.IsKept(nWanted)))
-            pMade = m_decoder.Picture(nWanted);
+        if (pMade || m_bGiveUp || (bDecodedOnly && !m_decoder.IsKept(nWanted)))
+            return;
+        {
+            std::lock_guard<std::mutex> guard(m_lock);
+            if (m_bPending && m_nFrame != nWanted)
+                return;
+            m_nPreparing = nWanted;
+        }
+        pMade = m_decoder.Picture(nWanted);
     };
     make(nFrame - 1, m_pBefore, true);
     make(nFrame + 1, m_pAfter, true);
@@ -74,6 +83,7 @@ void CFrameWorker::Prepare(int nFrame)
     make(nFrame - 1, m_pBefore, false);
     std::lock_guard<std::mutex> guard(m_lock);
     m_bPreparing = false;
+    m_nPreparing = -1;
     m_bGiveUp = m_bStop;
 }
 
@@ -99,9 +109,9 @@ void CFrameWorker::Run()
             if (m_bStop)
                 return;
         }
-        const bool bShown = pPicture != nullptr;
+        m_pShown = pPicture;
         m_deliver(std::move(pPicture), nFrame, nTag);
-        if (bShown)
+        if (m_pShown)
             Prepare(nFrame);
     }
 }

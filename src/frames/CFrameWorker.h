@@ -19,7 +19,8 @@
 // the frame it last answered, so a step either way is a look-up: the one
 // after first (the usual way), then the one before (a look-up in the
 // decoded pictures, unless the frame opens its interval). A request that
-// comes meanwhile stops that work at the next packet. It costs two
+// comes meanwhile stops that work at the next packet (the decoder stays
+// where it stopped), unless it asks for the frame being made. It costs two
 // converted pictures beyond the one on screen (16 MB at 1920 x 1080).
 class CFrameWorker {
   public:
@@ -53,6 +54,8 @@ class CFrameWorker {
     CFrameDecoder m_decoder;
     std::shared_ptr<const CFramePicture> m_pBefore;
     std::shared_ptr<const CFramePicture> m_pAfter;
+    // The last answer (a step back and forth asks for it again).
+    std::shared_ptr<const CFramePicture> m_pShown;
     Delivery m_deliver;
     // The request not yet taken, the stop flag and whether neighbours are
     // being made (m_lock).
@@ -63,5 +66,8 @@ class CFrameWorker {
     std::uint64_t m_nTag = 0;
     bool m_bStop = false;
     bool m_bPreparing = false;
+    // The neighbour being made ahead (-1: none): a request for it waits for
+    // it instead of stopping it.
+    int m_nPreparing = -1;
     std::thread m_thread;
 };
