@@ -122,6 +122,7 @@ bool CFrameDecoder::SeekToKeyFrame(int nKeyFrame, bool bEarlier)
     m_nLastDecoded = -1;
     m_bDrained = false;
     m_nTrustFrom = nKeyFrame;
+    ++m_nSeeks;
     return bSeeked;
 }
 

@@ -41,6 +41,8 @@ class CFrameDecoder {
     std::size_t KeptPictures() const { return m_arrKept.size(); }
     std::size_t KeptBytes() const;
     const std::string& Error() const { return m_strError; }
+    // How many times decoding started again from a key frame.
+    int Seeks() const { return m_nSeeks; }
 
   private:
     struct Kept {
@@ -76,5 +78,6 @@ class CFrameDecoder {
     int m_nTrustFrom = 0;
     // Oldest first.
     std::deque<Kept> m_arrKept;
+    int m_nSeeks = 0;
     std::string m_strError;
 };

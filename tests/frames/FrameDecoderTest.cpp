@@ -96,6 +96,24 @@ TEST(FrameDecoder, BrokenOrMissingFileGivesNoPicture)
     EXPECT_FALSE(missing.Error().empty());
 }
 
+TEST(FrameDecoder, ADecodeToldToGiveUpLeavesTheDecoderWhereItWas)
+{
+    // Work ahead that gives way to a request must not throw away the
+    // decoder's place: the next frame ahead goes on from there.
+    std::atomic<bool> stop{false};
+    CFrameDecoder decoder(TestClips().strMp4, IndexOf(TestClips().strMp4), 64u << 20, &stop);
+    ASSERT_NE(decoder.Picture(10), nullptr);
+    const int nSeeks = decoder.Seeks();
+    stop = true;
+    EXPECT_EQ(decoder.Picture(20), nullptr);
+    EXPECT_EQ(decoder.Seeks(), nSeeks);
+    stop = false;
+    const std::unique_ptr<CFramePicture> pPicture = decoder.Picture(12);
+    ASSERT_NE(pPicture, nullptr);
+    EXPECT_EQ(CodeOf(*pPicture), 12);
+    EXPECT_EQ(decoder.Seeks(), nSeeks);
+}
+
 TEST(FrameWorker, TheNewestRequestIsAnsweredLast)
 {
     std::mutex lock;
