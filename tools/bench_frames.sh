@@ -126,7 +126,7 @@ def wait(event):
         if message.get("event") == event:
             return
 frames = int(subprocess.run(["ffprobe", "-v", "error", "-select_streams", "v:0", "-count_packets", "-show_entries",
-                             "stream=nb_read_packets", "-of", "csv=p=0", clip], capture_output=True, text=True).stdout)
+                             "stream=nb_read_packets", "-of", "csv=p=0", clip], capture_output=True, text=True).stdout.split()[0])
 rng = random.Random(19)
 times = []
 for _ in range(count):
