@@ -18,13 +18,18 @@
 #
 # Needs ffmpeg and ffprobe; mpv (Debian package mpv) and python3 for the
 # peer, which is left out with a note when missing. Uses $DISPLAY or a
-# private Xvfb. BENCH_COUNT, BENCH_LONG_SECONDS (7200) and BENCH_DIR change
-# the run.
+# private Xvfb. BENCH_COUNT, BENCH_LIMIT_COUNT and BENCH_PEER_COUNT (50
+# frames each for the limit and mpv), BENCH_LONG_SECONDS (7200) and
+# BENCH_DIR change the run.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bin=build/bin
 dir=${BENCH_DIR:-build/bench-frames}
 count=${BENCH_COUNT:-200}
+# The limit and mpv decode a whole interval for each frame: a sample of the
+# frames is enough for their median, and keeps the run within minutes.
+limit_count=${BENCH_LIMIT_COUNT:-50}
+peer_count=${BENCH_PEER_COUNT:-50}
 long_seconds=${BENCH_LONG_SECONDS:-7200}
 mkdir -p "$dir"
 
@@ -48,11 +53,15 @@ counter() { # width height seconds
   echo "nullsrc=s=16x1:r=25:d=$3,geq=lum='255*mod(floor(N/pow(2\,X))\,2)':cb=128:cr=128,scale=$1:$(($2 / 8)):flags=neighbor"
 }
 if [ ! -s "$dir/clip.mp4" ]; then
-  echo "making the 60 s 1920 x 1080 clip (takes minutes)..."
+  # The fastest preset keeps the B-frames it is told to make (three between
+  # each pair of others, a fixed pattern); CABAC and the loop filter on, as
+  # in a camera's Main profile, so decoding costs what it costs there.
+  echo "making the 60 s 1920 x 1080 clip (two to three minutes)..."
   ffmpeg -hide_banner -loglevel error -y -f lavfi -i "testsrc2=s=1920x1080:r=25:d=60" \
     -f lavfi -i "$(counter 1920 1080 60)" \
     -filter_complex "[0:v][1:v]overlay=0:0:shortest=1,format=yuv420p" \
-    -c:v libx264 -preset veryfast -bf 3 -g 250 -keyint_min 250 -sc_threshold 0 "$dir/clip.mp4.part.mp4"
+    -c:v libx264 -preset ultrafast -bf 3 -g 250 -keyint_min 250 -sc_threshold 0 \
+    -x264-params cabac=1:deblock=1,0,0 "$dir/clip.mp4.part.mp4"
   mv "$dir/clip.mp4.part.mp4" "$dir/clip.mp4"
 fi
 if [ ! -s "$dir/clip.ts" ]; then
@@ -81,9 +90,12 @@ echo "== frame index vs ffprobe -show_packets"
 for file in "$dir/clip.mp4" "$dir/clip.ts" "$long"; do
   line=$("$bin/bench_frames" "$file" 0 | grep '^index:')
   ours_ms=$(echo "$line" | sed -E 's/.* in ([0-9.]+) ms.*/\1/')
+  packets_ms=$(echo "$line" | sed -E 's/.* alone ([0-9.]+) ms.*/\1/')
   probe_ms=$(milliseconds ffprobe -v error -show_packets "$file")
-  printf '%s: %s\n  ffprobe -show_packets %d ms; ratio %s (target <= 0.05)\n' "$(basename "$file")" "$line" \
-    "$probe_ms" "$(awk -v a="$ours_ms" -v b="$probe_ms" 'BEGIN { printf "%.3f", a / b }')"
+  printf '%s: %s\n  ffprobe -show_packets %d ms; ratio %s (target <= 0.05), from the packets alone %s\n' \
+    "$(basename "$file")" "$line" "$probe_ms" \
+    "$(awk -v a="$ours_ms" -v b="$probe_ms" 'BEGIN { printf "%.3f", a / b }')" \
+    "$(awk -v a="$packets_ms" -v b="$probe_ms" 'BEGIN { printf "%.3f", a / b }')"
 done
 
 mpv_steps() { # file: mpv's frame-back-step from the same random frames
@@ -91,7 +103,7 @@ mpv_steps() { # file: mpv's frame-back-step from the same random frames
     echo "mpv or python3 is missing (Debian packages mpv, python3): no peer figures"
     return
   fi
-  python3 - "$1" "$count" "$dir/mpv.sock" <<'PY'
+  python3 - "$1" "$peer_count" "$dir/mpv.sock" <<'PY'
 import json, os, random, socket, statistics, subprocess, sys, time
 clip, count, path = sys.argv[1], int(sys.argv[2]), sys.argv[3]
 if os.path.exists(path):
@@ -114,7 +126,7 @@ def wait(event):
         if message.get("event") == event:
             return
 frames = int(subprocess.run(["ffprobe", "-v", "error", "-select_streams", "v:0", "-count_packets", "-show_entries",
-                             "stream=nb_read_packets", "-of", "csv=p=0", clip], capture_output=True, text=True).stdout)
+                             "stream=nb_read_packets", "-of", "csv=p=0", clip], capture_output=True, text=True).stdout.split()[0])
 rng = random.Random(19)
 times = []
 for _ in range(count):
@@ -128,12 +140,12 @@ for _ in range(count):
 send("quit")
 mpv.wait(timeout=30)
 times.sort()
-print("mpv frame-back-step: median %.1f ms, 95%% %.1f ms" % (statistics.median(times), times[min(len(times) - 1, len(times) * 95 // 100)]))
+print("mpv frame-back-step (%d frames): median %.1f ms, 95%% %.1f ms" % (len(times), statistics.median(times), times[min(len(times) - 1, len(times) * 95 // 100)]))
 PY
 }
 
 for file in "$dir/clip.mp4" "$dir/clip.ts"; do
   echo "== $(basename "$file"): $count random frames, back and forward"
-  "$bin/bench_frames" "$file" "$count" | grep -v '^index:'
+  "$bin/bench_frames" "$file" "$count" "$limit_count" | grep -v '^index:'
   mpv_steps "$file"
 done

@@ -122,6 +122,7 @@ bool CFrameDecoder::SeekToKeyFrame(int nKeyFrame, bool bEarlier)
     m_nLastDecoded = -1;
     m_bDrained = false;
     m_nTrustFrom = nKeyFrame;
+    ++m_nSeeks;
     return bSeeked;
 }
 
@@ -183,6 +184,12 @@ std::unique_ptr<CFramePicture> CFrameDecoder::Picture(int nFrame)
     if (m_nLastDecoded >= 0 && !m_bDrained && m_nLastDecoded < nFrame && nKey <= m_nLastDecoded &&
         DecodeUntil(nFrame))
         return Convert(nFrame, *FindKept(nFrame));
+    // Told to give up: the decoder stays where it is, so the next request
+    // for a frame ahead goes on from there instead of from a key frame.
+    if (m_pStop != nullptr && m_pStop->load()) {
+        m_strError = "stopped";
+        return nullptr;
+    }
     // Else from its key frame; where the container's seek lands after the
     // frame, from a little before the key frame, then from the key frame
     // before, and at last from the start.

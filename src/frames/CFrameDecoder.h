@@ -34,10 +34,15 @@ class CFrameDecoder {
     // The picture of the frame (0 .. Count() - 1); null when it cannot be
     // decoded (a broken file, a frame the file does not give).
     std::unique_ptr<CFramePicture> Picture(int nFrame);
+    // Whether the frame is among the pictures kept (its picture is then a
+    // conversion, no decoding).
+    bool IsKept(int nFrame) const { return FindKept(nFrame) != nullptr; }
     // How many pictures are kept, and the bytes they hold.
     std::size_t KeptPictures() const { return m_arrKept.size(); }
     std::size_t KeptBytes() const;
     const std::string& Error() const { return m_strError; }
+    // How many times decoding started again from a key frame.
+    int Seeks() const { return m_nSeeks; }
 
   private:
     struct Kept {
@@ -73,5 +78,6 @@ class CFrameDecoder {
     int m_nTrustFrom = 0;
     // Oldest first.
     std::deque<Kept> m_arrKept;
+    int m_nSeeks = 0;
     std::string m_strError;
 };

@@ -1,6 +1,7 @@
 #include "frames/CFrameIndexer.h"
 
 #include "frames/AvHandles.h"
+#include "frames/CMovieSampleTables.h"
 
 #include <vector>
 
@@ -46,6 +47,30 @@ void CFrameIndexer::Run()
 std::optional<CFrameIndex> CFrameIndexer::Read(const std::string& strPath, const std::atomic<bool>& stop,
                                                std::string& strError)
 {
+    // A movie file's header holds every frame's time: read in a few reads
+    // of the file instead of all its packets. What it does not make plain
+    // is read packet by packet.
+    if (stop) {
+        strError = "stopped";
+        return std::nullopt;
+    }
+    std::string strWhyNot;
+    std::optional<CFrameIndex> index = CMovieSampleTables::Read(strPath, strWhyNot);
+    if (!index)
+        index = ReadPackets(strPath, stop, strError);
+    if (!index)
+        return std::nullopt;
+    for (int i = 1; i < index->Count(); ++i)
+        if (index->Pts(i) == index->Pts(i - 1)) {
+            strError = "two video frames carry the same presentation time";
+            return std::nullopt;
+        }
+    return index;
+}
+
+std::optional<CFrameIndex> CFrameIndexer::ReadPackets(const std::string& strPath,
+                                                      const std::atomic<bool>& stop, std::string& strError)
+{
     AvInputPtr pInput = OpenAvInput(strPath, strError);
     if (!pInput)
         return std::nullopt;
@@ -65,7 +90,9 @@ std::optional<CFrameIndex> CFrameIndexer::Read(const std::string& strPath, const
     AvPacketPtr pPacket(av_packet_alloc());
     int nResult = 0;
     while (!stop && (nResult = av_read_frame(pInput.get(), pPacket.get())) >= 0) {
-        if (pPacket->stream_index == nStream) {
+        // A packet the container marks as outside its edit is decoded
+        // for the frames after it but never shown: it is no frame.
+        if (pPacket->stream_index == nStream && (pPacket->flags & AV_PKT_FLAG_DISCARD) == 0) {
             if (pPacket->pts == AV_NOPTS_VALUE) {
                 // Without its own time a frame's place in display order is
                 // a guess; frame numbers are never guessed.
@@ -90,11 +117,5 @@ std::optional<CFrameIndex> CFrameIndexer::Read(const std::string& strPath, const
         strError = "no video frames";
         return std::nullopt;
     }
-    CFrameIndex index(std::move(arrPts), arrKeyPts, timeBase.num, timeBase.den);
-    for (int i = 1; i < index.Count(); ++i)
-        if (index.Pts(i) == index.Pts(i - 1)) {
-            strError = "two video frames carry the same presentation time";
-            return std::nullopt;
-        }
-    return index;
+    return CFrameIndex(std::move(arrPts), arrKeyPts, timeBase.num, timeBase.den);
 }

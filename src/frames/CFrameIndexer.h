@@ -39,6 +39,10 @@ class CFrameIndexer {
     static std::optional<CFrameIndex> Read(const std::string& strPath, const std::atomic<bool>& stop,
                                            std::string& strError);
 
+    // The same from the container's packets alone, whatever the container.
+    static std::optional<CFrameIndex> ReadPackets(const std::string& strPath, const std::atomic<bool>& stop,
+                                                  std::string& strError);
+
   private:
     void Run();
 

@@ -14,6 +14,14 @@
 // frame; the newest request wins (held keys ask faster than a key-frame
 // interval decodes), and each answer goes to a callback on the worker's
 // thread, which must only post it on.
+//
+// Between requests the worker makes the pictures of the two neighbours of
+// the frame it last answered, so a step either way is a look-up: the one
+// after first (the usual way), then the one before (a look-up in the
+// decoded pictures, unless the frame opens its interval). A request that
+// comes meanwhile stops that work at the next packet (the decoder stays
+// where it stopped), unless it asks for the frame being made. It costs two
+// converted pictures beyond the one on screen (16 MB at 1920 x 1080).
 class CFrameWorker {
   public:
     // The picture (null when the frame cannot be decoded) and the tag the
@@ -32,19 +40,34 @@ class CFrameWorker {
 
   private:
     void Run();
+    // The frame's picture: one made ahead, or decoded now.
+    std::shared_ptr<const CFramePicture> Take(int nFrame);
+    // Makes the neighbours of nFrame ahead; gives up when a request comes.
+    void Prepare(int nFrame);
 
     const std::shared_ptr<const CFrameIndex> m_pIndex;
-    // Set by the destructor: a decode under way gives up.
-    std::atomic<bool> m_bStopping{false};
-    // Only the worker's thread touches the decoder.
+    // Set when a decode is to give up: by the destructor, and by a request
+    // that comes while neighbours are made ahead.
+    std::atomic<bool> m_bGiveUp{false};
+    // Only the worker's thread touches the decoder and the pictures made
+    // ahead.
     CFrameDecoder m_decoder;
+    std::shared_ptr<const CFramePicture> m_pBefore;
+    std::shared_ptr<const CFramePicture> m_pAfter;
+    // The last answer (a step back and forth asks for it again).
+    std::shared_ptr<const CFramePicture> m_pShown;
     Delivery m_deliver;
-    // The request not yet taken, and the stop flag (m_lock).
+    // The request not yet taken, the stop flag and whether neighbours are
+    // being made (m_lock).
     std::mutex m_lock;
     std::condition_variable m_wake;
     bool m_bPending = false;
     int m_nFrame = -1;
     std::uint64_t m_nTag = 0;
     bool m_bStop = false;
+    bool m_bPreparing = false;
+    // The neighbour being made ahead (-1: none): a request for it waits for
+    // it instead of stopping it.
+    int m_nPreparing = -1;
     std::thread m_thread;
 };

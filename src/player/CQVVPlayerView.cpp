@@ -635,6 +635,10 @@ std::int64_t CQVVPlayerView::MediaTimeShown()
 
 void CQVVPlayerView::OnFrameDisplayed(int nFrame, qint64 nMediaMs)
 {
+    // A frame of the file decoded and on screen: it plays, even where the
+    // engine tells no length yet and was paused before any time played (a
+    // transport stream), so it is not given up when its time to start ends.
+    m_nLoadSettled = m_nLoad;
     const CFrameIndex& index = *m_pFrames->Index();
     m_strTimeText = FormatFrameTimeText(nMediaMs, nFrame, index.Count());
     SetTimeText(m_strTimeText);

@@ -96,6 +96,24 @@ TEST(FrameDecoder, BrokenOrMissingFileGivesNoPicture)
     EXPECT_FALSE(missing.Error().empty());
 }
 
+TEST(FrameDecoder, ADecodeToldToGiveUpLeavesTheDecoderWhereItWas)
+{
+    // Work ahead that gives way to a request must not throw away the
+    // decoder's place: the next frame ahead goes on from there.
+    std::atomic<bool> stop{false};
+    CFrameDecoder decoder(TestClips().strMp4, IndexOf(TestClips().strMp4), 64u << 20, &stop);
+    ASSERT_NE(decoder.Picture(10), nullptr);
+    const int nSeeks = decoder.Seeks();
+    stop = true;
+    EXPECT_EQ(decoder.Picture(20), nullptr);
+    EXPECT_EQ(decoder.Seeks(), nSeeks);
+    stop = false;
+    const std::unique_ptr<CFramePicture> pPicture = decoder.Picture(12);
+    ASSERT_NE(pPicture, nullptr);
+    EXPECT_EQ(CodeOf(*pPicture), 12);
+    EXPECT_EQ(decoder.Seeks(), nSeeks);
+}
+
 TEST(FrameWorker, TheNewestRequestIsAnsweredLast)
 {
     std::mutex lock;
@@ -124,6 +142,38 @@ TEST(FrameWorker, TheNewestRequestIsAnsweredLast)
         EXPECT_EQ(arrCodes[i], arrAnswers[i].first);
     // Requests that came while one was decoded were folded.
     EXPECT_LE(arrAnswers.size(), 20u);
+}
+
+TEST(FrameWorker, StepsEitherWayGiveTheirFrameWhetherMadeAheadOrNot)
+{
+    // Each answer is awaited, so the next request finds the neighbours made
+    // ahead, being made (and stopped), or not among them; around key frames
+    // (every 25) and at both ends.
+    std::mutex lock;
+    std::vector<std::pair<int, int>> arrAnswers;
+    CFrameWorker worker(TestClips().strMp4, IndexOf(TestClips().strMp4),
+                        [&](std::shared_ptr<const CFramePicture> pPicture, int nFrame, std::uint64_t) {
+                            std::lock_guard<std::mutex> guard(lock);
+                            arrAnswers.emplace_back(nFrame, pPicture ? CodeOf(*pPicture) : -2);
+                        });
+    const std::vector<int> arrFrames = {25, 24, 25, 26, 27, 26, 49, 50, 49, 48,
+                                        74, 73, 74, 0,  1,  0,  1,  2,  60};
+    std::uint64_t nTag = 0;
+    for (const int nFrame : arrFrames) {
+        worker.Request(nFrame, ++nTag);
+        ASSERT_TRUE(PollUntil(
+            [&] {
+                std::lock_guard<std::mutex> guard(lock);
+                return arrAnswers.size() == nTag;
+            },
+            std::chrono::seconds(30)))
+            << "frame " << nFrame;
+    }
+    std::lock_guard<std::mutex> guard(lock);
+    for (std::size_t i = 0; i < arrFrames.size(); ++i) {
+        EXPECT_EQ(arrAnswers[i].first, arrFrames[i]);
+        EXPECT_EQ(arrAnswers[i].second, arrFrames[i]) << "answer " << i;
+    }
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "frames/CFrameIndex.h"
 #include "frames/CFrameIndexer.h"
+#include "frames/CMovieSampleTables.h"
 #include "frames/FrameClips.h"
 
 #include <gmock/gmock.h>
@@ -36,6 +37,83 @@ TEST(FrameIndex, FollowsTheDecodersFramesInDisplayOrder)
             EXPECT_EQ(index->FrameAt(index->MediaMs(i)), i);
         }
         EXPECT_GE(nKeys, 1);
+    }
+}
+
+// Compares an index with ffprobe's decoded frames: times and key frames.
+void ExpectProbedFrames(const CFrameIndex& index, const std::string& strPath)
+{
+    const std::vector<ProbedFrame> arrProbed = ProbeFrames(strPath);
+    ASSERT_EQ(index.Count(), static_cast<int>(arrProbed.size()));
+    for (int i = 0; i < index.Count(); ++i) {
+        ASSERT_EQ(index.Pts(i), arrProbed[i].nPts) << "frame " << i;
+        EXPECT_EQ(index.IsKeyFrame(i), arrProbed[i].bKey) << "frame " << i;
+    }
+}
+
+void Remux(const std::string& strFrom, const std::string& strTo, const std::vector<std::string>& arrOptions,
+           const std::vector<std::string>& arrInputOptions = {})
+{
+    std::vector<std::string> args = {"-hide_banner", "-loglevel", "error", "-y"};
+    args.insert(args.end(), arrInputOptions.begin(), arrInputOptions.end());
+    args.insert(args.end(), {"-i", strFrom});
+    args.insert(args.end(), arrOptions.begin(), arrOptions.end());
+    args.push_back(strTo);
+    const ProgramRun result = RunProgram("ffmpeg", args, {}, 60s);
+    ASSERT_EQ(result.status, 0) << result.err;
+}
+
+TEST(FrameIndex, MovieHeaderGivesTheDecodersFramesOrLeavesThemToThePackets)
+{
+    TempFolder dir;
+    const std::string strSound = dir / "sound.m4a";
+    MakeSoundFile(strSound, 3);
+    struct Case {
+        std::string strName;
+        std::vector<std::string> arrInput;
+        std::vector<std::string> arrOptions;
+        // Whether the movie header alone answers.
+        bool bFromHeader;
+    };
+    const std::vector<Case> arrCases = {
+        {"edit-list.mp4", {}, {"-c", "copy"}, true},
+        {"no-edit-list.mp4", {}, {"-c", "copy", "-use_editlist", "0"}, true},
+        {"header-first.mov", {}, {"-c", "copy", "-movflags", "+faststart"}, true},
+        {"sound-track-first.mp4", {}, {"-i", strSound, "-map", "1:a", "-map", "0:v", "-c", "copy"}, true},
+        {"fragmented.mp4", {}, {"-c", "copy", "-movflags", "frag_keyframe+empty_moov"}, false},
+        // Cut inside a key-frame interval: the edit starts after frames the
+        // decoder needs but never shows.
+        {"cut.mp4", {"-ss", "0.5"}, {"-c", "copy"}, false},
+    };
+    for (const Case& c : arrCases) {
+        SCOPED_TRACE(c.strName);
+        const std::string strPath = dir / c.strName;
+        Remux(TestClips().strMp4, strPath, c.arrOptions, c.arrInput);
+        std::string strWhyNot;
+        const std::optional<CFrameIndex> header = CMovieSampleTables::Read(strPath, strWhyNot);
+        EXPECT_EQ(header.has_value(), c.bFromHeader) << strWhyNot;
+        if (header)
+            ExpectProbedFrames(*header, strPath);
+        std::atomic<bool> stop{false};
+        std::string strError;
+        const std::optional<CFrameIndex> index = CFrameIndexer::Read(strPath, stop, strError);
+        ASSERT_TRUE(index.has_value()) << strError;
+        ExpectProbedFrames(*index, strPath);
+    }
+    // Not movie files: the transport stream, a text, a cut-off header.
+    const std::string strText = dir / "notes.mp4";
+    std::ofstream(strText) << "not a recording\n";
+    const std::string strCut = dir / "header-cut.mov";
+    {
+        const std::string strWhole = ReadFile(dir / "header-first.mov");
+        std::ofstream(strCut, std::ios::binary) << strWhole.substr(0, 2000);
+    }
+    for (const std::string& strPath :
+         {TestClips().strTs, strText, strCut, std::string(dir / "missing.mp4")}) {
+        SCOPED_TRACE(strPath);
+        std::string strWhyNot;
+        EXPECT_FALSE(CMovieSampleTables::Read(strPath, strWhyNot).has_value());
+        EXPECT_FALSE(strWhyNot.empty());
     }
 }
 

@@ -24,6 +24,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QLabel>
 #include <QMessageBox>
@@ -626,6 +627,29 @@ TEST_F(PlayerViewPlayback, ExactStepsBothWaysShowTimeNumberAndSnapshotOfTheFrame
     EXPECT_GE(view.Client().CurrentTime(), index.MediaMs(40) - 40);
     RemoveSnapshotFolder();
     SetSnapshotFolderParentForTest({});
+}
+
+TEST_F(PlayerViewPlayback, AVideoPausedAtItsStartStaysPausedOnItsFrame)
+{
+    // A transport stream tells the engine no length at first: paused at
+    // once, it shows no time played either, and must not be taken for a
+    // file that never plays once its time to start has passed.
+    CQVVPlayerView& view = TestView();
+    TempFolder dir("qvv-view-paused-start");
+    const std::string strTs = dir / "counted.ts";
+    CopyToTransportStream(CountedClip(), strTs);
+    TestDocument().OpenMediaFile(strTs);
+    ASSERT_TRUE(WaitUntil([&] { return EngineState(view) == libvlc_Playing; }));
+    Key(view, Qt::Key_Space);
+    ASSERT_TRUE(WaitUntil([&] { return view.Frames().FrameShown() >= 0; }));
+    const int nPaused = view.Frames().FrameShown();
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < 10000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    EXPECT_EQ(EngineState(view), libvlc_Paused);
+    EXPECT_EQ(view.Frames().FrameShown(), nPaused);
+    EXPECT_EQ(StatePane(), QStringLiteral("Paused"));
 }
 
 TEST_F(PlayerViewPlayback, StepsWaitForTheIndexAndSayWhenThereIsNone)

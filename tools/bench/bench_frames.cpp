@@ -7,11 +7,13 @@
 // decoder that has nothing decoded yet. And the frame index: its reading
 // time (median of 3) and its bytes per frame.
 //
-//   bench_frames CLIP [COUNT]      (needs a display; prints one line per figure)
+//   bench_frames CLIP [COUNT [LIMIT_COUNT]]   (needs a display; one line per
+//   figure; the limit and the stages of a step on LIMIT_COUNT (50) of them)
 
 #include "engine/VLCClient.h"
 #include "frames/CFrameDecoder.h"
 #include "frames/CFrameIndexer.h"
+#include "player/CFrameLabel.h"
 #include "player/CFrameReview.h"
 #include "player/CQVVPlayerView.h"
 #include "snapshots/CImageEx.h"
@@ -71,9 +73,12 @@ int main(int argc, char** argv)
     }
     const std::string strClip = argv[1];
     const int nCount = argc > 2 ? std::atoi(argv[2]) : 200;
+    const int nLimitCount = argc > 3 ? std::atoi(argv[3]) : 50;
 
-    // The index: time and memory.
+    // The index: time and memory, as the indexer reads it (a movie file's
+    // header where it is plain) and from the packets alone, side by side.
     std::vector<double> arrIndexMs;
+    std::vector<double> arrPacketMs;
     std::optional<CFrameIndex> index;
     for (int i = 0; i < 3; ++i) {
         std::atomic<bool> stop{false};
@@ -82,13 +87,18 @@ int main(int argc, char** argv)
         clock.start();
         index = CFrameIndexer::Read(strClip, stop, strError);
         arrIndexMs.push_back(clock.nsecsElapsed() / 1e6);
-        if (!index) {
+        clock.restart();
+        const std::optional<CFrameIndex> packets = CFrameIndexer::ReadPackets(strClip, stop, strError);
+        arrPacketMs.push_back(clock.nsecsElapsed() / 1e6);
+        if (!index || !packets || packets->Count() != index->Count()) {
             std::fprintf(stderr, "bench_frames: no index: %s\n", strError.c_str());
             return 1;
         }
     }
-    std::printf("index: %d frames in %.1f ms (median of 3), %.2f bytes per frame\n", index->Count(),
-                Median(arrIndexMs), static_cast<double>(index->MemoryBytes()) / index->Count());
+    std::printf("index: %d frames in %.1f ms (median of 3), %.2f bytes per frame; from the packets alone "
+                "%.1f ms\n",
+                index->Count(), Median(arrIndexMs),
+                static_cast<double>(index->MemoryBytes()) / index->Count(), Median(arrPacketMs));
     if (nCount <= 0)
         return 0;
     const auto pIndex = std::make_shared<const CFrameIndex>(*index);
@@ -133,25 +143,51 @@ int main(int argc, char** argv)
         return bShown;
     };
 
+    // The frames visited in ascending order: going to the next one then
+    // decodes on from the last where it lies in the same interval, which
+    // is what makes 200 positions of a 1080p clip take minutes, not hours.
+    // Each step is still from a frame reached by going to it, as a reviewer
+    // does. The limit and the stages are measured on every nEvery-th.
     std::mt19937 random(19);
     std::uniform_int_distribution<int> position(1, pIndex->Count() - 2);
-    std::vector<double> arrBack, arrForward, arrLimit;
+    std::vector<int> arrFrames;
+    for (int i = 0; i < nCount; ++i)
+        arrFrames.push_back(position(random));
+    std::sort(arrFrames.begin(), arrFrames.end());
+    const int nEvery = std::max(1, nCount / std::max(1, nLimitCount));
+    std::vector<double> arrBack, arrForward, arrLimit, arrDecodeNext, arrConvert, arrPaint;
     int nBackExact = 0;
     int nForwardExact = 0;
     std::size_t nKeptBytes = 0;
+    CFrameLabel label;
+    label.resize(view.size().width(), view.size().height() - 120);
+    label.show();
     for (int i = 0; i < nCount; ++i) {
-        const int nFrame = position(random);
-        view.GoToFrame(nFrame);
-        WaitFor([&] { return view.Frames().FrameShown() == nFrame; }, 600000);
+        const int nFrame = arrFrames[static_cast<std::size_t>(i)];
+        // A frame not reached is counted as missed both ways, with why.
+        const auto reach = [&] {
+            const bool bAsked = view.GoToFrame(nFrame);
+            if (bAsked && WaitFor([&] { return view.Frames().FrameShown() == nFrame; }, 120000))
+                return true;
+            std::fprintf(stderr, "\nframe %d not reached (%s; engine state %d, frame shown %d)\n", nFrame,
+                         bAsked ? "not shown within 120 s" : "refused",
+                         static_cast<int>(view.Client().State()), view.Frames().FrameShown());
+            return false;
+        };
+        if (!reach())
+            continue;
         double fMs = 0;
         if (timedKey(Qt::Key_Comma, nFrame - 1, fMs) && snapshotCode() == nFrame - 1)
             ++nBackExact;
         arrBack.push_back(fMs);
-        view.GoToFrame(nFrame);
-        WaitFor([&] { return view.Frames().FrameShown() == nFrame; }, 600000);
+        if (!reach())
+            continue;
         if (timedKey(Qt::Key_Period, nFrame + 1, fMs) && snapshotCode() == nFrame + 1)
             ++nForwardExact;
         arrForward.push_back(fMs);
+        std::fprintf(stderr, "\r%d/%d", i + 1, nCount);
+        if (i % nEvery != 0)
+            continue;
 
         // The limit: a decoder with nothing decoded, to the frame before.
         CFrameDecoder decoder(strClip, pIndex, 0);
@@ -160,15 +196,35 @@ int main(int argc, char** argv)
         decoder.Picture(nFrame - 1);
         arrLimit.push_back(clock.nsecsElapsed() / 1e6);
         nKeptBytes = std::max(nKeptBytes, decoder.KeptBytes());
-        std::fprintf(stderr, "\r%d/%d", i + 1, nCount);
+        // The stages of a step forward: the next frame's decode (with its
+        // conversion), the conversion alone, the paint.
+        decoder.Picture(nFrame);
+        clock.restart();
+        std::shared_ptr<const CFramePicture> pNext = decoder.Picture(nFrame + 1);
+        arrDecodeNext.push_back(clock.nsecsElapsed() / 1e6);
+        clock.restart();
+        pNext = decoder.Picture(nFrame + 1);
+        arrConvert.push_back(clock.nsecsElapsed() / 1e6);
+        label.SetPicture(pNext);
+        clock.restart();
+        label.repaint();
+        QApplication::sync();
+        arrPaint.push_back(clock.nsecsElapsed() / 1e6);
     }
     std::fprintf(stderr, "\n");
+    if (arrBack.empty() || arrLimit.empty()) {
+        std::printf("exact back: 0 of %d\nexact forward: 0 of %d\n", nCount, nCount);
+        return 1;
+    }
     std::printf("exact back: %d of %d\nexact forward: %d of %d\n", nBackExact, nCount, nForwardExact, nCount);
     std::printf("step back: median %.1f ms, 95%% %.1f ms\n", Median(arrBack), Percentile95(arrBack));
     std::printf("step forward: median %.1f ms, 95%% %.1f ms\n", Median(arrForward), Percentile95(arrForward));
-    std::printf("limit (decode from the key frame): median %.1f ms, 95%% %.1f ms\n", Median(arrLimit),
-                Percentile95(arrLimit));
+    std::printf("limit (decode from the key frame, %zu frames): median %.1f ms, 95%% %.1f ms\n",
+                arrLimit.size(), Median(arrLimit), Percentile95(arrLimit));
     std::printf("step back / limit: %.2f (target <= 2)\n", Median(arrBack) / Median(arrLimit));
+    std::printf("step forward's stages (medians): next frame decoded and converted %.1f ms, converted alone "
+                "%.1f ms, painted %.1f ms\n",
+                Median(arrDecodeNext), Median(arrConvert), Median(arrPaint));
     std::printf("decoded pictures kept: up to %d MiB (the budget)\n", 64);
     view.OnStop();
     RemoveSnapshotFolder();

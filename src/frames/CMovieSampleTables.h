@@ -1,0 +1,23 @@
+#pragma once
+
+#include "frames/CFrameIndex.h"
+
+#include <optional>
+#include <string>
+
+// The frame index of an MP4 or MOV file from the sample tables of its movie
+// header alone (the decoding times, the composition offsets, the key frame
+// list, the edit list and the media time scale of its first video track),
+// without reading one packet: the same frames and times the demuxer gives
+// packet by packet, in a few reads of the file.
+//
+// It follows only the plain layout recorders and the project's tools write:
+// one movie header, no fragments, at most one edit that starts the track at
+// its first key frame and keeps every frame, composition offsets that are
+// not negative. Anything else (or any table that does not add up) gives no
+// index and the reason, and the caller reads the packets instead: an index
+// is never guessed.
+class CMovieSampleTables {
+  public:
+    static std::optional<CFrameIndex> Read(const std::string& strPath, std::string& strWhyNot);
+};
