@@ -8,6 +8,7 @@
 #include "common/SettingsKeys.h"
 #include "engine/DebugOutput.h"
 #include "engine/EngineEnvironment.h"
+#include "engine/StartupTimeline.h"
 #include "engine/VLCClient.h"
 #include "gui/AppMessages.h"
 #include "gui/EvidenceFolders.h"
@@ -122,8 +123,12 @@ bool CQVVApp::InitInstance(const CommandLine& line, const std::vector<std::strin
         // The scan runs while the splash fades in: the fade is a fixed half
         // second that would otherwise only delay it. No window refers to
         // the library yet, and nothing else touches it until the join.
-        std::thread scan([this] { ::LoadVideoLibrary(m_strBaseFolder, m_arrFolders); });
+        std::thread scan([this] {
+            ::LoadVideoLibrary(m_strBaseFolder, m_arrFolders);
+            NoteStartupStep("library scanned");
+        });
         m_pSplash->ShowSplash();
+        NoteStartupStep("splash faded in");
         scan.join();
     }
     ShowSplashText("Initializing application..");
@@ -134,6 +139,7 @@ bool CQVVApp::InitInstance(const CommandLine& line, const std::vector<std::strin
         return false;
     }
 
+    NoteStartupStep("main window made");
     ShowSplashText("Load complete..");
     if (g_bTerminationRequested) {
         m_pSplash->HideSplash();
@@ -152,6 +158,7 @@ bool CQVVApp::InitInstance(const CommandLine& line, const std::vector<std::strin
         QCoreApplication::quit();
     });
     m_pMainFrame->showMaximized();
+    NoteStartupStep("main window shown");
     // Requests that came while there was no window to raise are dropped; from
     // now on a second start brings this window to the front.
     m_pInstance->DropWaitingRequests();
@@ -166,6 +173,7 @@ bool CQVVApp::InitInstance(const CommandLine& line, const std::vector<std::strin
     });
     m_pSplash->HideSplash();
     m_pSplash.reset();
+    NoteStartupStep("splash faded out");
     ReportReadyWhenFilled();
 
     if (!m_strStartMedia.empty())
@@ -371,7 +379,10 @@ void CQVVApp::ReportReadyWhenFilled()
     // is shown and the play list holds the whole library.
     if (std::getenv("QVV_REPORT_READY") == nullptr)
         return;
-    auto report = [] { WriteDebugOutput("qvvplayer: ready\n"); };
+    auto report = [] {
+        NoteStartupStep("ready");
+        WriteDebugOutput("qvvplayer: ready\n");
+    };
     CPlayListTreeCtrl& tree = m_pMainFrame->PlayListTree();
     if (!tree.IsFilling())
         report();

@@ -1,5 +1,6 @@
 #include "player/CPlayListTreeCtrl.h"
 
+#include "engine/StartupTimeline.h"
 #include "gui/PackageText.h"
 #include "gui/Pictures.h"
 #include "library/CVideoDirectory.h"
@@ -261,9 +262,11 @@ void CPlayListTreeCtrl::AddBatch(std::vector<QTreeWidgetItem*>& arrItems)
 void CPlayListTreeCtrl::FinishFill()
 {
     // Opened by the fill, not by the user: the pictures stay as filled.
+    NoteStartupStep("play list items added");
     m_bExpandingAll = true;
     expandAll();
     m_bExpandingAll = false;
+    NoteStartupStep("play list expanded");
     QTreeWidgetItem* pEvent = topLevelItem(0);
     if (pEvent == nullptr) {
         // Nothing is left that could refer to the library that was replaced.
