@@ -120,24 +120,24 @@ bool CQVVApp::InitInstance(const CommandLine& line, const std::vector<std::strin
     m_pSplash = std::make_unique<CSplashScreenEx>();
     m_pSplash->SetText(QStringLiteral("Loading Video Information.."));
     {
-        // The scan runs while the splash fades in: the fade is a fixed half
-        // second that would otherwise only delay it. No window refers to
-        // the library yet, and nothing else touches it until the join.
-        std::thread scan([this] {
+        // The scan runs while the splash fades in and the windows and the
+        // engine are made: the fade is a fixed half second that would
+        // otherwise only delay it. No window refers to the library until
+        // the join, and nothing else touches it meanwhile.
+        std::jthread scan([this] {
             ::LoadVideoLibrary(m_strBaseFolder, m_arrFolders);
             NoteStartupStep("library scanned");
         });
         m_pSplash->ShowSplash();
         NoteStartupStep("splash faded in");
-        scan.join();
+        ShowSplashText("Initializing application..");
+        ShowSplashText("Loading video plugins..");
+        if (CreateWindows() == nullptr) {
+            m_nExitCode = kExitFailure;
+            return false;
+        }
     }
-    ShowSplashText("Initializing application..");
-
-    ShowSplashText("Loading video plugins..");
-    if (CreateMainFrame() == nullptr) {
-        m_nExitCode = kExitFailure;
-        return false;
-    }
+    FillPlayList();
 
     NoteStartupStep("main window made");
     ShowSplashText("Load complete..");
@@ -182,6 +182,14 @@ bool CQVVApp::InitInstance(const CommandLine& line, const std::vector<std::strin
 }
 
 CMainFrame* CQVVApp::CreateMainFrame(std::vector<std::string> arrEngineArguments)
+{
+    if (CreateWindows(std::move(arrEngineArguments)) == nullptr)
+        return nullptr;
+    FillPlayList();
+    return m_pMainFrame.data();
+}
+
+CMainFrame* CQVVApp::CreateWindows(std::vector<std::string> arrEngineArguments)
 {
     // The windows of the run. None of them knows another: they are
     // connected here, and only here.
@@ -363,14 +371,19 @@ CMainFrame* CQVVApp::CreateMainFrame(std::vector<std::string> arrEngineArguments
             });
     connect(&frame, &CMainFrame::Closing, this, &CQVVApp::SetClosing);
 
-    // The first fill runs on a worker thread while the window comes up.
-    tree.SetLibrary(&m_arrFolders);
-    tree.PopulateInBackground();
     if (!document.OnNewDocument()) {
         delete m_pMainFrame.data();
         return nullptr;
     }
     return m_pMainFrame.data();
+}
+
+void CQVVApp::FillPlayList()
+{
+    // The first fill runs on a worker thread while the window comes up.
+    CPlayListTreeCtrl& tree = m_pMainFrame->PlayListTree();
+    tree.SetLibrary(&m_arrFolders);
+    tree.PopulateInBackground();
 }
 
 void CQVVApp::ReportReadyWhenFilled()
