@@ -43,6 +43,8 @@ qvv_require(LIBSWSCALE_FOUND "libswscale" "libswscale-dev")
 
 find_package(X11 QUIET)
 qvv_require(X11_FOUND "Xlib" "libx11-dev")
+# The start-up tests connect to the display without Xlib.
+qvv_require(X11_xcb_FOUND "libxcb" "libxcb1-dev")
 
 if(NOT QVV_NO_WIDGETS)
   find_package(Qt6 QUIET COMPONENTS Core Gui Widgets PrintSupport Network Test)

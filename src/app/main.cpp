@@ -1,5 +1,5 @@
+#include "app/CDisplayConnection.h"
 #include "app/CQVVApp.h"
-#include "app/DisplayConnection.h"
 #include "app/FaultTranslator.h"
 #include "app/FileTypeRegistration.h"
 #include "app/StartupArguments.h"
@@ -15,6 +15,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -43,15 +44,16 @@ int main(int argc, char** argv)
     if (line.bOverlay)
         return RunTranscoding(line);
 
-    // The toolkit would abort without a display: say so and end instead.
-    if (!CanReachDisplay()) {
-        const char* strDisplay = std::getenv("DISPLAY");
-        std::fprintf(stderr, "qvvplayer: cannot open the display \"%s\"\n",
-                     strDisplay != nullptr ? strDisplay : "");
+    // The toolkit would abort without a display: say so and end instead. The
+    // start's connection is held until the toolkit has its own.
+    auto pDisplay = std::make_unique<CDisplayConnection>();
+    if (!pDisplay->IsReachable()) {
+        pDisplay->ReportUnreachable();
         return 1;
     }
     NoteStartupStep("main");
     QApplication application(argc, argv);
+    pDisplay.reset();
     NoteStartupStep("toolkit started");
     QCoreApplication::setOrganizationName(SettingsKeys::kOrganisation);
     QCoreApplication::setApplicationName(SettingsKeys::kApplication);
