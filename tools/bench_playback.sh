@@ -6,7 +6,10 @@
 # Prints for each: the processor time used (user + system, from /proc) and
 # the time from the start to the first frame on screen, then the ratios; for
 # qvvplayer also how many notifications the engine gave per second of the run
-# and how many events were posted to the view for them.
+# and how many events were posted to the view for them, and the steps of each
+# of its starts as it reports them (milliseconds from its process's start, up
+# to "media loaded" and "first time played", the engine's first time of the
+# recording: its first picture is out).
 # The first frame is taken from the screen's pixels, alike for both: the
 # recording has a magenta border, and the screen is looked at until magenta
 # shows (one look takes about IMPORT_TIME; the figures carry that step).
@@ -114,7 +117,7 @@ look_time=$(awk -v a="$look_start" -v b="$(now)" 'BEGIN { printf "%.2f", b - a }
 
 median() { printf '%s\n' "$@" | sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
 player_log=$work/$(basename "$player").log
-players_cpu=() players_first=() cvlcs_cpu=() cvlcs_first=()
+players_cpu=() players_first=() cvlcs_cpu=() cvlcs_first=() player_steps=()
 # Pairs, the first program alternating, so that a busy spell of the machine
 # falls on both alike; the figures are the medians.
 for ((r = 1; r <= runs; r++)); do
@@ -124,6 +127,7 @@ for ((r = 1; r <= runs; r++)); do
         if [[ $side == player ]]; then
             measure "$player" "$recording"
             players_cpu+=("$cpu") players_first+=("$first_frame")
+            player_steps+=("$(sed -n 's/^qvvplayer: at \([0-9]*\) ms: \(.*\)$/\2 \1/p' "$player_log" | paste -s -d '|' -)")
             player_run=$run_seconds
             area=${BENCH_VIDEO_AREA:-$(sed -n 's/^qvvplayer: video area \([0-9]*x[0-9]*\)$/\1/p' "$player_log" | tail -1)}
             [[ $area =~ ^[0-9]+x[0-9]+$ ]] || { echo "bench_playback: the video area is not known; set BENCH_VIDEO_AREA" >&2; exit 1; }
@@ -155,3 +159,7 @@ if [[ -n ${notifications:-} ]]; then
         printf "engine notifications per second: %.1f; events posted to the view per second: %.1f (%.0f%% of the notifications)\n", n / t, p / t, 100 * p / n
     }'
 fi
+echo "qvvplayer's steps in each run (ms from its process's start; the first frame on screen above):"
+for ((r = 0; r < ${#player_steps[@]}; r++)); do
+    printf '  %s s: %s\n' "${players_first[r]}" "${player_steps[r]}"
+done

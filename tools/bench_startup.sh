@@ -7,7 +7,10 @@
 #     set), and
 #   - qvvinspect listing the same package,
 # and prints both times and whether start-up <= 1.3 x qvvinspect + 0.7 s (the
-# splash window's fixed fades).
+# splash window's fixed fades), then where the time of the fastest start went:
+# the steps the player reports with QVV_REPORT_READY, in milliseconds from
+# its process's start (the library is scanned on a thread while the splash
+# fades in and the windows and the engine are made).
 #
 #   tools/bench_startup.sh [EVENTS] [RUNS]     (default 2000 events, 5 runs)
 #
@@ -66,9 +69,9 @@ time_inspect() {
 }
 
 # Starts the player, waits (blocked on a pipe, not polling) for its ready
-# line, then ends it with SIGTERM.
+# line, then ends it with SIGTERM. Its steps go to the file named, if any.
 time_player() {
-    local start pid line seconds fifo=$work/ready
+    local start pid line seconds fifo=$work/ready steps=${1:-/dev/null}
     rm -f "$fifo" && mkfifo "$fifo"
     start=$(now)
     QVV_REPORT_READY=1 "$player" "$package" 2>"$fifo" >/dev/null &
@@ -76,6 +79,7 @@ time_player() {
     exec {ready}<"$fifo"
     while IFS= read -r -u "$ready" line; do
         [[ $line == 'qvvplayer: ready' ]] && break
+        [[ $line == 'qvvplayer: at '* ]] && printf '%s\n' "${line#qvvplayer: at }" >>"$steps"
     done
     seconds=$(calc "$(now) - $start")
     if [[ $line != 'qvvplayer: ready' ]]; then
@@ -96,12 +100,15 @@ time_player >/dev/null
 
 players=() inspects=()
 for ((r = 0; r < runs; r++)); do
-    players+=("$(time_player)")
+    players+=("$(time_player "$work/steps.$r")")
     inspects+=("$(time_inspect)")
 done
 best() { printf '%s\n' "$@" | sort -g | head -n1; }
 median() { printf '%s\n' "$@" | sort -g | awk '{a[NR]=$1} END {print a[int((NR+1)/2)]}'; }
 p_best=$(best "${players[@]}") p_median=$(median "${players[@]}")
+for ((r = 0; r < runs; r++)); do
+    [[ ${players[r]} == "$p_best" ]] && best_steps=$work/steps.$r
+done
 i_best=$(best "${inspects[@]}") i_median=$(median "${inspects[@]}")
 limit=$(calc "1.3 * $i_best + 0.7")
 verdict=$(calc "($p_best <= $limit) ? 1 : 0")
@@ -111,3 +118,5 @@ printf 'without the splash fades (0.7 s): best %.3f s, %.2f x qvvinspect\n' "$(c
 printf 'qvvinspect on the same package: best %.3f s, median %.3f s\n' "$i_best" "$i_median"
 printf 'ratio start-up/qvvinspect: %.2f (best); target start-up <= 1.3 x qvvinspect + 0.7 s = %.3f s: %s\n' \
     "$(calc "$p_best / $i_best")" "$limit" "$([[ $verdict == 1.000000 ]] && echo met || echo 'NOT met')"
+echo "the fastest start's steps (ms from the process's start):"
+sed 's/^/    /' "$best_steps"

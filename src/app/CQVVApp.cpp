@@ -8,6 +8,7 @@
 #include "common/SettingsKeys.h"
 #include "engine/DebugOutput.h"
 #include "engine/EngineEnvironment.h"
+#include "engine/StartupTimeline.h"
 #include "engine/VLCClient.h"
 #include "gui/AppMessages.h"
 #include "gui/EvidenceFolders.h"
@@ -119,21 +120,26 @@ bool CQVVApp::InitInstance(const CommandLine& line, const std::vector<std::strin
     m_pSplash = std::make_unique<CSplashScreenEx>();
     m_pSplash->SetText(QStringLiteral("Loading Video Information.."));
     {
-        // The scan runs while the splash fades in: the fade is a fixed half
-        // second that would otherwise only delay it. No window refers to
-        // the library yet, and nothing else touches it until the join.
-        std::thread scan([this] { ::LoadVideoLibrary(m_strBaseFolder, m_arrFolders); });
+        // The scan runs while the splash fades in and the windows and the
+        // engine are made: the fade is a fixed half second that would
+        // otherwise only delay it. No window refers to the library until
+        // the join, and nothing else touches it meanwhile.
+        std::jthread scan([this] {
+            ::LoadVideoLibrary(m_strBaseFolder, m_arrFolders);
+            NoteStartupStep("library scanned");
+        });
         m_pSplash->ShowSplash();
-        scan.join();
+        NoteStartupStep("splash faded in");
+        ShowSplashText("Initializing application..");
+        ShowSplashText("Loading video plugins..");
+        if (CreateWindows() == nullptr) {
+            m_nExitCode = kExitFailure;
+            return false;
+        }
     }
-    ShowSplashText("Initializing application..");
+    FillPlayList();
 
-    ShowSplashText("Loading video plugins..");
-    if (CreateMainFrame() == nullptr) {
-        m_nExitCode = kExitFailure;
-        return false;
-    }
-
+    NoteStartupStep("main window made");
     ShowSplashText("Load complete..");
     if (g_bTerminationRequested) {
         m_pSplash->HideSplash();
@@ -152,6 +158,7 @@ bool CQVVApp::InitInstance(const CommandLine& line, const std::vector<std::strin
         QCoreApplication::quit();
     });
     m_pMainFrame->showMaximized();
+    NoteStartupStep("main window shown");
     // Requests that came while there was no window to raise are dropped; from
     // now on a second start brings this window to the front.
     m_pInstance->DropWaitingRequests();
@@ -166,6 +173,7 @@ bool CQVVApp::InitInstance(const CommandLine& line, const std::vector<std::strin
     });
     m_pSplash->HideSplash();
     m_pSplash.reset();
+    NoteStartupStep("splash faded out");
     ReportReadyWhenFilled();
 
     if (!m_strStartMedia.empty())
@@ -174,6 +182,14 @@ bool CQVVApp::InitInstance(const CommandLine& line, const std::vector<std::strin
 }
 
 CMainFrame* CQVVApp::CreateMainFrame(std::vector<std::string> arrEngineArguments)
+{
+    if (CreateWindows(std::move(arrEngineArguments)) == nullptr)
+        return nullptr;
+    FillPlayList();
+    return m_pMainFrame.data();
+}
+
+CMainFrame* CQVVApp::CreateWindows(std::vector<std::string> arrEngineArguments)
 {
     // The windows of the run. None of them knows another: they are
     // connected here, and only here.
@@ -355,14 +371,19 @@ CMainFrame* CQVVApp::CreateMainFrame(std::vector<std::string> arrEngineArguments
             });
     connect(&frame, &CMainFrame::Closing, this, &CQVVApp::SetClosing);
 
-    // The first fill runs on a worker thread while the window comes up.
-    tree.SetLibrary(&m_arrFolders);
-    tree.PopulateInBackground();
     if (!document.OnNewDocument()) {
         delete m_pMainFrame.data();
         return nullptr;
     }
     return m_pMainFrame.data();
+}
+
+void CQVVApp::FillPlayList()
+{
+    // The first fill runs on a worker thread while the window comes up.
+    CPlayListTreeCtrl& tree = m_pMainFrame->PlayListTree();
+    tree.SetLibrary(&m_arrFolders);
+    tree.PopulateInBackground();
 }
 
 void CQVVApp::ReportReadyWhenFilled()
@@ -371,7 +392,10 @@ void CQVVApp::ReportReadyWhenFilled()
     // is shown and the play list holds the whole library.
     if (std::getenv("QVV_REPORT_READY") == nullptr)
         return;
-    auto report = [] { WriteDebugOutput("qvvplayer: ready\n"); };
+    auto report = [] {
+        NoteStartupStep("ready");
+        WriteDebugOutput("qvvplayer: ready\n");
+    };
     CPlayListTreeCtrl& tree = m_pMainFrame->PlayListTree();
     if (!tree.IsFilling())
         report();

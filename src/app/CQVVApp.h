@@ -79,6 +79,10 @@ class CQVVApp : public QObject {
     const bool m_bHiColorIcons = true;
 
   private:
+    // CreateMainFrame in two steps: the windows, wired, while the library
+    // may still be read; then, once it is, the play list's fill.
+    CMainFrame* CreateWindows(std::vector<std::string> arrEngineArguments = {});
+    void FillPlayList();
     // The open package and the played video's folder, as they are now: no
     // output of the windows may go there.
     QStringList EvidenceFolders() const;

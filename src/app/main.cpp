@@ -8,6 +8,7 @@
 #include "common/ProgramVersion.h"
 #include "common/SettingsKeys.h"
 #include "engine/EngineEnvironment.h"
+#include "engine/StartupTimeline.h"
 #include "gui/DialogFace.h"
 
 #include <QApplication>
@@ -50,8 +51,10 @@ int main(int argc, char** argv)
         pDisplay->ReportUnreachable();
         return 1;
     }
+    NoteStartupStep("main");
     QApplication application(argc, argv);
     pDisplay.reset();
+    NoteStartupStep("toolkit started");
     QCoreApplication::setOrganizationName(SettingsKeys::kOrganisation);
     QCoreApplication::setApplicationName(SettingsKeys::kApplication);
     QCoreApplication::setApplicationVersion(kProgramVersion);

@@ -3,6 +3,7 @@
 #include "engine/DebugOutput.h"
 #include "engine/EngineEnvironment.h"
 #include "engine/EngineSource.h"
+#include "engine/StartupTimeline.h"
 #include "engine/VdpauBackend.h"
 
 #include <chrono>
@@ -41,7 +42,9 @@ CVLCClient::CVLCClient(bool bDebug, const std::atomic<bool>& bClosing, MessageBo
         for (const std::string& strArgument : arrArguments)
             arrArgv.push_back(strArgument.c_str());
 
+        NoteStartupStep("engine instance wanted");
         m_pInstance.reset(NewEngineInstance("VLCClient", "CVLCClient::CVLCClient", arrArgv));
+        NoteStartupStep("engine instance made");
         if (m_pInstance && bDebug)
             RouteEngineLogToDebugOutput(m_pInstance.get());
         else

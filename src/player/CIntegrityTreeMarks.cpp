@@ -1,5 +1,6 @@
 #include "player/CIntegrityTreeMarks.h"
 
+#include "engine/StartupTimeline.h"
 #include "library/CVideoDirectory.h"
 #include "library/CVideoFile.h"
 #include "library/ParentFolder.h"
@@ -35,6 +36,48 @@ QString FromStd(const std::string& text)
 QString PlainToolTip(const QString& text)
 {
     return QStringLiteral("<p style='white-space:pre'>") + text.toHtmlEscaped() + QStringLiteral("</p>");
+}
+
+// Sized to its contents, the mark column is measured over the rows again
+// after each change of one item: a run of changes has it measured once, at
+// the end of the run.
+class MarkColumnMeasuredAfter {
+  public:
+    explicit MarkColumnMeasuredAfter(QTreeWidget& tree) : m_header(*tree.header())
+    {
+        m_header.setSectionResizeMode(CIntegrityTreeMarks::kMarkColumn, QHeaderView::Fixed);
+    }
+    ~MarkColumnMeasuredAfter()
+    {
+        m_header.setSectionResizeMode(CIntegrityTreeMarks::kMarkColumn, QHeaderView::ResizeToContents);
+    }
+    MarkColumnMeasuredAfter(const MarkColumnMeasuredAfter&) = delete;
+    MarkColumnMeasuredAfter& operator=(const MarkColumnMeasuredAfter&) = delete;
+
+  private:
+    QHeaderView& m_header;
+};
+
+// Each write to an item is announced to the view, even when it changes
+// nothing. The first marking of a package finds most rows unmarked and
+// stays so: written anyway, 80,000 videos took over a second of the
+// start-up announcing nothing.
+void SetMark(QTreeWidgetItem& item, const QString& text)
+{
+    if (item.text(CIntegrityTreeMarks::kMarkColumn) != text)
+        item.setText(CIntegrityTreeMarks::kMarkColumn, text);
+}
+
+void SetToolTip(QTreeWidgetItem& item, int column, const QString& text)
+{
+    if (item.toolTip(column) != text)
+        item.setToolTip(column, text);
+}
+
+void SetForeground(QTreeWidgetItem& item, int column, const QBrush& brush)
+{
+    if (item.foreground(column) != brush)
+        item.setForeground(column, brush);
 }
 
 } // namespace
@@ -89,32 +132,43 @@ void CIntegrityTreeMarks::OnTreeFilled(const std::string& packageDir)
         for (int c = 0; c < pEvent->childCount(); ++c)
             for (int v = 0; v < pEvent->child(c)->childCount(); ++v) {
                 QTreeWidgetItem* pVideo = pEvent->child(c)->child(v);
-                m_videoItems[ItemObject<CVideoFile>(pVideo)->GetFullPath()] = pVideo;
+                m_videoItems[std::string_view(ItemObject<CVideoFile>(pVideo)->GetFullPath())] = pVideo;
             }
     }
     m_integrity.OpenPackage(packageDir, std::move(events));
-    UpdateAll();
+    NoteStartupStep("integrity package opened");
+    // Nothing to mark yet: the rows were made by this fill and the package
+    // just opened knows no file's state and no list. The marks come with
+    // the states (the current event's files next) and the list once read.
     OnCurrentItemChanged(m_tree.currentItem());
+    NoteStartupStep("integrity marks set");
 }
 
 void CIntegrityTreeMarks::OnCurrentItemChanged(QTreeWidgetItem* pItem)
 {
-    if (const ParentFolder* pEvent = EventOf(pItem))
+    if (const ParentFolder* pEvent = EventOf(pItem)) {
+        // Each of the event's files is marked as waiting.
+        const MarkColumnMeasuredAfter measured(m_tree);
         m_integrity.RequestEvent(PathsOf(*pEvent));
+    }
 }
 
 void CIntegrityTreeMarks::OnFileStateChanged(const QString& path)
 {
     const std::string key = path.toStdString();
-    const auto found = m_videoItems.find(key);
+    const auto found = m_videoItems.find(std::string_view(key));
     if (found != m_videoItems.end())
         UpdateVideo(found->second, key);
 }
 
 QString CIntegrityTreeMarks::MarkOf(const std::string& path) const
 {
+    return MarkOf(m_integrity.StateOf(path));
+}
+
+QString CIntegrityTreeMarks::MarkOf(const CPackageIntegrity::FileState& state)
+{
     using Phase = CPackageIntegrity::FileState::Phase;
-    const CPackageIntegrity::FileState state = m_integrity.StateOf(path);
     switch (state.phase) {
     case Phase::unknown:
         return {};
@@ -143,8 +197,13 @@ QString CIntegrityTreeMarks::MarkOf(const std::string& path) const
 
 QString CIntegrityTreeMarks::ToolTipOf(const std::string& path) const
 {
+    return ToolTipOf(path, m_integrity.StateOf(path));
+}
+
+QString CIntegrityTreeMarks::ToolTipOf(const std::string& path,
+                                       const CPackageIntegrity::FileState& state) const
+{
     using Phase = CPackageIntegrity::FileState::Phase;
-    const CPackageIntegrity::FileState state = m_integrity.StateOf(path);
     const QString name = FromStd(path);
     switch (state.phase) {
     case Phase::unknown:
@@ -175,14 +234,14 @@ void CIntegrityTreeMarks::UpdateVideo(QTreeWidgetItem* pItem, const std::string&
                          state.check.verification == Verification::differs;
     const bool verified = state.phase == CPackageIntegrity::FileState::Phase::done &&
                           state.check.verification == Verification::verified;
-    pItem->setText(kMarkColumn, MarkOf(path));
-    const QString tip = ToolTipOf(path);
+    SetMark(*pItem, MarkOf(state));
+    const QString tip = ToolTipOf(path, state);
     const QString shown = tip.isEmpty() ? QString() : PlainToolTip(tip);
-    pItem->setToolTip(0, shown);
-    pItem->setToolTip(kMarkColumn, shown);
+    SetToolTip(*pItem, 0, shown);
+    SetToolTip(*pItem, kMarkColumn, shown);
     const QBrush text = differs ? QBrush(kDiffersColour) : QBrush();
-    pItem->setForeground(0, text);
-    pItem->setForeground(kMarkColumn, differs ? text : verified ? QBrush(kVerifiedColour) : QBrush());
+    SetForeground(*pItem, 0, text);
+    SetForeground(*pItem, kMarkColumn, differs ? text : verified ? QBrush(kVerifiedColour) : QBrush());
 }
 
 void CIntegrityTreeMarks::UpdateEvents()
@@ -192,19 +251,17 @@ void CIntegrityTreeMarks::UpdateEvents()
     const QString problems = m_integrity.ManifestProblems();
     for (int e = 0; e < m_tree.topLevelItemCount(); ++e) {
         QTreeWidgetItem* pEvent = m_tree.topLevelItem(e);
-        pEvent->setText(kMarkColumn, problems.isEmpty() ? QString() : QStringLiteral("!"));
-        pEvent->setToolTip(kMarkColumn, problems.isEmpty() ? QString() : PlainToolTip(problems));
-        pEvent->setForeground(kMarkColumn, problems.isEmpty() ? QBrush() : QBrush(kDiffersColour));
+        SetMark(*pEvent, problems.isEmpty() ? QString() : QStringLiteral("!"));
+        SetToolTip(*pEvent, kMarkColumn, problems.isEmpty() ? QString() : PlainToolTip(problems));
+        SetForeground(*pEvent, kMarkColumn, problems.isEmpty() ? QBrush() : QBrush(kDiffersColour));
     }
 }
 
 void CIntegrityTreeMarks::UpdateAll()
 {
-    // Sized to its contents, the mark column is measured over every row
-    // again after each change of one item: on a package of 80,000 videos
-    // that took minutes of the start-up. It is measured once, after all.
-    QHeaderView* pHeader = m_tree.header();
-    pHeader->setSectionResizeMode(kMarkColumn, QHeaderView::Fixed);
+    // Measured after each change of one item, the mark column took minutes
+    // of the start-up on a package of 80,000 videos.
+    const MarkColumnMeasuredAfter measured(m_tree);
     // In the tree's order: the view finds a changed row by searching from
     // the one changed before, so rows in a scattered order cost a search
     // through the whole tree each.
@@ -214,12 +271,11 @@ void CIntegrityTreeMarks::UpdateAll()
             for (int v = 0; v < pEvent->child(c)->childCount(); ++v) {
                 QTreeWidgetItem* pVideo = pEvent->child(c)->child(v);
                 const std::string& path = ItemObject<CVideoFile>(pVideo)->GetFullPath();
-                if (m_videoItems.count(path) != 0)
+                if (m_videoItems.count(std::string_view(path)) != 0)
                     UpdateVideo(pVideo, path);
             }
     }
     UpdateEvents();
-    pHeader->setSectionResizeMode(kMarkColumn, QHeaderView::ResizeToContents);
 }
 
 void CIntegrityTreeMarks::ShowMenu(const QPoint& where)

@@ -1,13 +1,14 @@
 #pragma once
 
 #include "integrity/EventFiles.h"
+#include "player/CPackageIntegrity.h"
 
 #include <QObject>
 #include <QString>
 
+#include <string_view>
 #include <unordered_map>
 
-class CPackageIntegrity;
 class QTreeWidget;
 class QTreeWidgetItem;
 class ParentFolder;
@@ -36,6 +37,8 @@ class CIntegrityTreeMarks : public QObject {
     QString ToolTipOf(const std::string& path) const;
 
   private:
+    static QString MarkOf(const CPackageIntegrity::FileState& state);
+    QString ToolTipOf(const std::string& path, const CPackageIntegrity::FileState& state) const;
     void OnCurrentItemChanged(QTreeWidgetItem* pItem);
     void OnFileStateChanged(const QString& path);
     void UpdateVideo(QTreeWidgetItem* pItem, const std::string& path);
@@ -46,5 +49,7 @@ class CIntegrityTreeMarks : public QObject {
 
     QTreeWidget& m_tree;
     CPackageIntegrity& m_integrity;
-    std::unordered_map<std::string, QTreeWidgetItem*> m_videoItems;
+    // The video rows by path. The keys are the library's own paths: the
+    // rows, and this map with them, go before the library they show.
+    std::unordered_map<std::string_view, QTreeWidgetItem*> m_videoItems;
 };

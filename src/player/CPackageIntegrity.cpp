@@ -61,7 +61,7 @@ void CPackageIntegrity::OpenPackage(const std::string& packageDir, std::vector<E
     StopManifestThread();
     ++m_nGeneration;
     m_strPackageDir = packageDir;
-    m_events = std::move(events);
+    m_pEvents = std::make_shared<const std::vector<EventPaths>>(std::move(events));
     m_pManifest.reset();
     m_currentEvent = {};
     m_files.clear();
@@ -70,12 +70,12 @@ void CPackageIntegrity::OpenPackage(const std::string& packageDir, std::vector<E
         return;
     // The list's entries are kept only for the event files, so the thread
     // works out which those are from its own copy of their paths.
-    m_manifestThread = std::thread([this, nGeneration = m_nGeneration, packageDir, events = m_events] {
+    m_manifestThread = std::thread([this, nGeneration = m_nGeneration, packageDir, pEvents = m_pEvents] {
         std::unique_ptr<CPackageManifest> pManifest;
         const std::string path = CPackageManifest::FindManifest(packageDir);
         if (!path.empty()) {
             std::unordered_set<std::string> wanted;
-            for (const EventPaths& event : events)
+            for (const EventPaths& event : *pEvents)
                 for (const EventFile& file : ListEventFiles(event))
                     wanted.insert(PackageRelativePath(packageDir, file.path));
             pManifest = std::make_unique<CPackageManifest>();
@@ -126,7 +126,7 @@ ReportEventFiles CPackageIntegrity::CurrentEventFilesNow()
 
 void CPackageIntegrity::RequestAll()
 {
-    for (const EventPaths& event : m_events)
+    for (const EventPaths& event : *m_pEvents)
         Request(ListEventFiles(event), false);
 }
 

@@ -90,7 +90,9 @@ class CPackageIntegrity : public QObject {
 
     std::unique_ptr<CHashScheduler> m_pScheduler;
     std::string m_strPackageDir;
-    std::vector<EventPaths> m_events;
+    // Shared with the list's thread, which reads it; never changed once set.
+    std::shared_ptr<const std::vector<EventPaths>> m_pEvents =
+        std::make_shared<const std::vector<EventPaths>>();
     EventPaths m_currentEvent;
     std::unique_ptr<CPackageManifest> m_pManifest;
     std::thread m_manifestThread;

@@ -1,10 +1,12 @@
 #include "player/CPlayListTreeCtrl.h"
 
+#include "engine/StartupTimeline.h"
 #include "gui/PackageText.h"
 #include "gui/Pictures.h"
 #include "library/CVideoDirectory.h"
 #include "library/CVideoFile.h"
 #include "library/ParentFolder.h"
+#include "player/CPlayListItem.h"
 #include "res/resource.h"
 
 #include <QCoreApplication>
@@ -24,9 +26,9 @@ constexpr int kPictureSize = 16;
 
 const QEvent::Type kFillBatchType = static_cast<QEvent::Type>(QEvent::registerEventType());
 
-template <typename T> QVariant ObjectData(T* pObject)
+template <typename T> quintptr ObjectData(T* pObject)
 {
-    return QVariant::fromValue(reinterpret_cast<quintptr>(pObject));
+    return reinterpret_cast<quintptr>(pObject);
 }
 
 template <typename T> T* ItemObject(const QTreeWidgetItem* pItem)
@@ -34,15 +36,9 @@ template <typename T> T* ItemObject(const QTreeWidgetItem* pItem)
     return reinterpret_cast<T*>(pItem->data(0, CPlayListTreeCtrl::ItemObjectRole).value<quintptr>());
 }
 
-QTreeWidgetItem* MakeItem(const QString& strText, int nKind, QVariant object, int nImage, int nSelectedImage)
+QTreeWidgetItem* MakeItem(const QString& strText, int nKind, quintptr nObject, int nImage, int nSelectedImage)
 {
-    auto* pItem = new QTreeWidgetItem;
-    pItem->setText(0, strText);
-    pItem->setData(0, CPlayListTreeCtrl::ItemObjectRole, std::move(object));
-    pItem->setData(0, CPlayListTreeCtrl::ItemKindRole, nKind);
-    pItem->setData(0, CPlayListTreeCtrl::ImageRole, nImage);
-    pItem->setData(0, CPlayListTreeCtrl::SelectedImageRole, nSelectedImage);
-    return pItem;
+    return new CPlayListItem(strText, nKind, nObject, nImage, nSelectedImage);
 }
 
 // The items of events [nFrom, nTo) with everything below them, not yet in
@@ -127,12 +123,31 @@ CPlayListTreeCtrl::~CPlayListTreeCtrl()
 void CPlayListTreeCtrl::SetImageStrip(const QPixmap& strip)
 {
     m_arrIcons.clear();
-    if (strip.isNull())
-        return;
-    QPixmap masked = strip;
-    masked.setMask(strip.createMaskFromColor(QColor(255, 0, 0), Qt::MaskInColor));
-    for (int x = 0; x + kPictureSize <= masked.width(); x += kPictureSize)
-        m_arrIcons.emplace_back(masked.copy(x, 0, kPictureSize, kPictureSize));
+    m_nIconCount = 0;
+    if (!strip.isNull()) {
+        QPixmap masked = strip;
+        masked.setMask(strip.createMaskFromColor(QColor(255, 0, 0), Qt::MaskInColor));
+        std::vector<QPixmap> arrPictures;
+        for (int x = 0; x + kPictureSize <= masked.width(); x += kPictureSize)
+            arrPictures.push_back(masked.copy(x, 0, kPictureSize, kPictureSize));
+        // Every pair of a picture and the one shown while selected, made
+        // once: the rows share them.
+        m_nIconCount = static_cast<int>(arrPictures.size());
+        for (const QPixmap& picture : arrPictures)
+            for (const QPixmap& selected : arrPictures) {
+                QIcon& icon = m_arrIcons.emplace_back(picture);
+                if (&selected != &picture)
+                    icon.addPixmap(selected, QIcon::Selected);
+            }
+    }
+    viewport()->update();
+}
+
+const QIcon* CPlayListTreeCtrl::ItemIcon(int nImage, int nSelectedImage) const
+{
+    if (nImage < 0 || nSelectedImage < 0 || nImage >= m_nIconCount || nSelectedImage >= m_nIconCount)
+        return nullptr;
+    return &m_arrIcons[static_cast<std::size_t>(nImage * m_nIconCount + nSelectedImage)];
 }
 
 void CPlayListTreeCtrl::LoadBackground()
@@ -155,16 +170,9 @@ int CPlayListTreeCtrl::ItemSelectedImage(const QTreeWidgetItem* pItem)
 
 void CPlayListTreeCtrl::SetItemImages(QTreeWidgetItem* pItem, int nImage, int nSelectedImage)
 {
+    // The row draws the picture of these indexes (CPlayListItem).
     pItem->setData(0, ImageRole, nImage);
     pItem->setData(0, SelectedImageRole, nSelectedImage);
-    const auto nCount = static_cast<int>(m_arrIcons.size());
-    if (nImage >= nCount || nSelectedImage >= nCount)
-        return;
-    QIcon icon = m_arrIcons[static_cast<std::size_t>(nImage)];
-    if (nSelectedImage != nImage)
-        icon.addPixmap(m_arrIcons[static_cast<std::size_t>(nSelectedImage)].pixmap(kPictureSize),
-                       QIcon::Selected);
-    pItem->setIcon(0, icon);
 }
 
 void CPlayListTreeCtrl::StopFill()
@@ -242,17 +250,8 @@ bool CPlayListTreeCtrl::event(QEvent* pEvent)
 
 void CPlayListTreeCtrl::AddBatch(std::vector<QTreeWidgetItem*>& arrItems)
 {
-    // Pictures are set here, on the window's thread, before the items join
-    // the tree, so no change is announced for any of them.
-    for (QTreeWidgetItem* pEvent : arrItems) {
-        SetItemImages(pEvent, 1, 0);
-        for (int c = 0; c < pEvent->childCount(); ++c) {
-            QTreeWidgetItem* pCamera = pEvent->child(c);
-            SetItemImages(pCamera, 2, 2);
-            for (int v = 0; v < pCamera->childCount(); ++v)
-                SetItemImages(pCamera->child(v), 2, 2);
-        }
-    }
+    // The items came with their picture indexes; they draw their pictures
+    // from this tree once in it.
     QList<QTreeWidgetItem*> list(arrItems.begin(), arrItems.end());
     arrItems.clear();
     addTopLevelItems(list);
@@ -261,9 +260,11 @@ void CPlayListTreeCtrl::AddBatch(std::vector<QTreeWidgetItem*>& arrItems)
 void CPlayListTreeCtrl::FinishFill()
 {
     // Opened by the fill, not by the user: the pictures stay as filled.
+    NoteStartupStep("play list items added");
     m_bExpandingAll = true;
     expandAll();
     m_bExpandingAll = false;
+    NoteStartupStep("play list expanded");
     QTreeWidgetItem* pEvent = topLevelItem(0);
     if (pEvent == nullptr) {
         // Nothing is left that could refer to the library that was replaced.

@@ -33,6 +33,9 @@ class CPlayListTreeCtrl : public QTreeWidget {
 
     // The item pictures: a strip of 16 x 16 pictures, pure red transparent.
     void SetImageStrip(const QPixmap& strip);
+    // The picture a row shows for its two indexes (the second while the row
+    // is selected); null when the strip has no such picture.
+    const QIcon* ItemIcon(int nImage, int nSelectedImage) const;
     // Loads the background picture; without it the tree paints plain.
     void LoadBackground();
 
@@ -86,7 +89,10 @@ class CPlayListTreeCtrl : public QTreeWidget {
     void OnDoubleClick(QTreeWidgetItem* pItem);
     void OnItemExpanded();
 
+    // For each pair of pictures (m_nIconCount of them): the picture, and
+    // the other while selected.
     std::vector<QIcon> m_arrIcons;
+    int m_nIconCount = 0;
     QPixmap m_background;
     std::thread m_fillThread;
     std::atomic<bool> m_bStopFill{false};

@@ -1,6 +1,7 @@
 #include "player/CQVVPlayerView.h"
 
 #include "auditdlg/CAuditLogDlg.h"
+#include "engine/StartupTimeline.h"
 #include "engine/VLCClient.h"
 #include "gui/AppMessages.h"
 #include "gui/PackageText.h"
@@ -428,6 +429,7 @@ void CQVVPlayerView::LoadVideo(const CPlayItem& item)
     // tagged 0 and dropped; events already queued carry the old load's tag.
     m_link.Attach(*m_pClient);
     m_pClient->LoadMedia(m_item.strPath);
+    NoteStartupStep("media loaded");
     m_nLoad = ++m_nLoadsMade;
     m_bStepAfterPause = false;
     m_nFrameAfterPause = -1;
@@ -860,7 +862,13 @@ void CQVVPlayerView::OnPlayerEvent(int nCode)
             m_sliderPosition->update();
         }
         break;
-    case PLAYER_TIME:
+    case PLAYER_TIME: {
+        // The first time played of the run: the first picture is out.
+        static bool bFirstTimeNoted = false;
+        if (!bFirstTimeNoted) {
+            bFirstTimeNoted = true;
+            NoteStartupStep("first time played");
+        }
         NoteMediaShown();
         // Before the status line: "Playing" does not cover one.
         if (!m_bChannelRead && m_pClient->GetAudioChannel() > 0) {
@@ -883,6 +891,7 @@ void CQVVPlayerView::OnPlayerEvent(int nCode)
             emit FrameShown(MediaTimeShown(), nFrame >= 0 ? nFrame + 1 : -1, nCount);
         }
         break;
+    }
     case PLAYER_DURATION:
         if (!m_pFrames->IsActive())
             RefreshTimeText();

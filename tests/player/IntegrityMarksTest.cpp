@@ -11,6 +11,7 @@
 #include "player/CIntegrityTreeMarks.h"
 #include "player/CPackageIntegrity.h"
 
+#include <QSignalSpy>
 #include <QStyledItemDelegate>
 #include <QTextDocument>
 #include <QTreeWidgetItemIterator>
@@ -172,4 +173,45 @@ TEST_F(IntegrityMarksTest, MarkingAPackageMeasuresEachRowAFewTimesNotOncePerChan
     // Filling, expanding and marking measure each row a few times (about
     // 9 on 126 rows); measured again after every change it was 108.
     EXPECT_LE(pDelegate->m_nMeasured, 20 * nRows) << nRows << " rows";
+}
+
+TEST_F(IntegrityMarksTest, AFreshFillLeavesTheRowsOfOtherEventsUntouchedUntilTheyHaveSomethingToShow)
+{
+    // Every write to a row is announced to the view, even one that changes
+    // nothing: marking every row of a large package blank took over a second
+    // of the start-up. Only the current event's rows are marked (waiting,
+    // then their hashes); the others stay as the fill made them, also when
+    // the package's list (here: none) has been looked for.
+    MakePackage(m_folder, "pkg", {"CAR03", "CAR04", "CAR05"});
+    m_app.LoadVideoLibrary();
+    auto* pIntegrity = m_pFrame->findChild<CPackageIntegrity*>();
+    ASSERT_NE(pIntegrity, nullptr);
+    QSignalSpy listRead(pIntegrity, &CPackageIntegrity::ManifestRead);
+    std::vector<QPersistentModelIndex> arrChanged;
+    QObject::connect(Tree().model(), &QAbstractItemModel::dataChanged, &Tree(),
+                     [&arrChanged](const QModelIndex& topLeft, const QModelIndex& bottomRight) {
+                         for (int r = topLeft.row(); r <= bottomRight.row(); ++r)
+                             arrChanged.emplace_back(topLeft.siblingAtRow(r));
+                     });
+    Tree().Populate();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !listRead.isEmpty() && !pIntegrity->IsHashing(); }, 10000));
+    QCoreApplication::processEvents();
+
+    ASSERT_GE(Tree().topLevelItemCount(), 5);
+    const QTreeWidgetItem* pCurrentEvent = Tree().topLevelItem(0);
+    ASSERT_EQ(Tree().currentItem()->parent()->parent(), pCurrentEvent);
+    int nCurrentEventRows = 0;
+    for (const QPersistentModelIndex& index : arrChanged) {
+        ASSERT_TRUE(index.isValid());
+        QModelIndex top = index;
+        while (top.parent().isValid())
+            top = top.parent();
+        EXPECT_EQ(top.row(), 0) << "a row of event " << top.row()
+                                << " was written: " << index.data().toString().toStdString();
+        nCurrentEventRows += top.row() == 0 ? 1 : 0;
+    }
+    // The current event's videos were marked: waiting, then hashed.
+    EXPECT_GT(nCurrentEventRows, 0);
+    EXPECT_EQ(WaitForMark(VideoItem("CAR01_20150612093001_1.ts"), QStringLiteral("#")), QStringLiteral("#"));
+    EXPECT_EQ(VideoItem("CAR03_20150612093001_1.ts")->text(CIntegrityTreeMarks::kMarkColumn), QString());
 }

@@ -11,6 +11,7 @@
 #include "res/resource.h"
 
 #include <QAction>
+#include <QSignalSpy>
 #include <QTreeWidgetItemIterator>
 
 using namespace qvvtest;
@@ -123,6 +124,40 @@ TEST_F(PlayListTreeTest, DoubleClickingAFolderCollapsesItAndFoldersShowTheirStat
     EXPECT_EQ(CPlayListTreeCtrl::ItemImage(Tree().topLevelItem(1)), 0);
     EXPECT_EQ(CPlayListTreeCtrl::ItemSelectedImage(Tree().topLevelItem(1)), 0);
     EXPECT_EQ(CPlayListTreeCtrl::ItemImage(Tree().topLevelItem(1)->child(0)->child(0)), 2);
+}
+
+TEST_F(PlayListTreeTest, EachRowDrawsThePictureOfItsIndexesAndARepaintFollowsAChange)
+{
+    const auto picture = [](const QIcon& icon, QIcon::Mode mode = QIcon::Normal) {
+        return icon.pixmap(16, mode).toImage();
+    };
+    const auto stripPicture = [this, &picture](int n) {
+        const QIcon* pIcon = Tree().ItemIcon(n, n);
+        return pIcon != nullptr ? picture(*pIcon) : QImage();
+    };
+    // The strip's pictures differ, so a row showing the wrong one is seen.
+    ASSERT_FALSE(stripPicture(0).isNull());
+    ASSERT_NE(stripPicture(0), stripPicture(1));
+    ASSERT_NE(stripPicture(1), stripPicture(2));
+    ASSERT_EQ(Tree().ItemIcon(3 * 16, 0), nullptr);
+
+    QTreeWidgetItem* pEvent = Tree().topLevelItem(0);
+    QTreeWidgetItem* pCamera = pEvent->child(0);
+    EXPECT_EQ(picture(pEvent->icon(0)), stripPicture(1));
+    EXPECT_EQ(picture(pEvent->icon(0), QIcon::Selected), stripPicture(0));
+    EXPECT_EQ(picture(pCamera->icon(0)), stripPicture(2));
+    EXPECT_EQ(picture(pCamera->child(0)->icon(0)), stripPicture(2));
+
+    // Closing the camera changes its indexes: its row is announced, so it
+    // is drawn again, with the other picture.
+    QSignalSpy changed(Tree().model(), &QAbstractItemModel::dataChanged);
+    pCamera->setExpanded(false);
+    EXPECT_EQ(CPlayListTreeCtrl::ItemImage(pCamera), 1);
+    EXPECT_EQ(picture(pCamera->icon(0)), stripPicture(1));
+    bool bAnnounced = false;
+    for (const QList<QVariant>& arguments : changed)
+        bAnnounced = bAnnounced || arguments.at(0).toModelIndex() == Tree().indexFromItem(pCamera);
+    EXPECT_TRUE(bAnnounced);
 }
 
 TEST_F(PlayListTreeTest, AnEventNamedLikeAVideoKeepsItsPicturesOnExpansion)
