@@ -18,7 +18,11 @@ void CVideoFile::LoadMetadata(const std::string& folder)
 
 void CVideoFile::LoadMetadata(const std::string& folder, CMetadataReader& reader)
 {
-    AudioLabels labels = reader.LabelsFor(folder);
+    SetAudioLabels(reader.LabelsFor(folder));
+}
+
+void CVideoFile::SetAudioLabels(AudioLabels labels)
+{
     m_strAudioLeft = std::move(labels.left);
     m_strAudioRight = std::move(labels.right);
 }
