@@ -1,14 +1,19 @@
 #pragma once
 
 #include "library/CJFile.h"
-#include "library/CMetadataFileReader.h"
+#include "library/CVideoMetadata.h"
+
+#include <sys/types.h>
 
 #include <string>
+#include <unordered_map>
+#include <utility>
 
 // Finds and reads the metadata file for the folder that holds a video: the
 // first "*.xml" entry of that folder, else the first of its parent folder.
-// A caller asking for the videos of one folder one after another gets the
-// last folder's answer again.
+// A scan asks for the videos of one folder one after another, so the last
+// folder's answer is kept; a parent folder's file, which serves several
+// camera folders, is parsed once and kept for the whole scan.
 class CMetadataReader {
   public:
     explicit CMetadataReader(CJFile& files) : m_files(files) {}
@@ -17,16 +22,26 @@ class CMetadataReader {
     // the last character of the folder's path.
     AudioLabels LabelsFor(const std::string& folder);
 
-    // Only finds the file for `folder`, so that it can be read elsewhere.
-    MetadataSource Locate(const std::string& folder);
-
   private:
+    AudioLabels ReadLabels(const std::string& folder);
     // The first metadata file listed in `folder`, or "".
     std::string FirstMetadataFile(const std::string& folder);
+    // A parent folder's file, parsed once per scan; nullptr when it could
+    // not be read or parsed (the labels then stay the defaults).
+    const CVideoMetadata* SharedMetadata(const std::string& path);
+
+    struct FileIdentityHash {
+        std::size_t operator()(const std::pair<dev_t, ino_t>& id) const
+        {
+            return std::hash<unsigned long long>{}(static_cast<unsigned long long>(id.second) * 31u +
+                                                   static_cast<unsigned long long>(id.first));
+        }
+    };
 
     CJFile& m_files;
-    CMetadataFileReader m_reader;
     std::string m_strLastFolder;
     AudioLabels m_lastLabels;
     bool m_bHasLast = false;
+    std::unordered_map<std::pair<dev_t, ino_t>, std::pair<bool, CVideoMetadata>, FileIdentityHash>
+        m_sharedMetadata;
 };

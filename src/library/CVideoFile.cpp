@@ -18,11 +18,7 @@ void CVideoFile::LoadMetadata(const std::string& folder)
 
 void CVideoFile::LoadMetadata(const std::string& folder, CMetadataReader& reader)
 {
-    SetAudioLabels(reader.LabelsFor(folder));
-}
-
-void CVideoFile::SetAudioLabels(AudioLabels labels)
-{
+    AudioLabels labels = reader.LabelsFor(folder);
     m_strAudioLeft = std::move(labels.left);
     m_strAudioRight = std::move(labels.right);
 }

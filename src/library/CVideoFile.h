@@ -27,7 +27,6 @@ class CVideoFile {
     void LoadMetadata(const std::string& folder);
     // The same, sharing what `reader` has already read during a scan.
     void LoadMetadata(const std::string& folder, CMetadataReader& reader);
-    void SetAudioLabels(AudioLabels labels);
 
     const std::string& GetFullPath() const { return m_strFullPath; }
     const std::string& GetAudioLeft() const { return m_strAudioLeft; }

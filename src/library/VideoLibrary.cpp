@@ -2,7 +2,6 @@
 
 #include "library/CJFile.h"
 #include "library/CMetadataReader.h"
-#include "library/CMetadataWorker.h"
 #include "library/CPath.h"
 
 #include <array>
@@ -42,11 +41,6 @@ class LibraryScanner {
             if (event)
                 arrFolders.Add(std::move(event));
         }
-        // The metadata files were read beside the walk; every video of the
-        // library, already in place, now gets its folder's labels.
-        const std::vector<AudioLabels> labels = m_metadataWorker.Finish();
-        for (const PendingLabels& pending : m_pendingLabels)
-            pending.file->SetAudioLabels(labels[pending.request]);
     }
 
   private:
@@ -62,11 +56,9 @@ class LibraryScanner {
     {
         auto directory = std::make_unique<CVideoDirectory>(std::move(path));
         directory->m_arrFiles.Reserve(static_cast<int>(videos.size()));
-        const std::size_t request =
-            videos.empty() ? 0 : m_metadataWorker.Request(m_metadata.Locate(metadataFolder));
         for (std::string& video : videos) {
             auto file = std::make_unique<CVideoFile>(std::move(video));
-            m_pendingLabels.push_back({file.get(), request});
+            file->LoadMetadata(metadataFolder, m_metadata);
             directory->AddFile(std::move(file));
         }
         return directory;
@@ -99,16 +91,7 @@ class LibraryScanner {
 
     std::string m_baseFolder;
     CJFile m_files;
-    CMetadataReader m_metadata;       // finds the files during the walk
-    CMetadataWorker m_metadataWorker; // reads them beside it
-
-    // A video waiting for the labels of its folder's metadata request. The
-    // video is owned by the library; the scan only refers back to it.
-    struct PendingLabels {
-        CVideoFile* file;
-        std::size_t request;
-    };
-    std::vector<PendingLabels> m_pendingLabels;
+    CMetadataReader m_metadata;
 };
 
 } // namespace
