@@ -171,13 +171,14 @@ bool CQVVApp::InitInstance(const CommandLine& line, const std::vector<std::strin
         m_pMainFrame->raise();
         m_pMainFrame->activateWindow();
     });
+    // The file named on the command line is opened before the splash fades
+    // out: the engine starts it behind the fading splash instead of after it.
+    if (!m_strStartMedia.empty())
+        m_pDocument->OpenChosenPath(m_strStartMedia);
     m_pSplash->HideSplash();
     m_pSplash.reset();
     NoteStartupStep("splash faded out");
     ReportReadyWhenFilled();
-
-    if (!m_strStartMedia.empty())
-        m_pDocument->OpenChosenPath(m_strStartMedia);
     return true;
 }
 
