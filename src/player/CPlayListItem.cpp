@@ -1,10 +1,11 @@
 #include "player/CPlayListItem.h"
 
-#include "player/CPlayListTreeCtrl.h"
+#include "player/CPlayListIcons.h"
+#include "player/CPlayListRoles.h"
 
-CPlayListItem::CPlayListItem(const QString& strText, int nKind, quintptr nObject, int nImage,
-                             int nSelectedImage)
-    : m_nObject(nObject), m_nKind(nKind), m_nImage(nImage), m_nSelectedImage(nSelectedImage)
+CPlayListItem::CPlayListItem(const CPlayListIcons* pIcons, const QString& strText, int nKind,
+                             quintptr nObject, int nImage, int nSelectedImage)
+    : m_pIcons(pIcons), m_nObject(nObject), m_nKind(nKind), m_nImage(nImage), m_nSelectedImage(nSelectedImage)
 {
     setText(0, strText);
 }
@@ -14,17 +15,17 @@ QVariant CPlayListItem::data(int nColumn, int nRole) const
     if (nColumn != 0)
         return QTreeWidgetItem::data(nColumn, nRole);
     switch (nRole) {
-    case CPlayListTreeCtrl::ItemObjectRole:
+    case CPlayListRoles::ItemObjectRole:
         return QVariant::fromValue(m_nObject);
-    case CPlayListTreeCtrl::ItemKindRole:
+    case CPlayListRoles::ItemKindRole:
         return m_nKind;
-    case CPlayListTreeCtrl::ImageRole:
+    case CPlayListRoles::ImageRole:
         return m_nImage;
-    case CPlayListTreeCtrl::SelectedImageRole:
+    case CPlayListRoles::SelectedImageRole:
         return m_nSelectedImage;
     case Qt::DecorationRole:
-        if (const auto* pTree = qobject_cast<const CPlayListTreeCtrl*>(treeWidget()))
-            if (const QIcon* pIcon = pTree->ItemIcon(m_nImage, m_nSelectedImage))
+        if (m_pIcons != nullptr)
+            if (const QIcon* pIcon = m_pIcons->Icon(m_nImage, m_nSelectedImage))
                 return *pIcon;
         return {};
     default:
@@ -35,9 +36,9 @@ QVariant CPlayListItem::data(int nColumn, int nRole) const
 void CPlayListItem::setData(int nColumn, int nRole, const QVariant& value)
 {
     int* pField = nullptr;
-    if (nColumn == 0 && nRole == CPlayListTreeCtrl::ImageRole)
+    if (nColumn == 0 && nRole == CPlayListRoles::ImageRole)
         pField = &m_nImage;
-    else if (nColumn == 0 && nRole == CPlayListTreeCtrl::SelectedImageRole)
+    else if (nColumn == 0 && nRole == CPlayListRoles::SelectedImageRole)
         pField = &m_nSelectedImage;
     if (pField == nullptr) {
         QTreeWidgetItem::setData(nColumn, nRole, value);

@@ -22,7 +22,6 @@ namespace {
 // that the hand-overs cost nothing next to the items, small enough that the
 // window stays responsive while a large package fills.
 constexpr int kEventsPerBatch = 250;
-constexpr int kPictureSize = 16;
 
 const QEvent::Type kFillBatchType = static_cast<QEvent::Type>(QEvent::registerEventType());
 
@@ -36,27 +35,29 @@ template <typename T> T* ItemObject(const QTreeWidgetItem* pItem)
     return reinterpret_cast<T*>(pItem->data(0, CPlayListTreeCtrl::ItemObjectRole).value<quintptr>());
 }
 
-QTreeWidgetItem* MakeItem(const QString& strText, int nKind, quintptr nObject, int nImage, int nSelectedImage)
+QTreeWidgetItem* MakeItem(const CPlayListIcons* pIcons, const QString& strText, int nKind, quintptr nObject,
+                          int nImage, int nSelectedImage)
 {
-    return new CPlayListItem(strText, nKind, nObject, nImage, nSelectedImage);
+    return new CPlayListItem(pIcons, strText, nKind, nObject, nImage, nSelectedImage);
 }
 
 // The items of events [nFrom, nTo) with everything below them, not yet in
 // any tree: safe to make on any thread.
-std::vector<QTreeWidgetItem*> MakeEventItems(const VideoLibrary& arrFolders, int nFrom, int nTo)
+std::vector<QTreeWidgetItem*> MakeEventItems(const CPlayListIcons* pIcons, const VideoLibrary& arrFolders,
+                                             int nFrom, int nTo)
 {
     std::vector<QTreeWidgetItem*> arrItems;
     arrItems.reserve(static_cast<std::size_t>(std::max(0, nTo - nFrom)));
     for (int i = nFrom; i < nTo; ++i) {
         ParentFolder* pEvent = arrFolders[i].get();
-        QTreeWidgetItem* pEventItem = MakeItem(EventDisplayName(pEvent->m_strName), CPlayListTreeCtrl::kEvent,
-                                               ObjectData(pEvent), 1, 0);
+        QTreeWidgetItem* pEventItem = MakeItem(pIcons, EventDisplayName(pEvent->m_strName),
+                                               CPlayListTreeCtrl::kEvent, ObjectData(pEvent), 1, 0);
         for (const auto& pDirectory : pEvent->m_arrDirectories) {
             QTreeWidgetItem* pCameraItem =
-                MakeItem(QString::fromStdString(pDirectory->GetCameraLabel()), CPlayListTreeCtrl::kCamera,
-                         ObjectData(pDirectory.get()), 2, 2);
+                MakeItem(pIcons, QString::fromStdString(pDirectory->GetCameraLabel()),
+                         CPlayListTreeCtrl::kCamera, ObjectData(pDirectory.get()), 2, 2);
             for (const auto& pFile : pDirectory->m_arrFiles)
-                pCameraItem->addChild(MakeItem(QString::fromStdString(pFile->m_strLabel),
+                pCameraItem->addChild(MakeItem(pIcons, QString::fromStdString(pFile->m_strLabel),
                                                CPlayListTreeCtrl::kVideo, ObjectData(pFile.get()), 2, 2));
             pEventItem->addChild(pCameraItem);
         }
@@ -96,7 +97,7 @@ CPlayListTreeCtrl::CPlayListTreeCtrl(QWidget* pParent) : QTreeWidget(pParent)
     setDragEnabled(false);
     setSelectionMode(QAbstractItemView::SingleSelection);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
-    setIconSize(QSize(kPictureSize, kPictureSize));
+    setIconSize(QSize(CPlayListIcons::kPictureSize, CPlayListIcons::kPictureSize));
     setUniformRowHeights(true);
     setFrameShape(QFrame::NoFrame);
     // An inactive window still shows which item is current.
@@ -122,32 +123,13 @@ CPlayListTreeCtrl::~CPlayListTreeCtrl()
 
 void CPlayListTreeCtrl::SetImageStrip(const QPixmap& strip)
 {
-    m_arrIcons.clear();
-    m_nIconCount = 0;
-    if (!strip.isNull()) {
-        QPixmap masked = strip;
-        masked.setMask(strip.createMaskFromColor(QColor(255, 0, 0), Qt::MaskInColor));
-        std::vector<QPixmap> arrPictures;
-        for (int x = 0; x + kPictureSize <= masked.width(); x += kPictureSize)
-            arrPictures.push_back(masked.copy(x, 0, kPictureSize, kPictureSize));
-        // Every pair of a picture and the one shown while selected, made
-        // once: the rows share them.
-        m_nIconCount = static_cast<int>(arrPictures.size());
-        for (const QPixmap& picture : arrPictures)
-            for (const QPixmap& selected : arrPictures) {
-                QIcon& icon = m_arrIcons.emplace_back(picture);
-                if (&selected != &picture)
-                    icon.addPixmap(selected, QIcon::Selected);
-            }
-    }
+    m_icons.SetStrip(strip);
     viewport()->update();
 }
 
 const QIcon* CPlayListTreeCtrl::ItemIcon(int nImage, int nSelectedImage) const
 {
-    if (nImage < 0 || nSelectedImage < 0 || nImage >= m_nIconCount || nSelectedImage >= m_nIconCount)
-        return nullptr;
-    return &m_arrIcons[static_cast<std::size_t>(nImage * m_nIconCount + nSelectedImage)];
+    return m_icons.Icon(nImage, nSelectedImage);
 }
 
 void CPlayListTreeCtrl::LoadBackground()
@@ -200,7 +182,8 @@ void CPlayListTreeCtrl::Populate()
     StopFill();
     clear();
     if (m_pLibrary != nullptr) {
-        std::vector<QTreeWidgetItem*> arrItems = MakeEventItems(*m_pLibrary, 0, m_pLibrary->GetSize());
+        std::vector<QTreeWidgetItem*> arrItems =
+            MakeEventItems(&m_icons, *m_pLibrary, 0, m_pLibrary->GetSize());
         AddBatch(arrItems);
     }
     FinishFill();
@@ -220,12 +203,15 @@ void CPlayListTreeCtrl::PopulateInBackground()
     m_bFilling = true;
     const unsigned nGeneration = m_nFillGeneration;
     const VideoLibrary* pLibrary = m_pLibrary;
-    m_fillThread = std::thread([this, nGeneration, pLibrary] {
+    // The thread only hands the icons' address on to the rows; they are read
+    // on the window's thread when a row is drawn.
+    const CPlayListIcons* pIcons = &m_icons;
+    m_fillThread = std::thread([this, nGeneration, pLibrary, pIcons] {
         const int nEvents = pLibrary->GetSize();
         for (int nFrom = 0; nFrom < nEvents && !m_bStopFill; nFrom += kEventsPerBatch) {
             const int nTo = std::min(nEvents, nFrom + kEventsPerBatch);
             QCoreApplication::postEvent(
-                this, new FillBatchEvent(nGeneration, MakeEventItems(*pLibrary, nFrom, nTo), false));
+                this, new FillBatchEvent(nGeneration, MakeEventItems(pIcons, *pLibrary, nFrom, nTo), false));
         }
         QCoreApplication::postEvent(this, new FillBatchEvent(nGeneration, {}, true));
     });

@@ -1,6 +1,8 @@
 #pragma once
 
 #include "library/VideoLibrary.h"
+#include "player/CPlayListIcons.h"
+#include "player/CPlayListRoles.h"
 
 #include <QIcon>
 #include <QPixmap>
@@ -17,17 +19,10 @@ class CVideoFile;
 // their videos. It also keeps the current event's audit log and the current
 // video, and says when a video is activated (double click) and when the
 // current event changes.
-class CPlayListTreeCtrl : public QTreeWidget {
+class CPlayListTreeCtrl : public QTreeWidget, public CPlayListRoles {
     Q_OBJECT
 
   public:
-    // What an item shows, kept in its data under ItemKindRole.
-    enum ItemKind { kEvent = 1, kCamera = 2, kVideo = 3 };
-    static constexpr int ItemObjectRole = Qt::UserRole;   // the library object
-    static constexpr int ItemKindRole = Qt::UserRole + 1; // ItemKind
-    static constexpr int ImageRole = Qt::UserRole + 2;    // picture index
-    static constexpr int SelectedImageRole = Qt::UserRole + 3;
-
     explicit CPlayListTreeCtrl(QWidget* pParent = nullptr);
     ~CPlayListTreeCtrl() override;
 
@@ -89,10 +84,7 @@ class CPlayListTreeCtrl : public QTreeWidget {
     void OnDoubleClick(QTreeWidgetItem* pItem);
     void OnItemExpanded();
 
-    // For each pair of pictures (m_nIconCount of them): the picture, and
-    // the other while selected.
-    std::vector<QIcon> m_arrIcons;
-    int m_nIconCount = 0;
+    CPlayListIcons m_icons;
     QPixmap m_background;
     std::thread m_fillThread;
     std::atomic<bool> m_bStopFill{false};
