@@ -36,3 +36,8 @@ QString EventDisplayName(const std::string& strUtf8Name)
         strShown += QLatin1Char(' ') + IsolatedText(strDate);
     return strShown;
 }
+
+QString PlainToolTip(const QString& strText)
+{
+    return QStringLiteral("<p style='white-space:pre'>") + strText.toHtmlEscaped() + QStringLiteral("</p>");
+}

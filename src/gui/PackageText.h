@@ -18,3 +18,8 @@ QString IsolatedText(const std::string& strUtf8Name);
 // pieces from the package isolated and the program's words between them
 // left as they are. Without a date the name ends after "Imported On:".
 QString EventDisplayName(const std::string& strUtf8Name);
+
+// A tooltip holding text from a package or a file. Qt takes a tooltip for
+// rich text when it looks like markup, so the text is escaped and kept on
+// its lines: it always shows as the plain text it is.
+QString PlainToolTip(const QString& strText);

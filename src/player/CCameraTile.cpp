@@ -344,7 +344,8 @@ QImage CCameraTile::Picture(const std::string& strScratchPath)
 void CCameraTile::SetCaption(const QString& strText)
 {
     m_lblCaption->setText(strText);
-    m_lblCaption->setToolTip(strText);
+    // The caption holds the camera's name from the package.
+    m_lblCaption->setToolTip(PlainToolTip(strText));
 }
 
 QString CCameraTile::Caption() const

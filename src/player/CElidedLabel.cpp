@@ -1,5 +1,7 @@
 #include "player/CElidedLabel.h"
 
+#include "gui/PackageText.h"
+
 #include <QEvent>
 #include <QFontMetrics>
 #include <QFontMetricsF>
@@ -44,9 +46,5 @@ void CElidedLabel::Elide()
     const QString strShown =
         fontMetrics().elidedText(m_strFullText, Qt::ElideRight, contentsRect().width() - 2 * margin());
     setText(strShown);
-    // A tooltip is rich text when it looks like markup: the name is escaped
-    // and kept on one line, so it shows exactly as the package gives it.
-    setToolTip(strShown == m_strFullText
-                   ? QString()
-                   : QStringLiteral("<p style='white-space:pre'>%1</p>").arg(m_strFullText.toHtmlEscaped()));
+    setToolTip(strShown == m_strFullText ? QString() : PlainToolTip(m_strFullText));
 }

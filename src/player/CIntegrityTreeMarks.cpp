@@ -1,6 +1,7 @@
 #include "player/CIntegrityTreeMarks.h"
 
 #include "engine/StartupTimeline.h"
+#include "gui/PackageText.h"
 #include "library/CVideoDirectory.h"
 #include "library/CVideoFile.h"
 #include "library/ParentFolder.h"
@@ -29,13 +30,6 @@ int KindOf(const QTreeWidgetItem* pItem)
 QString FromStd(const std::string& text)
 {
     return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
-
-// Tooltips are rich text when they look like it; names from the package are
-// escaped, so they always show as the plain text they are.
-QString PlainToolTip(const QString& text)
-{
-    return QStringLiteral("<p style='white-space:pre'>") + text.toHtmlEscaped() + QStringLiteral("</p>");
 }
 
 // Sized to its contents, the mark column is measured over the rows again

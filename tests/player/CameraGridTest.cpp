@@ -13,9 +13,11 @@
 
 #include <QFileInfo>
 #include <QImage>
+#include <QLabel>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTextDocument>
 
 #include <gtest/gtest.h>
 
@@ -248,6 +250,28 @@ TEST(CameraGrid, CameraOutsideItsRecordingShowsNotRecording)
     grid.SeekToFraction(0.1);
     EXPECT_TRUE(grid.Tile(0)->IsRecording());
     EXPECT_TRUE(grid.Tile(0)->IdleText().isEmpty());
+}
+
+TEST(CameraGrid, ACameraNameFromThePackageIsPlainTextInItsLabelAndTooltip)
+{
+    ShownGrid shown;
+    CCameraGridView& grid = shown.grid;
+    const QString strName = QStringLiteral("<img src='/dev/zero'><b>cam</b> &amp;");
+    grid.ShowCameras(QStringLiteral("Event M"), {{strName, BrokenClip(), std::nullopt},
+                                                 {QStringLiteral("2"), BrokenClip(), std::nullopt}});
+    const QString strCaption = grid.Tile(0)->Caption();
+    ASSERT_TRUE(strCaption.contains(strName)) << strCaption.toStdString();
+    const QLabel* pCaption = nullptr;
+    for (const QLabel* pLabel : grid.Tile(0)->findChildren<QLabel*>())
+        if (pLabel->text() == strCaption)
+            pCaption = pLabel;
+    ASSERT_NE(pCaption, nullptr);
+    EXPECT_EQ(pCaption->textFormat(), Qt::PlainText);
+    // A tooltip is drawn as rich text when it looks like markup: what it
+    // draws must be the caption itself, markup characters and all.
+    QTextDocument shownTip;
+    shownTip.setHtml(pCaption->toolTip());
+    EXPECT_EQ(shownTip.toPlainText(), strCaption);
 }
 
 TEST(CameraGrid, FailingCamerasShowTheirErrorWhileTheOthersPlayOn)
