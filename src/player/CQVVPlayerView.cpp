@@ -502,6 +502,10 @@ void CQVVPlayerView::OnPlay()
         PlayOrResume();
         return;
     }
+    // A video just opened is on its way to playing: Play (or a second press
+    // of it) asks for nothing more, neither the Open dialog nor another video.
+    if (m_nLoadSettled != m_nLoad)
+        return;
     emit PlayWanted();
 }
 

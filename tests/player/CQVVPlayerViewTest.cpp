@@ -638,8 +638,23 @@ TEST_F(PlayerViewPlayback, AVideoPausedAtItsStartStaysPausedOnItsFrame)
     TempFolder dir("qvv-view-paused-start");
     const std::string strTs = dir / "counted.ts";
     CopyToTransportStream(CountedClip(), strTs);
+    // Play pressed again while the video is on its way to playing asks for
+    // nothing more: before, it found no video chosen in the tree and put up
+    // the Open dialog over the starting video.
+    QWidget* pModalSeen = nullptr;
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        if (QWidget* pModal = QApplication::activeModalWidget()) {
+            pModalSeen = pModal;
+            pModal->close();
+        }
+    });
+    watch.start(20);
     TestDocument().OpenMediaFile(strTs);
-    ASSERT_TRUE(WaitUntil([&] { return EngineState(view) == libvlc_Playing; }));
+    Key(view, Qt::Key_Space);
+    ASSERT_TRUE(WaitUntil([&] { return IsPlaying(view); })) << StatePane().toStdString();
+    watch.stop();
+    EXPECT_EQ(pModalSeen, nullptr);
     Key(view, Qt::Key_Space);
     ASSERT_TRUE(WaitUntil([&] { return view.Frames().FrameShown() >= 0; }));
     const int nPaused = view.Frames().FrameShown();
@@ -679,7 +694,7 @@ TEST_F(PlayerViewPlayback, StepsWaitForTheIndexAndSayWhenThereIsNone)
     MakeSoundFile(strSound, 8);
     TestDocument().OpenMediaFile(strSound);
     ASSERT_TRUE(WaitUntil([&] { return view.Frames().GetIndexState() == CFrameReview::IndexState::Failed; }));
-    ASSERT_TRUE(WaitUntil([&] { return EngineState(view) == libvlc_Playing; }));
+    ASSERT_TRUE(WaitUntil([&] { return IsPlaying(view); })) << StatePane().toStdString();
     Key(view, Qt::Key_Space);
     ASSERT_TRUE(WaitUntil([] {
         return TimePane().endsWith(QStringLiteral("  frame numbers not available"));
