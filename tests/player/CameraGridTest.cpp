@@ -252,6 +252,34 @@ TEST(CameraGrid, CameraOutsideItsRecordingShowsNotRecording)
     EXPECT_TRUE(grid.Tile(0)->IdleText().isEmpty());
 }
 
+TEST(CameraGrid, ACameraWhoseRecordingBeginsLaterWaitsAtItsFirstFrameAndPlaysWhenTheClockGetsThere)
+{
+    ShownGrid shown;
+    CCameraGridView& grid = shown.grid;
+    constexpr std::int64_t nStart = 1'434'101'400'000;
+    grid.ShowCameras(QStringLiteral("Event L"), {{QStringLiteral("front"), ClipWithSubtitles(), nStart},
+                                                 {QStringLiteral("body"), ShortClip(), nStart + 2'500}});
+    // Before its recording begins: its idle panel, and behind it its video
+    // open and waiting at its first frame.
+    ASSERT_TRUE(WaitUntil([&] { return grid.Tile(1)->PreparedAt().has_value(); }));
+    EXPECT_EQ(*grid.Tile(1)->PreparedAt(), 0);
+    EXPECT_LT(grid.SharedTime(), nStart + 2'500);
+    EXPECT_EQ(grid.Tile(1)->IdleText(), QStringLiteral("not recording at this time"));
+    EXPECT_FALSE(grid.Tile(1)->IsRecording());
+    EXPECT_TRUE(Playing(grid, 0));
+    // From its start on it plays, its picture shown.
+    ASSERT_TRUE(WaitUntil([&] { return Playing(grid, 1); }));
+    EXPECT_GE(grid.SharedTime(), nStart + 2'500);
+    EXPECT_TRUE(grid.Tile(1)->IsRecording());
+    EXPECT_TRUE(grid.Tile(1)->IdleText().isEmpty());
+    EXPECT_FALSE(grid.Tile(1)->PreparedAt());
+    // Paused before its start, it waits at its first frame again.
+    grid.Pause();
+    grid.SeekTo(nStart + 500);
+    EXPECT_EQ(grid.Tile(1)->PreparedAt(), std::optional<std::int64_t>(0));
+    EXPECT_EQ(grid.Tile(1)->IdleText(), QStringLiteral("not recording at this time"));
+}
+
 TEST(CameraGrid, ACameraNameFromThePackageIsPlainTextInItsLabelAndTooltip)
 {
     ShownGrid shown;
