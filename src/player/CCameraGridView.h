@@ -29,10 +29,12 @@ class ParentFolder;
 //
 // The cameras start together: each is opened paused at its media time for
 // the shared time, and all are let go at once when every one of them shows
-// its picture. A timer then follows the shared clock: a camera whose
-// recording begins or ends is started or shown as not recording, one whose
-// file is gone shows its error, one that fell far behind the others is moved
-// back into step.
+// its picture; those whose recordings begin later are then opened paused at
+// their first frame behind their idle panels. A timer then follows the
+// shared clock: a camera whose recording begins is let go from where it
+// waited, one that ends is shown as not recording, one whose file is gone
+// shows its error; each playing camera keeps step by its pace (CCameraPace),
+// and one far off is moved.
 class CCameraGridView : public QWidget {
     Q_OBJECT
 
