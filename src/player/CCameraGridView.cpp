@@ -639,10 +639,12 @@ void CCameraGridView::Begin(std::size_t nCamera, std::int64_t nMedia)
     CCameraTile& tile = *m_arrTiles[nCamera];
     m_arrPaces[nCamera].Reset();
     const std::optional<std::int64_t> nReady = tile.PreparedAt();
-    if (m_bPlaying && m_bRunning && nReady && std::llabs(nMedia - *nReady) < kFarOffMs &&
-        tile.PlayPrepared()) {
-        ReportSync("camera %zu begins where it waited, %lld ms behind", nCamera,
-                   static_cast<long long>(nMedia - *nReady));
+    if (m_bPlaying && m_bRunning && nReady && std::llabs(nMedia - *nReady) < kFarOffMs) {
+        if (tile.PlayPrepared())
+            ReportSync("camera %zu begins where it waited, %lld ms behind", nCamera,
+                       static_cast<long long>(nMedia - *nReady));
+        // Else it is still opening: it is let go from its first frame the
+        // tick it waits there, sooner than a move would land.
         return;
     }
     ReportSync("camera %zu begins at media %lld", nCamera, static_cast<long long>(nMedia));
@@ -678,6 +680,12 @@ void CCameraGridView::KeepPace(std::int64_t nNow)
         CCameraTile& tile = *m_arrTiles[i];
         CCameraPace& pace = m_arrPaces[i];
         const std::optional<std::int64_t> nMedia = m_clock.MediaTimeAt(i, nNow);
+        if (!tile.IsRecording()) {
+            // Waiting for its recording (its engine may play on for a
+            // moment while it opens): not in step with anything yet.
+            pace.Reset();
+            continue;
+        }
         if (!tile.IsEnginePlaying()) {
             pace.Reset();
             // One that stands still while the others play (it was let go

@@ -274,6 +274,11 @@ int CCameraTile::Volume() const
     return m_pClient->GetVolume();
 }
 
+bool CCameraTile::IsHeard() const
+{
+    return m_bOpen && m_pClient->GetVolume() >= 0 && !m_pClient->IsMuted();
+}
+
 void CCameraTile::SetAudioChannel(int nChannel)
 {
     m_pClient->SetAudioChannel(nChannel);

@@ -78,6 +78,8 @@ class CCameraTile : public QFrame {
     void SetSoundOn(bool bOn);
     void SetVolume(int nVolume);
     int Volume() const;
+    // Whether its sound is heard now: a sound output that is not muted.
+    bool IsHeard() const;
     void SetAudioChannel(int nChannel);
     // The idle picture with "not recording at this time"; the video stays
     // open, paused, for when the shared time comes back into its recording.

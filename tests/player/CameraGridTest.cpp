@@ -280,6 +280,27 @@ TEST(CameraGrid, ACameraWhoseRecordingBeginsLaterWaitsAtItsFirstFrameAndPlaysWhe
     EXPECT_EQ(grid.Tile(1)->IdleText(), QStringLiteral("not recording at this time"));
 }
 
+TEST(CameraGrid, OnlyTheFocusedCameraIsHeard)
+{
+    UseNullSoundDevice();
+    ShownGrid shown;
+    CCameraGridView& grid = shown.grid;
+    grid.ShowCameras(QStringLiteral("Event S"), {{QStringLiteral("1"), ClipWithSubtitles(), std::nullopt},
+                                                 {QStringLiteral("2"), ClipWithSubtitles(), std::nullopt}});
+    // The sound outputs open with the first sound played, after the
+    // cameras were told which one is heard.
+    ASSERT_TRUE(WaitUntil([&] {
+        return Playing(grid, 0) && Playing(grid, 1) && grid.Tile(0)->Volume() >= 0 &&
+               grid.Tile(1)->Volume() >= 0;
+    }));
+    QTest::qWait(300);
+    EXPECT_TRUE(grid.Tile(0)->IsHeard());
+    EXPECT_FALSE(grid.Tile(1)->IsHeard());
+    grid.FocusCamera(1);
+    EXPECT_FALSE(grid.Tile(0)->IsHeard());
+    EXPECT_TRUE(grid.Tile(1)->IsHeard());
+}
+
 TEST(CameraGrid, ACameraNameFromThePackageIsPlainTextInItsLabelAndTooltip)
 {
     ShownGrid shown;
