@@ -24,8 +24,9 @@ namespace {
 
 const std::atomic<bool> g_bNeverClosing{false};
 
-// How often the grid follows the shared clock, and how often of those it
-// looks for a camera out of step or a file that is gone.
+// How often the grid follows the shared clock (and looks at each camera's
+// pace), and how often of those it looks for a camera that stands still
+// while the others play, or a file that is gone.
 constexpr int kTickMs = 100;
 constexpr int kDriftTicks = 20;
 constexpr int kFileTicks = 10;
