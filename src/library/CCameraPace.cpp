@@ -24,7 +24,10 @@ double CCameraPace::Factor() const
     const std::optional<double> fOffset = Offset();
     if (!fOffset || std::fabs(*fOffset) <= kInStepMs)
         return 1.0;
-    return 1.0 - std::clamp(*fOffset / kCatchUpMs, -kMostTrim, kMostTrim);
+    const double fTrim = std::clamp(*fOffset / kCatchUpMs, -kMostTrim, kMostTrim);
+    // At least one step: within a frame is in step, beyond it is not.
+    const double fSteps = std::max(1.0, std::round(std::fabs(fTrim) / kTrimStep));
+    return 1.0 - std::copysign(fSteps * kTrimStep, fTrim);
 }
 
 bool CCameraPace::IsFarOff() const

@@ -28,7 +28,8 @@ class CCameraPace {
     // The mean offset once a full second of looks was taken.
     std::optional<double> Offset() const;
     // The factor to play at: 1 while within kInStepMs, faster behind,
-    // slower ahead, at most kMostTrim either way.
+    // slower ahead, at most kMostTrim either way, in steps of kTrimStep
+    // (each change of an engine's rate costs it work, so it changes seldom).
     double Factor() const;
     // Whether the camera is too far off to be brought back by its pace.
     bool IsFarOff() const;
@@ -38,6 +39,7 @@ class CCameraPace {
     // An offset is made up within about this time.
     static constexpr double kCatchUpMs = 2000.0;
     static constexpr double kMostTrim = 0.2;
+    static constexpr double kTrimStep = 0.025;
     static constexpr double kFarOffMs = 2000.0;
 
   private:

@@ -30,9 +30,13 @@ TEST(CameraPace, FactorMakesUpTheMeanOffsetOfTheLastSecond)
         // The engine's quarter-second steps: a saw tooth whose mean counts.
         {{-80, 0, -80, 0}, 1.0, false},
         {{-150, -50, -150, -50}, 1.05, false},
-        // Behind plays faster, ahead slower, in proportion ...
+        // Behind plays faster, ahead slower, in proportion, in steps of
+        // 2.5 % (at least one) ...
         {{-200, -200, -200, -200}, 1.1, false},
         {{200, 200, 200, 200}, 0.9, false},
+        {{-230, -230, -230, -230}, 1.125, false},
+        {{-41, -41, -41, -41}, 1.025, false},
+        {{41, 41, 41, 41}, 0.975, false},
         // ... up to the most it may differ.
         {{-1500, -1500, -1500, -1500}, 1.2, false},
         {{1500, 1500, 1500, 1500}, 0.8, false},
