@@ -315,6 +315,7 @@ TEST(LibraryScan, AManyEventPackageKeepsItsOrderAndEachEventsOwnFindings)
     Lines expected;
     std::vector<UnreadableFolder> expectedUnreadable;
     std::vector<std::pair<std::string, std::string>> expectedLabels;
+    std::vector<std::pair<std::string, int>> expectedLogs;
     for (int i = 0; i < 300; ++i) {
         char szName[8];
         std::snprintf(szName, sizeof szName, "E%03d", i);
@@ -342,6 +343,14 @@ TEST(LibraryScan, AManyEventPackageKeepsItsOrderAndEachEventsOwnFindings)
             expected.push_back("    Video-1 ~/" + event + "/1/" + video);
             expectedLabels.emplace_back("~/" + event + "/1/" + video, std::string("L") + szName);
         }
+        if (i % 11 == 0) {
+            // An audit log with as many entries as the event's number.
+            std::string log = "<qvva>";
+            for (int n = 0; n < i; ++n)
+                log += "<entry action=\"ImportRE\" event=\"E\" dateTime=\"2015-06-01T17:00:00Z\"/>";
+            tree.File(event + "/log.qvva", log + "</qvva>");
+            expectedLogs.emplace_back("~/" + event + "/log.qvva", i);
+        }
         if (i % 7 == 0)
             expectedUnreadable.push_back(
                 {qvvtest::MakeDeepFile(tree.Folder(event + "/Deep"), 24, "D_20150612_1.ts"), ENAMETOOLONG});
@@ -358,6 +367,12 @@ TEST(LibraryScan, AManyEventPackageKeepsItsOrderAndEachEventsOwnFindings)
                 labels.emplace_back("~" + video->GetFullPath().substr(tree.Root().size()),
                                     video->GetAudioLeft());
     EXPECT_EQ(labels, expectedLabels);
+    std::vector<std::pair<std::string, int>> logs;
+    for (const auto& event : library)
+        if (!event->m_auditLogFile.m_strPath.empty())
+            logs.emplace_back("~" + event->m_auditLogFile.m_strPath.substr(tree.Root().size()),
+                              event->m_auditLogFile.m_log.GetEntryCount());
+    EXPECT_EQ(logs, expectedLogs);
     ASSERT_EQ(unreadable.size(), expectedUnreadable.size());
     for (std::size_t i = 0; i < unreadable.size(); ++i) {
         EXPECT_EQ(unreadable[i].strPath, expectedUnreadable[i].strPath) << i;
