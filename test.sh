@@ -74,12 +74,13 @@ cmake --build build-asan -j "$(nproc)"
 ) || status=1
 stage_done "AddressSanitizer and UndefinedBehaviorSanitizer (core, engine)"
 
-# Races: the engine layer and its tests under ThreadSanitizer. The engine's
-# own libraries are not built with it; tests/engine/tsan.supp says which
-# reports belong to them.
+# Races: the engine layer and its tests, and the library scan that shares a
+# package's events among threads, under ThreadSanitizer. The engine's own
+# libraries are not built with it; tests/engine/tsan.supp says which reports
+# belong to them.
 cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQVV_TSAN=ON -DQVV_BUILD_BENCHMARKS=OFF \
   >/dev/null
-cmake --build build-tsan -j "$(nproc)" --target test_engine
+cmake --build build-tsan -j "$(nproc)" --target test_engine test_library
 # One process for the whole suite: a process per test would load the engine
 # under the sanitizer 31 times.
 (
@@ -87,9 +88,9 @@ cmake --build build-tsan -j "$(nproc)" --target test_engine
   # X extension library unlocks a mutex it did not lock, which they report.
   unset __EGL_VENDOR_LIBRARY_FILENAMES
   export TSAN_OPTIONS=${TSAN_OPTIONS:-suppressions=$PWD/tests/engine/tsan.supp:halt_on_error=1:second_deadlock_stack=1}
-  timeout 1200 build-tsan/bin/test_engine
+  timeout 1200 build-tsan/bin/test_engine && timeout 600 build-tsan/bin/test_library
 ) || status=1
-stage_done "ThreadSanitizer (engine)"
+stage_done "ThreadSanitizer (engine, library)"
 
 # Fuzzing the readers of outside input, with clang and libFuzzer.
 if command -v clang++ >/dev/null; then

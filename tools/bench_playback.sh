@@ -17,10 +17,11 @@
 # Targets: processor time <= 1.0 x cvlc; first frame <= cvlc + 0.3 s, not
 # counting the start-up's fixed waits: the splash window fades in for 0.5 s
 # and out for 0.2 s before the main window shows.
-# Both use the engine's default video output on X11, and both draw the
-# picture at the same size: qvvplayer reports its video area when it ends,
-# and cvlc gets the zoom that makes its window the picture qvvplayer showed
-# in that area. qvvplayer's start includes the window and the library scan of
+# Both use the engine's default video output on X11, and both draw into an
+# area of the same size: qvvplayer reports its video area when it ends, and
+# cvlc draws into a window of that size (bench_video_area, --drawable-xid),
+# as the engine draws into the player's area: the same picture, the same bars
+# around it. qvvplayer's start includes the window and the library scan of
 # its folder.
 #
 # Usage: tools/bench_playback.sh [path/to/qvvplayer]
@@ -33,6 +34,7 @@ set -euo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)
 player=${1:-$root/build/bin/qvvplayer}
+area_window=$(dirname "$player")/bench_video_area
 seconds=${BENCH_SECONDS:-20}
 runs=${BENCH_RUNS:-3}
 
@@ -40,12 +42,15 @@ for tool in ffmpeg cvlc awk import; do
     command -v "$tool" >/dev/null || { echo "bench_playback: $tool is missing" >&2; exit 2; }
 done
 [[ -x $player ]] || { echo "bench_playback: $player is not built" >&2; exit 2; }
+[[ -x $area_window ]] || { echo "bench_playback: $area_window is not built" >&2; exit 2; }
 [[ -n ${DISPLAY:-} ]] || { echo "bench_playback: no DISPLAY" >&2; exit 2; }
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/qvv-bench-play-XXXXXX")
 pid=
+area_pid=
 cleanup() {
     [[ -n $pid ]] && kill "$pid" 2>/dev/null && wait "$pid" 2>/dev/null
+    [[ -n $area_pid ]] && kill "$area_pid" 2>/dev/null && wait "$area_pid" 2>/dev/null
     rm -rf "$work"
 }
 trap cleanup EXIT
@@ -133,10 +138,21 @@ for ((r = 1; r <= runs; r++)); do
             [[ $area =~ ^[0-9]+x[0-9]+$ ]] || { echo "bench_playback: the video area is not known; set BENCH_VIDEO_AREA" >&2; exit 1; }
             read -r notifications posted < <(sed -n 's/^qvvplayer: engine notifications \([0-9]*\), posted events \([0-9]*\)$/\1 \2/p' "$player_log" | tail -1) || true
         else
-            # The picture keeps its 16:9 shape inside the player's area (known
-            # from the first run, which is the player's): the zoom that fits it.
-            zoom=$(awk -v a="$area" 'BEGIN { split(a, s, "x"); zx = s[1] / 1280; zy = s[2] / 720; printf "%.4f", (zx < zy ? zx : zy) }')
-            measure cvlc --no-video-title-show --zoom="$zoom" "$recording"
+            # An area of the player's size (known from the first run, which
+            # is the player's), made anew for each run and gone before the
+            # next program starts.
+            "$area_window" "${area%x*}" "${area#*x}" >"$work/area" &
+            area_pid=$!
+            for ((i = 0; i < 50; i++)); do
+                [[ -s $work/area ]] && break
+                sleep 0.1
+            done
+            [[ -s $work/area ]] || { echo "bench_playback: no area window for cvlc" >&2; exit 1; }
+            measure cvlc --no-video-title-show --drawable-xid="$(cat "$work/area")" "$recording"
+            kill "$area_pid" 2>/dev/null || true
+            wait "$area_pid" 2>/dev/null || true
+            area_pid=
+            rm -f "$work/area"
             cvlcs_cpu+=("$cpu") cvlcs_first+=("$first_frame")
         fi
     done
@@ -146,7 +162,7 @@ cvlc_cpu=$(median "${cvlcs_cpu[@]}") cvlc_first=$(median "${cvlcs_first[@]}")
 
 echo "playback of a 1280x720 H.264 recording with sound, $seconds s after the first frame; medians of $runs run(s) each"
 echo "one look at the screen takes about ${look_time} s"
-echo "picture size: qvvplayer's video area $area, cvlc --zoom=$zoom"
+echo "video area of both: $area (qvvplayer's view; cvlc into a window of that size)"
 printf '%-10s %12s %14s   %s\n' program "cpu seconds" "first frame s" "(cpu seconds of each run)"
 printf '%-10s %12s %14s   %s\n' qvvplayer "$player_cpu" "$player_first" "${players_cpu[*]}"
 printf '%-10s %12s %14s   %s\n' cvlc "$cvlc_cpu" "$cvlc_first" "${cvlcs_cpu[*]}"

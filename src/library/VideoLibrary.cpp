@@ -1,15 +1,19 @@
 #include "library/VideoLibrary.h"
 
+#include "library/CEventScanner.h"
 #include "library/CJFile.h"
-#include "library/CMetadataReader.h"
 #include "library/CPath.h"
 
-#include <array>
+#include <algorithm>
+#include <atomic>
+#include <exception>
+#include <mutex>
+#include <thread>
+#include <unordered_set>
 #include <vector>
 
 namespace {
 
-constexpr const char* kAuditLogPattern = "*.qvva";
 constexpr const char* kAnyName = "*.*";
 
 // A base folder given with trailing separators (as a package's marker path
@@ -21,77 +25,80 @@ std::string WithoutTrailingSeparators(std::string folder)
     return folder;
 }
 
+// Below this many events one thread scans them all: starting another costs
+// more than it saves.
+constexpr std::size_t kEventsPerExtraThread = 64;
+// More threads than this gain nothing on a folder walk that soon waits on
+// the disk as much as on the processor.
+constexpr unsigned kMostThreads = 4;
+
+unsigned ThreadsFor(std::size_t nEvents)
+{
+    const unsigned nCores = std::max(1u, std::thread::hardware_concurrency());
+    const std::size_t nWanted = std::max<std::size_t>(1, nEvents / kEventsPerExtraThread);
+    return static_cast<unsigned>(std::min<std::size_t>({nWanted, nCores, kMostThreads}));
+}
+
+// Scans the events of one package on several threads, each with a scanner
+// of its own taking the next event not yet taken; the results keep the
+// events' listing order, and the folders that could not be read keep the
+// order in which a scan of one event after another would meet them.
 class LibraryScanner {
   public:
-    explicit LibraryScanner(std::string baseFolder) : m_baseFolder(std::move(baseFolder)), m_metadata(m_files)
+    explicit LibraryScanner(std::string baseFolder) : m_baseFolder(std::move(baseFolder))
     {
         m_files.SetBoundary(m_baseFolder);
     }
 
-    const std::vector<UnreadableFolder>& GetUnreadableFolders() const
+    void Scan(VideoLibrary& arrFolders, std::vector<UnreadableFolder>* pUnreadable)
     {
-        return m_files.GetUnreadableFolders();
-    }
-
-    void Scan(VideoLibrary& arrFolders)
-    {
-        for (const std::string& eventFolder :
-             m_files.FindDirectoryEntries(CPath::Join(m_baseFolder, kAnyName), CJFile::kAttrDirectory)) {
-            std::unique_ptr<ParentFolder> event = ScanEvent(eventFolder);
-            if (event)
-                arrFolders.Add(std::move(event));
+        const std::vector<std::string> eventFolders =
+            m_files.FindDirectoryEntries(CPath::Join(m_baseFolder, kAnyName), CJFile::kAttrDirectory);
+        std::vector<CEventScanner::Event> events(eventFolders.size());
+        std::atomic<std::size_t> nNext{0};
+        std::mutex failureLock;
+        std::exception_ptr failure; // the first exception a thread met, under failureLock
+        const auto scanEvents = [&] {
+            try {
+                CEventScanner scanner(m_baseFolder);
+                for (std::size_t i = nNext++; i < eventFolders.size(); i = nNext++)
+                    events[i] = scanner.Scan(eventFolders[i]);
+            } catch (...) {
+                nNext = eventFolders.size();
+                const std::lock_guard<std::mutex> lock(failureLock);
+                if (!failure)
+                    failure = std::current_exception();
+            }
+        };
+        {
+            std::vector<std::jthread> helpers;
+            for (unsigned n = 1; n < ThreadsFor(eventFolders.size()); ++n)
+                helpers.emplace_back(scanEvents);
+            scanEvents();
         }
+        if (failure)
+            std::rethrow_exception(failure);
+
+        std::vector<UnreadableFolder> unreadable = m_files.GetUnreadableFolders();
+        std::unordered_set<std::string> reported;
+        for (const UnreadableFolder& folder : unreadable)
+            reported.insert(folder.strPath);
+        for (CEventScanner::Event& event : events) {
+            if (event.folder)
+                arrFolders.Add(std::move(event.folder));
+            // Scanners of their own each report a folder once; the library
+            // reports it once, where it was first met.
+            for (UnreadableFolder& folder : event.unreadable)
+                if (reported.insert(folder.strPath).second)
+                    unreadable.push_back(std::move(folder));
+        }
+        if (pUnreadable != nullptr)
+            *pUnreadable = std::move(unreadable);
     }
 
   private:
-    std::vector<std::string> ListVideos(const std::string& folder)
-    {
-        std::vector<std::string> videos;
-        m_files.FindFilesForPatterns(folder, kVideoPatterns, CJFile::kMaskAll, videos);
-        return videos;
-    }
-
-    std::unique_ptr<CVideoDirectory> MakeDirectory(std::string path, std::vector<std::string> videos,
-                                                   const std::string& metadataFolder)
-    {
-        auto directory = std::make_unique<CVideoDirectory>(std::move(path));
-        directory->m_arrFiles.Reserve(static_cast<int>(videos.size()));
-        for (std::string& video : videos) {
-            auto file = std::make_unique<CVideoFile>(std::move(video));
-            file->LoadMetadata(metadataFolder, m_metadata);
-            directory->AddFile(std::move(file));
-        }
-        return directory;
-    }
-
-    // The event, or nullptr when it holds no video anywhere.
-    std::unique_ptr<ParentFolder> ScanEvent(const std::string& eventFolder)
-    {
-        auto event = std::make_unique<ParentFolder>();
-        std::vector<std::string> videos = ListVideos(eventFolder);
-        if (!videos.empty()) {
-            // A flat event: its sub-folders are not searched for videos.
-            event->AddDirectory(MakeDirectory(m_baseFolder, std::move(videos), eventFolder));
-        } else {
-            std::vector<std::string> cameraFolders;
-            m_files.FindFiles(CPath::Join(eventFolder, kAnyName), CJFile::kAttrDirectory, true,
-                              cameraFolders);
-            for (const std::string& cameraFolder : cameraFolders)
-                event->AddDirectory(MakeDirectory(cameraFolder, ListVideos(cameraFolder), cameraFolder));
-        }
-        if (event->m_arrDirectories.GetSize() == 0)
-            return nullptr;
-
-        std::vector<std::string> auditLogs;
-        m_files.FindFiles(CPath::Join(eventFolder, kAuditLogPattern), CJFile::kMaskAll, true, auditLogs);
-        if (!auditLogs.empty())
-            event->m_auditLogFile.Load(auditLogs.front());
-        return event;
-    }
-
     std::string m_baseFolder;
     CJFile m_files;
-    CMetadataReader m_metadata;
 };
 
 } // namespace
@@ -112,7 +119,5 @@ void LoadVideoLibrary(const std::string& baseFolder, VideoLibrary& arrFolders,
     // Events keep the order in which their folders are listed; the library is
     // never sorted by the events' addresses, which would carry no meaning.
     LibraryScanner scanner(WithoutTrailingSeparators(baseFolder));
-    scanner.Scan(arrFolders);
-    if (pUnreadable != nullptr)
-        *pUnreadable = scanner.GetUnreadableFolders();
+    scanner.Scan(arrFolders, pUnreadable);
 }

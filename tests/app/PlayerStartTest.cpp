@@ -15,6 +15,7 @@
 
 #include <chrono>
 #include <fstream>
+#include <string>
 #include <thread>
 
 extern char** environ;
@@ -130,6 +131,14 @@ class BackgroundProgram {
         return WIFEXITED(m_nStatus) ? WEXITSTATUS(m_nStatus) : -1;
     }
     void Signal(int nSignal) { ::kill(m_pid, nSignal); }
+    // How it ended, for a failure's message.
+    std::string Ending() const
+    {
+        if (!m_bEnded)
+            return "still running";
+        return WIFEXITED(m_nStatus) ? "exit status " + std::to_string(WEXITSTATUS(m_nStatus))
+                                    : "signal " + std::to_string(WTERMSIG(m_nStatus));
+    }
 
   private:
     pid_t m_pid = -1;
@@ -171,8 +180,8 @@ TEST(PlayerStart, RunsOnTheDemoPackageRaisesForASecondStartAndEndsCleanly)
 
     // A second start asks the first to come to the front and ends.
     BackgroundProgram second({kPlayer});
-    EXPECT_EQ(second.WaitForEnd(30s), 0);
-    EXPECT_TRUE(first.Running());
+    EXPECT_EQ(second.WaitForEnd(30s), 0) << second.Ending();
+    EXPECT_TRUE(first.Running()) << first.Ending();
 
     first.Signal(SIGTERM);
     EXPECT_EQ(first.WaitForEnd(30s), 0);

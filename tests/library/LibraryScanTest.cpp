@@ -305,3 +305,77 @@ TEST(LibraryScan, ARescanReplacesTheLibrary)
 }
 
 } // namespace
+
+TEST(LibraryScan, AManyEventPackageKeepsItsOrderAndEachEventsOwnFindings)
+{
+    // Enough events for the scan to share them out among threads: each event
+    // must still get its own videos and labels, in listing order, and the
+    // folders that cannot be read must come in the order they are met.
+    TempFolder tree;
+    Lines expected;
+    std::vector<UnreadableFolder> expectedUnreadable;
+    std::vector<std::pair<std::string, std::string>> expectedLabels;
+    std::vector<std::pair<std::string, int>> expectedLogs;
+    for (int i = 0; i < 300; ++i) {
+        char szName[8];
+        std::snprintf(szName, sizeof szName, "E%03d", i);
+        const std::string event = std::string("pkg/") + szName;
+        const std::string video = std::string(szName) + "_20150612_1.ts";
+        if (i % 5 == 4) {
+            tree.File(event + "/notes.txt"); // no video: left out
+            continue;
+        }
+        expected.push_back(std::string(szName) + " / Imported On: 2015-06-12");
+        if (i % 3 == 0) {
+            // Flat: the event's own metadata file names its microphones.
+            tree.File(event + "/" + video);
+            tree.File(event + "/m.xml", "<m><stream num=\"" + std::string(1, szName[3]) +
+                                            "\" audio-left=\"L" + szName + "\"/></m>");
+            // The camera's number is the last character of the folder's name.
+            expected.push_back("  Camera " + std::string(1, szName[3]) + " [" + szName + "] ~/pkg");
+            expected.push_back("    Video-1 ~/" + event + "/" + video);
+            expectedLabels.emplace_back("~/" + event + "/" + video, std::string("L") + szName);
+        } else {
+            tree.File(event + "/1/" + video);
+            tree.File(event + "/1/m.xml",
+                      std::string("<m><stream num=\"1\" audio-left=\"L") + szName + "\"/></m>");
+            expected.push_back("  Camera 1 [1] ~/" + event + "/1");
+            expected.push_back("    Video-1 ~/" + event + "/1/" + video);
+            expectedLabels.emplace_back("~/" + event + "/1/" + video, std::string("L") + szName);
+        }
+        if (i % 11 == 0) {
+            // An audit log with as many entries as the event's number.
+            std::string log = "<qvva>";
+            for (int n = 0; n < i; ++n)
+                log += "<entry action=\"ImportRE\" event=\"E\" dateTime=\"2015-06-01T17:00:00Z\"/>";
+            tree.File(event + "/log.qvva", log + "</qvva>");
+            expectedLogs.emplace_back("~/" + event + "/log.qvva", i);
+        }
+        if (i % 7 == 0)
+            expectedUnreadable.push_back(
+                {qvvtest::MakeDeepFile(tree.Folder(event + "/Deep"), 24, "D_20150612_1.ts"), ENAMETOOLONG});
+    }
+
+    VideoLibrary library;
+    std::vector<UnreadableFolder> unreadable;
+    LoadVideoLibrary(tree.Path("pkg"), library, &unreadable);
+    EXPECT_EQ(Describe(tree, library), expected);
+    std::vector<std::pair<std::string, std::string>> labels;
+    for (const auto& event : library)
+        for (const auto& directory : event->m_arrDirectories)
+            for (const auto& video : directory->m_arrFiles)
+                labels.emplace_back("~" + video->GetFullPath().substr(tree.Root().size()),
+                                    video->GetAudioLeft());
+    EXPECT_EQ(labels, expectedLabels);
+    std::vector<std::pair<std::string, int>> logs;
+    for (const auto& event : library)
+        if (!event->m_auditLogFile.m_strPath.empty())
+            logs.emplace_back("~" + event->m_auditLogFile.m_strPath.substr(tree.Root().size()),
+                              event->m_auditLogFile.m_log.GetEntryCount());
+    EXPECT_EQ(logs, expectedLogs);
+    ASSERT_EQ(unreadable.size(), expectedUnreadable.size());
+    for (std::size_t i = 0; i < unreadable.size(); ++i) {
+        EXPECT_EQ(unreadable[i].strPath, expectedUnreadable[i].strPath) << i;
+        EXPECT_EQ(unreadable[i].nError, expectedUnreadable[i].nError) << i;
+    }
+}

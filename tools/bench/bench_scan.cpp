@@ -1,7 +1,7 @@
 // Times the recording-library scan of a large generated package against a
 // plain recursive listing of the same tree by `find`, in the same run, and
 // prints both times, their ratio and the scan's peak memory. The ratio of
-// processor times (the scan's thread against `find`'s user and system time)
+// processor times (the scan's threads against `find`'s user and system time)
 // is printed beside it: on a busy machine it moves less than the wall-clock
 // one, which carries the verdict.
 //
@@ -117,10 +117,11 @@ struct ScanCounts {
     int events = 0, cameras = 0, videos = 0;
 };
 
-double ThreadProcessorSeconds()
+// Every thread of this process: the scan may use several.
+double ProcessorSeconds()
 {
     timespec now{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
     return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
 }
 
@@ -132,11 +133,11 @@ double Seconds(const timeval& time)
 double TimeScan(const std::string& root, ScanCounts& counts, double& processorSeconds)
 {
     VideoLibrary library;
-    const double processorStart = ThreadProcessorSeconds();
+    const double processorStart = ProcessorSeconds();
     const Clock::time_point start = Clock::now();
     LoadVideoLibrary(root, library);
     const double seconds = SecondsSince(start);
-    processorSeconds = ThreadProcessorSeconds() - processorStart;
+    processorSeconds = ProcessorSeconds() - processorStart;
     counts = {};
     for (const auto& event : library) {
         ++counts.events;
