@@ -23,6 +23,11 @@
 #   BENCH_CAMERAS    number of cameras (default 4; 9 for the 3 x 3 figures)
 #   BENCH_SECONDS    seconds of playback sampled (default 60)
 #   BENCH_SEEKS      random seeks (default 10)
+#   BENCH_NO_CVLC=1  leave out the processor time (and its cvlc run)
+#   QVV_REPORT_SYNC=1  also keep, in bench_multicam_sync.log of the current
+#                    folder, how each camera stood against the shared clock:
+#                    its engine time whenever it changed, its starts and moves,
+#                    and what the screen showed at each look
 #   BENCH_ALIGN_ON_START=1  give the grid no clock times (the labels' "clock
 #                    unknown: aligned on start"); the media times then are
 #                    what has to agree
@@ -102,39 +107,45 @@ echo "the grid: start, $seconds s of playback, $seeks seeks..."
 env HOME="$work" "${as_user[@]}" "$driver" "$seconds" "$seeks" "${clips[@]}" >"$work/grid.txt" 2>"$work/grid.err" ||
     { cat "$work/grid.err" >&2; exit 1; }
 cat "$work/grid.txt"
+[[ -n ${QVV_REPORT_SYNC:-} ]] && cp "$work/grid.err" bench_multicam_sync.log
 
 picture=$(sed -n 's/^picture \([0-9]*x[0-9]*\) .*/\1/p' "$work/grid.txt")
 zoom=$(awk -v a="$picture" 'BEGIN { split(a, s, "x"); printf "%.4f", s[1] / 1280 }')
 grid_cpu=$(sed -n 's/^cpu \([0-9.]*\) over.*/\1/p' "$work/grid.txt")
 
-echo "$cameras cvlc at --zoom=$zoom for $seconds s..."
-pids=()
-for clip in "${clips[@]}"; do
-    env HOME="$work" "${as_user[@]}" cvlc --no-video-title-show --zoom="$zoom" "$clip" >/dev/null 2>&1 &
-    pids+=($!)
-done
-# The same start-up is left out for them as for the grid: the count begins
-# once they play.
-sleep 3
-declare -A begin
-for p in "${pids[@]}"; do begin[$p]=$(cpu_seconds "$p"); done
-sleep "$seconds"
 cvlc_cpu=0
-for p in "${pids[@]}"; do
-    cvlc_cpu=$(awk -v s="$cvlc_cpu" -v a="${begin[$p]}" -v b="$(cpu_seconds "$p")" 'BEGIN { printf "%.2f", s + b - a }')
-    kill "$p" 2>/dev/null || true
-done
-# Only the players: a private Xvfb is a child of this script too.
-for p in "${pids[@]}"; do wait "$p" 2>/dev/null || true; done
-pids=()
+if [[ -z ${BENCH_NO_CVLC:-} ]]; then
+    echo "$cameras cvlc at --zoom=$zoom for $seconds s..."
+    pids=()
+    for clip in "${clips[@]}"; do
+        env HOME="$work" "${as_user[@]}" cvlc --no-video-title-show --zoom="$zoom" "$clip" >/dev/null 2>&1 &
+        pids+=($!)
+    done
+    # The same start-up is left out for them as for the grid: the count begins
+    # once they play.
+    sleep 3
+    declare -A begin
+    for p in "${pids[@]}"; do begin[$p]=$(cpu_seconds "$p"); done
+    sleep "$seconds"
+    cvlc_cpu=0
+    for p in "${pids[@]}"; do
+        cvlc_cpu=$(awk -v s="$cvlc_cpu" -v a="${begin[$p]}" -v b="$(cpu_seconds "$p")" 'BEGIN { printf "%.2f", s + b - a }')
+        kill "$p" 2>/dev/null || true
+    done
+    # Only the players: a private Xvfb is a child of this script too.
+    for p in "${pids[@]}"; do wait "$p" 2>/dev/null || true; done
+    pids=()
+fi
 
 echo
 echo "cameras side by side: $cameras clips, 1280x720 at 25 fps, starts 0..3 s apart, picture $picture each"
-awk -v g="$grid_cpu" -v c="$cvlc_cpu" 'BEGIN {
+[[ -n ${BENCH_NO_CVLC:-} ]] || awk -v g="$grid_cpu" -v c="$cvlc_cpu" 'BEGIN {
     printf "processor time: grid %.2f s, %s cvlc together %.2f s, ratio %.2f (target <= 1.10)\n", g, "'"$cameras"'", c, g / c
 }'
 sed -n 's/^start one \([0-9.-]*\) all \([0-9.-]*\)$/\1 \2/p' "$work/grid.txt" | awk '{
-    printf "start to every picture on screen: one camera %.2f s, all %.2f s, ratio %.2f (target <= 1.50)\n", $1, $2, $2 / $1 }'
+    printf "start to every camera on screen as due (its picture, or its idle panel before its recording begins): one camera %.2f s, all %.2f s, ratio %.2f (target <= 1.50)\n", $1, $2, $2 / $1 }'
+sed -n "s/^late camera's first picture \([0-9.-]*\) ms.*/\1/p" "$work/grid.txt" | awk '{
+    printf "later-starting cameras: first picture %d ms after the clock reached their start (largest, median of 3)\n", $1 }'
 which=clock
 grep -q 'clock aligned-on-start' "$work/grid.txt" && which=media
 awk -v which="$which" '

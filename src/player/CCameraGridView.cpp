@@ -17,23 +17,52 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdarg>
+#include <cstdio>
 
 namespace {
 
 const std::atomic<bool> g_bNeverClosing{false};
 
-// How often the grid follows the shared clock, and how often of those it
-// looks for a camera out of step or a file that is gone.
+// How often the grid follows the shared clock (and looks at each camera's
+// pace), and how often of those it looks for a camera that stands still
+// while the others play, or a file that is gone.
 constexpr int kTickMs = 100;
 constexpr int kDriftTicks = 20;
 constexpr int kFileTicks = 10;
-// The engine tells its time in steps of about a quarter second, so only a
-// camera further off than that is moved back into step.
-constexpr std::int64_t kDriftLimitMs = 400;
+// A waiting camera further behind than this is moved rather than let go
+// where it waited.
+constexpr std::int64_t kFarOffMs = 2000;
 // The longest the cameras are waited for before they are let go anyway.
 constexpr qint64 kStartWaitMs = 5000;
 // Height of the line under each camera's part of a grid snapshot.
 constexpr int kSnapshotCaption = 28;
+
+// With QVV_REPORT_SYNC set, how the cameras keep step is written on standard
+// error: each camera's engine time against the shared clock whenever it
+// changes, each start and each move back into step, for the multi-camera
+// benchmark to say where the drift comes from.
+bool IsSyncReported()
+{
+    static const bool bReport = std::getenv("QVV_REPORT_SYNC") != nullptr;
+    return bReport;
+}
+
+void ReportSync(const char* pFormat, ...) __attribute__((format(printf, 1, 2)));
+void ReportSync(const char* pFormat, ...)
+{
+    if (!IsSyncReported())
+        return;
+    static QElapsedTimer since;
+    if (!since.isValid())
+        since.start();
+    std::fprintf(stderr, "sync: %6lld ms: ", static_cast<long long>(since.elapsed()));
+    va_list arguments;
+    va_start(arguments, pFormat);
+    std::vfprintf(stderr, pFormat, arguments);
+    va_end(arguments);
+    std::fputc('\n', stderr);
+}
 
 QString MediaTimeText(std::int64_t nMs)
 {
@@ -102,6 +131,7 @@ std::vector<CCameraGridView::Camera> CCameraGridView::CamerasOf(const ParentFold
 void CCameraGridView::ShowCameras(const QString& strEvent, std::vector<Camera> arrCameras)
 {
     CloseCameras();
+    ReportSync("showing %zu cameras", arrCameras.size());
     m_strEvent = strEvent;
     m_arrCameras = std::move(arrCameras);
     std::vector<CCameraClock::Camera> arrTimes;
@@ -146,6 +176,7 @@ void CCameraGridView::CloseCameras()
     for (CCameraTile* pTile : m_arrTiles)
         delete pTile;
     m_arrTiles.clear();
+    m_arrPaces.clear();
     m_arrCameras.clear();
     m_clock = CCameraClock();
 }
@@ -202,10 +233,21 @@ void CCameraGridView::MoveTo(std::int64_t nShared, bool bPlay)
     if (IsEndKnown())
         nShared = std::min(nShared, m_clock.End());
     Anchor(nShared);
+    ReportSync("move to %+lld ms, %s", static_cast<long long>(nShared - m_clock.Begin()),
+               bPlay ? "playing" : "paused");
+    ++m_nMoves;
+    m_bPrepareLater = false;
+    m_arrPaces.assign(m_arrTiles.size(), CCameraPace());
     for (std::size_t i = 0; i < m_arrTiles.size(); ++i) {
         const std::optional<std::int64_t> nMedia = m_clock.MediaTimeAt(i, m_nAnchor);
         if (nMedia)
             m_arrTiles[i]->Go(*nMedia, false, !bPlay);
+        else if (!bPlay && m_nAnchor < m_clock.SharedTimeOf(i, 0))
+            // Its recording begins later: it waits at its first frame, so
+            // that it shows at once when the clock gets there (playing,
+            // once the others were let go: opened beside them it would
+            // hold up their start).
+            m_arrTiles[i]->Prepare(0);
         else
             m_arrTiles[i]->ShowNotRecording();
     }
@@ -230,9 +272,35 @@ void CCameraGridView::LetGoWhenReady()
     if (!bReady && m_startWait.elapsed() < kStartWaitMs)
         return;
     m_bStarting = false;
+    m_arrPaces.assign(m_arrTiles.size(), CCameraPace());
+    ReportSync("let go after %lld ms (%s)", static_cast<long long>(m_startWait.elapsed()),
+               bReady ? "all ready" : "waited too long");
+    for (std::size_t i = 0; i < m_arrTiles.size(); ++i)
+        if (m_arrTiles[i]->IsRecording())
+            ReportSync(
+                "camera %zu stands %+lld ms from the clock", i,
+                static_cast<long long>(m_clock.SharedTimeOf(i, m_arrTiles[i]->EngineTime()) - m_nAnchor));
     for (CCameraTile* pTile : m_arrTiles)
         pTile->SetPlaying(true);
     SetRunning(true);
+    m_bPrepareLater = true;
+}
+
+void CCameraGridView::PrepareLaterCameras()
+{
+    // Only once every camera let go plays on from where it was let go: an
+    // engine opened beside them would hold up their first pictures.
+    for (std::size_t i = 0; i < m_arrTiles.size(); ++i) {
+        const CCameraTile& tile = *m_arrTiles[i];
+        const std::optional<std::int64_t> nFrom = m_clock.MediaTimeAt(i, m_nAnchor);
+        if (tile.IsRecording() && nFrom && (!tile.IsEnginePlaying() || tile.EngineTime() <= *nFrom))
+            return;
+    }
+    m_bPrepareLater = false;
+    const std::int64_t nNow = SharedTime();
+    for (std::size_t i = 0; i < m_arrTiles.size(); ++i)
+        if (!m_arrTiles[i]->IsRecording() && nNow < m_clock.SharedTimeOf(i, 0))
+            m_arrTiles[i]->Prepare(0);
 }
 
 // ---------------------------------------------------------------------------
@@ -401,6 +469,7 @@ void CCameraGridView::ShiftFocused(int nFrames)
     // The shifted camera moves to its new media time; the others stay.
     const std::int64_t nShared = SharedTime();
     const std::optional<std::int64_t> nMedia = m_clock.MediaTimeAt(nCamera, nShared);
+    m_arrPaces[nCamera].Reset();
     if (nMedia)
         m_arrTiles[nCamera]->Go(*nMedia, m_bPlaying && m_bRunning);
     else
@@ -509,6 +578,8 @@ void CCameraGridView::OnTick()
     ++m_nTicks;
     if (m_bStarting)
         LetGoWhenReady();
+    else if (m_bPrepareLater && m_bRunning)
+        PrepareLaterCameras();
     const std::int64_t nNow = SharedTime();
     if (m_bRunning && IsEndKnown() && nNow >= m_clock.End()) {
         // The last camera ended: the grid stands still on its last moment.
@@ -534,37 +605,115 @@ void CCameraGridView::OnTick()
         if (!nMedia) {
             if (tile.IsRecording() || tile.IdleText().isEmpty())
                 tile.ShowNotRecording();
+            else if (m_bRunning)
+                BeginOnTime(i, nNow);
         } else if (!tile.IsRecording() && !m_bStarting) {
             // A recording that begins now, or the next file of one whose
             // file just ended, at the shared clock's time.
-            tile.Go(*nMedia, m_bPlaying && m_bRunning);
+            Begin(i, *nMedia);
         }
     }
-    if (m_bRunning && m_nTicks % kDriftTicks == 0) {
-        // A camera far off the focused one (or the first one playing) is
-        // moved back into step.
-        std::optional<std::int64_t> nReference;
-        for (std::size_t i : {static_cast<std::size_t>(m_nFocused), std::size_t{0}})
-            if (!nReference && i < m_arrTiles.size() && m_arrTiles[i]->IsEnginePlaying())
-                nReference = m_clock.SharedTimeOf(i, m_arrTiles[i]->EngineTime());
-        for (std::size_t i = 0; nReference && i < m_arrTiles.size(); ++i) {
-            CCameraTile& tile = *m_arrTiles[i];
-            if (!tile.IsEnginePlaying()) {
-                // One that stands still while the others play (it was let
-                // go before it could show its picture) is started where the
-                // others are.
-                const std::optional<std::int64_t> nMedia = m_clock.MediaTimeAt(i, *nReference);
-                if (tile.IsRecording() && tile.HasShownMedia() && nMedia)
-                    tile.Go(*nMedia, true);
-                continue;
-            }
-            const std::int64_t nOff = m_clock.SharedTimeOf(i, tile.EngineTime()) - *nReference;
-            const std::optional<std::int64_t> nMedia = m_clock.MediaTimeAt(i, *nReference);
-            if (std::llabs(nOff) > kDriftLimitMs && nMedia)
-                tile.Go(*nMedia, true);
-        }
-    }
+    if (m_bRunning)
+        KeepPace(nNow);
+    if (IsSyncReported())
+        ReportEngineTimes(nNow);
     RefreshCaptions();
+}
+
+void CCameraGridView::ReportEngineTimes(std::int64_t nNow)
+{
+    m_arrReportedTimes.resize(m_arrTiles.size(), -1);
+    for (std::size_t i = 0; i < m_arrTiles.size(); ++i) {
+        const CCameraTile& tile = *m_arrTiles[i];
+        const std::int64_t nEngine = tile.IsEnginePlaying() ? tile.EngineTime() : -1;
+        if (nEngine == m_arrReportedTimes[i])
+            continue;
+        m_arrReportedTimes[i] = nEngine;
+        if (nEngine >= 0 && m_bRunning)
+            ReportSync("camera %zu engine %+lld ms from the clock", i,
+                       static_cast<long long>(m_clock.SharedTimeOf(i, nEngine) - nNow));
+    }
+}
+
+void CCameraGridView::Begin(std::size_t nCamera, std::int64_t nMedia)
+{
+    CCameraTile& tile = *m_arrTiles[nCamera];
+    m_arrPaces[nCamera].Reset();
+    const std::optional<std::int64_t> nReady = tile.PreparedAt();
+    if (m_bPlaying && m_bRunning && nReady && std::llabs(nMedia - *nReady) < kFarOffMs) {
+        if (tile.PlayPrepared())
+            ReportSync("camera %zu begins where it waited, %lld ms behind", nCamera,
+                       static_cast<long long>(nMedia - *nReady));
+        // Else it is still opening: it is let go from its first frame the
+        // tick it waits there, sooner than a move would land.
+        return;
+    }
+    ReportSync("camera %zu begins at media %lld", nCamera, static_cast<long long>(nMedia));
+    tile.Go(nMedia, m_bPlaying && m_bRunning);
+}
+
+void CCameraGridView::BeginOnTime(std::size_t nCamera, std::int64_t nNow)
+{
+    // A camera waiting at its first frame whose recording begins before the
+    // next tick is let go at that moment, not up to a tick late.
+    const std::optional<std::int64_t> nReady = m_arrTiles[nCamera]->PreparedAt();
+    if (!nReady || !m_bPlaying)
+        return;
+    const std::int64_t nDue = m_clock.SharedTimeOf(nCamera, *nReady) - nNow;
+    if (nDue <= 0 || nDue > static_cast<std::int64_t>(kTickMs * m_fRate))
+        return;
+    const std::uint64_t nMove = m_nMoves;
+    CCameraTile* pTile = m_arrTiles[nCamera];
+    QTimer::singleShot(static_cast<int>(static_cast<double>(nDue) / m_fRate), Qt::PreciseTimer, pTile,
+                       [this, nCamera, nMove, pTile] {
+                           if (nMove != m_nMoves || !m_bRunning || pTile->IsRecording())
+                               return;
+                           const std::optional<std::int64_t> nMedia =
+                               m_clock.MediaTimeAt(nCamera, SharedTime());
+                           if (nMedia)
+                               Begin(nCamera, *nMedia);
+                       });
+}
+
+void CCameraGridView::KeepPace(std::int64_t nNow)
+{
+    for (std::size_t i = 0; i < m_arrTiles.size(); ++i) {
+        CCameraTile& tile = *m_arrTiles[i];
+        CCameraPace& pace = m_arrPaces[i];
+        const std::optional<std::int64_t> nMedia = m_clock.MediaTimeAt(i, nNow);
+        if (!tile.IsRecording()) {
+            // Waiting for its recording (its engine may play on for a
+            // moment while it opens): not in step with anything yet.
+            pace.Reset();
+            continue;
+        }
+        if (!tile.IsEnginePlaying()) {
+            pace.Reset();
+            // One that stands still while the others play (it was let go
+            // before it could show its picture) is started where the clock
+            // is.
+            if (m_nTicks % kDriftTicks == 0 && tile.IsRecording() && tile.HasShownMedia() && nMedia) {
+                ReportSync("camera %zu stood still: started at media %lld", i,
+                           static_cast<long long>(*nMedia));
+                tile.Go(*nMedia, true);
+            }
+            continue;
+        }
+        pace.Look(m_clock.SharedTimeOf(i, tile.EngineTime()) - nNow);
+        if (pace.IsFarOff() && nMedia) {
+            // Too far to catch up by its pace (it stalled): it is moved, and
+            // its pace makes up for where the move lands.
+            ReportSync("camera %zu off by %+.0f ms: moved to media %lld", i, *pace.Offset(),
+                       static_cast<long long>(*nMedia));
+            pace.Reset();
+            tile.Go(*nMedia, true);
+            continue;
+        }
+        const double fFactor = pace.Factor();
+        if (IsSyncReported() && pace.Offset() && m_nTicks % 10 == 0)
+            ReportSync("camera %zu pace %.3f for %+.0f ms", i, fFactor, *pace.Offset());
+        tile.SetPaceFactor(fFactor);
+    }
 }
 
 void CCameraGridView::RefreshCaptions()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "library/CCameraClock.h"
+#include "library/CCameraPace.h"
 #include "library/CRecordingChain.h"
 
 #include <QElapsedTimer>
@@ -28,10 +29,12 @@ class ParentFolder;
 //
 // The cameras start together: each is opened paused at its media time for
 // the shared time, and all are let go at once when every one of them shows
-// its picture. A timer then follows the shared clock: a camera whose
-// recording begins or ends is started or shown as not recording, one whose
-// file is gone shows its error, one that fell far behind the others is moved
-// back into step.
+// its picture; those whose recordings begin later are then opened paused at
+// their first frame behind their idle panels. A timer then follows the
+// shared clock: a camera whose recording begins is let go from where it
+// waited, one that ends is shown as not recording, one whose file is gone
+// shows its error; each playing camera keeps step by its pace (CCameraPace),
+// and one far off is moved.
 class CCameraGridView : public QWidget {
     Q_OBJECT
 
@@ -135,7 +138,21 @@ class CCameraGridView : public QWidget {
     // cameras are first brought there paused and let go together.
     void MoveTo(std::int64_t nShared, bool bPlay);
     void LetGoWhenReady();
+    // Makes the cameras whose recordings begin later wait at their first
+    // frame, once the cameras let go play.
+    void PrepareLaterCameras();
     void OnTick();
+    // Starts a camera whose recording begins at the shared time (nMedia
+    // into it): from where it waited when it was made ready, else moved.
+    void Begin(std::size_t nCamera, std::int64_t nMedia);
+    // Lets a waiting camera go at the moment its recording begins, when
+    // that comes before the next tick.
+    void BeginOnTime(std::size_t nCamera, std::int64_t nNow);
+    // Each playing camera's pace on the clock, and a move for one far off.
+    void KeepPace(std::int64_t nNow);
+    // QVV_REPORT_SYNC: each camera's engine time against the clock, when
+    // it changed.
+    void ReportEngineTimes(std::int64_t nNow);
     void OnTileChanged(CCameraTile* pTile);
     void RefreshCaptions();
     QString CaptionOf(std::size_t nCamera, std::int64_t nShared) const;
@@ -172,5 +189,13 @@ class CCameraGridView : public QWidget {
     QElapsedTimer m_startWait;
     float m_fRate = 1.0f;
     int m_nTicks = 0;
+    // Counts the moves: a start timed before a move is not made after it.
+    std::uint64_t m_nMoves = 0;
+    // Cameras that begin later are still to be made ready.
+    bool m_bPrepareLater = false;
+    // One per camera (UI thread).
+    std::vector<CCameraPace> m_arrPaces;
+    // The engine times last reported (QVV_REPORT_SYNC).
+    std::vector<std::int64_t> m_arrReportedTimes;
     QTimer m_tick;
 };

@@ -124,6 +124,8 @@ void CCameraTile::Go(std::int64_t nMediaMs, bool bPlay, bool bExact)
 {
     if (m_bFailed)
         return;
+    m_nPreparedMs.reset();
+    SetPaceFactor(1.0);
     m_bNotRecording = false;
     m_nStillMs = bPlay || !bExact ? std::nullopt : std::optional<std::int64_t>(nMediaMs);
     const std::size_t nFile = FileAt(nMediaMs);
@@ -155,6 +157,29 @@ void CCameraTile::Go(std::int64_t nMediaMs, bool bPlay, bool bExact)
     }
     m_pClient->CurrentTime(static_cast<std::int64_t>(nMediaMs));
     m_pClient->SetPause(!bPlay);
+}
+
+void CCameraTile::Prepare(std::int64_t nMediaMs)
+{
+    if (m_bFailed || (m_nPreparedMs == nMediaMs && m_bOpen))
+        return;
+    Go(nMediaMs, false, false);
+    ShowNotRecording();
+    if (m_bOpen)
+        m_nPreparedMs = nMediaMs;
+}
+
+bool CCameraTile::PlayPrepared()
+{
+    if (!m_nPreparedMs || m_bFailed || !m_bOpen || !m_bShown || m_pClient->State() != PlayerState::Paused)
+        return false;
+    m_nPreparedMs.reset();
+    m_bNotRecording = false;
+    m_bPauseOnPlay = false;
+    m_nStillMs.reset();
+    ShowPicture(true);
+    m_pClient->SetPause(false);
+    return true;
 }
 
 void CCameraTile::SetPlaying(bool bPlay)
@@ -220,7 +245,17 @@ std::optional<std::int64_t> CCameraTile::NeighbourFrameMs(std::int64_t nMediaMs,
 void CCameraTile::SetRate(float fRate)
 {
     m_fRate = fRate;
+    m_fPace = 1.0;
     m_pClient->Rate(fRate);
+}
+
+void CCameraTile::SetPaceFactor(double fFactor)
+{
+    if (fFactor == m_fPace)
+        return;
+    m_fPace = fFactor;
+    if (m_bOpen)
+        m_pClient->Rate(static_cast<float>(m_fRate * fFactor));
 }
 
 void CCameraTile::SetSoundOn(bool bOn)
@@ -237,6 +272,11 @@ void CCameraTile::SetVolume(int nVolume)
 int CCameraTile::Volume() const
 {
     return m_pClient->GetVolume();
+}
+
+bool CCameraTile::IsHeard() const
+{
+    return m_bOpen && m_pClient->GetVolume() >= 0 && !m_pClient->IsMuted();
 }
 
 void CCameraTile::SetAudioChannel(int nChannel)
@@ -265,6 +305,7 @@ void CCameraTile::Fail(const QString& strReason)
     m_pClient->Stop();
     m_bOpen = false;
     m_nStillMs.reset();
+    m_nPreparedMs.reset();
     m_pFrames->Unload();
     m_wndIdle->SetText(
         QStringLiteral("Unable to play %1\n%2")
@@ -279,6 +320,7 @@ void CCameraTile::Close()
     m_pClient->Stop();
     m_bOpen = false;
     m_nStillMs.reset();
+    m_nPreparedMs.reset();
     m_pFrames->Leave();
 }
 
@@ -379,8 +421,8 @@ void CCameraTile::OnEngineEvents(unsigned nCodes)
         emit Changed(this);
     }
     if (marked(1u << PLAYER_PLAYING)) {
-        if (m_fRate != 1.0f)
-            m_pClient->Rate(m_fRate);
+        if (m_fRate != 1.0f || m_fPace != 1.0)
+            m_pClient->Rate(static_cast<float>(m_fRate * m_fPace));
         if (m_nSeekOnPlay) {
             m_pClient->CurrentTime(static_cast<std::int64_t>(*m_nSeekOnPlay));
             m_nSeekOnPlay.reset();

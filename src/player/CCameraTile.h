@@ -55,15 +55,31 @@ class CCameraTile : public QFrame {
     // bExact false: a still only until the grid lets every camera go, with
     // no frame decoded for it (the exact frame already on screen stays).
     void Go(std::int64_t nMediaMs, bool bPlay, bool bExact = true);
+    // Opens the camera (or moves it) paused at the media time behind its
+    // idle panel with "not recording at this time", ready to play at once
+    // when the shared clock reaches that time.
+    void Prepare(std::int64_t nMediaMs);
+    // The media time a camera made ready by Prepare stands at; none once
+    // it was moved, shown or played since.
+    std::optional<std::int64_t> PreparedAt() const { return m_nPreparedMs; }
+    // Shows and plays a camera made ready by Prepare from where it stands,
+    // with no move (a move of an engine lands late); false when it is not
+    // ready so.
+    bool PlayPrepared();
     // Plays or pauses where it is.
     void SetPlaying(bool bPlay);
     // The next frame, paused.
     void Step();
     void SetRate(float fRate);
+    // Plays at fFactor times the rate for a while, to catch up with the
+    // shared clock or let it catch up (1: the rate itself).
+    void SetPaceFactor(double fFactor);
     // Only the focused camera is heard.
     void SetSoundOn(bool bOn);
     void SetVolume(int nVolume);
     int Volume() const;
+    // Whether its sound is heard now: a sound output that is not muted.
+    bool IsHeard() const;
     void SetAudioChannel(int nChannel);
     // The idle picture with "not recording at this time"; the video stays
     // open, paused, for when the shared time comes back into its recording.
@@ -147,6 +163,8 @@ class CCameraTile : public QFrame {
     bool m_bNotRecording = false;
     bool m_bSoundOn = false;
     float m_fRate = 1.0f;
+    double m_fPace = 1.0;
+    std::optional<std::int64_t> m_nPreparedMs;
     // What the first "playing" of a load is to do: move to the time the
     // grid asked for, and pause when it asked for a still picture.
     std::optional<std::int64_t> m_nSeekOnPlay;

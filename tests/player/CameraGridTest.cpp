@@ -252,6 +252,55 @@ TEST(CameraGrid, CameraOutsideItsRecordingShowsNotRecording)
     EXPECT_TRUE(grid.Tile(0)->IdleText().isEmpty());
 }
 
+TEST(CameraGrid, ACameraWhoseRecordingBeginsLaterWaitsAtItsFirstFrameAndPlaysWhenTheClockGetsThere)
+{
+    ShownGrid shown;
+    CCameraGridView& grid = shown.grid;
+    constexpr std::int64_t nStart = 1'434'101'400'000;
+    grid.ShowCameras(QStringLiteral("Event L"), {{QStringLiteral("front"), ClipWithSubtitles(), nStart},
+                                                 {QStringLiteral("body"), ShortClip(), nStart + 2'500}});
+    // Before its recording begins: its idle panel, and behind it its video
+    // open and waiting at its first frame.
+    ASSERT_TRUE(WaitUntil([&] { return grid.Tile(1)->PreparedAt().has_value(); }));
+    EXPECT_EQ(*grid.Tile(1)->PreparedAt(), 0);
+    EXPECT_LT(grid.SharedTime(), nStart + 2'500);
+    EXPECT_EQ(grid.Tile(1)->IdleText(), QStringLiteral("not recording at this time"));
+    EXPECT_FALSE(grid.Tile(1)->IsRecording());
+    EXPECT_TRUE(Playing(grid, 0));
+    // From its start on it plays, its picture shown.
+    ASSERT_TRUE(WaitUntil([&] { return Playing(grid, 1); }));
+    EXPECT_GE(grid.SharedTime(), nStart + 2'500);
+    EXPECT_TRUE(grid.Tile(1)->IsRecording());
+    EXPECT_TRUE(grid.Tile(1)->IdleText().isEmpty());
+    EXPECT_FALSE(grid.Tile(1)->PreparedAt());
+    // Paused before its start, it waits at its first frame again.
+    grid.Pause();
+    grid.SeekTo(nStart + 500);
+    EXPECT_EQ(grid.Tile(1)->PreparedAt(), std::optional<std::int64_t>(0));
+    EXPECT_EQ(grid.Tile(1)->IdleText(), QStringLiteral("not recording at this time"));
+}
+
+TEST(CameraGrid, OnlyTheFocusedCameraIsHeard)
+{
+    UseNullSoundDevice();
+    ShownGrid shown;
+    CCameraGridView& grid = shown.grid;
+    grid.ShowCameras(QStringLiteral("Event S"), {{QStringLiteral("1"), ClipWithSubtitles(), std::nullopt},
+                                                 {QStringLiteral("2"), ClipWithSubtitles(), std::nullopt}});
+    // The sound outputs open with the first sound played, after the
+    // cameras were told which one is heard.
+    ASSERT_TRUE(WaitUntil([&] {
+        return Playing(grid, 0) && Playing(grid, 1) && grid.Tile(0)->Volume() >= 0 &&
+               grid.Tile(1)->Volume() >= 0;
+    }));
+    QTest::qWait(300);
+    EXPECT_TRUE(grid.Tile(0)->IsHeard());
+    EXPECT_FALSE(grid.Tile(1)->IsHeard());
+    grid.FocusCamera(1);
+    EXPECT_FALSE(grid.Tile(0)->IsHeard());
+    EXPECT_TRUE(grid.Tile(1)->IsHeard());
+}
+
 TEST(CameraGrid, ACameraNameFromThePackageIsPlainTextInItsLabelAndTooltip)
 {
     ShownGrid shown;

@@ -145,7 +145,9 @@ struct Sample {
 
 Sample Read(const CCameraGridView& grid, const std::vector<std::optional<std::int64_t>>& arrStarts)
 {
+    const std::int64_t nNow = grid.SharedTime();
     const QImage screen = GrabScreen();
+    static const bool bReport = std::getenv("QVV_REPORT_SYNC") != nullptr;
     std::vector<double> arrMedia;
     std::vector<double> arrClock;
     for (int i = 0; i < grid.CameraCount(); ++i) {
@@ -158,6 +160,10 @@ Sample Read(const CCameraGridView& grid, const std::vector<std::optional<std::in
         arrMedia.push_back(*nFrame * kFrameMs);
         arrClock.push_back(static_cast<double>(arrStarts[static_cast<std::size_t>(i)].value_or(0)) +
                            *nFrame * kFrameMs);
+        if (bReport)
+            std::fprintf(stderr, "screen: camera %d shows %+.0f ms from the clock\n", i,
+                         static_cast<double>(grid.Clock().SharedTimeOf(static_cast<std::size_t>(i), 0)) +
+                             *nFrame * kFrameMs - static_cast<double>(nNow));
     }
     if (arrMedia.empty())
         return {};
@@ -183,25 +189,59 @@ std::vector<CCameraGridView::Camera> Cameras(const std::vector<QString>& arrClip
     return arrCameras;
 }
 
-// Seconds from showing the cameras to every one of them on the screen.
-double StartTime(CCameraGridView& grid, const std::vector<QString>& arrClips, bool bClockKnown)
+struct StartFigures {
+    // Seconds from showing the cameras to every camera showing what it
+    // must at the start: its picture when it records then, its idle panel
+    // when its recording begins later; -1 when that never came.
+    double fAll = -1.0;
+    // The latest of the later-starting cameras' first pictures, in ms after
+    // the shared clock reached their start (0 without such a camera).
+    double fLateMs = 0.0;
+};
+
+StartFigures StartTime(CCameraGridView& grid, const std::vector<QString>& arrClips, bool bClockKnown)
 {
     QElapsedTimer timer;
     timer.start();
     grid.ShowCameras(QStringLiteral("bench"), Cameras(arrClips, bClockKnown));
+    const auto nCameras = static_cast<std::size_t>(grid.CameraCount());
+    const std::int64_t nBegin = grid.Clock().Begin();
+    std::vector<qint64> arrDue(nCameras, -1);
+    std::vector<qint64> arrShown(nCameras, -1);
+    StartFigures figures;
     const bool bShown = WaitFor(
         [&] {
+            const std::int64_t nNow = grid.SharedTime();
             const QImage screen = GrabScreen();
-            for (int i = 0; i < grid.CameraCount(); ++i)
-                if (!ReadFrameNumber(screen, *grid.Tile(i)))
-                    return false;
-            return true;
+            bool bAsDue = true;
+            bool bEveryPicture = true;
+            for (std::size_t i = 0; i < nCameras; ++i) {
+                const CCameraTile& tile = *grid.Tile(static_cast<int>(i));
+                const bool bPicture = ReadFrameNumber(screen, tile).has_value();
+                if (arrDue[i] < 0 && grid.IsPlaying() && nNow >= grid.Clock().SharedTimeOf(i, 0))
+                    arrDue[i] = timer.elapsed();
+                if (bPicture && arrShown[i] < 0)
+                    arrShown[i] = timer.elapsed();
+                // What it must show at the start: a camera whose recording
+                // begins later its idle panel (once its own start came, its
+                // picture counts in the figure of its own below).
+                const bool bLater = grid.Clock().SharedTimeOf(i, 0) > nBegin;
+                bAsDue = bAsDue && (bLater ? arrDue[i] >= 0 || !tile.IdleText().isEmpty() : bPicture);
+                bEveryPicture = bEveryPicture && bPicture;
+            }
+            if (bAsDue && figures.fAll < 0)
+                figures.fAll = timer.elapsed() / 1000.0;
+            return figures.fAll >= 0 && bEveryPicture;
         },
         30000);
-    const double fSeconds = timer.elapsed() / 1000.0;
+    for (std::size_t i = 0; bShown && i < nCameras; ++i)
+        if (grid.Clock().SharedTimeOf(i, 0) > nBegin)
+            figures.fLateMs = std::max(figures.fLateMs, static_cast<double>(arrShown[i] - arrDue[i]));
     grid.CloseCameras();
     Settle(500);
-    return bShown ? fSeconds : -1.0;
+    if (!bShown)
+        figures.fAll = -1.0;
+    return figures;
 }
 
 } // namespace
@@ -234,13 +274,18 @@ int main(int argc, char** argv)
     // The start: one camera alone, then all of them, three times each.
     std::vector<double> arrOne;
     std::vector<double> arrAll;
+    std::vector<double> arrLate;
     for (int nRun = 0; nRun < 3; ++nRun) {
-        arrOne.push_back(StartTime(grid, {arrClips.front()}, bClockKnown));
-        arrAll.push_back(StartTime(grid, arrClips, bClockKnown));
+        arrOne.push_back(StartTime(grid, {arrClips.front()}, bClockKnown).fAll);
+        const StartFigures all = StartTime(grid, arrClips, bClockKnown);
+        arrAll.push_back(all.fAll);
+        arrLate.push_back(all.fLateMs);
     }
     std::sort(arrOne.begin(), arrOne.end());
     std::sort(arrAll.begin(), arrAll.end());
+    std::sort(arrLate.begin(), arrLate.end());
     std::printf("start one %.3f all %.3f\n", arrOne[1], arrAll[1]);
+    std::printf("late camera's first picture %.0f ms after its clock time\n", arrLate[1]);
 
     grid.ShowCameras(QStringLiteral("bench"), Cameras(arrClips, bClockKnown));
     const QRect rcPicture = PictureRect(*grid.Tile(0));
