@@ -17,8 +17,11 @@
 # Targets: processor time <= 1.0 x cvlc; first frame <= cvlc + 0.3 s, not
 # counting the start-up's fixed waits: the splash window fades in for 0.5 s
 # and out for 0.2 s before the main window shows.
-# Both use the engine's default video output on X11, and both draw into an
-# area of the same size: qvvplayer reports its video area when it ends, and
+# cvlc uses the engine's default video output on X11 (OpenGL); qvvplayer
+# asks for the plain X11 output where no graphics device renders OpenGL
+# (no render node under /dev/dri), as on Xvfb. BENCH_CVLC_ARGS gives cvlc
+# more arguments, e.g. "--vout=xcb_x11" to compare the same output. Both draw
+# into an area of the same size: qvvplayer reports its video area when it ends, and
 # cvlc draws into a window of that size (bench_video_area, --drawable-xid),
 # as the engine draws into the player's area: the same picture, the same bars
 # around it. qvvplayer's start includes the window and the library scan of
@@ -30,6 +33,7 @@
 #   BENCH_RUNS     runs of each program, alternating which goes first (default 3)
 #   BENCH_VIDEO_AREA  WxH of qvvplayer's video area, for a player that does
 #                  not report it
+#   BENCH_CVLC_ARGS   more arguments for cvlc (split at spaces)
 set -euo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -148,7 +152,8 @@ for ((r = 1; r <= runs; r++)); do
                 sleep 0.1
             done
             [[ -s $work/area ]] || { echo "bench_playback: no area window for cvlc" >&2; exit 1; }
-            measure cvlc --no-video-title-show --drawable-xid="$(cat "$work/area")" "$recording"
+            # shellcheck disable=SC2086 # the extra arguments are words
+            measure cvlc --no-video-title-show --drawable-xid="$(cat "$work/area")" ${BENCH_CVLC_ARGS:-} "$recording"
             kill "$area_pid" 2>/dev/null || true
             wait "$area_pid" 2>/dev/null || true
             area_pid=
@@ -162,7 +167,7 @@ cvlc_cpu=$(median "${cvlcs_cpu[@]}") cvlc_first=$(median "${cvlcs_first[@]}")
 
 echo "playback of a 1280x720 H.264 recording with sound, $seconds s after the first frame; medians of $runs run(s) each"
 echo "one look at the screen takes about ${look_time} s"
-echo "video area of both: $area (qvvplayer's view; cvlc into a window of that size)"
+echo "video area of both: $area (qvvplayer's view; cvlc into a window of that size)${BENCH_CVLC_ARGS:+; cvlc given: $BENCH_CVLC_ARGS}"
 printf '%-10s %12s %14s   %s\n' program "cpu seconds" "first frame s" "(cpu seconds of each run)"
 printf '%-10s %12s %14s   %s\n' qvvplayer "$player_cpu" "$player_first" "${players_cpu[*]}"
 printf '%-10s %12s %14s   %s\n' cvlc "$cvlc_cpu" "$cvlc_first" "${cvlcs_cpu[*]}"

@@ -5,6 +5,7 @@
 #include "engine/EngineSource.h"
 #include "engine/StartupTimeline.h"
 #include "engine/VdpauBackend.h"
+#include "engine/VideoOutputChoice.h"
 
 #include <chrono>
 #include <new>
@@ -34,6 +35,8 @@ CVLCClient::CVLCClient(bool bDebug, const std::atomic<bool>& bClosing, MessageBo
         if (bDebug)
             arrArguments.emplace_back("-vvv");
         arrArguments.emplace_back("--no-video-title-show");
+        for (std::string& strOutput : VideoOutputArguments())
+            arrArguments.push_back(std::move(strOutput));
         for (std::string& strExtra : arrExtraArguments)
             arrArguments.push_back(std::move(strExtra));
 
