@@ -18,10 +18,11 @@
 # counting the start-up's fixed waits: the splash window fades in for 0.5 s
 # and out for 0.2 s before the main window shows.
 # cvlc uses the engine's default video output on X11 (OpenGL); qvvplayer
-# asks for the plain X11 output where no graphics device renders OpenGL
-# (no render node under /dev/dri), as on Xvfb. BENCH_CVLC_ARGS gives cvlc
-# more arguments, e.g. "--vout=xcb_x11" to compare the same output. Both draw
-# into an area of the same size: qvvplayer reports its video area when it ends, and
+# leaves the OpenGL outputs out, and so draws through the plain X11 output,
+# where no graphics device renders OpenGL (no render node under /dev/dri),
+# as on Xvfb. BENCH_CVLC_ARGS gives cvlc more arguments, e.g.
+# "--gl=none --gles2=none" to compare the same output. Both draw into an
+# area of the same size: qvvplayer reports its video area when it ends, and
 # cvlc draws into a window of that size (bench_video_area, --drawable-xid),
 # as the engine draws into the player's area: the same picture, the same bars
 # around it. qvvplayer's start includes the window and the library scan of

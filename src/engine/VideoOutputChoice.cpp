@@ -25,5 +25,8 @@ std::vector<std::string> VideoOutputArguments(const std::string& strDeviceFolder
 {
     if (HasUsableRenderNode(strDeviceFolder))
         return {};
-    return {"--vout=xcb_x11"};
+    // The output module itself cannot be named: the engine resets it when
+    // it is given the window to draw into. Without an OpenGL provider its
+    // OpenGL outputs decline, and it takes the next, the plain X11 output.
+    return {"--gl=none", "--gles2=none"};
 }

@@ -9,8 +9,8 @@
 // three times the processor time of decoding, scaling and showing it through
 // the plain X11 output (side by side, same picture and area: 14-18 s
 // against 4-5 s for 22 s of playing). So without a render node that this
-// user may open, the plain X11 output is asked for; with one, the engine
-// chooses as it always does.
+// user may open, the engine's OpenGL outputs are left out and it draws
+// through the plain X11 output; with one, it chooses as it always does.
 //
 // strDeviceFolder: where render nodes ("renderD<n>") appear.
 std::vector<std::string> VideoOutputArguments(const std::string& strDeviceFolder = "/dev/dri");

@@ -12,7 +12,7 @@
 
 TEST(VideoOutputChoice, ARenderNodeThisUserMayOpenLeavesTheChoiceToTheEngine)
 {
-    const std::vector<std::string> arrPlain{"--vout=xcb_x11"};
+    const std::vector<std::string> arrPlain{"--gl=none", "--gles2=none"};
     struct Case {
         std::vector<std::string> arrFiles;
         bool bRenderNode;
