@@ -121,15 +121,15 @@ bool CQVVApp::InitInstance(const CommandLine& line, const std::vector<std::strin
     m_pSplash->SetText(QStringLiteral("Loading Video Information.."));
     {
         // The scan runs while the splash fades in and the windows and the
-        // engine are made: the fade is a fixed half second that would
-        // otherwise only delay it. No window refers to the library until
-        // the join, and nothing else touches it meanwhile.
+        // engine are made, and the play list fills during the rest of the
+        // fade-in: the fade is a fixed half second that would otherwise only
+        // delay them. No window refers to the library until the join, and
+        // nothing else touches it meanwhile.
         std::jthread scan([this] {
             ::LoadVideoLibrary(m_strBaseFolder, m_arrFolders);
             NoteStartupStep("library scanned");
         });
         m_pSplash->ShowSplash();
-        NoteStartupStep("splash faded in");
         ShowSplashText("Initializing application..");
         ShowSplashText("Loading video plugins..");
         if (CreateWindows() == nullptr) {
@@ -138,9 +138,10 @@ bool CQVVApp::InitInstance(const CommandLine& line, const std::vector<std::strin
         }
     }
     FillPlayList();
-
     NoteStartupStep("main window made");
     ShowSplashText("Load complete..");
+    m_pSplash->FinishFadeIn();
+    NoteStartupStep("splash faded in");
     if (g_bTerminationRequested) {
         m_pSplash->HideSplash();
         m_nExitCode = 0;

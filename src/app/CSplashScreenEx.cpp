@@ -44,13 +44,42 @@ void CSplashScreenEx::ShowSplash()
     setWindowOpacity(0.0);
     show();
     repaint();
-    Fade(0.0, 1.0, kFadeInMs);
+    m_fadeInClock.start();
+    m_bFadingIn = true;
+    StepFadeIn();
+}
+
+bool CSplashScreenEx::StepFadeIn()
+{
+    if (!m_bFadingIn)
+        return true;
+    const double fDone = std::min(1.0, static_cast<double>(m_fadeInClock.elapsed()) / kFadeInMs);
+    setWindowOpacity(fDone);
+    if (fDone >= 1.0)
+        m_bFadingIn = false;
+    return !m_bFadingIn;
+}
+
+void CSplashScreenEx::FinishFadeIn()
+{
+    // The splash belongs to a thread that has no event loop running yet, so
+    // the blend is stepped here. What the start posted meanwhile (the play
+    // list's fill) is handled between the steps.
+    for (;;) {
+        const bool bDone = StepFadeIn();
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents |
+                                        QEventLoop::ExcludeSocketNotifiers);
+        if (bDone)
+            break;
+        QThread::msleep(kFadeStepMs);
+    }
 }
 
 void CSplashScreenEx::HideSplash()
 {
     if (!isVisible())
         return;
+    FinishFadeIn();
     Fade(1.0, 0.0, kFadeOutMs);
     hide();
 }
@@ -58,6 +87,7 @@ void CSplashScreenEx::HideSplash()
 void CSplashScreenEx::SetText(const QString& strText)
 {
     m_strText = strText;
+    StepFadeIn();
     repaint();
     // Push the picture out to the display now: the main thread goes back to
     // its work right after this.

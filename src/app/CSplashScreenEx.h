@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QElapsedTimer>
 #include <QPixmap>
 #include <QString>
 #include <QWidget>
@@ -7,7 +8,9 @@
 // The start-up splash: a frameless, topmost tool window showing picture 325
 // with pure red cut out of its shape, and one status line drawn on it.
 // It fades in when shown and out when hidden; every text change is painted
-// at once, because the main thread is busy between the texts.
+// at once, because the main thread is busy between the texts. The fade-in
+// runs on while the caller goes on with its work: each text change steps it,
+// and FinishFadeIn() lets the rest of it play.
 class CSplashScreenEx : public QWidget {
     Q_OBJECT
 
@@ -15,9 +18,13 @@ class CSplashScreenEx : public QWidget {
     CSplashScreenEx();
     ~CSplashScreenEx() override;
 
-    // Centres the window on the screen and fades it in (500 ms).
+    // Centres the window on the screen and starts fading it in (500 ms);
+    // returns at once.
     void ShowSplash();
-    // Fades it out (200 ms) and hides it.
+    // Steps the fade-in until it is complete, handling the events posted
+    // meanwhile (no input, no socket requests).
+    void FinishFadeIn();
+    // Completes the fade-in, fades it out (200 ms) and hides it.
     void HideSplash();
     void SetText(const QString& strText);
     QString Text() const { return m_strText; }
@@ -27,7 +34,12 @@ class CSplashScreenEx : public QWidget {
 
   private:
     void Fade(double fFrom, double fTo, int nMilliseconds);
+    // Sets the fade-in's opacity for the time gone since ShowSplash();
+    // true once it is complete.
+    bool StepFadeIn();
 
     QPixmap m_picture;
     QString m_strText;
+    QElapsedTimer m_fadeInClock;
+    bool m_bFadingIn = false;
 };
