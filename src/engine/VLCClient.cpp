@@ -141,6 +141,7 @@ VlcMediaPtr CVLCClient::NewMedia(const char* strOperation, const std::string& st
 void CVLCClient::LoadMedia(const std::string& strPath)
 {
     std::lock_guard<std::mutex> switchGuard(m_switchLock);
+    m_timeTold.Forget();
     NewRequest();
     {
         // Sub-items queued for the media that is replaced are not played
@@ -197,6 +198,7 @@ void CVLCClient::Stop()
     std::lock_guard<std::mutex> switchGuard(m_switchLock);
     if (m_pPlayer)
         libvlc_media_player_stop(m_pPlayer.get());
+    m_timeTold.Forget();
     NewRequest();
 }
 
@@ -234,6 +236,7 @@ void CVLCClient::Play()
 {
     if (!m_pPlayer)
         return;
+    m_timeTold.Forget();
     Engine("CVLCClient::Play", [&] { libvlc_media_player_play(m_pPlayer.get()); });
 }
 
@@ -241,6 +244,7 @@ void CVLCClient::Pause()
 {
     if (!m_pPlayer)
         return;
+    m_timeTold.Forget();
     Engine("CVLCClient::Pause", [&] { libvlc_media_player_pause(m_pPlayer.get()); });
 }
 
@@ -248,6 +252,7 @@ void CVLCClient::SetPause(bool bPause)
 {
     if (!m_pPlayer)
         return;
+    m_timeTold.Forget();
     Engine("CVLCClient::SetPause", [&] { libvlc_media_player_set_pause(m_pPlayer.get(), bPause ? 1 : 0); });
 }
 
@@ -255,6 +260,7 @@ void CVLCClient::Step()
 {
     if (!m_pPlayer)
         return;
+    m_timeTold.Forget();
     Engine("CVLCClient::Step", [&] { libvlc_media_player_next_frame(m_pPlayer.get()); });
 }
 
@@ -262,6 +268,7 @@ void CVLCClient::Position(float fPosition)
 {
     if (!m_pPlayer)
         return;
+    m_timeTold.Forget();
     Engine("CVLCClient::Position", [&] { libvlc_media_player_set_position(m_pPlayer.get(), fPosition); });
 }
 
@@ -269,6 +276,7 @@ void CVLCClient::CurrentTime(std::int64_t nMilliseconds)
 {
     if (!m_pPlayer)
         return;
+    m_timeTold.Forget();
     Engine("CVLCClient::CurrentTime", [&] { libvlc_media_player_set_time(m_pPlayer.get(), nMilliseconds); });
 }
 
@@ -294,6 +302,11 @@ std::int32_t CVLCClient::CurrentTime()
         return 0;
     return static_cast<std::int32_t>(
         Engine("CVLCClient::CurrentTime", [&] { return libvlc_media_player_get_time(m_pPlayer.get()); }));
+}
+
+std::optional<std::int64_t> CVLCClient::TimeNow() const
+{
+    return m_timeTold.At(CEngineTimeSample::Clock::now());
 }
 
 std::int32_t CVLCClient::Duration()
@@ -336,6 +349,7 @@ void CVLCClient::Rate(float fRate)
 {
     if (!m_pPlayer)
         return;
+    m_timeTold.SetRate(fRate, CEngineTimeSample::Clock::now());
     Engine("CVLCClient::Rate", [&] { libvlc_media_player_set_rate(m_pPlayer.get(), fRate); });
 }
 
@@ -485,6 +499,7 @@ std::shared_ptr<std::promise<void>> CVLCClient::OnEvent(const libvlc_event_t& ev
 {
     switch (event.type) {
     case libvlc_MediaPlayerTimeChanged:
+        m_timeTold.Told(event.u.media_player_time_changed.new_time, CEngineTimeSample::Clock::now());
         Notify(PLAYER_TIME);
         break;
     case libvlc_MediaDurationChanged:
@@ -498,6 +513,8 @@ std::shared_ptr<std::promise<void>> CVLCClient::OnEvent(const libvlc_event_t& ev
         Notify(PLAYER_PLAYING);
         break;
     case libvlc_MediaPlayerPaused:
+        // A telling that was on its way when the pause came no longer holds.
+        m_timeTold.Forget();
         Notify(PLAYER_PAUSED);
         break;
     case libvlc_MediaPlayerStopped:

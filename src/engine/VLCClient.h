@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/CEngineEventLink.h"
+#include "engine/CEngineTimeSample.h"
 #include "engine/EngineError.h"
 #include "engine/VlcHandles.h"
 
@@ -12,6 +13,7 @@
 #include <list>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <source_location>
 #include <string>
 #include <thread>
@@ -117,6 +119,11 @@ class CVLCClient {
     float Position();
     int IsSeekable();
     std::int32_t CurrentTime();
+    // While playing: the media time (ms) now, from the engine's last telling
+    // carried on at the rate (CurrentTime() is that telling itself, up to
+    // half a second old); none until the engine told a time since the
+    // player last paused, moved, stepped or took a media.
+    std::optional<std::int64_t> TimeNow() const;
     // Moves the play position to a media time (ms), landing on that frame,
     // not on the key frame before it; a paused player stays paused.
     void CurrentTime(std::int64_t nMilliseconds);
@@ -200,6 +207,8 @@ class CVLCClient {
     CEngineEventLink m_playerEvents;
     std::uint32_t m_nVideoWindow = 0;
     bool m_bEngineTakesInput = true;
+    // The engine's last telling of its time.
+    CEngineTimeSample m_timeTold;
     // Last duration an engine event carried; never reset.
     std::atomic<std::int32_t> m_nDuration{0};
     // Counts the view's media requests (m_lock).

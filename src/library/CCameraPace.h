@@ -12,9 +12,9 @@
 // frame before), so small and middling differences are made up by playing a
 // little faster or slower; only a camera far off is moved.
 //
-// The engine tells its time in steps of about a quarter second, so one look
-// says little: the offset is the mean of the last second of looks, which the
-// steps' saw tooth shifts alike for every camera.
+// Each look is the engine's last telling of its time carried on to the
+// moment of the look; the offset is the mean of the last second of looks, so
+// that a telling that came a little late does not change the pace.
 class CCameraPace {
   public:
     // Looks, one per tick of the grid, that make a full second.

@@ -699,7 +699,13 @@ void CCameraGridView::KeepPace(std::int64_t nNow)
             }
             continue;
         }
-        pace.Look(m_clock.SharedTimeOf(i, tile.EngineTime()) - nNow);
+        // The engine's own reading is up to half a second old, and by how
+        // much differs from camera to camera: the time carried on from its
+        // last telling is what is compared.
+        const std::optional<std::int64_t> nPlaying = tile.PlayingTime();
+        if (!nPlaying)
+            continue;
+        pace.Look(m_clock.SharedTimeOf(i, *nPlaying) - nNow);
         if (pace.IsFarOff() && nMedia) {
             // Too far to catch up by its pace (it stalled): it is moved, and
             // its pace makes up for where the move lands.

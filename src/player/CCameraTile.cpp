@@ -334,6 +334,16 @@ std::int64_t CCameraTile::EngineTime() const
     return m_bOpen ? m_arrFiles[m_nFile].nStartMs + m_pClient->CurrentTime() : 0;
 }
 
+std::optional<std::int64_t> CCameraTile::PlayingTime() const
+{
+    if (!m_bOpen)
+        return std::nullopt;
+    const std::optional<std::int64_t> nTime = m_pClient->TimeNow();
+    if (!nTime)
+        return std::nullopt;
+    return m_arrFiles[m_nFile].nStartMs + *nTime;
+}
+
 std::int64_t CCameraTile::Length() const
 {
     // The recording's last file ends it: its container's length, or while

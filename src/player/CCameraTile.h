@@ -95,6 +95,10 @@ class CCameraTile : public QFrame {
     bool HasShownMedia() const { return m_bShown; }
     bool IsEnginePlaying() const;
     std::int64_t EngineTime() const;
+    // While playing, the recording's media time now, from the engine's last
+    // telling carried on at its rate; none until the engine told one since
+    // it last paused or moved.
+    std::optional<std::int64_t> PlayingTime() const;
     std::int64_t Length() const;
     // One frame in ms (from the engine's frame rate; 40 until it tells).
     double FrameMs() const;

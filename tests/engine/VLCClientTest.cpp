@@ -11,6 +11,7 @@
 #include <condition_variable>
 #include <cstdlib>
 #include <fstream>
+#include <optional>
 #include <sstream>
 
 using namespace qvvtest;
@@ -184,8 +185,18 @@ TEST_F(ClientTest, PauseStepAndSeekMoveThePlayer)
     ASSERT_TRUE(
         WaitFor([&] { return libvlc_media_player_has_vout(CVLCClientTestAccess::Player(*m_pClient)) > 0; }));
 
+    // While playing, the time now is the engine's last telling carried on:
+    // never behind the engine's own reading.
+    ASSERT_TRUE(WaitFor([&] { return m_pClient->TimeNow().has_value(); }));
+    const std::int32_t nRead = m_pClient->CurrentTime();
+    const std::optional<std::int64_t> nNow = m_pClient->TimeNow();
+    ASSERT_TRUE(nNow.has_value());
+    EXPECT_GE(*nNow + 20, nRead);
+
     m_pClient->Pause();
     ASSERT_TRUE(WaitFor([&] { return m_recorder.Count(PLAYER_PAUSED) > 0 && State() == libvlc_Paused; }));
+    // Paused, nothing is carried on.
+    EXPECT_FALSE(m_pClient->TimeNow().has_value());
 
     // A step shows the next frame and stays paused.
     const std::int32_t nBefore = m_pClient->CurrentTime();
@@ -200,9 +211,12 @@ TEST_F(ClientTest, PauseStepAndSeekMoveThePlayer)
     EXPECT_TRUE(WaitFor([&] { return m_pClient->Position() >= 0.7f; })) << m_pClient->Position();
     EXPECT_GE(m_pClient->CurrentTime(), 2800);
 
-    // Pause again continues playing.
+    EXPECT_FALSE(m_pClient->TimeNow().has_value());
+
+    // Pause again continues playing, from where it was moved to.
     m_pClient->Pause();
     EXPECT_TRUE(WaitFor([&] { return State() == libvlc_Playing; }));
+    EXPECT_TRUE(WaitFor([&] { return m_pClient->TimeNow().value_or(0) >= 2800; }));
 }
 
 TEST_F(ClientTest, RateIsSetAndReadBack)
