@@ -238,10 +238,23 @@ void CCameraGridView::MoveTo(std::int64_t nShared, bool bPlay)
     ++m_nMoves;
     m_bPrepareLater = false;
     m_arrPaces.assign(m_arrTiles.size(), CCameraPace());
+    // One camera alone recording at that time has no other to start with:
+    // it plays at once instead of waiting paused for a let-go (an engine
+    // paused before its first picture shows none until it plays again).
+    m_nStartAlone = -1;
+    if (bPlay) {
+        for (std::size_t i = 0; i < m_arrTiles.size(); ++i) {
+            if (m_arrTiles[i]->IsFailed() || !m_clock.MediaTimeAt(i, m_nAnchor))
+                continue;
+            m_nStartAlone = m_nStartAlone == -1 ? static_cast<int>(i) : -2;
+        }
+        if (m_nStartAlone < 0)
+            m_nStartAlone = -1;
+    }
     for (std::size_t i = 0; i < m_arrTiles.size(); ++i) {
         const std::optional<std::int64_t> nMedia = m_clock.MediaTimeAt(i, m_nAnchor);
         if (nMedia)
-            m_arrTiles[i]->Go(*nMedia, false, !bPlay);
+            m_arrTiles[i]->Go(*nMedia, static_cast<int>(i) == m_nStartAlone, !bPlay);
         else if (!bPlay && m_nAnchor < m_clock.SharedTimeOf(i, 0))
             // Its recording begins later: it waits at its first frame, so
             // that it shows at once when the clock gets there (playing,
@@ -264,6 +277,24 @@ void CCameraGridView::MoveTo(std::int64_t nShared, bool bPlay)
 
 void CCameraGridView::LetGoWhenReady()
 {
+    if (m_nStartAlone >= 0) {
+        // The camera plays already: the clock starts where the engine says
+        // it stands.
+        const std::size_t nAlone = static_cast<std::size_t>(m_nStartAlone);
+        const CCameraTile& tile = *m_arrTiles[nAlone];
+        const std::optional<std::int64_t> nPlaying = tile.PlayingTime();
+        if (!nPlaying && tile.IsRecording() && m_startWait.elapsed() < kStartWaitMs)
+            return;
+        m_bStarting = false;
+        m_nStartAlone = -1;
+        SetRunning(true);
+        if (nPlaying)
+            Anchor(std::max(m_nAnchor, m_clock.SharedTimeOf(nAlone, *nPlaying)));
+        ReportSync("camera %zu plays alone: the clock starts %s", nAlone,
+                   nPlaying ? "at its first time told" : "without it");
+        m_bPrepareLater = true;
+        return;
+    }
     // Every camera that records now shows its picture, paused where it is to
     // be: all go at once, and the clock with them.
     const bool bReady = std::all_of(m_arrTiles.begin(), m_arrTiles.end(), [](const CCameraTile* pTile) {

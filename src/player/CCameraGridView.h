@@ -186,6 +186,10 @@ class CCameraGridView : public QWidget {
     bool m_bPlaying = false;
     // Waiting for every camera to show its picture before all are let go.
     bool m_bStarting = false;
+    // The one camera recording at the start: it plays at once, and the
+    // clock starts at the engine's first telling of its time (-1: none such,
+    // the cameras wait and are let go together).
+    int m_nStartAlone = -1;
     QElapsedTimer m_startWait;
     float m_fRate = 1.0f;
     int m_nTicks = 0;
