@@ -242,6 +242,7 @@ void CCameraGridView::MoveTo(std::int64_t nShared, bool bPlay)
     // it plays at once instead of waiting paused for a let-go (an engine
     // paused before its first picture shows none until it plays again).
     m_nStartAlone = -1;
+    m_nClockFromCamera = -1;
     if (bPlay) {
         for (std::size_t i = 0; i < m_arrTiles.size(); ++i) {
             if (m_arrTiles[i]->IsFailed() || !m_clock.MediaTimeAt(i, m_nAnchor))
@@ -278,20 +279,17 @@ void CCameraGridView::MoveTo(std::int64_t nShared, bool bPlay)
 void CCameraGridView::LetGoWhenReady()
 {
     if (m_nStartAlone >= 0) {
-        // The camera plays already: the clock starts where the engine says
-        // it stands.
+        // The camera plays already: the clock starts with its engine, and
+        // is set to the engine's time at its first telling.
         const std::size_t nAlone = static_cast<std::size_t>(m_nStartAlone);
         const CCameraTile& tile = *m_arrTiles[nAlone];
-        const std::optional<std::int64_t> nPlaying = tile.PlayingTime();
-        if (!nPlaying && tile.IsRecording() && m_startWait.elapsed() < kStartWaitMs)
+        if (tile.IsRecording() && !tile.IsEnginePlaying() && m_startWait.elapsed() < kStartWaitMs)
             return;
         m_bStarting = false;
         m_nStartAlone = -1;
+        m_nClockFromCamera = tile.IsRecording() ? static_cast<int>(nAlone) : -1;
         SetRunning(true);
-        if (nPlaying)
-            Anchor(std::max(m_nAnchor, m_clock.SharedTimeOf(nAlone, *nPlaying)));
-        ReportSync("camera %zu plays alone: the clock starts %s", nAlone,
-                   nPlaying ? "at its first time told" : "without it");
+        ReportSync("camera %zu plays alone: the clock starts with it", nAlone);
         m_bPrepareLater = true;
         return;
     }
@@ -317,21 +315,56 @@ void CCameraGridView::LetGoWhenReady()
     m_bPrepareLater = true;
 }
 
+void CCameraGridView::SetClockFromCamera()
+{
+    const auto nCamera = static_cast<std::size_t>(m_nClockFromCamera);
+    const CCameraTile& tile = *m_arrTiles[nCamera];
+    if (!tile.IsRecording()) {
+        m_nClockFromCamera = -1;
+        return;
+    }
+    const std::optional<std::int64_t> nPlaying = tile.PlayingTime();
+    if (!nPlaying)
+        return;
+    m_nClockFromCamera = -1;
+    const std::int64_t nShared = m_clock.SharedTimeOf(nCamera, *nPlaying);
+    ReportSync("camera %zu told its first time: the clock moves by %+lld ms", nCamera,
+               static_cast<long long>(nShared - SharedTime()));
+    Anchor(nShared);
+    m_arrPaces.assign(m_arrTiles.size(), CCameraPace());
+}
+
 void CCameraGridView::PrepareLaterCameras()
 {
-    // Only once every camera let go plays on from where it was let go: an
-    // engine opened beside them would hold up their first pictures.
+    // Only once every camera let go plays on from where it was let go (its
+    // engine told a time since): an engine opened beside them would hold up
+    // their first pictures.
+    for (const CCameraTile* pTile : m_arrTiles)
+        if (pTile->IsRecording() && !pTile->PlayingTime())
+            return;
+    // Then one at a time, the soonest first, each once the one before waits
+    // at its first frame: engines opened all at once each take longer, and
+    // the soonest may then not be ready when its recording begins.
+    const std::int64_t nNow = SharedTime();
+    std::optional<std::size_t> nNext;
     for (std::size_t i = 0; i < m_arrTiles.size(); ++i) {
         const CCameraTile& tile = *m_arrTiles[i];
-        const std::optional<std::int64_t> nFrom = m_clock.MediaTimeAt(i, m_nAnchor);
-        if (tile.IsRecording() && nFrom && (!tile.IsEnginePlaying() || tile.EngineTime() <= *nFrom))
-            return;
+        if (tile.IsRecording() || tile.IsFailed() || nNow >= m_clock.SharedTimeOf(i, 0))
+            continue;
+        if (tile.PreparedAt()) {
+            if (!tile.IsWaitingToPlay())
+                return;
+            continue;
+        }
+        if (!nNext || m_clock.SharedTimeOf(i, 0) < m_clock.SharedTimeOf(*nNext, 0))
+            nNext = i;
     }
-    m_bPrepareLater = false;
-    const std::int64_t nNow = SharedTime();
-    for (std::size_t i = 0; i < m_arrTiles.size(); ++i)
-        if (!m_arrTiles[i]->IsRecording() && nNow < m_clock.SharedTimeOf(i, 0))
-            m_arrTiles[i]->Prepare(0);
+    if (!nNext) {
+        m_bPrepareLater = false;
+        return;
+    }
+    ReportSync("camera %zu made ready to begin", *nNext);
+    m_arrTiles[*nNext]->Prepare(0);
 }
 
 // ---------------------------------------------------------------------------
@@ -609,7 +642,7 @@ void CCameraGridView::OnTick()
     ++m_nTicks;
     if (m_bStarting)
         LetGoWhenReady();
-    else if (m_bPrepareLater && m_bRunning)
+    else if (m_bPrepareLater && m_bRunning && m_nClockFromCamera < 0)
         PrepareLaterCameras();
     const std::int64_t nNow = SharedTime();
     if (m_bRunning && IsEndKnown() && nNow >= m_clock.End()) {
@@ -644,6 +677,8 @@ void CCameraGridView::OnTick()
             Begin(i, *nMedia);
         }
     }
+    if (m_bRunning && m_nClockFromCamera >= 0)
+        SetClockFromCamera();
     if (m_bRunning)
         KeepPace(nNow);
     if (IsSyncReported())

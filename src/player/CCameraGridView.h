@@ -141,6 +141,7 @@ class CCameraGridView : public QWidget {
     // Makes the cameras whose recordings begin later wait at their first
     // frame, once the cameras let go play.
     void PrepareLaterCameras();
+    void SetClockFromCamera();
     void OnTick();
     // Starts a camera whose recording begins at the shared time (nMedia
     // into it): from where it waited when it was made ready, else moved.
@@ -187,9 +188,12 @@ class CCameraGridView : public QWidget {
     // Waiting for every camera to show its picture before all are let go.
     bool m_bStarting = false;
     // The one camera recording at the start: it plays at once, and the
-    // clock starts at the engine's first telling of its time (-1: none such,
-    // the cameras wait and are let go together).
+    // clock starts with its engine (-1: none such, the cameras wait and are
+    // let go together).
     int m_nStartAlone = -1;
+    // The camera whose engine's first telling of its time sets the clock,
+    // once it comes (-1: none).
+    int m_nClockFromCamera = -1;
     QElapsedTimer m_startWait;
     float m_fRate = 1.0f;
     int m_nTicks = 0;

@@ -169,9 +169,14 @@ void CCameraTile::Prepare(std::int64_t nMediaMs)
         m_nPreparedMs = nMediaMs;
 }
 
+bool CCameraTile::IsWaitingToPlay() const
+{
+    return m_nPreparedMs && !m_bFailed && m_bOpen && m_bShown && m_pClient->State() == PlayerState::Paused;
+}
+
 bool CCameraTile::PlayPrepared()
 {
-    if (!m_nPreparedMs || m_bFailed || !m_bOpen || !m_bShown || m_pClient->State() != PlayerState::Paused)
+    if (!IsWaitingToPlay())
         return false;
     m_nPreparedMs.reset();
     m_bNotRecording = false;

@@ -62,6 +62,9 @@ class CCameraTile : public QFrame {
     // The media time a camera made ready by Prepare stands at; none once
     // it was moved, shown or played since.
     std::optional<std::int64_t> PreparedAt() const { return m_nPreparedMs; }
+    // Whether a camera made ready by Prepare waits at its frame, paused,
+    // able to play at once.
+    bool IsWaitingToPlay() const;
     // Shows and plays a camera made ready by Prepare from where it stands,
     // with no move (a move of an engine lands late); false when it is not
     // ready so.
