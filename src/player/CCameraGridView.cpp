@@ -244,13 +244,12 @@ void CCameraGridView::MoveTo(std::int64_t nShared, bool bPlay)
     m_nStartAlone = -1;
     m_nClockFromCamera = -1;
     if (bPlay) {
-        for (std::size_t i = 0; i < m_arrTiles.size(); ++i) {
-            if (m_arrTiles[i]->IsFailed() || !m_clock.MediaTimeAt(i, m_nAnchor))
-                continue;
-            m_nStartAlone = m_nStartAlone == -1 ? static_cast<int>(i) : -2;
-        }
-        if (m_nStartAlone < 0)
-            m_nStartAlone = -1;
+        std::vector<int> arrRecording;
+        for (std::size_t i = 0; i < m_arrTiles.size(); ++i)
+            if (!m_arrTiles[i]->IsFailed() && m_clock.MediaTimeAt(i, m_nAnchor))
+                arrRecording.push_back(static_cast<int>(i));
+        if (arrRecording.size() == 1)
+            m_nStartAlone = arrRecording.front();
     }
     for (std::size_t i = 0; i < m_arrTiles.size(); ++i) {
         const std::optional<std::int64_t> nMedia = m_clock.MediaTimeAt(i, m_nAnchor);
