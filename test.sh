@@ -55,6 +55,19 @@ export __EGL_VENDOR_LIBRARY_FILENAMES=/nonexistent/egl_vendor.json
 
 status=0
 stage_start=$SECONDS
+
+# The package is evidence: the suite's tests play, list and check one demo
+# package, and after the whole run every file of it must be as it was made,
+# byte for byte, and nothing may have been added or taken away.
+demo_root=$(mktemp -d "${TMPDIR:-/tmp}/qvv-test-demo.XXXXXX")
+tools/make_demo_package.sh "$demo_root/demo" --quick >/dev/null
+demo_state() {
+  (cd "$demo_root/demo" && find . -printf '%y %m %p\n' | LC_ALL=C sort &&
+    find . -type f -print0 | LC_ALL=C sort -z | xargs -0 -r sha256sum)
+}
+demo_before=$(demo_state)
+export QVV_TEST_DEMO_PACKAGE="$demo_root/demo"
+
 stage_done() {
   echo "test: $1 took $((SECONDS - stage_start)) s"
   stage_start=$SECONDS
@@ -102,5 +115,14 @@ else
   echo "test: clang++ is missing, the fuzz targets were not run" >&2
   status=1
 fi
+
+if [ "$(demo_state)" = "$demo_before" ]; then
+  echo "test: the demo package is unchanged after the suite ($(printf '%s\n' "$demo_before" | grep -c '^f ') files)"
+else
+  echo "test: the suite changed the demo package:" >&2
+  diff <(printf '%s\n' "$demo_before") <(demo_state) >&2 || true
+  status=1
+fi
+rm -rf "$demo_root"
 
 exit $status

@@ -2,6 +2,7 @@
 // interactive run on the demo package under the test display, with a second
 // start while it runs and a clean end on SIGTERM.
 
+#include "support/DemoPackage.h"
 #include "support/ProgramRun.h"
 
 #include <gtest/gtest.h>
@@ -157,9 +158,8 @@ TEST(PlayerStart, RunsOnTheDemoPackageRaisesForASecondStartAndEndsCleanly)
     if (std::getenv("DISPLAY") == nullptr)
         GTEST_SKIP() << "no display";
     const TempFolder folder("qvvdemo");
-    const std::string strPackage = folder.Path("demo");
-    const ProgramRun made = RunProgram(QVV_SOURCE_DIR "/tools/make_demo_package.sh", {strPackage, "--quick"});
-    ASSERT_EQ(made.status, 0) << made.err;
+    const std::string strPackage = qvvtest::DemoPackage(folder.Path("demo"));
+    ASSERT_FALSE(::testing::Test::HasFailure());
 
     // A layout saved by an earlier run is discarded at exit; the other
     // settings stay.

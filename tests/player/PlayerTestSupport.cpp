@@ -6,6 +6,7 @@
 #include "player/CMainFrame.h"
 #include "player/CQVVPlayerView.h"
 #include "res/resource.h"
+#include "support/DemoPackage.h"
 #include "support/ProgramRun.h"
 
 #include <QApplication>
@@ -145,11 +146,12 @@ const std::string& QuickDemoPackage()
 {
     static std::once_flag s_once;
     static std::string s_strPath;
-    return MakeOnce(s_once, s_strPath, "demo", [](const std::string& strPath) {
-        const ProgramRun made =
-            RunProgram("/bin/bash", {QVV_SOURCE_DIR "/tools/make_demo_package.sh", strPath, "--quick"});
-        ASSERT_EQ(made.status, 0) << made.err;
+    std::call_once(s_once, [] {
+        if (!g_pClips)
+            g_pClips = std::make_unique<TempFolder>("qvv-player-clips");
+        s_strPath = qvvtest::DemoPackage(g_pClips->Path("demo"));
     });
+    return s_strPath;
 }
 
 bool WaitUntil(const std::function<bool()>& condition, int nMilliseconds)
