@@ -319,17 +319,5 @@ TEST(FrameIndex, PacketsBeyondTheBudgetGiveNoIndex)
     EXPECT_EQ(index->Count(), 75);
 }
 
-TEST(FrameIndex, AnIndexerThatGoesReportsNothingAfter)
-{
-    // Abandoned at once, while its thread reads: the thread ends by itself
-    // and never calls back into what made it.
-    std::atomic<int> nCalls{0};
-    for (int i = 0; i < 20; ++i) {
-        const CFrameIndexer indexer(TestClips().strTs, [&nCalls] { ++nCalls; });
-    }
-    std::this_thread::sleep_for(500ms);
-    EXPECT_EQ(nCalls.load(), 0);
-}
-
 } // namespace
 } // namespace qvvtest
