@@ -15,7 +15,9 @@
 
 #include <unistd.h>
 
+#include <chrono>
 #include <iostream>
+#include <thread>
 
 using namespace qvvtest;
 
@@ -48,6 +50,7 @@ TEST(FrameReview, ChoosingAnotherVideoAbandonsTheIndexUnderWay)
     // Another video chosen while it is made: the window goes on at once, and
     // the first one's index never shows.
     review.Load(strLarge);
+    std::this_thread::sleep_for(std::chrono::milliseconds(nWholeMs / 4));
     QElapsedTimer stall;
     stall.start();
     review.Load(CountedClip());
