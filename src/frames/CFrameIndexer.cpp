@@ -70,7 +70,11 @@ std::optional<CFrameIndex> CFrameIndexer::Read(const std::string& strPath, const
     }
     std::string strWhyNot;
     CMovieSampleTables::Verdict verdict = CMovieSampleTables::Verdict::ReadPackets;
-    std::optional<CFrameIndex> index = CMovieSampleTables::Read(strPath, strWhyNot, &verdict);
+    std::optional<CFrameIndex> index = CMovieSampleTables::Read(strPath, strWhyNot, &verdict, &stop);
+    if (stop) {
+        strError = "stopped";
+        return std::nullopt;
+    }
     if (pRefused != nullptr)
         *pRefused = verdict == CMovieSampleTables::Verdict::Refused;
     if (verdict == CMovieSampleTables::Verdict::Refused || verdict == CMovieSampleTables::Verdict::TooLarge) {

@@ -499,7 +499,7 @@ bool ReadEdit(const Track& track, std::uint32_t nMovieScale, Edit& edit, std::st
 
 // The index from the header, or the reason and the verdict.
 std::optional<CFrameIndex> ReadIndex(const std::string& strPath, std::string& strWhyNot,
-                                     CMovieSampleTables::Verdict& verdict)
+                                     CMovieSampleTables::Verdict& verdict, const std::atomic<bool>* pStop)
 {
     using Verdict = CMovieSampleTables::Verdict;
     // Not blocking on a FIFO named like a video; only a regular file is read.
@@ -648,6 +648,10 @@ std::optional<CFrameIndex> ReadIndex(const std::string& strPath, std::string& st
                 }
             }
             const std::uint64_t nSample = arrPts.size() + 1;
+            if (pStop != nullptr && nSample % 65536 == 0 && pStop->load()) {
+                strWhyNot = "stopped";
+                return std::nullopt;
+            }
             const bool bKey = arrSync.empty() || (nSync < arrSync.size() && arrSync[nSync] == nSample);
             if (bKey && !arrSync.empty())
                 ++nSync;
@@ -692,10 +696,10 @@ std::optional<CFrameIndex> ReadIndex(const std::string& strPath, std::string& st
 } // namespace
 
 std::optional<CFrameIndex> CMovieSampleTables::Read(const std::string& strPath, std::string& strWhyNot,
-                                                    Verdict* pVerdict)
+                                                    Verdict* pVerdict, const std::atomic<bool>* pStop)
 {
     Verdict verdict = Verdict::ReadPackets;
-    std::optional<CFrameIndex> index = ReadIndex(strPath, strWhyNot, verdict);
+    std::optional<CFrameIndex> index = ReadIndex(strPath, strWhyNot, verdict, pStop);
     if (index)
         verdict = Verdict::Index;
     if (pVerdict != nullptr)

@@ -2,6 +2,7 @@
 
 #include "frames/CFrameIndex.h"
 
+#include <atomic>
 #include <optional>
 #include <string>
 
@@ -36,6 +37,9 @@ class CMovieSampleTables {
         Refused,
     };
 
+    // pStop (optional), once set, gives up making the frames: the reader
+    // of an abandoned index lets its memory go at once.
     static std::optional<CFrameIndex> Read(const std::string& strPath, std::string& strWhyNot,
-                                           Verdict* pVerdict = nullptr);
+                                           Verdict* pVerdict = nullptr,
+                                           const std::atomic<bool>* pStop = nullptr);
 };
