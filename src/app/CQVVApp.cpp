@@ -4,6 +4,7 @@
 #include "app/CQVVPlayerDoc.h"
 #include "app/CSingleInstance.h"
 #include "app/CSplashScreenEx.h"
+#include "app/CTerminationDeadline.h"
 #include "auditdlg/CAuditLogDlg.h"
 #include "common/SettingsKeys.h"
 #include "engine/DebugOutput.h"
@@ -57,6 +58,8 @@ volatile sig_atomic_t g_bTerminationRequested = 0;
 void OnTerminationSignalCaught(int)
 {
     g_bTerminationRequested = 1;
+    // The run ends in order within its grace time, or is ended.
+    CTerminationDeadline::Arm();
     if (g_arrSignalPipe[1] >= 0) {
         const char c = 1;
         ssize_t nIgnored = ::write(g_arrSignalPipe[1], &c, 1);
@@ -216,6 +219,16 @@ CMainFrame* CQVVApp::CreateWindows(std::vector<std::string> arrEngineArguments)
     CCameraGridView& grid = *pGrid;
     const auto statePane = [&frame](const QString& strText) {
         frame.SetPaneText(ID_STATUSBAR_PANE_STATE, strText);
+        // For the benchmarks and the tests of the whole program: what the
+        // state pane says, on one line whatever a file name holds.
+        static const bool bReport = std::getenv("QVV_REPORT_READY") != nullptr;
+        if (bReport) {
+            QString strLine = strText;
+            for (QChar& c : strLine)
+                if (c.category() == QChar::Other_Control)
+                    c = QLatin1Char('?');
+            NoteStartupStep("state: " + strLine.toStdString());
+        }
     };
     const auto timePane = [&frame](const QString& strText) {
         frame.SetPaneText(ID_STATUSBAR_PANE_TIME, strText);

@@ -1,5 +1,6 @@
 #include "app/CDisplayConnection.h"
 #include "app/CQVVApp.h"
+#include "app/CTerminationDeadline.h"
 #include "app/FaultTranslator.h"
 #include "app/FileTypeRegistration.h"
 #include "app/StartupArguments.h"
@@ -13,6 +14,7 @@
 
 #include <QApplication>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -52,6 +54,9 @@ int main(int argc, char** argv)
         return 1;
     }
     NoteStartupStep("main");
+    // A termination signal ends the run within a second, whatever its
+    // threads are doing: in order when they let it, else at the deadline.
+    const CTerminationDeadline deadline(std::chrono::milliseconds(800), 0);
     QApplication application(argc, argv);
     pDisplay.reset();
     NoteStartupStep("toolkit started");

@@ -4,7 +4,16 @@
 
 #include <string>
 
-AvInputPtr OpenAvInput(const std::string& strPath, std::string& strError)
+namespace {
+
+int IsStopped(void* pStop)
+{
+    return static_cast<const std::atomic<bool>*>(pStop)->load() ? 1 : 0;
+}
+
+} // namespace
+
+AvInputPtr OpenAvInput(const std::string& strPath, std::string& strError, const std::atomic<bool>* pStop)
 {
     struct stat status {};
     if (::stat(strPath.c_str(), &status) != 0 || !S_ISREG(status.st_mode)) {
@@ -12,7 +21,16 @@ AvInputPtr OpenAvInput(const std::string& strPath, std::string& strError)
         return nullptr;
     }
     av_log_set_level(AV_LOG_QUIET);
-    AVFormatContext* pContext = nullptr;
+    AVFormatContext* pContext = avformat_alloc_context();
+    if (pContext == nullptr) {
+        strError = "out of memory";
+        return nullptr;
+    }
+    if (pStop != nullptr) {
+        pContext->interrupt_callback.callback = IsStopped;
+        // Read only, through the callback.
+        pContext->interrupt_callback.opaque = const_cast<std::atomic<bool>*>(pStop);
+    }
     // The file is read from the start only; no protocol but the file itself.
     AVDictionary* pOptions = nullptr;
     av_dict_set(&pOptions, "protocol_whitelist", "file", 0);

@@ -8,7 +8,9 @@ extern "C" {
 #include <libswscale/swscale.h>
 }
 
+#include <atomic>
 #include <memory>
+#include <string>
 
 struct AvInputCloser {
     void operator()(AVFormatContext* pContext) const { avformat_close_input(&pContext); }
@@ -34,7 +36,9 @@ using SwsContextPtr = std::unique_ptr<SwsContext, SwsContextFreer>;
 
 // Opens a file for demuxing; null when it cannot be read as a container.
 // Only regular files are opened: a FIFO or device named like a video would
-// block or never end.
-AvInputPtr OpenAvInput(const std::string& strPath, std::string& strError);
+// block or never end. pStop (optional), once set, breaks off the opening
+// and every later read of the input; it must outlive the input.
+AvInputPtr OpenAvInput(const std::string& strPath, std::string& strError,
+                       const std::atomic<bool>* pStop = nullptr);
 // The first video stream of an opened file, or -1.
 int FirstVideoStream(const AVFormatContext& context);

@@ -14,6 +14,13 @@
 // frame. Immutable once built; shared between threads by const reference.
 class CFrameIndex {
   public:
+    // The most frames an index holds: its memory budget. At 8 bytes a frame
+    // and 4 a key frame that is at most 48 MiB, and the readers that build
+    // it hold at most as much again while they do; 4,194,304 frames are
+    // more than 38 hours at 30 frames a second. A longer video plays
+    // without frame numbers.
+    static constexpr int kMaxFrames = 1 << 22;
+
     // arrPts: every frame's presentation time in the stream's time base
     // (nTimeBaseNum / nTimeBaseDen seconds), in any order; arrKeyPts: the
     // presentation times of the key frames. Sorts and keeps them.

@@ -6,56 +6,81 @@
 #include <vector>
 
 CFrameIndexer::CFrameIndexer(std::string strPath, std::function<void()> done)
-    : m_strPath(std::move(strPath)), m_done(std::move(done))
+    : m_pShared(std::make_shared<Shared>())
 {
-    m_thread = std::thread([this] { Run(); });
+    m_pShared->strPath = std::move(strPath);
+    m_pShared->done = std::move(done);
+    std::thread([pShared = m_pShared] { Run(pShared); }).detach();
 }
 
 CFrameIndexer::~CFrameIndexer()
 {
-    m_bStop = true;
-    m_thread.join();
+    // The window that asked goes on at once; a callback under way (it only
+    // posts) is let finish first, and none comes after.
+    m_pShared->bStop = true;
+    std::lock_guard<std::mutex> guard(m_pShared->lockDone);
+    m_pShared->done = nullptr;
 }
 
 std::shared_ptr<const CFrameIndex> CFrameIndexer::Index() const
 {
-    return m_state.load() == State::Ready ? m_pIndex : nullptr;
+    return GetState() == State::Ready ? m_pShared->pIndex : nullptr;
 }
 
 std::string CFrameIndexer::Error() const
 {
-    return m_state.load() == State::Failed ? m_strError : std::string();
+    return GetState() == State::Failed ? m_pShared->strError : std::string();
 }
 
-void CFrameIndexer::Run()
+bool CFrameIndexer::Refused() const
+{
+    return GetState() == State::Failed && m_pShared->bRefused;
+}
+
+void CFrameIndexer::Run(const std::shared_ptr<Shared>& pShared)
 {
     std::string strError;
-    std::optional<CFrameIndex> index = Read(m_strPath, m_bStop, strError);
-    if (m_bStop)
+    bool bRefused = false;
+    std::optional<CFrameIndex> index = Read(pShared->strPath, pShared->bStop, strError, &bRefused);
+    if (pShared->bStop)
         return;
     if (index) {
-        m_pIndex = std::make_shared<const CFrameIndex>(std::move(*index));
-        m_state = State::Ready;
+        pShared->pIndex = std::make_shared<const CFrameIndex>(std::move(*index));
+        pShared->state = State::Ready;
     } else {
-        m_strError = strError;
-        m_state = State::Failed;
+        pShared->strError = strError;
+        pShared->bRefused = bRefused;
+        pShared->state = State::Failed;
     }
-    if (m_done)
-        m_done();
+    std::lock_guard<std::mutex> guard(pShared->lockDone);
+    if (pShared->done)
+        pShared->done();
 }
 
 std::optional<CFrameIndex> CFrameIndexer::Read(const std::string& strPath, const std::atomic<bool>& stop,
-                                               std::string& strError)
+                                               std::string& strError, bool* pRefused)
 {
     // A movie file's header holds every frame's time: read in a few reads
     // of the file instead of all its packets. What it does not make plain
-    // is read packet by packet.
+    // is read packet by packet; a header that claims more than the file
+    // holds, or more frames than an index holds, is not.
     if (stop) {
         strError = "stopped";
         return std::nullopt;
     }
     std::string strWhyNot;
-    std::optional<CFrameIndex> index = CMovieSampleTables::Read(strPath, strWhyNot);
+    CMovieSampleTables::Verdict verdict = CMovieSampleTables::Verdict::ReadPackets;
+    std::optional<CFrameIndex> index = CMovieSampleTables::Read(strPath, strWhyNot, &verdict, &stop);
+    if (stop) {
+        strError = "stopped";
+        return std::nullopt;
+    }
+    if (pRefused != nullptr)
+        *pRefused = verdict == CMovieSampleTables::Verdict::Refused;
+    if (verdict == CMovieSampleTables::Verdict::Refused || verdict == CMovieSampleTables::Verdict::TooLarge) {
+        strError = strWhyNot;
+        return std::nullopt;
+    }
     if (!index)
         index = ReadPackets(strPath, stop, strError);
     if (!index)
@@ -69,9 +94,10 @@ std::optional<CFrameIndex> CFrameIndexer::Read(const std::string& strPath, const
 }
 
 std::optional<CFrameIndex> CFrameIndexer::ReadPackets(const std::string& strPath,
-                                                      const std::atomic<bool>& stop, std::string& strError)
+                                                      const std::atomic<bool>& stop, std::string& strError,
+                                                      int nMaxFrames)
 {
-    AvInputPtr pInput = OpenAvInput(strPath, strError);
+    AvInputPtr pInput = OpenAvInput(strPath, strError, &stop);
     if (!pInput)
         return std::nullopt;
     const int nStream = FirstVideoStream(*pInput);
@@ -97,6 +123,13 @@ std::optional<CFrameIndex> CFrameIndexer::ReadPackets(const std::string& strPath
                 // Without its own time a frame's place in display order is
                 // a guess; frame numbers are never guessed.
                 strError = "a video frame carries no presentation time";
+                return std::nullopt;
+            }
+            // Within the index's budget, whatever the file's size or its
+            // packets' claims.
+            if (arrPts.size() >= static_cast<std::size_t>(nMaxFrames)) {
+                strError =
+                    "more than " + std::to_string(nMaxFrames) + " frames, more than a frame index holds";
                 return std::nullopt;
             }
             arrPts.push_back(pPacket->pts);

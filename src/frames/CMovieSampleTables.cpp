@@ -20,8 +20,12 @@ constexpr std::uint32_t Tag(const char (&strName)[5])
            static_cast<std::uint32_t>(static_cast<unsigned char>(strName[3]));
 }
 
-// The movie header is read whole; a bigger one is not a recording's.
-constexpr std::uint64_t kMaxMovieHeader = 256u << 20;
+// The movie header is read whole, within the frame index's budget: the
+// tables of the most frames an index holds take less (about 12 bytes a
+// frame).
+constexpr std::uint64_t kMaxMovieHeader = 64u << 20;
+// The top-level boxes walked to find it: a recording has a handful.
+constexpr int kMaxTopLevelBoxes = 4096;
 // The demuxer takes composition offsets this large for broken tables.
 constexpr std::int64_t kMaxCompositionOffset = std::int64_t{1} << 28;
 
@@ -198,12 +202,13 @@ bool ReadTrack(Span trak, Track& track)
     });
 }
 
-// What the movie header gives: the movie's time scale (for the edit list)
-// and the first video track; the reason when it is not plain.
+// What the movie header gives: the movie's time scale (for the edit list),
+// every track and which is the first video track; the reason when it is not
+// plain.
 struct Movie {
     std::uint32_t nTimeScale = 0;
-    Track video;
-    bool bHasVideo = false;
+    std::vector<Track> arrTracks;
+    int nVideo = -1;
     std::string strWhyNot;
 };
 
@@ -222,14 +227,13 @@ Movie ReadMovie(Span moov)
             movie.strWhyNot = "a fragmented movie";
             return true;
         }
-        if (nType == Tag("trak") && !movie.bHasVideo) {
+        if (nType == Tag("trak")) {
             Track track;
             if (!ReadTrack(box, track))
                 return false;
-            if (track.bVideo) {
-                movie.video = track;
-                movie.bHasVideo = true;
-            }
+            if (track.bVideo && movie.nVideo < 0)
+                movie.nVideo = static_cast<int>(movie.arrTracks.size());
+            movie.arrTracks.push_back(track);
         }
         return true;
     });
@@ -239,13 +243,20 @@ Movie ReadMovie(Span moov)
 }
 
 // Reads the movie header's bytes; an empty result with the reason when the
-// file is not a plain movie file.
-std::vector<std::uint8_t> ReadMovieHeader(int nFile, std::uint64_t nFileSize, std::string& strWhyNot)
+// file is not a plain movie file, or has no header the budget allows.
+// bFragmented: fragments follow the header (read, so its tables can still
+// be checked against the file).
+std::vector<std::uint8_t> ReadMovieHeader(int nFile, std::uint64_t nFileSize, std::string& strWhyNot,
+                                          CMovieSampleTables::Verdict& verdict, bool& bFragmented)
 {
     std::vector<std::uint8_t> arrMovie;
     std::uint64_t nAt = 0;
     bool bFirst = true;
-    while (nAt < nFileSize) {
+    for (int nBoxes = 0; nAt < nFileSize; ++nBoxes) {
+        if (nBoxes == kMaxTopLevelBoxes) {
+            strWhyNot = "too many boxes";
+            return {};
+        }
         std::uint8_t arrHeader[16] = {};
         const ssize_t nRead = ::pread(nFile, arrHeader, sizeof arrHeader, static_cast<off_t>(nAt));
         if (nRead < 8) {
@@ -274,11 +285,21 @@ std::vector<std::uint8_t> ReadMovieHeader(int nFile, std::uint64_t nFileSize, st
         bFirst = false;
         if (nType == Tag("moof") || nType == Tag("mfra") || nType == Tag("sidx")) {
             strWhyNot = "a fragmented movie";
-            return {};
+            bFragmented = true;
+            if (arrMovie.empty())
+                return {};
+            break;
         }
         if (nType == Tag("moov")) {
-            if (!arrMovie.empty() || nBoxSize - nHeader > kMaxMovieHeader || nBoxSize == nHeader) {
+            if (!arrMovie.empty() || nBoxSize == nHeader) {
                 strWhyNot = "an unusual movie header";
+                return {};
+            }
+            if (nBoxSize - nHeader > kMaxMovieHeader) {
+                // Its tables would hold more frames than an index may.
+                strWhyNot = "a movie header of " + std::to_string((nBoxSize - nHeader) >> 20) +
+                            " MiB, more than the frame index holds";
+                verdict = CMovieSampleTables::Verdict::TooLarge;
                 return {};
             }
             arrMovie.resize(static_cast<std::size_t>(nBoxSize - nHeader));
@@ -314,13 +335,16 @@ bool ReadRuns(Span box, bool bSigned, std::uint64_t nSamples, std::vector<Run>& 
     CFields fields = box.Fields();
     fields.Skip(4);
     const std::uint32_t nEntries = fields.Count(8);
-    arrRuns.reserve(nEntries);
+    // Runs of no samples are left out: no more runs than samples are kept.
+    arrRuns.reserve(static_cast<std::size_t>(std::min<std::uint64_t>(nEntries, nSamples)));
     std::uint64_t nTotal = 0;
     for (std::uint32_t i = 0; i < nEntries; ++i) {
         const std::uint32_t nCount = fields.U32();
         const std::uint32_t nValue = fields.U32();
         if (nCount == 0)
             continue;
+        if (arrRuns.size() == nSamples)
+            return false;
         arrRuns.push_back({nCount, bSigned ? static_cast<std::int64_t>(static_cast<std::int32_t>(nValue))
                                            : static_cast<std::int64_t>(nValue)});
         nTotal += nCount;
@@ -357,6 +381,81 @@ std::uint64_t SamplesInChunks(const Track& track)
     if (runs.Failed() || chunks.Failed() || nEntries == 0)
         return 0;
     return nSamples + (nChunks + 1 - nFirst) * nPerChunk;
+}
+
+// a * b, or the largest number when that does not fit.
+std::uint64_t SaturatedProduct(std::uint64_t a, std::uint64_t b)
+{
+    return b != 0 && a > std::numeric_limits<std::uint64_t>::max() / b
+               ? std::numeric_limits<std::uint64_t>::max()
+               : a * b;
+}
+
+std::uint64_t SaturatedSum(std::uint64_t a, std::uint64_t b)
+{
+    return b > std::numeric_limits<std::uint64_t>::max() - a ? std::numeric_limits<std::uint64_t>::max()
+                                                             : a + b;
+}
+
+// The sum of the counts of a table of (count, value) runs, however many its
+// entries say it has; only the entries the box holds are read.
+std::uint64_t SumOfRunCounts(Span box)
+{
+    CFields fields = box.Fields();
+    fields.Skip(4);
+    const std::uint64_t nEntries = std::min<std::uint64_t>(fields.U32(), fields.Left() / 8);
+    std::uint64_t nSum = 0;
+    for (std::uint64_t i = 0; i < nEntries; ++i) {
+        nSum += fields.U32();
+        fields.Skip(4);
+    }
+    return nSum;
+}
+
+// The most samples or chunks any of a track's tables claims: what a
+// demuxer makes an entry for each of. Counts stated in a field, not backed
+// by entries of their own (a sample count with one size for all, the
+// samples per chunk), are what a lying header inflates.
+std::uint64_t ClaimedSamples(const Track& track)
+{
+    std::uint64_t nMost = 0;
+    if (track.stsz.IsSet()) {
+        CFields sizes = track.stsz.Fields();
+        sizes.Skip(8);
+        nMost = std::max<std::uint64_t>(nMost, sizes.U32());
+    }
+    for (const Span& runs : {track.stts, track.ctts})
+        if (runs.IsSet())
+            nMost = std::max(nMost, SumOfRunCounts(runs));
+    std::uint64_t nChunks = 0;
+    if (track.stco.IsSet()) {
+        CFields chunks = track.stco.Fields();
+        chunks.Skip(4);
+        nChunks = chunks.U32();
+        nMost = std::max(nMost, nChunks);
+    }
+    if (track.stsc.IsSet()) {
+        // Each run's samples per chunk over the chunks up to the next run's
+        // first (the last run over every chunk left).
+        CFields runs = track.stsc.Fields();
+        runs.Skip(4);
+        const std::uint64_t nEntries = std::min<std::uint64_t>(runs.U32(), runs.Left() / 12);
+        std::uint64_t nSamples = 0;
+        std::uint64_t nFirst = 0;
+        std::uint64_t nPerChunk = 0;
+        for (std::uint64_t i = 0; i <= nEntries; ++i) {
+            const std::uint64_t nNextFirst = i < nEntries ? runs.U32() : nChunks + 1;
+            if (i > 0 && nNextFirst > nFirst)
+                nSamples = SaturatedSum(nSamples, SaturatedProduct(nNextFirst - nFirst, nPerChunk));
+            if (i < nEntries) {
+                nFirst = nNextFirst;
+                nPerChunk = runs.U32();
+                runs.Skip(4);
+            }
+        }
+        nMost = std::max(nMost, nSamples);
+    }
+    return nMost;
 }
 
 // The single edit that may stand before the track: where in the media it
@@ -398,10 +497,11 @@ bool ReadEdit(const Track& track, std::uint32_t nMovieScale, Edit& edit, std::st
     return true;
 }
 
-} // namespace
-
-std::optional<CFrameIndex> CMovieSampleTables::Read(const std::string& strPath, std::string& strWhyNot)
+// The index from the header, or the reason and the verdict.
+std::optional<CFrameIndex> ReadIndex(const std::string& strPath, std::string& strWhyNot,
+                                     CMovieSampleTables::Verdict& verdict, const std::atomic<bool>* pStop)
 {
+    using Verdict = CMovieSampleTables::Verdict;
     // Not blocking on a FIFO named like a video; only a regular file is read.
     const int nFile = ::open(strPath.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (nFile < 0) {
@@ -410,21 +510,52 @@ std::optional<CFrameIndex> CMovieSampleTables::Read(const std::string& strPath, 
     }
     struct stat status {};
     std::vector<std::uint8_t> arrMovie;
-    if (::fstat(nFile, &status) != 0 || !S_ISREG(status.st_mode))
+    std::uint64_t nFileSize = 0;
+    bool bFragmented = false;
+    if (::fstat(nFile, &status) != 0 || !S_ISREG(status.st_mode)) {
         strWhyNot = "not a regular file";
-    else
-        arrMovie = ReadMovieHeader(nFile, static_cast<std::uint64_t>(status.st_size), strWhyNot);
+    } else {
+        nFileSize = static_cast<std::uint64_t>(status.st_size);
+        arrMovie = ReadMovieHeader(nFile, nFileSize, strWhyNot, verdict, bFragmented);
+    }
     ::close(nFile);
     if (arrMovie.empty())
         return std::nullopt;
 
     const Movie movie = ReadMovie({arrMovie.data(), arrMovie.size()});
+    // Before anything is made for them, and whatever else the header is: a
+    // sample takes at least a byte of the file, and so does a chunk.
+    for (const Track& each : movie.arrTracks) {
+        const std::uint64_t nClaimed = ClaimedSamples(each);
+        if (nClaimed > nFileSize) {
+            strWhyNot = "its header claims " + std::to_string(nClaimed) + " frames, more than the " +
+                        std::to_string(nFileSize) + " bytes of the file can hold";
+            verdict = Verdict::Refused;
+            return std::nullopt;
+        }
+    }
+    if (movie.nVideo >= 0) {
+        const std::uint64_t nClaimed =
+            ClaimedSamples(movie.arrTracks[static_cast<std::size_t>(movie.nVideo)]);
+        if (nClaimed > static_cast<std::uint64_t>(CFrameIndex::kMaxFrames)) {
+            strWhyNot = std::to_string(nClaimed) + " frames, more than a frame index holds (" +
+                        std::to_string(CFrameIndex::kMaxFrames) + ")";
+            verdict = Verdict::TooLarge;
+            return std::nullopt;
+        }
+    }
+    if (bFragmented)
+        return std::nullopt;
     if (!movie.strWhyNot.empty()) {
         strWhyNot = movie.strWhyNot;
         return std::nullopt;
     }
-    const Track& track = movie.video;
-    if (!movie.bHasVideo || track.nTimeScale == 0 ||
+    if (movie.nVideo < 0) {
+        strWhyNot = "no video track with complete sample tables";
+        return std::nullopt;
+    }
+    const Track& track = movie.arrTracks[static_cast<std::size_t>(movie.nVideo)];
+    if (track.nTimeScale == 0 ||
         track.nTimeScale > static_cast<std::uint32_t>(std::numeric_limits<int>::max()) ||
         !track.stts.IsSet() || !track.stsz.IsSet() || !track.stsc.IsSet() || !track.stco.IsSet()) {
         strWhyNot = "no video track with complete sample tables";
@@ -437,9 +568,7 @@ std::optional<CFrameIndex> CMovieSampleTables::Read(const std::string& strPath, 
     CFields sizes = track.stsz.Fields();
     sizes.Skip(8);
     const std::uint64_t nSamples = sizes.U32();
-    if (sizes.Failed() || nSamples == 0 ||
-        nSamples > static_cast<std::uint64_t>(std::numeric_limits<int>::max()) ||
-        SamplesInChunks(track) != nSamples) {
+    if (sizes.Failed() || nSamples == 0 || SamplesInChunks(track) != nSamples) {
         strWhyNot = "the sample tables do not add up";
         return std::nullopt;
     }
@@ -467,6 +596,10 @@ std::optional<CFrameIndex> CMovieSampleTables::Read(const std::string& strPath, 
         CFields fields = track.stss.Fields();
         fields.Skip(4);
         const std::uint32_t nEntries = fields.Count(4);
+        if (nEntries > nSamples) {
+            strWhyNot = "more key frames than samples";
+            return std::nullopt;
+        }
         arrSync.reserve(nEntries);
         for (std::uint32_t i = 0; i < nEntries; ++i) {
             const std::uint32_t nSample = fields.U32();
@@ -484,75 +617,92 @@ std::optional<CFrameIndex> CMovieSampleTables::Read(const std::string& strPath, 
     Edit edit;
     if (!ReadEdit(track, movie.nTimeScale, edit, strWhyNot))
         return std::nullopt;
+    // What the frames are made from is copied out of the header: it goes
+    // before they are made.
+    const auto nTimeScale = static_cast<int>(track.nTimeScale);
+    std::vector<std::uint8_t>().swap(arrMovie);
 
-    // Every sample's decoding time (from 0) plus its composition offset.
+    // Every sample's decoding time (from 0) plus its composition offset, and
+    // those of the key frames. With an edit, the demuxer keeps the frames it
+    // shows, starting from the key frame at or before its start, and stops
+    // at the first key frame that reaches its end: plain only when the edit
+    // starts at the first sample, a key frame, and no frame lies outside it
+    // before the last.
     std::vector<std::int64_t> arrPts;
     arrPts.reserve(static_cast<std::size_t>(nSamples));
-    std::vector<bool> arrKey;
-    arrKey.reserve(static_cast<std::size_t>(nSamples));
-    std::vector<std::int64_t> arrDts;
-    arrDts.reserve(static_cast<std::size_t>(nSamples) + 1);
-    {
-        std::int64_t nDts = 0;
-        std::size_t nOffsetRun = 0;
-        std::uint32_t nInOffsetRun = 0;
-        std::size_t nSync = 0;
-        for (const Run& run : arrDeltas)
-            for (std::uint32_t i = 0; i < run.nCount; ++i) {
-                std::int64_t nOffset = 0;
-                if (!arrOffsets.empty()) {
-                    nOffset = arrOffsets[nOffsetRun].nValue;
-                    if (++nInOffsetRun == arrOffsets[nOffsetRun].nCount) {
-                        ++nOffsetRun;
-                        nInOffsetRun = 0;
-                    }
+    std::vector<std::int64_t> arrKeyPts;
+    arrKeyPts.reserve(arrSync.empty() ? static_cast<std::size_t>(nSamples) : arrSync.size());
+    const std::int64_t nEnd = edit.nMediaTime + edit.nDuration;
+    std::int64_t nDts = 0;
+    std::size_t nOffsetRun = 0;
+    std::uint32_t nInOffsetRun = 0;
+    std::size_t nSync = 0;
+    for (const Run& run : arrDeltas)
+        for (std::uint32_t i = 0; i < run.nCount; ++i) {
+            std::int64_t nOffset = 0;
+            if (!arrOffsets.empty()) {
+                nOffset = arrOffsets[nOffsetRun].nValue;
+                if (++nInOffsetRun == arrOffsets[nOffsetRun].nCount) {
+                    ++nOffsetRun;
+                    nInOffsetRun = 0;
                 }
-                const auto nSample = static_cast<std::uint32_t>(arrPts.size() + 1);
-                const bool bKey = arrSync.empty() || (nSync < arrSync.size() && arrSync[nSync] == nSample);
-                if (bKey && !arrSync.empty())
-                    ++nSync;
-                arrDts.push_back(nDts);
-                arrPts.push_back(nDts + nOffset);
-                arrKey.push_back(bKey);
-                nDts += run.nValue;
             }
-        arrDts.push_back(nDts);
-    }
+            const std::uint64_t nSample = arrPts.size() + 1;
+            if (pStop != nullptr && nSample % 65536 == 0 && pStop->load()) {
+                strWhyNot = "stopped";
+                return std::nullopt;
+            }
+            const bool bKey = arrSync.empty() || (nSync < arrSync.size() && arrSync[nSync] == nSample);
+            if (bKey && !arrSync.empty())
+                ++nSync;
+            const std::int64_t nPts = nDts + nOffset;
+            if (edit.bPresent) {
+                if (nSample == 1 && !bKey) {
+                    strWhyNot = "the first sample is not a key frame";
+                    return std::nullopt;
+                }
+                if (nPts < edit.nMediaTime || nPts >= nEnd) {
+                    strWhyNot = "frames outside the edit";
+                    return std::nullopt;
+                }
+                if (nSample > 1 && bKey && nDts <= edit.nMediaTime) {
+                    strWhyNot = "the edit starts after a later key frame";
+                    return std::nullopt;
+                }
+                if (nSample < nSamples && bKey && nPts + run.nValue >= nEnd) {
+                    strWhyNot = "a key frame reaches the end of the edit before the last sample";
+                    return std::nullopt;
+                }
+            }
+            arrPts.push_back(nPts);
+            if (bKey)
+                arrKeyPts.push_back(nPts);
+            nDts += run.nValue;
+        }
 
     if (edit.bPresent) {
-        // The demuxer keeps the frames the edit shows, starting from the key
-        // frame at or before its start, and stops at the first key frame
-        // that reaches its end: plain only when the edit starts at the first
-        // sample, a key frame, and no frame lies outside it before the last.
-        const std::int64_t nEnd = edit.nMediaTime + edit.nDuration;
-        if (!arrKey[0]) {
-            strWhyNot = "the first sample is not a key frame";
-            return std::nullopt;
-        }
-        for (std::size_t i = 0; i < arrPts.size(); ++i) {
-            if (arrPts[i] < edit.nMediaTime || arrPts[i] >= nEnd) {
-                strWhyNot = "frames outside the edit";
-                return std::nullopt;
-            }
-            if (i > 0 && arrKey[i] && arrDts[i] <= edit.nMediaTime) {
-                strWhyNot = "the edit starts after a later key frame";
-                return std::nullopt;
-            }
-            if (i + 1 < arrPts.size() && arrKey[i] && arrPts[i] + (arrDts[i + 1] - arrDts[i]) >= nEnd) {
-                strWhyNot = "a key frame reaches the end of the edit before the last sample";
-                return std::nullopt;
-            }
-        }
         // Its times are moved so the first frame shown is at 0.
         const std::int64_t nFirst = *std::min_element(arrPts.begin(), arrPts.end());
-        if (nFirst > 0)
+        if (nFirst > 0) {
             for (std::int64_t& nPts : arrPts)
                 nPts -= nFirst;
+            for (std::int64_t& nPts : arrKeyPts)
+                nPts -= nFirst;
+        }
     }
+    return CFrameIndex(std::move(arrPts), arrKeyPts, 1, nTimeScale);
+}
 
-    std::vector<std::int64_t> arrKeyPts;
-    for (std::size_t i = 0; i < arrPts.size(); ++i)
-        if (arrKey[i])
-            arrKeyPts.push_back(arrPts[i]);
-    return CFrameIndex(std::move(arrPts), arrKeyPts, 1, static_cast<int>(track.nTimeScale));
+} // namespace
+
+std::optional<CFrameIndex> CMovieSampleTables::Read(const std::string& strPath, std::string& strWhyNot,
+                                                    Verdict* pVerdict, const std::atomic<bool>* pStop)
+{
+    Verdict verdict = Verdict::ReadPackets;
+    std::optional<CFrameIndex> index = ReadIndex(strPath, strWhyNot, verdict, pStop);
+    if (index)
+        verdict = Verdict::Index;
+    if (pVerdict != nullptr)
+        *pVerdict = verdict;
+    return index;
 }

@@ -2,6 +2,7 @@
 
 #include "frames/CFrameIndex.h"
 
+#include <atomic>
 #include <optional>
 #include <string>
 
@@ -17,7 +18,28 @@
 // not negative. Anything else (or any table that does not add up) gives no
 // index and the reason, and the caller reads the packets instead: an index
 // is never guessed.
+//
+// A header whose tables claim more samples or chunks than the file has
+// bytes lies (each takes at least one byte): it is refused before anything
+// is made for it, and nothing else should read the file's frames (a
+// demuxer believes the count and makes an entry for each).
 class CMovieSampleTables {
   public:
-    static std::optional<CFrameIndex> Read(const std::string& strPath, std::string& strWhyNot);
+    // What the reader found, beside the index or the reason.
+    enum class Verdict {
+        Index,
+        // Not plain: the packets give the frames.
+        ReadPackets,
+        // More frames, or a bigger header, than the frame index's memory
+        // budget: no index, and reading the packets would not give one.
+        TooLarge,
+        // The header claims more than the file holds.
+        Refused,
+    };
+
+    // pStop (optional), once set, gives up making the frames: the reader
+    // of an abandoned index lets its memory go at once.
+    static std::optional<CFrameIndex> Read(const std::string& strPath, std::string& strWhyNot,
+                                           Verdict* pVerdict = nullptr,
+                                           const std::atomic<bool>* pStop = nullptr);
 };

@@ -51,13 +51,15 @@ void CFrameReview::Load(const std::string& strPath)
 void CFrameReview::Unload()
 {
     Leave();
-    // Whatever the threads of this load still post is dropped.
+    // Whatever the threads of this load still post is dropped; the index
+    // under way is abandoned, not waited for.
     ++m_nLoad;
     m_pWorker.reset();
     m_pIndexer.reset();
     m_pIndex.reset();
     m_indexState = IndexState::None;
     m_strIndexError.clear();
+    m_bIndexRefused = false;
 }
 
 bool CFrameReview::Show(int nFrame)
@@ -123,6 +125,7 @@ void CFrameReview::OnIndexed()
         m_indexState = IndexState::Ready;
     } else {
         m_strIndexError = QString::fromStdString(m_pIndexer->Error());
+        m_bIndexRefused = m_pIndexer->Refused();
         m_indexState = IndexState::Failed;
     }
     emit IndexStateChanged(m_indexState);

@@ -40,6 +40,9 @@ class CFrameReview : public QObject {
     const CFrameIndex* Index() const { return m_pIndex.get(); }
     // Why there is no index, once Failed.
     const QString& IndexError() const { return m_strIndexError; }
+    // Once Failed: the video's header claims more frames than the file
+    // holds, and the video is not to be played.
+    bool IndexRefused() const { return m_bIndexRefused; }
 
     // Puts the frame on screen (0 is the first), replacing the engine's
     // picture once it is decoded; repeated calls before that keep only the
@@ -77,6 +80,7 @@ class CFrameReview : public QObject {
     std::unique_ptr<CFrameWorker> m_pWorker;
     IndexState m_indexState = IndexState::None;
     QString m_strIndexError;
+    bool m_bIndexRefused = false;
     bool m_bActive = false;
     int m_nWanted = -1;
     // Each Show is tagged; an answer older than the one on screen is dropped.

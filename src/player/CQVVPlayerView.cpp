@@ -390,10 +390,11 @@ void CQVVPlayerView::NoteMediaShown()
         m_nLoadSettled = m_nLoad;
 }
 
-QString CQVVPlayerView::UnplayableText(const std::string& strPath)
+QString CQVVPlayerView::UnplayableText(const std::string& strPath, const QString& strWhy)
 {
-    return QStringLiteral("Ready - unable to play %1")
-        .arg(IsolatedText(std::filesystem::path(strPath).filename().string()));
+    const QString strText = QStringLiteral("Ready - unable to play %1")
+                                .arg(IsolatedText(std::filesystem::path(strPath).filename().string()));
+    return strWhy.isEmpty() ? strText : strText + QStringLiteral(": ") + strWhy;
 }
 
 void CQVVPlayerView::DropCurrentLoad()
@@ -410,7 +411,7 @@ void CQVVPlayerView::DropCurrentLoad()
     SetTimeText(m_strTimeText);
 }
 
-void CQVVPlayerView::EndUnplayableLoad(const std::string& strPath)
+void CQVVPlayerView::EndUnplayableLoad(const std::string& strPath, const QString& strWhy)
 {
     DropCurrentLoad();
     EnableControls(ViewState::Idle);
@@ -418,7 +419,7 @@ void CQVVPlayerView::EndUnplayableLoad(const std::string& strPath)
     if (m_bFullScreen != 0)
         OnFullScreen();
     ++m_nStatusWrites;
-    SetStateText(UnplayableText(strPath));
+    SetStateText(UnplayableText(strPath, strWhy));
 }
 
 void CQVVPlayerView::LoadVideo(const CPlayItem& item)
@@ -656,6 +657,14 @@ void CQVVPlayerView::OnFrameDisplayed(int nFrame, qint64 nMediaMs)
 
 void CQVVPlayerView::OnFrameIndexState()
 {
+    // A header that claims more frames than the file holds: the file is not
+    // played, whatever the engine makes of it.
+    if (m_pFrames->GetIndexState() == CFrameReview::IndexState::Failed && m_pFrames->IndexRefused()) {
+        // A copy: ending the load clears the review's reason.
+        const QString strWhy = m_pFrames->IndexError();
+        EndUnplayableLoad(m_item.strPath, strWhy);
+        return;
+    }
     if (m_pClient->State() != PlayerState::Paused || m_pFrames->IsActive())
         return;
     // Paused before the index was there: the exact frame takes over now.

@@ -194,12 +194,12 @@ class CQVVPlayerView : public QWidget {
     void CreateShortcuts();
     void LoadVideo(const CPlayItem& item);
     // Ends a load that cannot or did not play: idle, and "Ready" with the
-    // file's name in the state pane.
-    void EndUnplayableLoad(const std::string& strPath);
+    // file's name (and why, when that is known) in the state pane.
+    void EndUnplayableLoad(const std::string& strPath, const QString& strWhy = {});
     // Stops the current load, drops what the engine still reports of it and
     // clears the position and time.
     void DropCurrentLoad();
-    static QString UnplayableText(const std::string& strPath);
+    static QString UnplayableText(const std::string& strPath, const QString& strWhy = {});
     // Settles the load once the engine shows it has something to play.
     void NoteMediaShown();
     // Settles the load at its end; true when it never showed media.

@@ -2,15 +2,19 @@
 #include "frames/CFrameIndexer.h"
 #include "frames/CMovieSampleTables.h"
 #include "frames/FrameClips.h"
+#include "support/MovieBoxes.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <chrono>
 #include <cmath>
+#include <functional>
 #include <thread>
 
 namespace qvvtest {
@@ -209,6 +213,110 @@ TEST(FrameIndex, IndexerIsReadyOnItsThreadAndStopsWhenDestroyed)
     std::string strError;
     EXPECT_FALSE(CFrameIndexer::Read(TestClips().strMp4, stop, strError).has_value());
     EXPECT_EQ(strError, "stopped");
+}
+
+// The highest resident memory of this process so far, in MiB.
+long PeakMiB()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss / 1024;
+}
+
+TEST(FrameIndex, HeaderThatClaimsMoreThanTheFileHoldsIsRefusedBeforeAnythingIsMade)
+{
+    TempFolder dir;
+    const std::string strSound = dir / "sound.m4a";
+    MakeSoundFile(strSound, 3);
+    const std::string strWithSound = dir / "with-sound.mp4";
+    Remux(TestClips().strMp4, strWithSound, {"-i", strSound, "-map", "0:v", "-map", "1:a", "-c", "copy"});
+    const std::string strFragmented = dir / "fragmented.mp4";
+    Remux(TestClips().strMp4, strFragmented, {"-c", "copy", "-movflags", "frag_keyframe+empty_moov"});
+
+    using Verdict = CMovieSampleTables::Verdict;
+    using Change = std::function<void(std::vector<MovieBox>&)>;
+    const auto claim = [](const std::string& strHandler, std::uint32_t nFrames) -> Change {
+        return [=](std::vector<MovieBox>& file) { ClaimFrames(MovieTrack(file, strHandler), nFrames); };
+    };
+    const auto videoTable = [](const std::string& strType, const std::string& strContents) -> Change {
+        return [=](std::vector<MovieBox>& file) {
+            SetTableBox(SampleTable(MovieTrack(file, "vide")), strType, strContents);
+        };
+    };
+    struct Case {
+        std::string strName;
+        std::string strFrom;
+        Change change;
+        // The file's size when a hole makes it longer than its boxes (0: as
+        // written).
+        off_t nSize;
+        Verdict verdict;
+        std::string strWhy;
+    };
+    const std::vector<Case> arrCases = {
+        {"claims-2e9.mp4", TestClips().strMp4, claim("vide", 2000000000u), 0, Verdict::Refused,
+         "its header claims 2000000000 frames"},
+        // Each table alone: samples per chunk, the count of chunks.
+        {"chunk-of-3e9.mp4", TestClips().strMp4,
+         videoTable("stsc", Be32(0) + Be32(1) + Be32(1) + Be32(3000000000u) + Be32(1)), 0, Verdict::Refused,
+         "claims"},
+        {"4e9-chunks.mp4", TestClips().strMp4, videoTable("stco", Be32(0) + Be32(4000000000u) + Be32(48)), 0,
+         Verdict::Refused, "claims"},
+        // Any track, and a header the fragments follow.
+        {"sound-claims-2e9.mp4", strWithSound, claim("soun", 2000000000u), 0, Verdict::Refused, "claims"},
+        {"fragmented-claims-2e9.mp4", strFragmented, claim("vide", 2000000000u), 0, Verdict::Refused,
+         "claims"},
+        // Frames the file could hold, more than an index holds.
+        {"5e6-in-a-bigger-file.mp4", TestClips().strMp4, claim("vide", 5000000u), 6000000, Verdict::TooLarge,
+         "5000000 frames, more than a frame index holds"},
+    };
+    for (const Case& c : arrCases) {
+        SCOPED_TRACE(c.strName);
+        const std::string strPath = dir / c.strName;
+        {
+            std::vector<MovieBox> file = ParseMovieBoxes(ReadFile(c.strFrom));
+            c.change(file);
+            std::ofstream(strPath, std::ios::binary) << WriteMovieBoxes(file);
+        }
+        if (c.nSize > 0) {
+            ASSERT_EQ(truncate(strPath.c_str(), c.nSize), 0);
+        }
+        const long nPeakBefore = PeakMiB();
+
+        std::string strWhyNot;
+        Verdict verdict = Verdict::Index;
+        EXPECT_FALSE(CMovieSampleTables::Read(strPath, strWhyNot, &verdict).has_value());
+        EXPECT_EQ(verdict, c.verdict);
+        EXPECT_THAT(strWhyNot, testing::HasSubstr(c.strWhy));
+        // Nor are the packets read: their demuxer believes the tables.
+        std::atomic<bool> stop{false};
+        std::string strError;
+        bool bRefused = c.verdict != Verdict::Refused;
+        EXPECT_FALSE(CFrameIndexer::Read(strPath, stop, strError, &bRefused).has_value());
+        EXPECT_EQ(strError, strWhyNot);
+        EXPECT_EQ(bRefused, c.verdict == Verdict::Refused);
+        // What the view is told.
+        std::atomic<bool> bDone{false};
+        const CFrameIndexer indexer(strPath, [&bDone] { bDone = true; });
+        ASSERT_TRUE(PollUntil([&] { return bDone.load(); }, 20s));
+        EXPECT_EQ(indexer.GetState(), CFrameIndexer::State::Failed);
+        EXPECT_EQ(indexer.Refused(), c.verdict == Verdict::Refused);
+        EXPECT_EQ(indexer.Error(), strWhyNot);
+        EXPECT_LT(PeakMiB() - nPeakBefore, 32) << "memory was taken for the frames claimed";
+    }
+}
+
+TEST(FrameIndex, PacketsBeyondTheBudgetGiveNoIndex)
+{
+    // The transport stream's 75 frames against a budget of 74 and of 75.
+    std::atomic<bool> stop{false};
+    std::string strError;
+    EXPECT_FALSE(CFrameIndexer::ReadPackets(TestClips().strTs, stop, strError, 74).has_value());
+    EXPECT_EQ(strError, "more than 74 frames, more than a frame index holds");
+    const std::optional<CFrameIndex> index =
+        CFrameIndexer::ReadPackets(TestClips().strTs, stop, strError, 75);
+    ASSERT_TRUE(index.has_value()) << strError;
+    EXPECT_EQ(index->Count(), 75);
 }
 
 } // namespace

@@ -21,6 +21,7 @@
 #include "snapshots/CSnapShotWnd.h"
 #include "snapshots/CThumbnailListCtrl.h"
 #include "snapshots/SnapshotFolder.h"
+#include "support/MovieBoxes.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -463,8 +464,24 @@ TEST_F(PlayerViewPlayback, AFileThatCannotBePlayedEndsInReadyWithItsName)
     ASSERT_EQ(::mkfifo(strFifo.c_str(), 0600), 0);
     FifoWatch watch(strFifo);
 
-    // Bytes that are no recording, an empty file, a file that is gone, a FIFO.
-    for (const std::string& strPath : {BrokenClip(), strEmpty, strDeleted, strFifo}) {
+    // A recording whose header claims two billion frames in a few kilobytes.
+    const std::string strLying = folder.Path("claims-2e9.mp4");
+    {
+        std::vector<MovieBox> file = ParseMovieBoxes(ReadFile(CountedClip()));
+        ClaimFrames(MovieTrack(file, "vide"), 2000000000u);
+        std::ofstream(strLying, std::ios::binary) << WriteMovieBoxes(file);
+    }
+
+    // Bytes that are no recording, an empty file, a file that is gone, a
+    // FIFO; the header that lies says why.
+    struct Case {
+        std::string strPath;
+        QString strWhy;
+    };
+    for (const Case& c :
+         {Case{BrokenClip(), {}}, Case{strEmpty, {}}, Case{strDeleted, {}}, Case{strFifo, {}},
+          Case{strLying, QStringLiteral(": its header claims 2000000000 frames, more than the ")}}) {
+        const std::string& strPath = c.strPath;
         SCOPED_TRACE(strPath);
         // Over a playing video, as a double click in the tree comes.
         PlayFile(ShortClip());
@@ -472,7 +489,8 @@ TEST_F(PlayerViewPlayback, AFileThatCannotBePlayedEndsInReadyWithItsName)
         const QString strName = QString::fromStdString(std::filesystem::path(strPath).filename().string());
         const auto ended = [&] {
             return StatePane().startsWith(QStringLiteral("Ready - unable to play")) &&
-                   StatePane().contains(strName) && view.m_bStarted == 0;
+                   StatePane().contains(strName) && (c.strWhy.isEmpty() || StatePane().contains(c.strWhy)) &&
+                   view.m_bStarted == 0;
         };
         ASSERT_TRUE(WaitUntil(ended)) << StatePane().toStdString();
         // Past the second after which the view reads the audio channel back.
