@@ -4,7 +4,10 @@
 # drawn on the "Snapshots" page, with the engine's own part (writing the file)
 # measured beside it; the threads the program runs meanwhile; and its
 # resident memory before and after, as the system reports it, against the
-# reduced pictures it keeps plus 10 MiB.
+# reduced pictures it keeps plus 10 MiB. Then as many again with the key held
+# down: a command every BENCH_REPEAT_MS (40, the X server's auto-repeat of
+# 25 a second) whatever became of the one before, in a fresh process, with
+# the same memory limit.
 #
 # Usage: tools/bench_snapshot.sh [path/to/test_snapshots]
 #   default: build/bin/test_snapshots below the repository root (the
@@ -52,6 +55,11 @@ ffmpeg -hide_banner -loglevel error -y \
 
 # A private sound-free home for the engine.
 mkdir -p "$work/home"
-HOME="$work/home" QVV_BENCH_CLIP="$recording" QVV_BENCH_COUNT="$count" "$program" \
-    --gtest_also_run_disabled_tests --gtest_filter='SnapshotBenchmark.*' 2>/dev/null |
-    grep -E '^(snapshots|median|threads|resident|allowed|the engine|the allocator)'
+run() {
+    HOME="$work/home" QVV_BENCH_CLIP="$recording" QVV_BENCH_COUNT="$count" "$@" "$program" \
+        --gtest_also_run_disabled_tests --gtest_filter='SnapshotBenchmark.*' 2>/dev/null |
+        grep -E '^(snapshots|median|threads|resident|allowed|the engine|the allocator)'
+}
+run env
+echo
+run env QVV_BENCH_HELD_MS="${BENCH_REPEAT_MS:-40}"

@@ -77,6 +77,11 @@ TEST(SnapshotBenchmark, DISABLED_SnapshotsOfAPlayingRecording)
     ASSERT_NE(szClip, nullptr) << "run through tools/bench_snapshot.sh";
     const char* szCount = std::getenv("QVV_BENCH_COUNT");
     const int nCount = szCount != nullptr ? std::max(1, std::atoi(szCount)) : 300;
+    // With QVV_BENCH_HELD_MS the key is held down: a command comes every so
+    // many milliseconds (the keyboard's auto-repeat), whatever became of the
+    // one before, and the viewers come as they come.
+    const char* szHeld = std::getenv("QVV_BENCH_HELD_MS");
+    const int nHeldMs = szHeld != nullptr ? std::max(1, std::atoi(szHeld)) : 0;
     QWidget video;
     video.setAttribute(Qt::WA_NativeWindow);
     video.resize(640, 480);
@@ -136,17 +141,30 @@ TEST(SnapshotBenchmark, DISABLED_SnapshotsOfAPlayingRecording)
         const bool bTaken = client.SnapShot(strPath.toStdString());
         arrEngine.push_back(timer.nsecsElapsed() / 1e9);
         BeginSnapshotWork(worker, strPath, strSource, client.CurrentTime(), bTaken);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return list.GetViewerCount() + nFailed == i + 1; }, 10000)) << i;
-        nThreadsMost = std::max(nThreadsMost, ThreadCount());
-        if (list.GetViewerCount() > 0) {
-            // Drawn on the page: the viewer paints its picture.
-            CSnapShotWnd* pViewer = list.GetViewer(list.GetViewerCount() - 1);
-            pViewer->grab();
+        if (nHeldMs > 0) {
+            // The next repeat of the key; the page draws what arrived meanwhile.
+            QTest::qWait(static_cast<int>(std::max<qint64>(0, nHeldMs - timer.elapsed())));
+            nThreadsMost = std::max(nThreadsMost, ThreadCount());
+        } else {
+            ASSERT_TRUE(QTest::qWaitFor([&] { return list.GetViewerCount() + nFailed == i + 1; }, 10000))
+                << i;
+            nThreadsMost = std::max(nThreadsMost, ThreadCount());
+            if (list.GetViewerCount() > 0) {
+                // Drawn on the page: the viewer paints its picture.
+                CSnapShotWnd* pViewer = list.GetViewer(list.GetViewerCount() - 1);
+                pViewer->grab();
+            }
+            arrTotal.push_back(timer.nsecsElapsed() / 1e9);
+            QTest::qWait(50);
         }
-        arrTotal.push_back(timer.nsecsElapsed() / 1e9);
-        QTest::qWait(50);
         if ((i + 1) % 50 == 0)
             arrResident.emplace_back(i + 1, (ResidentBytes() - nBefore) / 1048576.0);
+    }
+    if (nHeldMs > 0) {
+        // The key let go: every snapshot arrives, and the page is drawn.
+        ASSERT_TRUE(QTest::qWaitFor([&] { return list.GetViewerCount() + nFailed == nCount; }, 60000));
+        list.grab();
+        QTest::qWait(500);
     }
     const long nAfter = ResidentBytes();
     const HeapFigures heapAfter = Heap();
@@ -157,12 +175,20 @@ TEST(SnapshotBenchmark, DISABLED_SnapshotsOfAPlayingRecording)
     const long nFull = static_cast<long>(nCount) * full.width() * full.height() * 4;
     const long nAllowed = nReduced + 10L * 1024 * 1024;
     const double fEngine = Median(arrEngine);
-    const double fTotal = Median(arrTotal);
-    std::printf("snapshots: %d of %dx%d, %d failed\n", nCount, full.width(), full.height(), nFailed);
+    if (nHeldMs > 0)
+        std::printf("snapshots: %d of %dx%d with the key held down (a command every %d ms), %d failed\n",
+                    nCount, full.width(), full.height(), nHeldMs, nFailed);
+    else
+        std::printf("snapshots: %d of %dx%d, one after another, %d failed\n", nCount, full.width(),
+                    full.height(), nFailed);
     std::printf("median engine write: %.3f s\n", fEngine);
-    std::printf(
-        "median command to viewer drawn: %.3f s (ratio to the engine's write %.2f; target <= 0.5 s: %s)\n",
-        fTotal, fTotal / fEngine, fTotal <= 0.5 ? "met" : "missed");
+    if (!arrTotal.empty()) {
+        const double fTotal = Median(arrTotal);
+        std::printf(
+            "median command to viewer drawn: %.3f s (ratio to the engine's write %.2f; target <= 0.5 s: "
+            "%s)\n",
+            fTotal, fTotal / fEngine, fTotal <= 0.5 ? "met" : "missed");
+    }
     std::printf("threads: %d before, at most %d while taking them\n", nThreadsBefore, nThreadsMost);
     std::printf("the engine alone writing %d snapshots: growth %.2f MiB\n", nEngineCount,
                 nEngineGrowth / 1048576.0);
