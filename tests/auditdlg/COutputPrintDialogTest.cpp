@@ -169,7 +169,7 @@ TEST(OutputPrintDialog, TheFileIsCheckedBeforeAnythingIsAskedAndNeverOpened)
         EXPECT_NE(run.pDialog->result(), QDialog::Accepted);
     }
     char buffer[16] = {};
-    EXPECT_EQ(::read(nReader, buffer, sizeof buffer), -1); // nobody wrote into the FIFO
+    EXPECT_LE(::read(nReader, buffer, sizeof buffer), 0); // nothing was written into the FIFO
     ::close(nReader);
     EXPECT_EQ(qvvtest::ReadFile(strKept), "evidence");
 
