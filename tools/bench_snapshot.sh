@@ -7,8 +7,9 @@
 # reduced pictures it keeps plus 10 MiB. Then as many again with S held down
 # on the player view, in a fresh process: the key's press and its repeats
 # every BENCH_REPEAT_MS (40, the X server's auto-repeat of 25 a second),
-# whatever became of each snapshot, each viewer drawn once they are all in,
-# against the same memory limit.
+# whatever became of each snapshot, each viewer drawn once they are all in:
+# the most the memory grew while the key was down and after, against the
+# same limit.
 #
 # Usage: tools/bench_snapshot.sh [path/to/test_snapshots]
 #   default: build/bin/test_snapshots below the repository root (the
@@ -60,7 +61,7 @@ run() {
     HOME="$work/home" QVV_BENCH_CLIP="$recording" QVV_BENCH_COUNT="$count" \
         QVV_BENCH_REPEAT_MS="${BENCH_REPEAT_MS:-40}" "$program" \
         --gtest_also_run_disabled_tests --gtest_filter="SnapshotBenchmark.$1" 2>/dev/null |
-        grep -E '^(snapshots|median|threads|resident|allowed|the engine|the allocator)'
+        grep -E '^(snapshots|median|most|threads|resident|allowed|the engine|the allocator)'
 }
 run DISABLED_SnapshotsOfAPlayingRecording
 echo

@@ -240,6 +240,9 @@ TEST(SnapshotBenchmark, DISABLED_SnapshotsWithTheKeyHeldDown)
     const long nBefore = ResidentBytes();
     const HeapFigures heapBefore = Heap();
     std::vector<std::pair<int, double>> arrResident;
+    // The most the memory grew while the key was down, looked at after
+    // every repeat.
+    long nMostHeld = 0;
     QElapsedTimer held;
     held.start();
     for (int i = 0; i < nCount; ++i) {
@@ -249,6 +252,7 @@ TEST(SnapshotBenchmark, DISABLED_SnapshotsWithTheKeyHeldDown)
         QTest::simulateEvent(&view, true, Qt::Key_S, Qt::NoModifier, QStringLiteral("s"), i > 0);
         QTest::qWait(static_cast<int>(std::max<qint64>(0, nRepeatMs - timer.elapsed())));
         nThreadsMost = std::max(nThreadsMost, ThreadCount());
+        nMostHeld = std::max(nMostHeld, ResidentBytes() - nBefore);
         if ((i + 1) % 50 == 0)
             arrResident.emplace_back(i + 1, (ResidentBytes() - nBefore) / 1048576.0);
     }
@@ -283,6 +287,10 @@ TEST(SnapshotBenchmark, DISABLED_SnapshotsWithTheKeyHeldDown)
                 "%.1f MiB, mapped blocks %.1f / %.1f MiB\n",
                 heapBefore.fInUse, heapAfter.fInUse, heapBefore.fFree, heapAfter.fFree, heapBefore.fMapped,
                 heapAfter.fMapped);
-    std::printf("allowed growth: %d reduced pictures %.2f MiB + 10 MiB = %.2f MiB (%s)\n", nCount,
-                nReduced / 1048576.0, nAllowed / 1048576.0, nAfter - nBefore <= nAllowed ? "met" : "missed");
+    std::printf("most growth while the key was down: %.2f MiB\n", nMostHeld / 1048576.0);
+    std::printf(
+        "allowed growth: %d reduced pictures %.2f MiB + 10 MiB = %.2f MiB (after: %s; while the key was "
+        "down: %s)\n",
+        nCount, nReduced / 1048576.0, nAllowed / 1048576.0, nAfter - nBefore <= nAllowed ? "met" : "missed",
+        nMostHeld <= nAllowed ? "met" : "missed");
 }
