@@ -4,7 +4,12 @@
 # drawn on the "Snapshots" page, with the engine's own part (writing the file)
 # measured beside it; the threads the program runs meanwhile; and its
 # resident memory before and after, as the system reports it, against the
-# reduced pictures it keeps plus 10 MiB.
+# reduced pictures it keeps plus 10 MiB. Then as many again with S held down
+# on the player view, in a fresh process: the key's press and its repeats
+# every BENCH_REPEAT_MS (40, the X server's auto-repeat of 25 a second),
+# whatever became of each snapshot, each viewer drawn once they are all in:
+# the most the memory grew while the key was down and after, against the
+# same limit.
 #
 # Usage: tools/bench_snapshot.sh [path/to/test_snapshots]
 #   default: build/bin/test_snapshots below the repository root (the
@@ -52,6 +57,12 @@ ffmpeg -hide_banner -loglevel error -y \
 
 # A private sound-free home for the engine.
 mkdir -p "$work/home"
-HOME="$work/home" QVV_BENCH_CLIP="$recording" QVV_BENCH_COUNT="$count" "$program" \
-    --gtest_also_run_disabled_tests --gtest_filter='SnapshotBenchmark.*' 2>/dev/null |
-    grep -E '^(snapshots|median|threads|resident|allowed|the engine|the allocator)'
+run() {
+    HOME="$work/home" QVV_BENCH_CLIP="$recording" QVV_BENCH_COUNT="$count" \
+        QVV_BENCH_REPEAT_MS="${BENCH_REPEAT_MS:-40}" "$program" \
+        --gtest_also_run_disabled_tests --gtest_filter="SnapshotBenchmark.$1" 2>/dev/null |
+        grep -E '^(snapshots|median|most|threads|resident|allowed|the engine|the allocator)'
+}
+run DISABLED_SnapshotsOfAPlayingRecording
+echo
+run DISABLED_SnapshotsWithTheKeyHeldDown

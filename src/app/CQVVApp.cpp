@@ -84,9 +84,9 @@ CQVVApp::CQVVApp() = default;
 
 QStringList CQVVApp::EvidenceFolders() const
 {
-    QStringList arrFolders;
-    if (!m_strBaseFolder.empty())
-        arrFolders << QString::fromStdString(m_strBaseFolder);
+    // The package's first, even when there is none (empty): the messages
+    // that refuse an output name the folder for what it is.
+    QStringList arrFolders{QString::fromStdString(m_strBaseFolder)};
     if (m_pDocument != nullptr && !m_pDocument->GetVideoPath().empty())
         arrFolders << QString::fromStdString(
             std::filesystem::path(m_pDocument->GetVideoPath()).parent_path().string());
@@ -380,9 +380,16 @@ CMainFrame* CQVVApp::CreateWindows(std::vector<std::string> arrEngineArguments)
     connect(frame.CommandAction(ID_FILE_OPEN), &QAction::triggered, &document, &CQVVPlayerDoc::OnFileOpen);
     connect(frame.CommandAction(ID_APP_ABOUT), &QAction::triggered, this, &CQVVApp::OnAppAbout);
     connect(frame.CommandAction(ID_FULL_SCREEN), &QAction::triggered, &view, &CQVVPlayerView::OnFullScreen);
+    // The audit log pauses what plays while it is read, one video or the
+    // cameras side by side, and lets it go on afterwards.
     connect(frame.CommandAction(ID_VIEW_AUDIT_LOG), &QAction::triggered, &view,
-            [&view, &tree, prepareAuditLog] {
+            [&view, &tree, &grid, prepareAuditLog] {
+                const bool bGridPlayed = view.IsGridShown() && grid.IsPlaying();
+                if (bGridPlayed)
+                    grid.Pause();
                 view.OnViewAuditLog(tree.m_bLogAvailable ? tree.m_pCurrentLog : nullptr, prepareAuditLog);
+                if (bGridPlayed && view.IsGridShown())
+                    grid.Play();
             });
     connect(&frame, &CMainFrame::Closing, this, &CQVVApp::SetClosing);
 

@@ -2,24 +2,92 @@
 
 #include "common/OutputPlace.h"
 
+#include <QDialogButtonBox>
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
 #include <QMessageBox>
+#include <QMetaObject>
 #include <QPrinter>
+
+#include <sys/stat.h>
 
 COutputPrintDialog::COutputPrintDialog(QPrinter* pPrinter, const QStringList& arrEvidenceFolders,
                                        QWidget* pParent)
     : QPrintDialog(pPrinter, pParent), m_arrEvidenceFolders(arrEvidenceFolders)
 {
+    // Qt's own check of a file to print to asks whether to overwrite it, and
+    // opens it to see whether it can be written, before the dialog is
+    // accepted: OK comes here first.
+    if (auto* pButtons = findChild<QDialogButtonBox*>(QString(), Qt::FindDirectChildrenOnly)) {
+        disconnect(pButtons, &QDialogButtonBox::accepted, this, nullptr);
+        connect(pButtons, &QDialogButtonBox::accepted, this, &COutputPrintDialog::OnOk);
+    }
 }
 
 QString COutputPrintDialog::Refusal(const QString& strPath, const QStringList& arrEvidenceFolders)
 {
-    for (const QString& strFolder : arrEvidenceFolders) {
-        if (IsInsideFolder(strPath.toStdString(), strFolder.toStdString()))
+    for (qsizetype i = 0; i < arrEvidenceFolders.size(); ++i) {
+        const QString& strFolder = arrEvidenceFolders[i];
+        if (!IsInsideFolder(strPath.toStdString(), strFolder.toStdString()))
+            continue;
+        if (i == 0)
             return QStringLiteral("%1\nlies inside the open package folder\n%2\n\nThe package is evidence: "
                                   "nothing is ever written into it. Choose a place outside it.")
                 .arg(strPath, strFolder);
+        return QStringLiteral("%1\nlies inside the folder of the video being played\n%2\n\nThe folder "
+                              "holds evidence: nothing is ever written into it. Choose a place outside it.")
+            .arg(strPath, strFolder);
     }
     return {};
+}
+
+void COutputPrintDialog::Warn(const QString& strText)
+{
+    QMessageBox box(QMessageBox::Warning, windowTitle(), strText, QMessageBox::Ok, this);
+    box.setTextFormat(Qt::PlainText);
+    box.exec();
+}
+
+bool COutputPrintDialog::IsFileTaken(const QString& strFile)
+{
+    const QString strPath = QDir::cleanPath(QDir::current().absoluteFilePath(strFile));
+    if (const QString strRefusal = Refusal(strPath, m_arrEvidenceFolders); !strRefusal.isEmpty()) {
+        Warn(strRefusal);
+        return false;
+    }
+    // The name itself, not what a link there leads to: a link is replaced.
+    struct stat status {};
+    if (::lstat(QFile::encodeName(strPath).constData(), &status) != 0)
+        return true;
+    if (S_ISDIR(status.st_mode)) {
+        Warn(QStringLiteral("%1\nis a folder. Choose a file name.").arg(strPath));
+        return false;
+    }
+    if (!S_ISREG(status.st_mode) && !S_ISLNK(status.st_mode)) {
+        Warn(QStringLiteral("%1\nis not a regular file. Choose another name.").arg(strPath));
+        return false;
+    }
+    QMessageBox box(QMessageBox::Question, windowTitle(),
+                    QStringLiteral("%1\nalready exists.\nDo you want to replace it?").arg(strPath),
+                    QMessageBox::Yes | QMessageBox::No, this);
+    box.setDefaultButton(QMessageBox::No);
+    box.setTextFormat(Qt::PlainText);
+    return box.exec() == QMessageBox::Yes;
+}
+
+void COutputPrintDialog::OnOk()
+{
+    // The name field is enabled only while a file is the printer.
+    const auto* pName = findChild<QLineEdit*>(QStringLiteral("filename"));
+    if (pName != nullptr && pName->isEnabled()) {
+        if (IsFileTaken(pName->text()))
+            accept();
+        return;
+    }
+    // A printer: Qt's own checks of its options, which accept the dialog.
+    if (!QMetaObject::invokeMethod(this, "_q_checkFields"))
+        accept();
 }
 
 void COutputPrintDialog::done(int nResult)
@@ -28,9 +96,7 @@ void COutputPrintDialog::done(int nResult)
     if (nResult == QDialog::Accepted && printer()->outputFormat() == QPrinter::PdfFormat) {
         const QString strRefusal = Refusal(printer()->outputFileName(), m_arrEvidenceFolders);
         if (!strRefusal.isEmpty()) {
-            QMessageBox box(QMessageBox::Warning, windowTitle(), strRefusal, QMessageBox::Ok, this);
-            box.setTextFormat(Qt::PlainText);
-            box.exec();
+            Warn(strRefusal);
             return;
         }
     }

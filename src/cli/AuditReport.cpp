@@ -3,8 +3,8 @@
 #include "audit/CAuditLogFile.h"
 #include "audit/CAuditRowModel.h"
 #include "audit/CDisplayFilterList.h"
-#include "cli/JsonText.h"
-#include "cli/TerminalText.h"
+#include "common/JsonText.h"
+#include "common/TerminalText.h"
 
 #include <new>
 #include <ostream>

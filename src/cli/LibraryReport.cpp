@@ -1,6 +1,6 @@
-#include "cli/JsonText.h"
 #include "cli/Reports.h"
-#include "cli/TerminalText.h"
+#include "common/JsonText.h"
+#include "common/TerminalText.h"
 
 #include "library/VideoLibrary.h"
 

@@ -1,9 +1,9 @@
 #include "cli/PackageHashes.h"
 
 #include "cli/HashProgress.h"
-#include "cli/JsonText.h"
 #include "cli/Reports.h"
-#include "cli/TerminalText.h"
+#include "common/JsonText.h"
+#include "common/TerminalText.h"
 #include "integrity/CPackageManifest.h"
 #include "integrity/ManifestLine.h"
 #include "library/CPath.h"

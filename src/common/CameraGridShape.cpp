@@ -1,9 +1,12 @@
 #include "common/CameraGridShape.h"
 
+#include <algorithm>
+
 CameraGridShape CameraGridShape::For(int nCameras)
 {
     if (nCameras <= 0)
         return {};
+    nCameras = std::min(nCameras, kMostShown);
     int nColumns = 1;
     while (nColumns * nColumns < nCameras)
         ++nColumns;

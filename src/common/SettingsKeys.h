@@ -18,5 +18,9 @@ inline constexpr const char* kWorkspaceGroup = "Workspace";
 // Whole-frame shifts of cameras shown side by side: "<group>/<event>/<camera>"
 // holds the number of frames, each name percent-encoded.
 inline constexpr const char* kCameraOffsetsGroup = "CameraOffsets";
+// The cameras the reviewer chose to show side by side of an event with more
+// than the grid holds: "<group>/<event>" holds their names, the event's name
+// percent-encoded.
+inline constexpr const char* kCamerasShownGroup = "CamerasShown";
 
 } // namespace SettingsKeys

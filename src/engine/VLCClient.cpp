@@ -35,6 +35,10 @@ CVLCClient::CVLCClient(bool bDebug, const std::atomic<bool>& bClosing, MessageBo
         if (bDebug)
             arrArguments.emplace_back("-vvv");
         arrArguments.emplace_back("--no-video-title-show");
+        // The engine's own preview of each snapshot over the video keeps a
+        // full-size copy of the picture for seconds: with S held down dozens
+        // of them at once. The Snapshots page shows every snapshot already.
+        arrArguments.emplace_back("--no-snapshot-preview");
         for (std::string& strOutput : VideoOutputArguments())
             arrArguments.push_back(std::move(strOutput));
         for (std::string& strExtra : arrExtraArguments)

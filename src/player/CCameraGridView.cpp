@@ -4,13 +4,18 @@
 #include "library/CClockTime.h"
 #include "library/CRecordingClock.h"
 #include "library/ParentFolder.h"
+#include "player/CCameraChoice.h"
+#include "player/CCameraChoiceDlg.h"
 #include "player/CCameraOffsets.h"
 #include "player/CCameraTile.h"
 #include "snapshots/SnapshotFolder.h"
 
 #include <QDateTime>
 #include <QFileInfo>
+#include <QHBoxLayout>
+#include <QLabel>
 #include <QPainter>
+#include <QPushButton>
 #include <QShortcut>
 
 #include <sys/stat.h>
@@ -89,6 +94,22 @@ CCameraGridView::CCameraGridView(QWidget* pParent, std::vector<std::string> arrE
     m_tick.setInterval(kTickMs);
     connect(&m_tick, &QTimer::timeout, this, &CCameraGridView::OnTick);
     CreateShortcuts();
+    // Above the cameras when the event holds more than are shown.
+    m_pChoiceBar = new QWidget(this);
+    m_pChoiceBar->setObjectName(QStringLiteral("CameraChoiceBar"));
+    m_pChoiceBar->setStyleSheet(QStringLiteral("QLabel { color: white; }"));
+    auto* pBarLayout = new QHBoxLayout(m_pChoiceBar);
+    pBarLayout->setContentsMargins(6, 2, 6, 2);
+    m_lblChoice = new QLabel(m_pChoiceBar);
+    m_lblChoice->setTextFormat(Qt::PlainText);
+    pBarLayout->addWidget(m_lblChoice);
+    auto* pChoose = new QPushButton(QStringLiteral("Choose Cameras..."), m_pChoiceBar);
+    pChoose->setObjectName(QStringLiteral("ChooseCameras"));
+    pChoose->setFocusPolicy(Qt::NoFocus);
+    connect(pChoose, &QPushButton::clicked, this, &CCameraGridView::OnChooseCameras);
+    pBarLayout->addWidget(pChoose);
+    pBarLayout->addStretch(1);
+    m_pChoiceBar->hide();
 }
 
 CCameraGridView::~CCameraGridView()
@@ -133,7 +154,59 @@ void CCameraGridView::ShowCameras(const QString& strEvent, std::vector<Camera> a
     CloseCameras();
     ReportSync("showing %zu cameras", arrCameras.size());
     m_strEvent = strEvent;
-    m_arrCameras = std::move(arrCameras);
+    m_arrPresent = std::move(arrCameras);
+    ShowChosen(CCameraChoice::Load(m_strEvent, PresentNames()));
+    MoveTo(m_clock.Begin(), true);
+    setFocus(Qt::OtherFocusReason);
+}
+
+QStringList CCameraGridView::PresentNames() const
+{
+    QStringList arrNames;
+    for (const Camera& camera : m_arrPresent)
+        arrNames << camera.strName;
+    return arrNames;
+}
+
+void CCameraGridView::ChooseCameras(const std::vector<int>& arrChosen)
+{
+    std::vector<int> arrShown;
+    for (const int nCamera : arrChosen)
+        if (nCamera >= 0 && nCamera < PresentCount() &&
+            std::find(arrShown.begin(), arrShown.end(), nCamera) == arrShown.end())
+            arrShown.push_back(nCamera);
+    std::sort(arrShown.begin(), arrShown.end());
+    if (arrShown.empty() || static_cast<int>(arrShown.size()) > CameraGridShape::kMostShown)
+        return;
+    QStringList arrNames;
+    for (const int nCamera : arrShown)
+        arrNames << m_arrPresent[static_cast<std::size_t>(nCamera)].strName;
+    CCameraChoice::Save(m_strEvent, arrNames);
+    // The cameras chosen go on from the shared time, as the grid was.
+    const std::int64_t nShared = SharedTime();
+    const bool bPlay = m_bPlaying;
+    RemoveTiles();
+    ShowChosen(arrShown);
+    MoveTo(nShared, bPlay);
+    setFocus(Qt::OtherFocusReason);
+}
+
+void CCameraGridView::OnChooseCameras()
+{
+    CCameraChoiceDlg dialog(PresentNames(), m_arrShown, this);
+    if (dialog.exec() == QDialog::Accepted)
+        ChooseCameras(dialog.Chosen());
+}
+
+void CCameraGridView::ShowChosen(const std::vector<int>& arrShown)
+{
+    // Only the cameras shown have a tile, and with it an engine and a
+    // frame index: what the grid costs grows with them, not with the
+    // cameras the event holds.
+    m_arrShown = arrShown;
+    m_arrCameras.clear();
+    for (const int nCamera : m_arrShown)
+        m_arrCameras.push_back(m_arrPresent[static_cast<std::size_t>(nCamera)]);
     std::vector<CCameraClock::Camera> arrTimes;
     for (const Camera& camera : m_arrCameras) {
         CCameraClock::Camera time;
@@ -158,14 +231,16 @@ void CCameraGridView::ShowCameras(const QString& strEvent, std::vector<Camera> a
     }
     m_clock = CCameraClock(std::move(arrTimes));
     m_pEnlarged = nullptr;
+    const bool bMore = PresentCount() > CameraCount();
+    m_lblChoice->setText(
+        bMore ? QStringLiteral("%1 of %2 cameras shown").arg(CameraCount()).arg(PresentCount()) : QString());
+    m_pChoiceBar->setVisible(bMore);
     LayOutTiles();
     FocusCamera(0);
     m_tick.start();
-    MoveTo(m_clock.Begin(), true);
-    setFocus(Qt::OtherFocusReason);
 }
 
-void CCameraGridView::CloseCameras()
+void CCameraGridView::RemoveTiles()
 {
     m_tick.stop();
     SetRunning(false);
@@ -178,7 +253,15 @@ void CCameraGridView::CloseCameras()
     m_arrTiles.clear();
     m_arrPaces.clear();
     m_arrCameras.clear();
+    m_arrShown.clear();
     m_clock = CCameraClock();
+}
+
+void CCameraGridView::CloseCameras()
+{
+    RemoveTiles();
+    m_arrPresent.clear();
+    m_pChoiceBar->hide();
 }
 
 int CCameraGridView::EnlargedCamera() const
@@ -224,7 +307,7 @@ void CCameraGridView::SetRunning(bool bRunning)
     m_bRunning = bRunning;
 }
 
-void CCameraGridView::MoveTo(std::int64_t nShared, bool bPlay)
+void CCameraGridView::MoveTo(std::int64_t nShared, bool bPlay, const CCameraTile::Frame* pFocused)
 {
     SetRunning(false);
     // Before every length is known the end is not: only the beginning
@@ -253,7 +336,9 @@ void CCameraGridView::MoveTo(std::int64_t nShared, bool bPlay)
     }
     for (std::size_t i = 0; i < m_arrTiles.size(); ++i) {
         const std::optional<std::int64_t> nMedia = m_clock.MediaTimeAt(i, m_nAnchor);
-        if (nMedia)
+        if (pFocused != nullptr && !bPlay && static_cast<int>(i) == m_nFocused && nMedia)
+            m_arrTiles[i]->GoToFrame({*nMedia, pFocused->nFrame});
+        else if (nMedia)
             m_arrTiles[i]->Go(*nMedia, static_cast<int>(i) == m_nStartAlone, !bPlay);
         else if (!bPlay && m_nAnchor < m_clock.SharedTimeOf(i, 0))
             // Its recording begins later: it waits at its first frame, so
@@ -402,14 +487,10 @@ void CCameraGridView::StepBack()
     Step(-1);
 }
 
-std::optional<std::int64_t> CCameraGridView::NeighbourFrameTime(std::size_t nCamera, int nDirection) const
+std::optional<CCameraTile::Frame> CCameraGridView::NeighbourFrame(std::size_t nCamera, int nDirection) const
 {
     const std::optional<std::int64_t> nMedia = m_clock.MediaTimeAt(nCamera, m_nAnchor);
-    const std::optional<std::int64_t> nTo =
-        nMedia ? m_arrTiles[nCamera]->NeighbourFrameMs(*nMedia, nDirection) : std::nullopt;
-    if (!nTo)
-        return std::nullopt;
-    return m_clock.SharedTimeOf(nCamera, *nTo);
+    return nMedia ? m_arrTiles[nCamera]->NeighbourFrame(*nMedia, nDirection) : std::nullopt;
 }
 
 void CCameraGridView::Step(int nDirection)
@@ -429,12 +510,20 @@ void CCameraGridView::Step(int nDirection)
         emit StateTextChanged(QStringLiteral("Frame numbers are being read: try again in a moment"));
         return;
     }
-    std::optional<std::int64_t> nTarget =
-        NeighbourFrameTime(static_cast<std::size_t>(m_nFocused), nDirection);
+    // The focused camera's frame is taken by its number: frames may lie
+    // closer together than the clock's millisecond.
+    const auto nFocused = static_cast<std::size_t>(m_nFocused);
+    if (const std::optional<CCameraTile::Frame> frame = NeighbourFrame(nFocused, nDirection)) {
+        MoveTo(m_clock.SharedTimeOf(nFocused, frame->nMediaMs), false, &*frame);
+        return;
+    }
+    std::optional<std::int64_t> nTarget;
     bool bReading = false;
-    for (std::size_t i = 0; !nTarget && i < m_arrTiles.size(); ++i) {
+    for (std::size_t i = 0; i < m_arrTiles.size(); ++i) {
         bReading = bReading || m_arrTiles[i]->FrameIndexState() == CFrameReview::IndexState::Building;
-        const std::optional<std::int64_t> nTime = NeighbourFrameTime(i, nDirection);
+        const std::optional<CCameraTile::Frame> frame = NeighbourFrame(i, nDirection);
+        const std::optional<std::int64_t> nTime =
+            frame ? std::optional(m_clock.SharedTimeOf(i, frame->nMediaMs)) : std::nullopt;
         if (nTime && (!nTarget || (nDirection > 0 ? *nTime < *nTarget : *nTime > *nTarget)))
             nTarget = nTime;
     }
@@ -846,21 +935,28 @@ void CCameraGridView::resizeEvent(QResizeEvent* pEvent)
 
 void CCameraGridView::LayOutTiles()
 {
+    // The cameras have the area below the choice bar, when it shows.
+    QRect rcArea = rect();
+    if (!m_pChoiceBar->isHidden()) {
+        const int nBar = m_pChoiceBar->sizeHint().height();
+        m_pChoiceBar->setGeometry(0, 0, width(), nBar);
+        rcArea.setTop(nBar);
+    }
     if (m_pEnlarged != nullptr) {
         for (CCameraTile* pTile : m_arrTiles)
             pTile->setVisible(pTile == m_pEnlarged);
-        m_pEnlarged->setGeometry(rect());
+        m_pEnlarged->setGeometry(rcArea);
         return;
     }
     const CameraGridShape shape = CameraGridShape::For(CameraCount());
     if (shape.nColumns == 0)
         return;
-    const int nWidth = width() / shape.nColumns;
-    const int nHeight = height() / shape.nRows;
+    const int nWidth = rcArea.width() / shape.nColumns;
+    const int nHeight = rcArea.height() / shape.nRows;
     for (std::size_t i = 0; i < m_arrTiles.size(); ++i) {
         const int nColumn = static_cast<int>(i) % shape.nColumns;
         const int nRow = static_cast<int>(i) / shape.nColumns;
-        m_arrTiles[i]->setGeometry(nColumn * nWidth, nRow * nHeight, nWidth, nHeight);
+        m_arrTiles[i]->setGeometry(nColumn * nWidth, rcArea.top() + nRow * nHeight, nWidth, nHeight);
         m_arrTiles[i]->show();
     }
 }

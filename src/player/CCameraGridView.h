@@ -3,9 +3,11 @@
 #include "library/CCameraClock.h"
 #include "library/CCameraPace.h"
 #include "library/CRecordingChain.h"
+#include "player/CCameraTile.h"
 
 #include <QElapsedTimer>
 #include <QString>
+#include <QStringList>
 #include <QTimer>
 #include <QWidget>
 
@@ -16,8 +18,8 @@
 #include <utility>
 #include <vector>
 
-class CCameraTile;
 class ParentFolder;
+class QLabel;
 
 // The cameras of one recording event side by side, in step on one shared
 // clock: a grid of camera tiles (two side by side, three or four as 2 x 2,
@@ -69,10 +71,22 @@ class CCameraGridView : public QWidget {
     static std::vector<Camera> CamerasOf(const ParentFolder& event);
 
     // Shows the event's cameras and plays them from the first moment any of
-    // them records. strEvent names the event for the kept offsets.
+    // them records. strEvent names the event for the kept offsets and the
+    // kept choice of cameras: of an event with more cameras than the grid
+    // shows at once, those the reviewer chose (else the first ones), with a
+    // bar above them to choose others.
     void ShowCameras(const QString& strEvent, std::vector<Camera> arrCameras);
     // Stops and removes every camera.
     void CloseCameras();
+    // The event's cameras, shown or not.
+    int PresentCount() const { return static_cast<int>(m_arrPresent.size()); }
+    QStringList PresentNames() const;
+    // The cameras shown, as indices into the event's cameras, ascending.
+    const std::vector<int>& ShownCameras() const { return m_arrShown; }
+    // Shows these of the event's cameras instead (from one up to as many as
+    // the grid shows; anything else is ignored), from the shared time,
+    // playing or paused as the grid was, and keeps the choice for the event.
+    void ChooseCameras(const std::vector<int>& arrChosen);
     bool IsShowing() const { return !m_arrTiles.empty(); }
     int CameraCount() const { return static_cast<int>(m_arrTiles.size()); }
     CCameraTile* Tile(int nCamera) const { return m_arrTiles.at(static_cast<std::size_t>(nCamera)); }
@@ -133,10 +147,17 @@ class CCameraGridView : public QWidget {
 
   private:
     void CreateShortcuts();
+    // Makes the tiles of these of the event's cameras, paused nowhere yet.
+    void ShowChosen(const std::vector<int>& arrShown);
+    // Stops and removes the tiles; the event's cameras stay.
+    void RemoveTiles();
+    void OnChooseCameras();
     void LayOutTiles();
     // Moves every camera to the shared time, playing or paused; playing
-    // cameras are first brought there paused and let go together.
-    void MoveTo(std::int64_t nShared, bool bPlay);
+    // cameras are first brought there paused and let go together. pFocused:
+    // paused, the focused camera's frame by its number (the shared time is
+    // then its time).
+    void MoveTo(std::int64_t nShared, bool bPlay, const CCameraTile::Frame* pFocused = nullptr);
     void LetGoWhenReady();
     // Makes the cameras whose recordings begin later wait at their first
     // frame, once the cameras let go play.
@@ -159,9 +180,9 @@ class CCameraGridView : public QWidget {
     QString CaptionOf(std::size_t nCamera, std::int64_t nShared) const;
     // The one place a step of the grid is made (nDirection 1 or -1).
     void Step(int nDirection);
-    // The shared time of the camera's next (1) or previous (-1) frame from
-    // the one it shows; none without its frame index or beyond its frames.
-    std::optional<std::int64_t> NeighbourFrameTime(std::size_t nCamera, int nDirection) const;
+    // The camera's next (1) or previous (-1) frame from the one it shows;
+    // none without its frame index or beyond its frames.
+    std::optional<CCameraTile::Frame> NeighbourFrame(std::size_t nCamera, int nDirection) const;
     void SetRunning(bool bRunning);
     void Anchor(std::int64_t nShared);
     std::size_t IndexOf(const CCameraTile* pTile) const;
@@ -173,7 +194,14 @@ class CCameraGridView : public QWidget {
     bool m_bDebug = false;
     const std::atomic<bool>& m_bClosing;
     QString m_strEvent;
+    // Every camera of the event, and which of them are shown.
+    std::vector<Camera> m_arrPresent;
+    std::vector<int> m_arrShown;
+    // The cameras shown (one per tile).
     std::vector<Camera> m_arrCameras;
+    // "16 of 100 cameras shown" and its "Choose Cameras..." (Qt children).
+    QWidget* m_pChoiceBar = nullptr;
+    QLabel* m_lblChoice = nullptr;
     // Qt children; the grid's layout places them.
     std::vector<CCameraTile*> m_arrTiles;
     CCameraClock m_clock;

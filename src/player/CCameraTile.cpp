@@ -122,16 +122,35 @@ std::size_t CCameraTile::FileAt(std::int64_t nMediaMs) const
 
 void CCameraTile::Go(std::int64_t nMediaMs, bool bPlay, bool bExact)
 {
+    GoAt(nMediaMs, bPlay, bExact, std::nullopt);
+}
+
+void CCameraTile::GoToFrame(const Frame& frame)
+{
+    GoAt(frame.nMediaMs, false, true, frame.nFrame);
+}
+
+void CCameraTile::ForgetStill()
+{
+    m_nStillMs.reset();
+    m_nStillFrame.reset();
+}
+
+void CCameraTile::GoAt(std::int64_t nMediaMs, bool bPlay, bool bExact, std::optional<int> nFrame)
+{
     if (m_bFailed)
         return;
     m_nPreparedMs.reset();
     SetPaceFactor(1.0);
     m_bNotRecording = false;
-    m_nStillMs = bPlay || !bExact ? std::nullopt : std::optional<std::int64_t>(nMediaMs);
+    ForgetStill();
+    if (!bPlay && bExact) {
+        m_nStillMs = nMediaMs;
+        m_nStillFrame = nFrame;
+    }
     const std::size_t nFile = FileAt(nMediaMs);
     if (nFile != m_nFile) {
         // Another file of the recording: the engine and the frame index
-        // start on it afresh.
         // start on it afresh (loading it stops the engine on the other).
         m_link.Drop();
         m_pFrames->Unload();
@@ -181,7 +200,7 @@ bool CCameraTile::PlayPrepared()
     m_nPreparedMs.reset();
     m_bNotRecording = false;
     m_bPauseOnPlay = false;
-    m_nStillMs.reset();
+    ForgetStill();
     ShowPicture(true);
     m_pClient->SetPause(false);
     return true;
@@ -193,7 +212,7 @@ void CCameraTile::SetPlaying(bool bPlay)
         return;
     if (bPlay) {
         // Play hands back to the engine, which stands at the frame's time.
-        m_nStillMs.reset();
+        ForgetStill();
         m_pFrames->Leave();
     }
     // The engine's first "playing" of a load may still be on its way: it
@@ -215,7 +234,8 @@ void CCameraTile::ShowStillFrame()
     const CFrameIndex* pIndex = m_pFrames->Index();
     if (!m_nStillMs || pIndex == nullptr || !IsRecording())
         return;
-    const int nFrame = pIndex->FrameAt(*m_nStillMs - m_arrFiles[m_nFile].nStartMs);
+    const int nFrame = m_nStillFrame ? std::min(*m_nStillFrame, pIndex->Count() - 1)
+                                     : pIndex->FrameAt(*m_nStillMs - m_arrFiles[m_nFile].nStartMs);
     if (nFrame != m_pFrames->FrameWanted())
         m_pFrames->Show(nFrame);
 }
@@ -228,7 +248,7 @@ std::optional<std::int64_t> CCameraTile::FrameMediaMs() const
     return m_arrFiles[m_nFile].nStartMs + m_pFrames->Index()->MediaMs(nFrame);
 }
 
-std::optional<std::int64_t> CCameraTile::NeighbourFrameMs(std::int64_t nMediaMs, int nDirection) const
+std::optional<CCameraTile::Frame> CCameraTile::NeighbourFrame(std::int64_t nMediaMs, int nDirection) const
 {
     const CFrameIndex* pIndex = m_pFrames->Index();
     if (pIndex == nullptr || !IsRecording() || FileAt(nMediaMs) != m_nFile)
@@ -237,13 +257,13 @@ std::optional<std::int64_t> CCameraTile::NeighbourFrameMs(std::int64_t nMediaMs,
     const int nFrom = FrameWanted() >= 0 ? FrameWanted() : pIndex->FrameAt(nMediaMs - nFileStart);
     const int nTo = nFrom + nDirection;
     if (nTo >= 0 && nTo < pIndex->Count())
-        return nFileStart + pIndex->MediaMs(nTo);
+        return Frame{nFileStart + pIndex->MediaMs(nTo), nTo};
     // Beyond this file's frames: the first frame of the next file, or the
     // last one of the file before (the frame on screen just before its end).
     if (nDirection > 0 && m_nFile + 1 < m_arrFiles.size())
-        return m_arrFiles[m_nFile + 1].nStartMs;
+        return Frame{m_arrFiles[m_nFile + 1].nStartMs, 0};
     if (nDirection < 0 && m_nFile > 0)
-        return nFileStart - 1;
+        return Frame{nFileStart - 1, kLastFrame};
     return std::nullopt;
 }
 
@@ -298,7 +318,7 @@ void CCameraTile::ShowNotRecording()
     m_bNotRecording = true;
     m_wndIdle->SetText(QString::fromLatin1(kNotRecording));
     ShowPicture(false);
-    m_nStillMs.reset();
+    ForgetStill();
 }
 
 void CCameraTile::Fail(const QString& strReason)
@@ -309,7 +329,7 @@ void CCameraTile::Fail(const QString& strReason)
     m_link.Drop();
     m_pClient->Stop();
     m_bOpen = false;
-    m_nStillMs.reset();
+    ForgetStill();
     m_nPreparedMs.reset();
     m_pFrames->Unload();
     m_wndIdle->SetText(
@@ -324,7 +344,7 @@ void CCameraTile::Close()
     m_link.Drop();
     m_pClient->Stop();
     m_bOpen = false;
-    m_nStillMs.reset();
+    ForgetStill();
     m_nPreparedMs.reset();
     m_pFrames->Leave();
 }

@@ -10,6 +10,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <string>
@@ -117,10 +118,25 @@ class CCameraTile : public QFrame {
     int FrameShown() const { return m_pFrames->FrameShown(); }
     // The media time of the exact frame asked for, when there is one.
     std::optional<std::int64_t> FrameMediaMs() const;
-    // The media time of the next (1) or previous (-1) frame from the one
-    // shown at nMediaMs, across its files; none without the frame index or
-    // beyond the recording's frames.
-    std::optional<std::int64_t> NeighbourFrameMs(std::int64_t nMediaMs, int nDirection) const;
+
+    // One frame of the recording by its number: the media time it starts at
+    // and its number in the file that holds that time (kLastFrame: that
+    // file's last frame, for a file whose frames are not read yet). Frames
+    // may lie less than a millisecond apart, so the number, not the time,
+    // says which one.
+    struct Frame {
+        std::int64_t nMediaMs = 0;
+        int nFrame = 0;
+    };
+    static constexpr int kLastFrame = std::numeric_limits<int>::max();
+    // The next (1) or previous (-1) frame from the one shown at nMediaMs,
+    // across its files; none without the frame index or beyond the
+    // recording's frames.
+    std::optional<Frame> NeighbourFrame(std::int64_t nMediaMs, int nDirection) const;
+    // Paused on exactly that frame (as Go paused at its media time, but the
+    // frame is the one by its number, whichever others share its
+    // millisecond).
+    void GoToFrame(const Frame& frame);
 
     // Writes the picture on screen to strPath as PNG: the exact frame when
     // one is shown, else the engine's, or where the engine has none to give,
@@ -147,6 +163,8 @@ class CCameraTile : public QFrame {
     void resizeEvent(QResizeEvent* pEvent) override;
 
   private:
+    void GoAt(std::int64_t nMediaMs, bool bPlay, bool bExact, std::optional<int> nFrame);
+    void ForgetStill();
     // nMediaMs: within the file shown now.
     void Open(std::int64_t nMediaMs, bool bPlay);
     // The file of the recording that holds the media time.
@@ -177,8 +195,10 @@ class CCameraTile : public QFrame {
     std::optional<std::int64_t> m_nSeekOnPlay;
     bool m_bPauseOnPlay = false;
     // The media time (of the recording) to show as an exact frame while
-    // paused; none while playing.
+    // paused; none while playing. With it, the frame by number when the
+    // grid asked for one (else the frame on screen at that time).
     std::optional<std::int64_t> m_nStillMs;
+    std::optional<int> m_nStillFrame;
     CVideoLabel* m_wndVideo = nullptr;
     CFrameLabel* m_wndFrame = nullptr;
     std::unique_ptr<CFrameReview> m_pFrames;

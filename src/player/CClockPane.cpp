@@ -1,5 +1,6 @@
 #include "player/CClockPane.h"
 
+#include "common/TerminalText.h"
 #include "library/CClockTime.h"
 
 #include <QClipboard>
@@ -12,18 +13,12 @@ namespace {
 // The widest text the pane shows, so it keeps its width while the time runs.
 const QString kWidthText = QStringLiteral("0000-00-00 00:00:00.0000");
 
-// The name with control characters written as \ooo, as a one-line listing
-// shows them.
-QString OneLine(const QString& strName)
+// The text as the terminal output writes names: control characters,
+// bidirectional controls (which would turn the rest of the line around where
+// it is pasted) and bytes that are no UTF-8 escaped, the backslash doubled.
+QString OneLine(const QString& strText)
 {
-    QString strLine;
-    for (const QChar c : strName) {
-        if (c.unicode() < 0x20 || c.unicode() == 0x7F)
-            strLine += QStringLiteral("\\%1").arg(c.unicode(), 3, 8, QLatin1Char('0'));
-        else
-            strLine += c;
-    }
-    return strLine;
+    return QString::fromStdString(TerminalText(strText.toStdString()));
 }
 
 } // namespace

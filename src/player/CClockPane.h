@@ -30,8 +30,9 @@ class CClockPane : public QLabel {
 
     // "2015-06-11 15:45:02.484 (camera clock, from the file name) | media
     // time 00:00:01.000 | frame 13 of 24 | NAME"; empty while nothing is
-    // loaded. Control characters of the name are written as \ooo, so the
-    // line stays one line.
+    // loaded. The name is escaped as the terminal output escapes names
+    // (control and bidirectional characters, the backslash), so the line
+    // stays one line and reads as it is.
     QString CopyLine() const;
     // Puts CopyLine on the clipboard (nothing while nothing is loaded).
     void CopyToClipboard() const;

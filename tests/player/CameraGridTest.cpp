@@ -6,18 +6,23 @@
 #include "PlayerTestSupport.h"
 
 #include "frames/FrameClips.h"
+#include "player/CCameraChoiceDlg.h"
 #include "player/CCameraGridView.h"
 #include "player/CCameraTile.h"
 #include "snapshots/SnapshotFolder.h"
 #include "support/TempFolder.h"
 
+#include <QApplication>
 #include <QFileInfo>
 #include <QImage>
 #include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTextDocument>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -177,6 +182,84 @@ TEST(CameraGrid, StepsAreExactFramesOfEachCameraAtTheSharedClockTime)
         return grid.Tile(1)->FrameShown() == 23 && grid.Tile(0)->FrameShown() == 24;
     })) << grid.Tile(0)->FrameShown()
         << " " << grid.Tile(1)->FrameShown();
+}
+
+// 24 frames carrying their numbers, in pairs 0.4 ms apart (frames 2k and
+// 2k + 1 at 40k ms and 40k.4 ms): two frames to each millisecond of the clock.
+void MakePairedFramesClip(const std::string& strPath)
+{
+    const std::string strCode =
+        "nullsrc=s=16x1:r=25,trim=end_frame=24,geq=lum='255*mod(floor(N/pow(2\\,X))\\,2)':"
+        "cb=128:cr=128,scale=320:30:flags=neighbor";
+    const std::string strFilter = "[0:v][1:v]overlay=0:0:shortest=1,format=yuv420p,settb=1/10000,"
+                                  "setpts='floor(N/2)*400+mod(N\\,2)*4'";
+    const ProgramRun result = RunProgram("ffmpeg",
+                                         {"-hide_banner",
+                                          "-loglevel",
+                                          "error",
+                                          "-y",
+                                          "-f",
+                                          "lavfi",
+                                          "-i",
+                                          "testsrc2=s=320x240:r=25",
+                                          "-f",
+                                          "lavfi",
+                                          "-i",
+                                          strCode,
+                                          "-filter_complex",
+                                          strFilter,
+                                          "-frames:v",
+                                          "24",
+                                          "-c:v",
+                                          "libx264",
+                                          "-preset",
+                                          "veryfast",
+                                          "-bf",
+                                          "0",
+                                          "-g",
+                                          "8",
+                                          "-crf",
+                                          "18",
+                                          "-fps_mode",
+                                          "passthrough",
+                                          "-video_track_timescale",
+                                          "10000",
+                                          strPath},
+                                         {}, 120s);
+    ASSERT_EQ(result.status, 0) << result.err;
+}
+
+TEST(CameraGrid, StepsTakeEveryFrameOfTheFocusedCameraWhenFramesShareAMillisecond)
+{
+    TempFolder folder("qvv-grid-pairs");
+    const std::string strPairs = folder.Path("pairs.mp4");
+    ASSERT_NO_FATAL_FAILURE(MakePairedFramesClip(strPairs));
+    ShownGrid shown;
+    CCameraGridView& grid = shown.grid;
+    grid.ShowCameras(QStringLiteral("Event P"),
+                     {{QStringLiteral("pairs"), strPairs}, {QStringLiteral("other"), CountedClip()}});
+    CCameraTile& tile = *grid.Tile(0);
+    ASSERT_TRUE(WaitUntil([&] { return Playing(grid, 0) && tile.FrameIndex() != nullptr; }));
+    ASSERT_EQ(tile.FrameIndex()->Count(), 24);
+    grid.Pause();
+    grid.SeekTo(grid.Clock().Begin());
+    // On from the frame the start shows, through pairs, and back again past
+    // the first frame: each step is the next or previous frame by number.
+    ASSERT_TRUE(WaitUntil([&] { return tile.FrameShown() >= 0; }));
+    int nExpected = tile.FrameShown();
+    const int arrSteps[] = {1, 1, 1, 1, 1, 1, 1, 1, -1, -1, -1, -1, -1, -1, -1, -1, -1, 1, 1};
+    for (const int nDirection : arrSteps) {
+        if (nDirection > 0)
+            grid.StepForward();
+        else
+            grid.StepBack();
+        nExpected = std::max(0, nExpected + nDirection);
+        SCOPED_TRACE(nExpected);
+        ASSERT_TRUE(WaitUntil([&] { return tile.FrameShown() == nExpected; })) << tile.FrameShown();
+        EXPECT_EQ(CodeInPicture(tile, folder), nExpected);
+        // The shared clock stands at that frame's own millisecond.
+        EXPECT_EQ(grid.SharedTime() - grid.Clock().Begin(), nExpected / 2 * 40);
+    }
 }
 
 TEST(CameraGrid, NumberedFilesOfACameraPlayOnAsOneRecording)
@@ -423,6 +506,138 @@ TEST(CameraGrid, GridSnapshotHasEveryCameraWithItsLabelAndSaysSo)
     // The scratch pictures of the cameras are gone.
     for (int i = 0; i < 3; ++i)
         EXPECT_FALSE(QFileInfo::exists(taken[0][0].toString() + QStringLiteral(".camera%1.png").arg(i)));
+}
+
+// Threads of this process now.
+int ThreadCount()
+{
+    return static_cast<int>(std::distance(std::filesystem::directory_iterator("/proc/self/task"),
+                                          std::filesystem::directory_iterator()));
+}
+
+std::vector<Camera> NumberedCameras(int nCount)
+{
+    std::vector<Camera> arrCameras;
+    for (int i = 0; i < nCount; ++i)
+        arrCameras.push_back({QStringLiteral("cam%1").arg(i, 2, 10, QLatin1Char('0')), ShortClip()});
+    return arrCameras;
+}
+
+QStringList ShownNames(const CCameraGridView& grid)
+{
+    QStringList arrNames;
+    for (int i = 0; i < grid.CameraCount(); ++i)
+        arrNames << grid.Tile(i)->Name();
+    return arrNames;
+}
+
+// Every camera shown showed its picture and read its frames; then all stand.
+void SettleAndPause(CCameraGridView& grid)
+{
+    ASSERT_TRUE(WaitUntil(
+        [&] {
+            for (int i = 0; i < grid.CameraCount(); ++i) {
+                const CCameraTile& tile = *grid.Tile(i);
+                if (!tile.IsFailed() &&
+                    (!tile.HasShownMedia() || tile.FrameIndexState() == CFrameReview::IndexState::Building))
+                    return false;
+            }
+            return true;
+        },
+        60000));
+    grid.Pause();
+    QTest::qWait(1000);
+}
+
+TEST(CameraGrid, OfAnEventWithMoreThanSixteenCamerasTheChosenSixteenAreShownAndTheChoiceIsKept)
+{
+    QSettings().remove(QStringLiteral("CamerasShown"));
+    ShownGrid shown;
+    CCameraGridView& grid = shown.grid;
+    grid.ShowCameras(QStringLiteral("Event 16"), NumberedCameras(16));
+    ASSERT_EQ(grid.CameraCount(), 16);
+    const auto* pBar = grid.findChild<QWidget*>(QStringLiteral("CameraChoiceBar"));
+    ASSERT_NE(pBar, nullptr);
+    EXPECT_FALSE(pBar->isVisible());
+    ASSERT_NO_FATAL_FAILURE(SettleAndPause(grid));
+    const int nThreadsAll = ThreadCount();
+
+    // 40 cameras: the first 16, 4 x 4 below the bar that says so; no more
+    // engines, and so no more threads, than for 16.
+    grid.ShowCameras(QStringLiteral("Event 40"), NumberedCameras(40));
+    EXPECT_EQ(grid.PresentCount(), 40);
+    ASSERT_EQ(grid.CameraCount(), 16);
+    EXPECT_EQ(grid.findChildren<CCameraTile*>().size(), 16);
+    EXPECT_EQ(ShownNames(grid).join(' '), QStringLiteral("cam00 cam01 cam02 cam03 cam04 cam05 cam06 cam07 "
+                                                         "cam08 cam09 cam10 cam11 cam12 cam13 cam14 cam15"));
+    EXPECT_TRUE(pBar->isVisible());
+    const auto* pLabel = pBar->findChild<QLabel*>();
+    ASSERT_NE(pLabel, nullptr);
+    EXPECT_EQ(pLabel->text(), QStringLiteral("16 of 40 cameras shown"));
+    EXPECT_EQ(grid.Tile(3)->geometry().top(), grid.Tile(0)->geometry().top());
+    EXPECT_GT(grid.Tile(4)->geometry().top(), grid.Tile(0)->geometry().top());
+    EXPECT_GE(grid.Tile(0)->geometry().top(), pBar->geometry().bottom());
+    ASSERT_NO_FATAL_FAILURE(SettleAndPause(grid));
+    EXPECT_LE(ThreadCount(), nThreadsAll + 8) << nThreadsAll;
+
+    // The reviewer chooses others with the bar's button.
+    QTimer::singleShot(300, [] {
+        auto* pDialog = qobject_cast<CCameraChoiceDlg*>(QApplication::activeModalWidget());
+        if (pDialog == nullptr)
+            return;
+        for (int i = 0; i < pDialog->List().count(); ++i)
+            pDialog->List().item(i)->setCheckState(i == 5 || i == 20 || i == 39 ? Qt::Checked
+                                                                                : Qt::Unchecked);
+        pDialog->OkButton().click();
+    });
+    auto* pChoose = pBar->findChild<QPushButton*>(QStringLiteral("ChooseCameras"));
+    ASSERT_NE(pChoose, nullptr);
+    pChoose->click();
+    const QStringList arrChosen{QStringLiteral("cam05"), QStringLiteral("cam20"), QStringLiteral("cam39")};
+    EXPECT_EQ(ShownNames(grid), arrChosen);
+    EXPECT_EQ(grid.ShownCameras(), (std::vector<int>{5, 20, 39}));
+    EXPECT_EQ(pLabel->text(), QStringLiteral("3 of 40 cameras shown"));
+    // None, or more than the grid holds, changes nothing.
+    grid.ChooseCameras({});
+    grid.ChooseCameras({0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16});
+    EXPECT_EQ(ShownNames(grid), arrChosen);
+
+    // Kept for the event: again, the same; another event, the first 16; and
+    // of the cameras kept, those still present.
+    grid.ShowCameras(QStringLiteral("Event 40"), NumberedCameras(40));
+    EXPECT_EQ(ShownNames(grid), arrChosen);
+    grid.ShowCameras(QStringLiteral("Event 41"), NumberedCameras(40));
+    EXPECT_EQ(grid.CameraCount(), 16);
+    EXPECT_EQ(grid.Tile(0)->Name(), QStringLiteral("cam00"));
+    grid.ShowCameras(QStringLiteral("Event 40"), NumberedCameras(21));
+    EXPECT_EQ(ShownNames(grid), (QStringList{QStringLiteral("cam05"), QStringLiteral("cam20")}));
+    QSettings().remove(QStringLiteral("CamerasShown"));
+}
+
+TEST(CameraGrid, TheCameraChoiceTakesOneUpToSixteenByTheirPlainNames)
+{
+    QStringList arrNames;
+    for (int i = 0; i < 20; ++i)
+        arrNames << QStringLiteral("<b>cam</b> %1").arg(i);
+    CCameraChoiceDlg dialog(arrNames, {0, 1, 2});
+    ASSERT_EQ(dialog.List().count(), 20);
+    EXPECT_EQ(dialog.List().item(0)->text(), arrNames[0]);
+    EXPECT_EQ(dialog.Chosen(), (std::vector<int>{0, 1, 2}));
+    EXPECT_TRUE(dialog.OkButton().isEnabled());
+    const auto tick = [&](int nUpTo, Qt::CheckState state) {
+        for (int i = 0; i < nUpTo; ++i)
+            dialog.List().item(i)->setCheckState(state);
+    };
+    const struct {
+        int nTicked;
+        bool bOk;
+    } arrCases[] = {{16, true}, {17, false}, {0, false}, {1, true}};
+    for (const auto& c : arrCases) {
+        tick(20, Qt::Unchecked);
+        tick(c.nTicked, Qt::Checked);
+        EXPECT_EQ(static_cast<int>(dialog.Chosen().size()), c.nTicked);
+        EXPECT_EQ(dialog.OkButton().isEnabled(), c.bOk) << c.nTicked;
+    }
 }
 
 } // namespace

@@ -101,7 +101,30 @@ TEST(ClockPane, SaysWhyThereIsNoClockTimeAsPlainText)
         QStringLiteral("No clock time: &lt;b&gt;A_20150611154500_0001&lt;/b&gt; is missing")))
         << pane.toolTip().toStdString();
     EXPECT_EQ(pane.CopyLine().toStdString(), "no clock time (<b>A_20150611154500_0001</b> is missing) | "
-                                             "media time 00:00:00.500 | frame 12 | <i>x\\012\\033.mp4");
+                                             "media time 00:00:00.500 | frame 12 | <i>x\\n\\033.mp4");
+}
+
+TEST(ClockPane, TheCopiedLineEscapesTheNameAsTheTerminalOutputDoes)
+{
+    // Names that would break the line, drive a terminal or turn the rest of
+    // the line around where it is pasted.
+    const struct {
+        const char* szName;
+        const char* szShown;
+    } arrCases[] = {
+        {"cam\u202Egpj.mp4", "cam\\342\\200\\256gpj.mp4"}, // right-to-left override
+        {"a\u2067b\u200Fc.mp4", "a\\342\\201\\247b\\342\\200\\217c.mp4"},
+        {"a\u0085b\tc.mp4", "a\\302\\205b\\tc.mp4"}, // a C1 control, a tab
+        {"back\\slash.mp4", "back\\\\slash.mp4"},
+        {"Über.mp4", "Über.mp4"},
+    };
+    CClockPane pane;
+    for (const auto& c : arrCases) {
+        pane.SetRecording(QStringLiteral("/pkg/E/") + QString::fromUtf8(c.szName),
+                          FromName("20150611154500"));
+        EXPECT_TRUE(pane.CopyLine().endsWith(QStringLiteral(" | ") + QString::fromUtf8(c.szShown)))
+            << pane.CopyLine().toStdString();
+    }
 }
 
 TEST(DemoClock, ASecondFileStartsWhereTheFirstEndedAndTheClipboardLineSaysSo)

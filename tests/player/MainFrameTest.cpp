@@ -1,6 +1,7 @@
 // The main window: its bars, texts and commands, the navigation toggle, the
 // status texts and the document's File Open branches.
 
+#include "PlayerTestSupport.h"
 #include "ShellFixture.h"
 
 #include "player/CQVVPlayerView.h"
@@ -22,11 +23,15 @@
 #include <QAction>
 #include <QApplication>
 #include <QContextMenuEvent>
+#include <QDialog>
 #include <QFileDialog>
 #include <QLabel>
 #include <QSettings>
 #include <QStatusBar>
+#include <QTimer>
 #include <QToolButton>
+
+#include <filesystem>
 
 using namespace qvvtest;
 
@@ -308,4 +313,66 @@ TEST_F(MainFrameTest, PlayAllCamerasShowsTheEventsCamerasInTheViewAndGoesBack)
     emit Tree().VideoActivated(m_pFrame->GetCurrentVideo());
     EXPECT_FALSE(view.IsGridShown());
     EXPECT_EQ(pGrid->CameraCount(), 0);
+}
+
+TEST_F(MainFrameTest, ViewAuditLogPausesTheCamerasSideBySideAndLetsThemGoOnAfter)
+{
+    // An event of two playing cameras with its audit log.
+    const std::string strEvent = "pkg/CAR03_20150612_093000/";
+    for (const char* szCamera : {"1", "2"})
+        std::filesystem::copy_file(ClipWithSubtitles(),
+                                   m_folder.Folder(strEvent + szCamera) + "/CAR03_20150612093000_0001.mp4");
+    m_folder.File(strEvent + "CAR03.qvva", AuditLogText("CAR03"));
+    m_app.LoadVideoLibrary();
+    Tree().Populate();
+    const auto isCar03 = [&] {
+        return Tree().m_pCurrentEvent != nullptr && Tree().m_pCurrentEvent->m_strName.rfind("CAR03", 0) == 0;
+    };
+    for (int i = 0; i < Tree().topLevelItemCount() && !isCar03(); ++i)
+        Tree().setCurrentItem(Tree().topLevelItem(i));
+    ASSERT_TRUE(isCar03());
+    CQVVPlayerView& view = *m_pFrame->GetActiveView();
+    auto* pGrid = view.findChild<CCameraGridView*>();
+    ASSERT_NE(pGrid, nullptr);
+    m_pFrame->CommandAction(ID_PLAY_ALL_CAMERAS)->trigger();
+    ASSERT_TRUE(view.IsGridShown());
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return pGrid->IsPlaying() && pGrid->Tile(0)->IsEnginePlaying() && pGrid->SharedTime() > 200; },
+        15000));
+    ASSERT_TRUE(m_pFrame->CommandAction(ID_VIEW_AUDIT_LOG)->isEnabled());
+
+    // While the dialog is open the cameras stand still; it is closed after
+    // a look.
+    bool bDialogSeen = false;
+    bool bPlayingMeanwhile = true;
+    std::int64_t nFirst = -1;
+    std::int64_t nLater = -1;
+    int nTicks = 0;
+    QTimer poll;
+    poll.setInterval(50);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        QWidget* pModal = QApplication::activeModalWidget();
+        if (pModal == nullptr || pModal->windowTitle() != QStringLiteral("Audit Log"))
+            return;
+        bDialogSeen = true;
+        if (nFirst < 0) {
+            nFirst = pGrid->SharedTime();
+            bPlayingMeanwhile = pGrid->IsPlaying();
+            return;
+        }
+        // Half a second on, the time still stands where it stood.
+        if (++nTicks < 10)
+            return;
+        nLater = pGrid->SharedTime();
+        static_cast<QDialog*>(pModal)->reject();
+    });
+    poll.start();
+    m_pFrame->CommandAction(ID_VIEW_AUDIT_LOG)->trigger();
+    poll.stop();
+    ASSERT_TRUE(bDialogSeen);
+    EXPECT_FALSE(bPlayingMeanwhile);
+    EXPECT_EQ(nLater, nFirst);
+    // Closed, the cameras play on.
+    EXPECT_TRUE(pGrid->IsPlaying());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return pGrid->SharedTime() > nFirst + 200; }, 10000));
 }

@@ -1,6 +1,6 @@
-#include "cli/TerminalText.h"
+#include "common/TerminalText.h"
 
-#include "cli/JsonText.h"
+#include "common/JsonText.h"
 
 #include <cstdio>
 

@@ -1,4 +1,4 @@
-#include "cli/JsonText.h"
+#include "common/JsonText.h"
 
 #include <cstdio>
 
