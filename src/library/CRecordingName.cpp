@@ -35,7 +35,7 @@ CRecordingName::CRecordingName(std::string_view path)
         return;
     m_strStamp = std::string(parts[1].substr(0, kStampLength));
     const std::optional<long long> start = CClockTime::FromStamp(m_strStamp);
-    m_time = start ? Time::Valid : Time::Impossible;
+    m_time = !start ? Time::Impossible : CClockTime::IsInRange(*start) ? Time::Valid : Time::OutOfRange;
     m_nTimeUs = start.value_or(0);
 
     const std::string_view last = parts.back();

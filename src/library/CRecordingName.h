@@ -14,6 +14,7 @@ class CRecordingName {
     enum class Time {
         None,       // the second part does not begin with fourteen digits
         Impossible, // it does, but they name no real date and time
+        OutOfRange, // a real date, but before 1970: no camera's clock gives it
         Valid,
     };
 
