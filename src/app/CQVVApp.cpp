@@ -12,7 +12,6 @@
 #include "engine/VLCClient.h"
 #include "gui/AppMessages.h"
 #include "gui/EvidenceFolders.h"
-#include "library/CRecordingClock.h"
 #include "player/CCameraGridView.h"
 #include "player/CClockPane.h"
 #include "player/CMainFrame.h"
@@ -267,18 +266,33 @@ CMainFrame* CQVVApp::CreateWindows(std::vector<std::string> arrEngineArguments)
     // cameras in the view's area and again goes back to one video; the
     // view's transport drives them, their texts go to the status bar and
     // their snapshots to the Snapshots page.
-    connect(frame.CommandAction(ID_PLAY_ALL_CAMERAS), &QAction::triggered, &grid, [&view, &grid, &tree] {
-        if (view.IsGridShown()) {
-            grid.CloseCameras();
-            view.SetGridArea(nullptr);
-            return;
-        }
-        const ParentFolder* pEvent = tree.m_pCurrentEvent;
-        if (pEvent == nullptr || pEvent->m_arrDirectories.GetSize() < 2)
-            return;
-        view.SetGridArea(&grid);
-        grid.ShowCameras(QString::fromStdString(pEvent->m_strName), CCameraGridView::CamerasOf(*pEvent));
-    });
+    // The cameras' files (their lengths and clock starts) are read on a
+    // thread of their own: thousands of numbered files take long to read.
+    connect(
+        frame.CommandAction(ID_PLAY_ALL_CAMERAS), &QAction::triggered, &grid, [this, &view, &grid, &tree] {
+            const quint64 nCommand = ++m_nCameraCommand;
+            if (view.IsGridShown()) {
+                grid.CloseCameras();
+                view.SetGridArea(nullptr);
+                return;
+            }
+            const ParentFolder* pEvent = tree.m_pCurrentEvent;
+            if (pEvent == nullptr || pEvent->m_arrDirectories.GetSize() < 2)
+                return;
+            view.SetGridArea(&grid);
+            m_cameraReads.Run([this, &view, &grid, nCommand,
+                               strEvent = QString::fromStdString(pEvent->m_strName),
+                               arrFolders = CCameraGridView::FoldersOf(*pEvent)] {
+                std::vector<CCameraGridView::Camera> arrCameras = CCameraGridView::CamerasOf(arrFolders);
+                QMetaObject::invokeMethod(
+                    &grid,
+                    [this, &view, &grid, nCommand, strEvent, arrCameras = std::move(arrCameras)]() mutable {
+                        if (nCommand == m_nCameraCommand && view.IsGridShown())
+                            grid.ShowCameras(strEvent, std::move(arrCameras));
+                    },
+                    Qt::QueuedConnection);
+            });
+        });
     connect(&view, &CQVVPlayerView::GridCommandWanted, &grid,
             [&grid](CQVVPlayerView::GridCommand command, double fValue) {
                 using Command = CQVVPlayerView::GridCommand;
@@ -332,7 +346,7 @@ CMainFrame* CQVVApp::CreateWindows(std::vector<std::string> arrEngineArguments)
     // each snapshot records (the clock time of the snapshot's own media time).
     CClockPane& clockPane = frame.ClockPane();
     connect(&document, &CQVVPlayerDoc::LoadRequested, &clockPane, [&clockPane](const CPlayItem& item) {
-        clockPane.SetRecording(QString::fromStdString(item.strPath), CRecordingClock().StartOf(item.strPath));
+        clockPane.LoadRecording(QString::fromStdString(item.strPath));
     });
     connect(&view, &CQVVPlayerView::Stopped, &clockPane, &CClockPane::Clear);
     // Go to a frame also takes the clock time of the video loaded.

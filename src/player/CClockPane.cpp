@@ -38,12 +38,35 @@ CClockPane::CClockPane(QWidget* pParent) : QLabel(pParent)
 
 void CClockPane::SetRecording(const QString& strPath, const RecordingStart& start)
 {
+    ++m_nLoad;
     m_bLoaded = true;
     m_strFileName = QFileInfo(strPath).fileName();
-    m_start = start;
     m_nMediaMs = 0;
     m_nFrame = -1;
     m_nFrameCount = 0;
+    ShowStart(start);
+}
+
+void CClockPane::LoadRecording(const QString& strPath)
+{
+    RecordingStart reading;
+    reading.strReason = "the recording's start is being read";
+    SetRecording(strPath, reading);
+    m_reader.Run([this, nLoad = m_nLoad, strFile = strPath.toStdString()] {
+        const RecordingStart start = CRecordingClock().StartOf(strFile);
+        QMetaObject::invokeMethod(
+            this,
+            [this, nLoad, start] {
+                if (nLoad == m_nLoad && m_bLoaded)
+                    ShowStart(start);
+            },
+            Qt::QueuedConnection);
+    });
+}
+
+void CClockPane::ShowStart(const RecordingStart& start)
+{
+    m_start = start;
     // Package text in a tooltip: escaped, so it shows as the plain text it is.
     const QString strTip = start.HasClock()
                                ? QStringLiteral("Clock time: ") + QString::fromStdString(start.Describe())
@@ -55,6 +78,7 @@ void CClockPane::SetRecording(const QString& strPath, const RecordingStart& star
 
 void CClockPane::Clear()
 {
+    ++m_nLoad;
     m_bLoaded = false;
     m_strFileName.clear();
     m_start = {};
@@ -74,7 +98,7 @@ void CClockPane::OnFrameShown(qint64 nMediaMs, int nFrame, int nFrameCount)
 
 void CClockPane::Refresh()
 {
-    const QString strText = m_start.HasClock()
+    const QString strText = m_start.HasClock() && CClockTime::IsInRange(m_start.ClockTimeUs(m_nMediaMs))
                                 ? QString::fromStdString(CClockTime::Format(m_start.ClockTimeUs(m_nMediaMs)))
                                 : QStringLiteral("No clock time");
     if (strText == text())
