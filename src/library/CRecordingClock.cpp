@@ -84,6 +84,24 @@ RecordingStart CRecordingClock::StartOf(const std::string& path,
     if (!segment || *segment <= 1)
         return Clock(RecordingStart::Source::FileName, name.GetTimeUs());
 
+    // A camera that names each numbered file with its own start time: the
+    // file named first in the series bears another time than this one.
+    // This file then starts at its own time, whatever came between.
+    std::optional<int> firstNumber;
+    std::string firstStamp;
+    for (const std::string& other : folderVideos) {
+        const CRecordingName otherName(other);
+        if (otherName.GetSeriesKey() == name.GetSeriesKey() && otherName.GetSegment() &&
+            *otherName.GetSegment() < *segment && otherName.GetTimeKind() == CRecordingName::Time::Valid &&
+            otherName.GetTimeUs() <= name.GetTimeUs() &&
+            (!firstNumber || *otherName.GetSegment() < *firstNumber)) {
+            firstNumber = *otherName.GetSegment();
+            firstStamp = otherName.GetStamp();
+        }
+    }
+    if (firstNumber && firstStamp != name.GetStamp())
+        return Clock(RecordingStart::Source::FileName, name.GetTimeUs());
+
     // The earlier files of the same recording, by number. Two files with one
     // number (a .mp4 and a .ts) leave the order of the recording open.
     std::map<int, std::vector<std::string>> earlier;
@@ -106,12 +124,13 @@ RecordingStart CRecordingClock::StartOf(const std::string& path,
         const CContainerTimes times = m_reader(files->second.front());
         const std::string earlierName = CRecordingName(files->second.front()).GetFileName();
         if (!times.m_nDurationUs)
-            return NoClock("the length of " + earlierName + " cannot be read, so where " + name.GetFileName() +
-                           " starts is not known");
+            return NoClock("the length of " + earlierName + " cannot be read, so where " +
+                           name.GetFileName() + " starts is not known");
         if (!times.IsLengthHeld())
-            return NoClock(earlierName + " states a length of " + std::to_string(*times.m_nDurationUs / 1000000) +
-                           " s, more than its " + std::to_string(*times.m_nFileBytes) +
-                           " bytes can hold, so where " + name.GetFileName() + " starts is not known");
+            return NoClock(earlierName + " states a length of " +
+                           std::to_string(*times.m_nDurationUs / 1000000) + " s, more than its " +
+                           std::to_string(*times.m_nFileBytes) + " bytes can hold, so where " +
+                           name.GetFileName() + " starts is not known");
         // A sum past what the count holds is out of range too.
         long long nextUs = 0;
         if (__builtin_add_overflow(startUs, *times.m_nDurationUs, &nextUs) || !CClockTime::IsInRange(nextUs))

@@ -198,6 +198,13 @@ TEST(RecordingClock, TakesTheStartOnlyFromWhatTheFilesState)
          S::Container,
          "2020-01-02 03:04:05.678",
          {}},
+        {"a numbered file named with its own start time starts at it, hole or not",
+         d + "BWC21_20150611154513_0002.mp4",
+         {one, d + "BWC21_20150611154513_0002.mp4"},
+         ContainerTable().Length(one, 10 * kSecondUs),
+         S::FileName,
+         "2015-06-11 15:45:13.000",
+         {}},
         {"a name's year before 1970 is no clock's",
          d + "CAM_100001231120000.mp4",
          {},
@@ -283,10 +290,10 @@ TEST(RecordingClock, AFileOnDiskThatClaimsMoreThanItHoldsStartsNoClock)
             bytes[static_cast<std::size_t>(i)] = static_cast<char>(value & 0xFF);
         return bytes;
     };
-    const std::string header = box("ftyp", "isom") +
-                               box("moov", box("mvhd", std::string("\1\0\0\0", 4) + wide(0) + wide(0) +
-                                                           std::string("\0\0\0\1", 4) + wide(8900000000000ULL) +
-                                                           std::string(80, '\0')));
+    const std::string header =
+        box("ftyp", "isom") +
+        box("moov", box("mvhd", std::string("\1\0\0\0", 4) + wide(0) + wide(0) + std::string("\0\0\0\1", 4) +
+                                    wide(8900000000000ULL) + std::string(80, '\0')));
     TempFolder tree;
     const std::string one = tree.File("pkg/E/1/CAM_20150612093000_0001.mp4", header);
     const std::string two = tree.File("pkg/E/1/CAM_20150612093000_0002.mp4", header);
@@ -296,10 +303,11 @@ TEST(RecordingClock, AFileOnDiskThatClaimsMoreThanItHoldsStartsNoClock)
     for (const std::string& later : {two, three}) {
         const RecordingStart start = clock.StartOf(later);
         EXPECT_FALSE(start.HasClock());
-        EXPECT_NE(start.ClockText(0).find("more than its " + std::to_string(header.size()) + " bytes can hold"),
-                  std::string::npos)
+        EXPECT_NE(
+            start.ClockText(0).find("more than its " + std::to_string(header.size()) + " bytes can hold"),
+            std::string::npos)
             << start.ClockText(0);
-    }    // The cameras side by side play no file after it either.
+    } // The cameras side by side play no file after it either.
     const std::vector<CRecordingChain::File> chain = CRecordingChain::Of(one, {three, two, one});
     ASSERT_EQ(chain.size(), 1u);
     EXPECT_EQ(chain[0].nLengthMs, 0);
