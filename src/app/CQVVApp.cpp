@@ -349,6 +349,8 @@ CMainFrame* CQVVApp::CreateWindows(std::vector<std::string> arrEngineArguments)
         clockPane.LoadRecording(QString::fromStdString(item.strPath));
     });
     connect(&view, &CQVVPlayerView::Stopped, &clockPane, &CClockPane::Clear);
+    // Its tooltip names the timeline check's findings, or says "no gaps".
+    connect(&view, &CQVVPlayerView::TimelineChecked, &clockPane, &CClockPane::SetTimeline);
     // Go to a frame also takes the clock time of the video loaded.
     view.SetClockTimeReader([&clockPane](const QString& strText) -> std::optional<std::int64_t> {
         if (const std::optional<qint64> nMs = clockPane.MediaTimeOfClockText(strText))

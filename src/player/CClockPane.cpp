@@ -71,9 +71,23 @@ void CClockPane::ShowStart(const RecordingStart& start)
     const QString strTip = start.HasClock()
                                ? QStringLiteral("Clock time: ") + QString::fromStdString(start.Describe())
                                : QStringLiteral("No clock time: ") + QString::fromStdString(start.Describe());
-    setToolTip(QStringLiteral("<p style='white-space:pre-wrap'>") + strTip.toHtmlEscaped() +
+    const QString strLines = m_strTimeline.isEmpty() ? strTip : strTip + QLatin1Char('\n') + m_strTimeline;
+    setToolTip(QStringLiteral("<p style='white-space:pre-wrap'>") + strLines.toHtmlEscaped() +
                QStringLiteral("</p>"));
     Refresh();
+}
+
+void CClockPane::SetTimeline(const QString& strSummary, const QStringList& arrFindings)
+{
+    // A long list is cut: the slider's marks and qvvinspect --timeline give them all.
+    constexpr int kMostFindings = 8;
+    m_strTimeline = strSummary.isEmpty() ? QString() : QStringLiteral("Timeline: ") + strSummary;
+    for (int i = 0; i < arrFindings.size() && i < kMostFindings; ++i)
+        m_strTimeline += QLatin1Char('\n') + arrFindings[i];
+    if (arrFindings.size() > kMostFindings)
+        m_strTimeline += QStringLiteral("\n(and %1 more)").arg(arrFindings.size() - kMostFindings);
+    if (m_bLoaded)
+        ShowStart(m_start);
 }
 
 void CClockPane::Clear()

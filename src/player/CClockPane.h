@@ -5,6 +5,7 @@
 
 #include <QLabel>
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 
@@ -29,6 +30,9 @@ class CClockPane : public QLabel {
     void LoadRecording(const QString& strPath);
     // Nothing is loaded any more.
     void Clear();
+    // The timeline check of the loaded video, named in the tooltip: "N
+    // frames, no gaps" or the count, and each finding; empty: not (yet) checked.
+    void SetTimeline(const QString& strSummary, const QStringList& arrFindings);
 
     // The frame on screen: its media time, its number as the time pane shows
     // it ("frame N of M") and the count; nFrame is -1 when not known.
@@ -66,6 +70,8 @@ class CClockPane : public QLabel {
     bool m_bLoaded = false;
     QString m_strFileName;
     RecordingStart m_start;
+    // The tooltip's lines of the timeline check.
+    QString m_strTimeline;
     qint64 m_nMediaMs = 0;
     int m_nFrame = -1;
     int m_nFrameCount = 0;
