@@ -153,8 +153,11 @@ int InspectTimeline(const std::string& target, bool json, std::ostream& out, std
                     }
                     videos.push_back(Check(strPath, strShown));
                 }
-                // Each line of a camera folder names the folder.
-                std::string strFolder = directory->m_strPath;
+                // Each line of a camera folder names the folder (a flat
+                // event's is the event's own).
+                std::string strFolder = arrPaths.empty()
+                                            ? directory->m_strPath
+                                            : std::filesystem::path(arrPaths.front()).parent_path().string();
                 if (strFolder.compare(0, strPrefix.size(), strPrefix) == 0)
                     strFolder = strFolder.substr(strPrefix.size());
                 const CNumberedFiles numbered(arrPaths);
