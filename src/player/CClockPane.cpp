@@ -94,6 +94,7 @@ void CClockPane::Clear()
 {
     ++m_nLoad;
     m_bLoaded = false;
+    m_strTimeline.clear();
     m_strFileName.clear();
     m_start = {};
     setToolTip(QString());

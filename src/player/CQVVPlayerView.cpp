@@ -189,6 +189,9 @@ void CQVVPlayerView::CreateControls()
             [this](int, const QString& strWhy) { SetStateText(strWhy); });
     connect(m_pFrames.get(), &CFrameReview::IndexStateChanged, this, &CQVVPlayerView::OnFrameIndexState);
     connect(m_pFrames.get(), &CFrameReview::TimelineChecked, this, &CQVVPlayerView::OnTimelineChecked);
+    // A stopped or ended video shows no marks of its timeline.
+    connect(this, &CQVVPlayerView::Stopped, this,
+            [this] { static_cast<CPositionSlider*>(m_sliderPosition)->SetMarks({}); });
     m_wndSeparator = new CSeparatorEx(this);
     m_wndSeparator->SetNotify(true);
     m_wndSeparator->resize(100, kFullScreenBar);

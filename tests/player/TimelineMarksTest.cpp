@@ -60,6 +60,11 @@ TEST(TimelineMarks, AGapIsMarkedOnTheSliderAndNamedInTheClockPane)
     EXPECT_GT(colour.red(), 180);
     EXPECT_LT(colour.green(), 60);
 
+    // Stopped, the video shows no marks.
+    TestView().OnStop();
+    ASSERT_TRUE(WaitUntil([&] { return pSlider->Marks().empty(); }));
+    EXPECT_FALSE(pane.toolTip().contains(QStringLiteral("Timeline:")));
+
     TestDocument().OpenChosenPath(whole);
     ASSERT_TRUE(WaitUntil([&] {
         return pane.toolTip().contains(QStringLiteral("Timeline: 250 frames, no gaps"));
