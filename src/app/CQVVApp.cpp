@@ -28,6 +28,7 @@
 #include <QAction>
 #include <QGuiApplication>
 #include <QMessageBox>
+#include <QPointer>
 #include <QScreen>
 #include <QSettings>
 #include <QSocketNotifier>
@@ -280,15 +281,18 @@ CMainFrame* CQVVApp::CreateWindows(std::vector<std::string> arrEngineArguments)
             if (pEvent == nullptr || pEvent->m_arrDirectories.GetSize() < 2)
                 return;
             view.SetGridArea(&grid);
-            m_cameraReads.Run([this, &view, &grid, nCommand,
+            // The answer goes to the application, which outlives the reading
+            // thread; the windows may be gone by then.
+            m_cameraReads.Run([this, pView = QPointer<CQVVPlayerView>(&view),
+                               pGrid = QPointer<CCameraGridView>(&grid), nCommand,
                                strEvent = QString::fromStdString(pEvent->m_strName),
                                arrFolders = CCameraGridView::FoldersOf(*pEvent)] {
                 std::vector<CCameraGridView::Camera> arrCameras = CCameraGridView::CamerasOf(arrFolders);
                 QMetaObject::invokeMethod(
-                    &grid,
-                    [this, &view, &grid, nCommand, strEvent, arrCameras = std::move(arrCameras)]() mutable {
-                        if (nCommand == m_nCameraCommand && view.IsGridShown())
-                            grid.ShowCameras(strEvent, std::move(arrCameras));
+                    this,
+                    [this, pView, pGrid, nCommand, strEvent, arrCameras = std::move(arrCameras)]() mutable {
+                        if (pView && pGrid && nCommand == m_nCameraCommand && pView->IsGridShown())
+                            pGrid->ShowCameras(strEvent, std::move(arrCameras));
                     },
                     Qt::QueuedConnection);
             });

@@ -337,8 +337,12 @@ CTimelineCheck::OfFile(const std::string& strPath, const std::atomic<bool>& stop
     CVideoPackets::Stream stream;
     {
         std::string strWhyNot;
-        if (const std::optional<CFrameIndex> index = CMovieSampleTables::Read(strPath, strWhyNot)) {
-            Result result = OfIndex(*index);
+        if (std::optional<CFrameIndex> index = CMovieSampleTables::Read(strPath, strWhyNot)) {
+            // The index's times, taken over rather than copied.
+            CTimelineCheck check(index->TimeBaseNum(), index->TimeBaseDen());
+            check.m_arrPts = std::move(*index).TakePts();
+            index.reset();
+            Result result = check.Finish();
             result.strSource = "movie header";
             return result;
         }
