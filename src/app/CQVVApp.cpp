@@ -13,7 +13,6 @@
 #include "engine/VLCClient.h"
 #include "gui/AppMessages.h"
 #include "gui/EvidenceFolders.h"
-#include "library/CRecordingClock.h"
 #include "player/CCameraGridView.h"
 #include "player/CClockPane.h"
 #include "player/CMainFrame.h"
@@ -30,6 +29,7 @@
 #include <QAction>
 #include <QGuiApplication>
 #include <QMessageBox>
+#include <QPointer>
 #include <QScreen>
 #include <QSettings>
 #include <QSocketNotifier>
@@ -280,18 +280,36 @@ CMainFrame* CQVVApp::CreateWindows(std::vector<std::string> arrEngineArguments)
     // cameras in the view's area and again goes back to one video; the
     // view's transport drives them, their texts go to the status bar and
     // their snapshots to the Snapshots page.
-    connect(frame.CommandAction(ID_PLAY_ALL_CAMERAS), &QAction::triggered, &grid, [&view, &grid, &tree] {
-        if (view.IsGridShown()) {
-            grid.CloseCameras();
-            view.SetGridArea(nullptr);
-            return;
-        }
-        const ParentFolder* pEvent = tree.m_pCurrentEvent;
-        if (pEvent == nullptr || pEvent->m_arrDirectories.GetSize() < 2)
-            return;
-        view.SetGridArea(&grid);
-        grid.ShowCameras(QString::fromStdString(pEvent->m_strName), CCameraGridView::CamerasOf(*pEvent));
-    });
+    // The cameras' files (their lengths and clock starts) are read on a
+    // thread of their own: thousands of numbered files take long to read.
+    connect(
+        frame.CommandAction(ID_PLAY_ALL_CAMERAS), &QAction::triggered, &grid, [this, &view, &grid, &tree] {
+            const quint64 nCommand = ++m_nCameraCommand;
+            if (view.IsGridShown()) {
+                grid.CloseCameras();
+                view.SetGridArea(nullptr);
+                return;
+            }
+            const ParentFolder* pEvent = tree.m_pCurrentEvent;
+            if (pEvent == nullptr || pEvent->m_arrDirectories.GetSize() < 2)
+                return;
+            view.SetGridArea(&grid);
+            // The answer goes to the application, which outlives the reading
+            // thread; the windows may be gone by then.
+            m_cameraReads.Run([this, pView = QPointer<CQVVPlayerView>(&view),
+                               pGrid = QPointer<CCameraGridView>(&grid), nCommand,
+                               strEvent = QString::fromStdString(pEvent->m_strName),
+                               arrFolders = CCameraGridView::FoldersOf(*pEvent)] {
+                std::vector<CCameraGridView::Camera> arrCameras = CCameraGridView::CamerasOf(arrFolders);
+                QMetaObject::invokeMethod(
+                    this,
+                    [this, pView, pGrid, nCommand, strEvent, arrCameras = std::move(arrCameras)]() mutable {
+                        if (pView && pGrid && nCommand == m_nCameraCommand && pView->IsGridShown())
+                            pGrid->ShowCameras(strEvent, std::move(arrCameras));
+                    },
+                    Qt::QueuedConnection);
+            });
+        });
     connect(&view, &CQVVPlayerView::GridCommandWanted, &grid,
             [&grid](CQVVPlayerView::GridCommand command, double fValue) {
                 using Command = CQVVPlayerView::GridCommand;
@@ -345,9 +363,11 @@ CMainFrame* CQVVApp::CreateWindows(std::vector<std::string> arrEngineArguments)
     // each snapshot records (the clock time of the snapshot's own media time).
     CClockPane& clockPane = frame.ClockPane();
     connect(&document, &CQVVPlayerDoc::LoadRequested, &clockPane, [&clockPane](const CPlayItem& item) {
-        clockPane.SetRecording(QString::fromStdString(item.strPath), CRecordingClock().StartOf(item.strPath));
+        clockPane.LoadRecording(QString::fromStdString(item.strPath));
     });
     connect(&view, &CQVVPlayerView::Stopped, &clockPane, &CClockPane::Clear);
+    // Its tooltip names the timeline check's findings, or says "no gaps".
+    connect(&view, &CQVVPlayerView::TimelineChecked, &clockPane, &CClockPane::SetTimeline);
     // Go to a frame also takes the clock time of the video loaded.
     view.SetClockTimeReader([&clockPane](const QString& strText) -> std::optional<std::int64_t> {
         if (const std::optional<qint64> nMs = clockPane.MediaTimeOfClockText(strText))

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/CommandLine.h"
+#include "common/CLatestTask.h"
 #include "library/VideoLibrary.h"
 
 #include <QObject>
@@ -102,4 +103,8 @@ class CQVVApp : public QObject {
     std::string m_strStartMedia;
     int m_nExitCode = 0;
     bool m_bMainFrameClosed = false;
+    // "Play All Cameras" reads the cameras' files here, off the UI thread;
+    // the count of its commands drops an answer no longer wanted.
+    CLatestTask m_cameraReads;
+    quint64 m_nCameraCommand = 0;
 };

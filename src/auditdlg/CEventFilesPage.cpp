@@ -37,11 +37,21 @@ int CEventFilesPage::Paginate(const QSize& page, double dpiX, double dpiY)
     m_nTextHeight = std::max(1, static_cast<int>(kTextMm * dpiY / kMmPerInch));
     m_nLineHeight = std::max(1, static_cast<int>(kLineMm * dpiY / kMmPerInch));
     const int firstLine = m_nTop + 3 * kTitleHeight;
-    const int perPage = std::max(1, (page.height() - m_nTop - firstLine) / (kLinesPerFile * m_nLineHeight));
+    const int linesPerPage = std::max(kLinesPerFile, (page.height() - m_nTop - firstLine) / m_nLineHeight);
     m_pages.clear();
     const std::size_t count = m_files.files.size();
-    for (std::size_t first = 0; first < count; first += static_cast<std::size_t>(perPage))
-        m_pages.emplace_back(first, std::min(count, first + static_cast<std::size_t>(perPage)));
+    // Files whole on a page, as many as their lines (a video's timeline
+    // adds its own) leave room for; one at least.
+    int used = 0;
+    for (std::size_t i = 0; i < count; ++i) {
+        const int lines = kLinesPerFile + TimelineLineCount(m_files.files[i]);
+        if (m_pages.empty() || (used + lines > linesPerPage && used > 0)) {
+            m_pages.emplace_back(i, i);
+            used = 0;
+        }
+        m_pages.back().second = i + 1;
+        used += lines;
+    }
     if (m_pages.empty())
         m_pages.emplace_back(0, 0);
     return static_cast<int>(m_pages.size());
@@ -64,7 +74,17 @@ std::vector<QString> CEventFilesPage::LinesOf(const FileCheck& check, std::size_
                                                        : QStringLiteral("none")));
     if (check.verification == Verification::differs)
         lines.push_back(QStringLiteral("Listed SHA-256: ") + FromStd(check.expected));
+    const auto timeline = m_files.timelines.find(check.path);
+    if (timeline != m_files.timelines.end())
+        for (const std::string& line : timeline->second)
+            lines.push_back(FromStd(line));
     return lines;
+}
+
+int CEventFilesPage::TimelineLineCount(const FileCheck& check) const
+{
+    const auto timeline = m_files.timelines.find(check.path);
+    return timeline == m_files.timelines.end() ? 0 : static_cast<int>(timeline->second.size());
 }
 
 void CEventFilesPage::PrintPage(CDrawingSurface& surface, const QRect& page, int nPage) const
@@ -90,7 +110,7 @@ void CEventFilesPage::PrintPage(CDrawingSurface& surface, const QRect& page, int
             surface.DrawTextAt(m_nLeft + (l == 0 ? 0 : 2 * m_nTextHeight),
                                y + static_cast<int>(l) * m_nLineHeight, lines[l], text,
                                l == 0 ? QColor(Qt::black) : colour);
-        y += kLinesPerFile * m_nLineHeight;
+        y += (kLinesPerFile + TimelineLineCount(check)) * m_nLineHeight;
     }
     surface.Restore();
 }

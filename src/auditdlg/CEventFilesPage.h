@@ -5,6 +5,7 @@
 #include <QRect>
 #include <QString>
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -15,11 +16,15 @@ class CDrawingSurface;
 struct ReportEventFiles {
     std::vector<FileCheck> files;
     std::string manifestName; // the package's checksum list; empty when it has none
+    // Each video's timeline (frames, length, usual rate and the findings of
+    // its check), by its path; a file without an entry shows none.
+    std::map<std::string, std::vector<std::string>> timelines{};
 };
 
 // The report's closing pages, "Files of this recording event": each file
 // with its name, size, modification time (UTC), SHA-256 and how it stands
-// against the package's checksum list. As many pages as the files need.
+// against the package's checksum list, and for a video its timeline. As many
+// pages as the files need.
 class CEventFilesPage {
   public:
     static const QString kTitle;
@@ -36,6 +41,8 @@ class CEventFilesPage {
     std::vector<QString> LinesOf(const FileCheck& check, std::size_t number) const;
 
   private:
+    int TimelineLineCount(const FileCheck& check) const;
+
     const ReportEventFiles& m_files;
     std::vector<std::pair<std::size_t, std::size_t>> m_pages; // [first, end) files
     int m_nLeft = 0;

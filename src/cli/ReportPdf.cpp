@@ -12,6 +12,7 @@
 #include "cli/Reports.h"
 #include "common/OutputPlace.h"
 #include "common/TerminalText.h"
+#include "frames/CTimelineCheck.h"
 #include "integrity/CPackageManifest.h"
 #include "library/CJFile.h"
 #include "library/CPath.h"
@@ -95,6 +96,18 @@ std::vector<std::string> PackagesOfLog(const std::string& logFile,
     return candidates;
 }
 
+// The timeline of each video that could be read for its hash.
+void AddTimelines(ReportEventFiles& files)
+{
+    const std::atomic<bool> stop{false};
+    for (const FileCheck& check : files.files)
+        if (check.kind == EventFileKind::video && check.hash.outcome == HashOutcome::hashed) {
+            std::string error;
+            files.timelines[check.path] =
+                CTimelineCheck::ReportLines(CTimelineCheck::OfFile(check.path, stop, error), error);
+        }
+}
+
 // The files of the event the log belongs to, looked for in the packages of
 // the log; `foundPackage` is the one that holds the log's event. A log found
 // in no package gives only itself.
@@ -119,9 +132,12 @@ ReportEventFiles FilesOfLogEvent(const std::string& logFile, const std::optional
                 manifest.Load(manifestPath, packageDir, wanted);
             }
             foundPackage = packageDir;
-            return ReportEventFiles{
+            ReportEventFiles files{
                 CheckEventFiles(*event, packageDir, manifestPath.empty() ? nullptr : &manifest, progress),
-                manifest.GetName()};
+                manifest.GetName(),
+                {}};
+            AddTimelines(files);
+            return files;
         }
     }
     if (givenPackage)
@@ -129,7 +145,7 @@ ReportEventFiles FilesOfLogEvent(const std::string& logFile, const std::optional
             << TerminalText(*givenPackage) << "; the report lists the log alone\n";
     const EventFile log{logFile, EventFileKind::auditLog};
     return ReportEventFiles{
-        {CheckFile(log, fs::path(logFile).parent_path().string(), nullptr, HashFile(logFile))}, {}};
+        {CheckFile(log, fs::path(logFile).parent_path().string(), nullptr, HashFile(logFile))}, {}, {}};
 }
 
 QPageSize LocalPaper()

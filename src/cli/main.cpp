@@ -1,5 +1,6 @@
 #include "cli/PackageHashes.h"
 #include "cli/Reports.h"
+#include "cli/TimelineReport.h"
 #ifdef QVV_HAVE_REPORT_PDF
 #include "cli/ReportPdf.h"
 #endif
@@ -17,6 +18,8 @@ void PrintUsage(std::ostream& out)
     out << "usage: qvvinspect [--json] PACKAGE_DIR\n"
            "       qvvinspect --hash [--json] PACKAGE_DIR\n"
            "       qvvinspect --verify PACKAGE_DIR\n"
+           "       qvvinspect --timeline [--json] PACKAGE_DIR_OR_FILE\n"
+           "       qvvinspect --frames [--json] FILE\n"
            "       qvvinspect --audit FILE.qvva [--filter LABEL] [--print] [--json]\n"
 #ifdef QVV_HAVE_REPORT_PDF
            "       qvvinspect --audit FILE.qvva [--filter LABEL] --report OUT.pdf [--package PACKAGE_DIR]\n"
@@ -39,6 +42,8 @@ int main(int argc, char** argv)
     bool print = false;
     bool hash = false;
     bool verify = false;
+    bool timeline = false;
+    bool frames = false;
     std::optional<std::string> auditFile;
     std::optional<std::string> filter;
     std::optional<std::string> report;
@@ -59,6 +64,10 @@ int main(int argc, char** argv)
             hash = true;
         } else if (arg == "--verify") {
             verify = true;
+        } else if (arg == "--timeline") {
+            timeline = true;
+        } else if (arg == "--frames") {
+            frames = true;
         } else if (arg == "--audit" || arg == "--filter" || arg == "--report" || arg == "--package") {
             if (i + 1 >= argc)
                 return UsageError(std::string(arg) + " needs a value");
@@ -76,6 +85,17 @@ int main(int argc, char** argv)
         }
     }
 
+    if (timeline || frames) {
+        if (timeline && frames)
+            return UsageError("--timeline and --frames go alone");
+        if (auditFile || hash || verify || filter || print || report || package)
+            return UsageError("--timeline and --frames take no other option but --json");
+        if (operands.size() != 1)
+            return UsageError(timeline ? "one package folder or video file is needed"
+                                       : "one video file is needed");
+        return timeline ? InspectTimeline(operands.front(), json, std::cout, std::cerr)
+                        : ListFrames(operands.front(), json, std::cout, std::cerr);
+    }
     if (auditFile && (hash || verify))
         return UsageError("--hash and --verify take a package folder, not --audit");
     if (auditFile) {

@@ -45,6 +45,9 @@ class CFrameIndex {
     std::int64_t DurationMs() const;
     int TimeBaseNum() const { return m_nTimeBaseNum; }
     int TimeBaseDen() const { return m_nTimeBaseDen; }
+    // Hands over the presentation times (in display order), leaving the
+    // index without frames: a reader that needs only them keeps no copy.
+    std::vector<std::int64_t> TakePts() && { return std::move(m_arrPts); }
     // Bytes the index holds (for the benchmark's figure per frame).
     std::size_t MemoryBytes() const;
 

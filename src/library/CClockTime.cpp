@@ -62,6 +62,13 @@ long long CClockTime::FromSeconds1904(unsigned long long seconds)
     return (clamped - kSeconds1904To1970) * kUsPerSecond;
 }
 
+bool CClockTime::IsInRange(long long nTimeUs)
+{
+    static const long long kEndUs =
+        (CGregorianCalendar::DayNumber(kLastYear + 1, 1, 1) - EpochDay()) * kSecondsPerDay * kUsPerSecond;
+    return nTimeUs >= 0 && nTimeUs < kEndUs;
+}
+
 std::string CClockTime::Format(long long nTimeUs)
 {
     const long long ms = FloorDiv(nTimeUs, 1000);

@@ -19,6 +19,12 @@ class CClockTime {
     // their creation time, in the same count as FromStamp.
     static long long FromSeconds1904(unsigned long long seconds);
 
+    // Whether the time lies from 1970-01-01 00:00:00 to the end of 9999:
+    // a recording's clock gives no other, and only those are shown as dates.
+    static bool IsInRange(long long nTimeUs);
+    static constexpr int kFirstYear = 1970;
+    static constexpr int kLastYear = 9999;
+
     // "2015-06-11 15:45:02.484": the time cut (not rounded) to the
     // millisecond, so a frame is never shown later than it was recorded.
     static std::string Format(long long nTimeUs);

@@ -78,11 +78,17 @@ bool ReadBox(int fd, long long offset, long long limit, Box& box)
     return true;
 }
 
-// The first child of type `type` between `begin` and `end`. Each step moves
-// on by at least one box header, so a hostile file ends the walk too.
-bool FindChild(int fd, long long begin, long long end, const char* type, Box& found)
+// The first child of type `type` between `begin` and `end`, among the first
+// kMaxBoxesWalked. Each step moves on by at least one box header, and a
+// file packed with empty boxes is given up on after that many reads.
+bool FindChild(int fd, long long begin, long long end, const char* type, Box& found, bool& givenUp)
 {
+    int walked = 0;
     for (long long offset = begin; offset < end;) {
+        if (++walked > CContainerTimes::kMaxBoxesWalked) {
+            givenUp = true;
+            return false;
+        }
         Box box;
         if (!ReadBox(fd, offset, end, box))
             return false;
@@ -237,6 +243,7 @@ CContainerTimes CContainerTimes::Read(const std::string& path)
 CContainerTimes CContainerTimes::Read(int fd, long long size)
 {
     CContainerTimes times;
+    times.m_nFileBytes = size;
     if (IsTransportStream(fd, size)) {
         ReadTransportStream(fd, size, times);
         return times;
@@ -250,7 +257,13 @@ CContainerTimes CContainerTimes::Read(int fd, long long size)
             return times;
     Box moov;
     Box mvhd;
-    if (FindChild(fd, 0, size, "moov", moov) && FindChild(fd, moov.contentOffset, moov.end, "mvhd", mvhd))
+    if (FindChild(fd, 0, size, "moov", moov, times.m_bGivenUp) &&
+        FindChild(fd, moov.contentOffset, moov.end, "mvhd", mvhd, times.m_bGivenUp))
         ReadMovieHeader(fd, mvhd, times);
     return times;
+}
+
+bool CContainerTimes::IsLengthHeld() const
+{
+    return !m_nDurationUs || !m_nFileBytes || *m_nDurationUs / 1000000 <= *m_nFileBytes;
 }

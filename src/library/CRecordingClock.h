@@ -14,6 +14,7 @@ struct RecordingStart {
 
     static constexpr const char* kFromFileName = "camera clock, from the file name";
     static constexpr const char* kFromContainer = "from the container, UTC";
+    static constexpr const char* kOutOfRange = "the clock time here falls after 9999";
 
     Source source = Source::None;
     long long nStartUs = 0; // in CClockTime's count; meaningful unless Source::None
@@ -25,7 +26,8 @@ struct RecordingStart {
     // The clock time of the media time `nMediaMs` of the video (only with a clock).
     long long ClockTimeUs(long long nMediaMs) const { return nStartUs + nMediaMs * 1000; }
     // "2015-06-11 15:45:02.484 (camera clock, from the file name)" for the
-    // media time `nMediaMs`, or "no clock time (REASON)".
+    // media time `nMediaMs`, or "no clock time (REASON)", also where the
+    // time would fall outside 1970 to 9999.
     std::string ClockText(long long nMediaMs) const;
 };
 

@@ -35,7 +35,7 @@ CRecordingName::CRecordingName(std::string_view path)
         return;
     m_strStamp = std::string(parts[1].substr(0, kStampLength));
     const std::optional<long long> start = CClockTime::FromStamp(m_strStamp);
-    m_time = start ? Time::Valid : Time::Impossible;
+    m_time = !start ? Time::Impossible : CClockTime::IsInRange(*start) ? Time::Valid : Time::OutOfRange;
     m_nTimeUs = start.value_or(0);
 
     const std::string_view last = parts.back();
@@ -46,6 +46,10 @@ CRecordingName::CRecordingName(std::string_view path)
         m_nSegment = number;
         m_nSegmentWidth = last.size();
         m_strRecordingKey = std::string(title.substr(0, title.size() - last.size() - 1));
+        // The key without the fourteen digits of the time.
+        const std::size_t stampAt = static_cast<std::size_t>(parts[1].data() - title.data());
+        m_strSeriesKey =
+            m_strRecordingKey.substr(0, stampAt) + m_strRecordingKey.substr(stampAt + kStampLength);
     }
 }
 

@@ -14,6 +14,7 @@ class CRecordingName {
     enum class Time {
         None,       // the second part does not begin with fourteen digits
         Impossible, // it does, but they name no real date and time
+        OutOfRange, // a real date, but before 1970: no camera's clock gives it
         Valid,
     };
 
@@ -32,6 +33,11 @@ class CRecordingName {
     // The name without the number and the extension: files of one recording
     // share it (CAR12_20150612093000). Empty when there is no number.
     const std::string& GetRecordingKey() const { return m_strRecordingKey; }
+    // The name without its time, its number and its extension (CAR12_ for
+    // CAR12_20150612093000_0002.mp4): the numbered files of one camera
+    // share it whether each is named with its own start time or all alike
+    // with the first one's. Empty when there is no number.
+    const std::string& GetSeriesKey() const { return m_strSeriesKey; }
     // The name of the file numbered `segment` in the same recording, without
     // extension, its number written as wide as this file's own.
     std::string SegmentName(int segment) const;
@@ -50,5 +56,6 @@ class CRecordingName {
     long long m_nTimeUs = 0;
     std::optional<int> m_nSegment;
     std::string m_strRecordingKey;
+    std::string m_strSeriesKey;
     std::size_t m_nSegmentWidth = 0;
 };

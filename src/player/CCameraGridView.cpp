@@ -24,6 +24,7 @@
 #include <cmath>
 #include <cstdarg>
 #include <cstdio>
+#include <limits>
 
 namespace {
 
@@ -129,22 +130,31 @@ void CCameraGridView::CreateShortcuts()
     key(QKeySequence(Qt::SHIFT | Qt::Key_S), [this] { SnapshotGrid(); });
 }
 
-std::vector<CCameraGridView::Camera> CCameraGridView::CamerasOf(const ParentFolder& event)
+std::vector<CCameraGridView::CameraFolder> CCameraGridView::FoldersOf(const ParentFolder& event)
 {
-    const CRecordingClock clock;
-    std::vector<Camera> arrCameras;
+    std::vector<CameraFolder> arrFolders;
     for (int i = 0; i < event.m_arrDirectories.GetSize(); ++i) {
         const CVideoDirectory& directory = *event.m_arrDirectories[i];
         if (directory.m_arrFiles.GetSize() == 0)
             continue;
-        const CVideoFile& video = *directory.m_arrFiles[0];
-        const RecordingStart start = clock.StartOf(video);
-        std::vector<std::string> arrFolder;
+        CameraFolder folder{QString::fromStdString(directory.m_strName), {}};
         for (int j = 0; j < directory.m_arrFiles.GetSize(); ++j)
-            arrFolder.push_back(directory.m_arrFiles[j]->GetFullPath());
-        arrCameras.push_back({QString::fromStdString(directory.m_strName), video.GetFullPath(),
+            folder.arrVideos.push_back(directory.m_arrFiles[j]->GetFullPath());
+        arrFolders.push_back(std::move(folder));
+    }
+    return arrFolders;
+}
+
+std::vector<CCameraGridView::Camera> CCameraGridView::CamerasOf(const std::vector<CameraFolder>& arrFolders)
+{
+    const CRecordingClock clock;
+    std::vector<Camera> arrCameras;
+    for (const CameraFolder& folder : arrFolders) {
+        const std::string& strFirst = folder.arrVideos.front();
+        const RecordingStart start = clock.StartOf(strFirst, folder.arrVideos);
+        arrCameras.push_back({folder.strName, strFirst,
                               start.HasClock() ? std::optional(start.nStartUs / 1000) : std::nullopt,
-                              CRecordingChain::Of(video.GetFullPath(), arrFolder)});
+                              CRecordingChain::Of(strFirst, folder.arrVideos)});
     }
     return arrCameras;
 }
@@ -907,6 +917,9 @@ QString CCameraGridView::CaptionOf(std::size_t nCamera, std::int64_t nShared) co
 
 QString CCameraGridView::ClockTimeText(std::int64_t nClockMs)
 {
+    if (nClockMs < 0 || nClockMs > std::numeric_limits<std::int64_t>::max() / 1000 ||
+        !CClockTime::IsInRange(nClockMs * 1000))
+        return QStringLiteral("No clock time");
     return QString::fromStdString(CClockTime::Format(nClockMs * 1000));
 }
 

@@ -65,10 +65,19 @@ class CCameraGridView : public QWidget {
                              bool bDebug = false, const std::atomic<bool>* pClosing = nullptr);
     ~CCameraGridView() override;
 
+    // A camera folder of an event: its name and its videos, as listed.
+    struct CameraFolder {
+        QString strName;
+        std::vector<std::string> arrVideos;
+    };
+    // The event's camera folders that hold videos: names only, nothing read.
+    static std::vector<CameraFolder> FoldersOf(const ParentFolder& event);
     // The cameras of an event: each camera folder's first video and the
     // numbered files that follow it, named by its folder, with its
-    // recording's clock start when known.
-    static std::vector<Camera> CamerasOf(const ParentFolder& event);
+    // recording's clock start when known. It reads the containers, so a
+    // window asks for it on another thread; any thread may.
+    static std::vector<Camera> CamerasOf(const std::vector<CameraFolder>& arrFolders);
+    static std::vector<Camera> CamerasOf(const ParentFolder& event) { return CamerasOf(FoldersOf(event)); }
 
     // Shows the event's cameras and plays them from the first moment any of
     // them records. strEvent names the event for the kept offsets and the

@@ -33,24 +33,63 @@ CClockPane::CClockPane(QWidget* pParent) : QLabel(pParent)
 
 void CClockPane::SetRecording(const QString& strPath, const RecordingStart& start)
 {
+    ++m_nLoad;
     m_bLoaded = true;
     m_strFileName = QFileInfo(strPath).fileName();
-    m_start = start;
     m_nMediaMs = 0;
     m_nFrame = -1;
     m_nFrameCount = 0;
+    ShowStart(start);
+}
+
+void CClockPane::LoadRecording(const QString& strPath)
+{
+    RecordingStart reading;
+    reading.strReason = "the recording's start is being read";
+    SetRecording(strPath, reading);
+    m_reader.Run([this, nLoad = m_nLoad, strFile = strPath.toStdString()] {
+        const RecordingStart start = CRecordingClock().StartOf(strFile);
+        QMetaObject::invokeMethod(
+            this,
+            [this, nLoad, start] {
+                if (nLoad == m_nLoad && m_bLoaded)
+                    ShowStart(start);
+            },
+            Qt::QueuedConnection);
+    });
+}
+
+void CClockPane::ShowStart(const RecordingStart& start)
+{
+    m_start = start;
     // Package text in a tooltip: escaped, so it shows as the plain text it is.
     const QString strTip = start.HasClock()
                                ? QStringLiteral("Clock time: ") + QString::fromStdString(start.Describe())
                                : QStringLiteral("No clock time: ") + QString::fromStdString(start.Describe());
-    setToolTip(QStringLiteral("<p style='white-space:pre-wrap'>") + strTip.toHtmlEscaped() +
+    const QString strLines = m_strTimeline.isEmpty() ? strTip : strTip + QLatin1Char('\n') + m_strTimeline;
+    setToolTip(QStringLiteral("<p style='white-space:pre-wrap'>") + strLines.toHtmlEscaped() +
                QStringLiteral("</p>"));
     Refresh();
 }
 
+void CClockPane::SetTimeline(const QString& strSummary, const QStringList& arrFindings)
+{
+    // A long list is cut: the slider's marks and qvvinspect --timeline give them all.
+    constexpr int kMostFindings = 8;
+    m_strTimeline = strSummary.isEmpty() ? QString() : QStringLiteral("Timeline: ") + strSummary;
+    for (int i = 0; i < arrFindings.size() && i < kMostFindings; ++i)
+        m_strTimeline += QLatin1Char('\n') + arrFindings[i];
+    if (arrFindings.size() > kMostFindings)
+        m_strTimeline += QStringLiteral("\n(and %1 more)").arg(arrFindings.size() - kMostFindings);
+    if (m_bLoaded)
+        ShowStart(m_start);
+}
+
 void CClockPane::Clear()
 {
+    ++m_nLoad;
     m_bLoaded = false;
+    m_strTimeline.clear();
     m_strFileName.clear();
     m_start = {};
     setToolTip(QString());
@@ -69,7 +108,7 @@ void CClockPane::OnFrameShown(qint64 nMediaMs, int nFrame, int nFrameCount)
 
 void CClockPane::Refresh()
 {
-    const QString strText = m_start.HasClock()
+    const QString strText = m_start.HasClock() && CClockTime::IsInRange(m_start.ClockTimeUs(m_nMediaMs))
                                 ? QString::fromStdString(CClockTime::Format(m_start.ClockTimeUs(m_nMediaMs)))
                                 : QStringLiteral("No clock time");
     if (strText == text())

@@ -1,9 +1,11 @@
 #pragma once
 
+#include "common/CLatestTask.h"
 #include "library/CRecordingClock.h"
 
 #include <QLabel>
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 
@@ -21,8 +23,16 @@ class CClockPane : public QLabel {
 
     // A video was loaded: its path and its recording's start.
     void SetRecording(const QString& strPath, const RecordingStart& start);
+    // A video was loaded: its recording's start is read from its files on a
+    // thread of its own (a container's headers, and those of the numbered
+    // files before it, can take long to read) and shown once read; till
+    // then the pane says it is being read. The newest video loaded wins.
+    void LoadRecording(const QString& strPath);
     // Nothing is loaded any more.
     void Clear();
+    // The timeline check of the loaded video, named in the tooltip: "N
+    // frames, no gaps" or the count, and each finding; empty: not (yet) checked.
+    void SetTimeline(const QString& strSummary, const QStringList& arrFindings);
 
     // The frame on screen: its media time, its number as the time pane shows
     // it ("frame N of M") and the count; nFrame is -1 when not known.
@@ -56,11 +66,18 @@ class CClockPane : public QLabel {
 
   private:
     void Refresh();
+    void ShowStart(const RecordingStart& start);
 
     bool m_bLoaded = false;
     QString m_strFileName;
     RecordingStart m_start;
+    // The tooltip's lines of the timeline check.
+    QString m_strTimeline;
     qint64 m_nMediaMs = 0;
     int m_nFrame = -1;
     int m_nFrameCount = 0;
+    // Counts the videos loaded: a start read for an earlier one is dropped.
+    quint64 m_nLoad = 0;
+    // Last, so its thread ends before the rest of the pane goes.
+    CLatestTask m_reader;
 };

@@ -57,6 +57,7 @@ void CFrameReview::Unload()
     m_pWorker.reset();
     m_pIndexer.reset();
     m_pIndex.reset();
+    m_pTimeline.reset();
     m_indexState = IndexState::None;
     m_strIndexError.clear();
     m_bIndexRefused = false;
@@ -123,6 +124,19 @@ void CFrameReview::OnIndexed()
                                             new CFrameDecodedEvent(nLoad, std::move(pPicture), nFrame, nTag));
             });
         m_indexState = IndexState::Ready;
+        // The check reads the index alone, never on the UI thread.
+        m_checker.Run([this, nLoad, pIndex = m_pIndex] {
+            auto pResult = std::make_shared<const CTimelineCheck::Result>(CTimelineCheck::OfIndex(*pIndex));
+            QMetaObject::invokeMethod(
+                this,
+                [this, nLoad, pResult] {
+                    if (nLoad != m_nLoad)
+                        return;
+                    m_pTimeline = std::make_unique<const CTimelineCheck::Result>(*pResult);
+                    emit TimelineChecked();
+                },
+                Qt::QueuedConnection);
+        });
     } else {
         m_strIndexError = QString::fromStdString(m_pIndexer->Error());
         m_bIndexRefused = m_pIndexer->Refused();

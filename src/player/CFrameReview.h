@@ -1,7 +1,9 @@
 #pragma once
 
+#include "common/CLatestTask.h"
 #include "frames/CFrameIndex.h"
 #include "frames/CFramePicture.h"
+#include "frames/CTimelineCheck.h"
 
 #include <QObject>
 #include <QString>
@@ -43,6 +45,9 @@ class CFrameReview : public QObject {
     // Once Failed: the video's header claims more frames than the file
     // holds, and the video is not to be played.
     bool IndexRefused() const { return m_bIndexRefused; }
+    // The timeline check of the index, once made (after the index, on a
+    // thread of its own), else null.
+    const CTimelineCheck::Result* Timeline() const { return m_pTimeline.get(); }
 
     // Puts the frame on screen (0 is the first), replacing the engine's
     // picture once it is decoded; repeated calls before that keep only the
@@ -62,6 +67,8 @@ class CFrameReview : public QObject {
     void FrameDisplayed(int nFrame, qint64 nMediaMs);
     void FrameFailed(int nFrame, const QString& strWhy);
     void IndexStateChanged(CFrameReview::IndexState state);
+    // The timeline of the loaded video was checked (see Timeline()).
+    void TimelineChecked();
 
   protected:
     bool event(QEvent* pEvent) override;
@@ -86,4 +93,8 @@ class CFrameReview : public QObject {
     // Each Show is tagged; an answer older than the one on screen is dropped.
     std::uint64_t m_nTag = 0;
     std::uint64_t m_nTagShown = 0;
+    std::unique_ptr<const CTimelineCheck::Result> m_pTimeline;
+    // Checks the timeline of each index made; the newest wins. Last, so its
+    // thread ends before the rest goes.
+    CLatestTask m_checker;
 };

@@ -1,5 +1,7 @@
 #include "player/CPackageIntegrity.h"
 
+#include "frames/CTimelineCheck.h"
+
 #include <QCoreApplication>
 #include <QEvent>
 
@@ -121,7 +123,16 @@ void CPackageIntegrity::RequestEvent(const EventPaths& event)
 
 ReportEventFiles CPackageIntegrity::CurrentEventFilesNow()
 {
-    return ReportEventFiles{CheckEventNow(m_currentEvent), ManifestName()};
+    ReportEventFiles files{CheckEventNow(m_currentEvent), ManifestName(), {}};
+    // Each video's timeline, read now as its hash is, for the printed pages.
+    const std::atomic<bool> stop{false};
+    for (const FileCheck& check : files.files)
+        if (check.kind == EventFileKind::video && check.hash.outcome == HashOutcome::hashed) {
+            std::string error;
+            files.timelines[check.path] =
+                CTimelineCheck::ReportLines(CTimelineCheck::OfFile(check.path, stop, error), error);
+        }
+    return files;
 }
 
 void CPackageIntegrity::RequestAll()

@@ -10,6 +10,7 @@
 #include "player/CFrameLabel.h"
 #include "player/CFrameReview.h"
 #include "player/CPictureButton.h"
+#include "player/CPositionSlider.h"
 #include "player/CSeparatorEx.h"
 #include "player/CVideoLabel.h"
 #include "res/resource.h"
@@ -86,9 +87,8 @@ constexpr std::array<EnableRow, 5> kEnableTable{{
     {ViewState::Ended, {On, Off, Off, Keep, Keep, Keep, Keep, Keep, Keep}},
 }};
 
-QSlider* MakeTrackbar(QWidget* pParent, int nMin, int nMax, int nTicks, int nPage, int nWidth)
+QSlider* MakeTrackbar(QSlider* pSlider, int nMin, int nMax, int nTicks, int nPage, int nWidth)
 {
-    auto* pSlider = new QSlider(Qt::Horizontal, pParent);
     pSlider->setRange(nMin, nMax);
     pSlider->setTickInterval(nTicks);
     pSlider->setTickPosition(QSlider::TicksBelow);
@@ -98,6 +98,11 @@ QSlider* MakeTrackbar(QWidget* pParent, int nMin, int nMax, int nTicks, int nPag
     pSlider->setFocusPolicy(Qt::NoFocus);
     pSlider->resize(nWidth, 30);
     return pSlider;
+}
+
+QSlider* MakeTrackbar(QWidget* pParent, int nMin, int nMax, int nTicks, int nPage, int nWidth)
+{
+    return MakeTrackbar(new QSlider(Qt::Horizontal, pParent), nMin, nMax, nTicks, nPage, nWidth);
 }
 
 } // namespace
@@ -183,6 +188,10 @@ void CQVVPlayerView::CreateControls()
     connect(m_pFrames.get(), &CFrameReview::FrameFailed, this,
             [this](int, const QString& strWhy) { SetStateText(strWhy); });
     connect(m_pFrames.get(), &CFrameReview::IndexStateChanged, this, &CQVVPlayerView::OnFrameIndexState);
+    connect(m_pFrames.get(), &CFrameReview::TimelineChecked, this, &CQVVPlayerView::OnTimelineChecked);
+    // A stopped or ended video shows no marks of its timeline.
+    connect(this, &CQVVPlayerView::Stopped, this,
+            [this] { static_cast<CPositionSlider*>(m_sliderPosition)->SetMarks({}); });
     m_wndSeparator = new CSeparatorEx(this);
     m_wndSeparator->SetNotify(true);
     m_wndSeparator->resize(100, kFullScreenBar);
@@ -230,7 +239,7 @@ void CQVVPlayerView::CreateControls()
     m_btnBalance = button(IDC_BALANCE, IDB_BALANCE, IDB_BALANCE_HOVER, QString());
     m_btnBalance->hide();
 
-    m_sliderPosition = MakeTrackbar(this, 0, 100, 10, 5, 200);
+    m_sliderPosition = MakeTrackbar(new CPositionSlider(this), 0, 100, 10, 5, 200);
     m_sliderPosition->setToolTip(QStringLiteral("Video Position"));
     keep(IDC_POSITION, m_sliderPosition);
     m_sliderVolume = MakeTrackbar(this, 0, 100, 25, 5, 110);
@@ -405,10 +414,34 @@ void CQVVPlayerView::DropCurrentLoad()
     m_nLoadSettled = m_nLoad;
     m_pClient->Stop();
     m_pFrames->Unload();
+    OnTimelineChecked();
     m_bStarted = 0;
     m_sliderPosition->setValue(0);
     m_strTimeText = kBlankTime;
     SetTimeText(m_strTimeText);
+}
+
+void CQVVPlayerView::OnTimelineChecked()
+{
+    const CTimelineCheck::Result* pResult = m_pFrames->Timeline();
+    const CFrameIndex* pIndex = m_pFrames->Index();
+    std::vector<CPositionSlider::Mark> arrMarks;
+    QStringList arrFindings;
+    if (pResult != nullptr && pIndex != nullptr) {
+        // On the slider's scale: the index's length, as the slider follows it.
+        const double fLengthUs = static_cast<double>(pIndex->DurationMs()) * 1000.0;
+        for (const CTimelineCheck::Finding& finding : pResult->arrFindings) {
+            arrFindings.push_back(QString::fromStdString(finding.Text()));
+            if (finding.kind == CTimelineCheck::Kind::Gap && fLengthUs > 0)
+                arrMarks.push_back({static_cast<double>(finding.nMediaUs) / fLengthUs,
+                                    static_cast<double>(finding.nMediaUs + finding.nLengthUs) / fLengthUs,
+                                    arrFindings.back()});
+        }
+    }
+    static_cast<CPositionSlider*>(m_sliderPosition)->SetMarks(std::move(arrMarks));
+    emit TimelineChecked(pResult != nullptr ? QString::fromStdString(CTimelineCheck::Summary(*pResult))
+                                            : QString(),
+                         arrFindings);
 }
 
 void CQVVPlayerView::EndUnplayableLoad(const std::string& strPath, const QString& strWhy)

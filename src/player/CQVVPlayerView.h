@@ -8,6 +8,7 @@
 #include <QBrush>
 #include <QFont>
 #include <QString>
+#include <QStringList>
 #include <QWidget>
 
 #include <atomic>
@@ -165,6 +166,9 @@ class CQVVPlayerView : public QWidget {
     // shows it. nFrame and nFrameCount are -1 while the video has no frame
     // index.
     void FrameShown(qint64 nMediaMs, int nFrame, int nFrameCount);
+    // The timeline check of the loaded video: "N frames, no gaps" or the
+    // count of findings, and each finding on a line; empty while none.
+    void TimelineChecked(const QString& strSummary, const QStringList& arrFindings);
     void StateTextChanged(const QString& strText);
     void TimeTextChanged(const QString& strText);
     // The view wants the main window in full screen (true) or back.
@@ -212,6 +216,8 @@ class CQVVPlayerView : public QWidget {
     void OnToggleControls();
     void OnFrameDisplayed(int nFrame, qint64 nMediaMs);
     void OnFrameIndexState();
+    // Marks the gaps on the position slider and passes the check on.
+    void OnTimelineChecked();
     // Puts the frame on screen, or refuses in the state pane when the index
     // cannot say which frame that is.
     bool ShowExactFrame(int nFrame);

@@ -151,6 +151,10 @@ TEST(AuditReportPdf, TheFilesOfTheEventEndTheReport)
                    Checked("CAR12/2/<b>bold</b>.mp4", EventFileKind::video, Verification::differs, b, c),
                    Checked("CAR12/2/CAR12_0003.mp4", EventFileKind::video, Verification::notHashed, ""),
                    Checked("CAR12/CAR12.qvva", EventFileKind::auditLog, Verification::notListed, c)};
+    // A video's timeline follows its hash.
+    files.timelines["/package/CAR12/1/CAR12_0001.mp4"] = {
+        "Frames: 200    Length: 10.000 s    Usual rate: 25.000 frames a second", "Timeline: 1 finding",
+        "    gap: frames 100 to 101 at 00:00:03.960, 2.040 s (51 steps of 40.000 ms)"};
     // Enough files for a second page of them.
     for (int i = 0; i < 30; ++i)
         files.files.push_back(Checked("CAR12/more/" + std::to_string(i) + ".xml", EventFileKind::metadata,
@@ -180,6 +184,9 @@ TEST(AuditReportPdf, TheFilesOfTheEventEndTheReport)
         "1. CAR12/1/CAR12_0001.mp4 (video)",
         "Size: 123456 bytes Modified: 2015-06-12 09:30:00 UTC verified against manifest-sha256.txt",
         "SHA-256: " + a,
+        "Frames: 200 Length: 10.000 s Usual rate: 25.000 frames a second",
+        "Timeline: 1 finding",
+        "gap: frames 100 to 101 at 00:00:03.960, 2.040 s (51 steps of 40.000 ms)",
         "2. CAR12/2/<b>bold</b>.mp4 (video)",
         "DIFFERS from manifest-sha256.txt",
         "SHA-256: " + b,

@@ -127,4 +127,36 @@ TEST_F(DemoPackageTest, AuditLogsGroupAndFilterAsTheGridShowsThem)
     EXPECT_EQ(qvvtest::FolderState(Package()), before) << "reading the audit logs changed the package";
 }
 
+TEST_F(DemoPackageTest, EveryVideoIsWholeAndACutCopyNamesTheFramesCutOut)
+{
+    const auto before = qvvtest::FolderState(Package());
+    const ProgramRun whole = Inspect({"--timeline", Package()});
+    EXPECT_EQ(whole.status, 0) << whole.out << whole.err;
+    std::size_t videos = 0;
+    for (std::size_t at = 0; (at = whole.out.find(" frames, ", at)) != std::string::npos; ++at)
+        ++videos;
+    std::size_t wholeVideos = 0;
+    for (std::size_t at = 0; (at = whole.out.find(": no gaps\n", at)) != std::string::npos; ++at)
+        ++wholeVideos;
+    EXPECT_GE(videos, 5u) << whole.out;
+    EXPECT_EQ(wholeVideos, videos) << whole.out;
+    EXPECT_EQ(qvvtest::FolderState(Package()), before) << "the check changed the package";
+
+    // A copy of the package with frames 11 to 15 of one video cut out, the
+    // times of the rest kept.
+    TempFolder copy;
+    const std::string cut = copy.Path("demo");
+    ASSERT_EQ(RunProgram("/bin/cp", {"-r", Package(), cut}).status, 0);
+    const std::string video = "/BWC21_20150611_Unit1/BWC21_20150611154500_0001.mp4";
+    const ProgramRun made =
+        RunProgram("ffmpeg", {"-hide_banner", "-loglevel", "error", "-y", "-i", Package() + video, "-vf",
+                              "select='not(between(n\\,10\\,14))'", "-fps_mode", "passthrough", "-c:v",
+                              "libx264", "-an", cut + video});
+    ASSERT_EQ(made.status, 0) << made.err;
+    const ProgramRun found = Inspect({"--timeline", cut});
+    EXPECT_EQ(found.status, 1) << found.out << found.err;
+    EXPECT_NE(found.out.find("BWC21_20150611_Unit1/BWC21_20150611154500_0001.mp4: "), std::string::npos);
+    EXPECT_NE(found.out.find("  gap: frames 10 to 11 at "), std::string::npos) << found.out;
+}
+
 } // namespace

@@ -147,6 +147,24 @@ TEST(ContainerTimes, ReadsATransportStreamsLengthFromItsPictureTimes)
     }
 }
 
+TEST(ContainerTimes, GivesUpOnAFilePackedWithEmptyBoxes)
+{
+    // Empty boxes before the movie box: up to the bound it is found; one
+    // more and the walk gives up rather than read on box by box.
+    TempFolder tree;
+    const std::string moov = Box("moov", Mvhd(0, kCreated, 1000, 5000));
+    std::string empties;
+    for (int i = 0; i < CContainerTimes::kMaxBoxesWalked - 2; ++i)
+        empties += Box("free", "");
+    const CContainerTimes within = CContainerTimes::Read(tree.File("within.mp4", kFtyp + empties + moov));
+    EXPECT_EQ(within.m_nDurationUs.value_or(-1), 5000000);
+    const CContainerTimes beyond =
+        CContainerTimes::Read(tree.File("beyond.mp4", kFtyp + empties + Box("free", "") + moov));
+    EXPECT_FALSE(beyond.m_nDurationUs || beyond.m_nCreationUs);
+    EXPECT_TRUE(beyond.m_bGivenUp);
+    EXPECT_FALSE(within.m_bGivenUp);
+}
+
 TEST(ContainerTimes, ReadsNothingButRegularFiles)
 {
     TempFolder tree;

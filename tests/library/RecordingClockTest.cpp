@@ -1,5 +1,6 @@
 #include "library/CClockTime.h"
 #include "library/CContainerTimes.h"
+#include "library/CRecordingChain.h"
 #include "library/CRecordingClock.h"
 #include "library/ParentFolder.h"
 #include "library/VideoLibrary.h"
@@ -27,6 +28,11 @@ class ContainerTable {
     ContainerTable& Created(const std::string& path, long long us)
     {
         m_times[path].m_nCreationUs = us;
+        return *this;
+    }
+    ContainerTable& Bytes(const std::string& path, long long bytes)
+    {
+        m_times[path].m_nFileBytes = bytes;
         return *this;
     }
     CRecordingClock Clock() const
@@ -192,6 +198,50 @@ TEST(RecordingClock, TakesTheStartOnlyFromWhatTheFilesState)
          S::Container,
          "2020-01-02 03:04:05.678",
          {}},
+        {"a numbered file named with its own start time starts at it, hole or not",
+         d + "BWC21_20150611154513_0002.mp4",
+         {one, d + "BWC21_20150611154513_0002.mp4"},
+         ContainerTable().Length(one, 10 * kSecondUs),
+         S::FileName,
+         "2015-06-11 15:45:13.000",
+         {}},
+        {"a name's year before 1970 is no clock's",
+         d + "CAM_100001231120000.mp4",
+         {},
+         ContainerTable().Created(d + "CAM_100001231120000.mp4", created),
+         S::None,
+         nullptr,
+         {"10000123112000", "before 1970"}},
+        {"a container's creation time before 1970",
+         d + "clip.mp4",
+         {},
+         ContainerTable().Created(d + "clip.mp4", CClockTime::FromSeconds1904(5)),
+         S::None,
+         nullptr,
+         {"creation time falls outside 1970 to 9999"}},
+        {"an earlier file states a length more than it can hold",
+         two,
+         {one, two},
+         ContainerTable().Length(one, 8900000000000LL * kSecondUs).Bytes(one, 4096),
+         S::None,
+         nullptr,
+         {"BWC21_20150611154500_0001.mp4 states a length of 8900000000000 s", "4096 bytes"}},
+        {"a length the file can hold",
+         two,
+         {one, two},
+         ContainerTable().Length(one, 4096 * kSecondUs).Bytes(one, 4096),
+         S::FileName,
+         "2015-06-11 16:53:16.000",
+         {}},
+        {"lengths that add up past 9999",
+         d + "BWC21_99991231235800_0003.mp4",
+         {d + "BWC21_99991231235800_0001.mp4", d + "BWC21_99991231235800_0002.mp4"},
+         ContainerTable()
+             .Length(d + "BWC21_99991231235800_0001.mp4", 100 * kSecondUs)
+             .Length(d + "BWC21_99991231235800_0002.mp4", 100 * kSecondUs),
+         S::None,
+         nullptr,
+         {"BWC21_99991231235800_0003.mp4 computed from the lengths", "after 9999"}},
         {"the time must be the second part",
          d + "20150612093000_CAR12.mp4",
          {},
@@ -212,6 +262,55 @@ TEST(RecordingClock, TakesTheStartOnlyFromWhatTheFilesState)
         for (const char* words : c.why)
             EXPECT_NE(start.Describe().find(words), std::string::npos) << start.Describe();
     }
+}
+
+TEST(RecordingClock, NeverShowsADateOutside1970To9999)
+{
+    RecordingStart start;
+    start.source = RecordingStart::Source::FileName;
+    start.nStartUs = Stamp("99991231235959");
+    EXPECT_EQ(start.ClockText(999), "9999-12-31 23:59:59.999 (camera clock, from the file name)");
+    EXPECT_EQ(start.ClockText(1000), "no clock time (the clock time here falls after 9999)");
+    EXPECT_TRUE(CClockTime::IsInRange(0));
+    EXPECT_FALSE(CClockTime::IsInRange(-1));
+}
+
+TEST(RecordingClock, AFileOnDiskThatClaimsMoreThanItHoldsStartsNoClock)
+{
+    // Numbered files whose movie headers claim 8.9e12 s (64-bit fields).
+    const auto box = [](const std::string& type, const std::string& content) {
+        const std::size_t size = 8 + content.size();
+        return std::string{static_cast<char>(size >> 24), static_cast<char>(size >> 16),
+                           static_cast<char>(size >> 8), static_cast<char>(size)} +
+               type + content;
+    };
+    const auto wide = [](unsigned long long value) {
+        std::string bytes(8, '\0');
+        for (int i = 7; i >= 0; --i, value >>= 8)
+            bytes[static_cast<std::size_t>(i)] = static_cast<char>(value & 0xFF);
+        return bytes;
+    };
+    const std::string header =
+        box("ftyp", "isom") +
+        box("moov", box("mvhd", std::string("\1\0\0\0", 4) + wide(0) + wide(0) + std::string("\0\0\0\1", 4) +
+                                    wide(8900000000000ULL) + std::string(80, '\0')));
+    TempFolder tree;
+    const std::string one = tree.File("pkg/E/1/CAM_20150612093000_0001.mp4", header);
+    const std::string two = tree.File("pkg/E/1/CAM_20150612093000_0002.mp4", header);
+    const std::string three = tree.File("pkg/E/1/CAM_20150612093000_0003.mp4", header);
+    const CRecordingClock clock;
+    EXPECT_EQ(clock.StartOf(one).ClockText(0), "2015-06-12 09:30:00.000 (camera clock, from the file name)");
+    for (const std::string& later : {two, three}) {
+        const RecordingStart start = clock.StartOf(later);
+        EXPECT_FALSE(start.HasClock());
+        EXPECT_NE(
+            start.ClockText(0).find("more than its " + std::to_string(header.size()) + " bytes can hold"),
+            std::string::npos)
+            << start.ClockText(0);
+    } // The cameras side by side play no file after it either.
+    const std::vector<CRecordingChain::File> chain = CRecordingChain::Of(one, {three, two, one});
+    ASSERT_EQ(chain.size(), 1u);
+    EXPECT_EQ(chain[0].nLengthMs, 0);
 }
 
 TEST(RecordingClock, FindsTheEarlierFilesInTheLibraryAndOnDisk)

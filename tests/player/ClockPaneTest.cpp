@@ -3,13 +3,16 @@
 // numbered file that follows another.
 
 #include "PlayerTestSupport.h"
+#include "UiStallMeter.h"
 
 #include "app/CQVVPlayerDoc.h"
 #include "library/CClockTime.h"
 #include "library/CRecordingClock.h"
 #include "player/CClockPane.h"
 #include "player/CMainFrame.h"
+#include "player/CQVVPlayerView.h"
 #include "res/resource.h"
+#include "support/TempFolder.h"
 
 #include <QAction>
 #include <QApplication>
@@ -143,11 +146,14 @@ TEST(DemoClock, ASecondFileStartsWhereTheFirstEndedAndTheClipboardLineSaysSo)
     CMainFrame& frame = TestFrame();
     TestDocument().OpenChosenPath(strEvent + "BWC21_20150611154500_0002.mp4");
 
-    // The playing video's time moves the pane on from the file's start.
+    // The playing video's time moves the pane on from the file's start,
+    // read off the UI thread.
     CClockPane& pane = frame.ClockPane();
     const QString strStart = QString::fromStdString(
         CClockTime::Format(CClockTime::FromStamp("20150611154500").value() + nFirstLengthUs));
-    EXPECT_TRUE(pane.toolTip().contains(QStringLiteral("camera clock, from the file name")));
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return pane.toolTip().contains(QStringLiteral("camera clock, from the file name")); }, 10000))
+        << pane.toolTip().toStdString();
     ASSERT_TRUE(QTest::qWaitFor([&] { return pane.text() > strStart; }, 10000)) << pane.text().toStdString();
 
     // The frame at 00:00:01.000, and Ctrl+Shift+C.
@@ -158,6 +164,43 @@ TEST(DemoClock, ASecondFileStartsWhereTheFirstEndedAndTheClipboardLineSaysSo)
     EXPECT_EQ(QApplication::clipboard()->text().toStdString(),
               strExpected + " (camera clock, from the file name) | media time 00:00:01.000 | frame not "
                             "available | BWC21_20150611154500_0002.mp4");
+}
+
+TEST(DemoClock, AContainerPackedWithEmptyBoxesNeverHoldsUpTheWindow)
+{
+    // A video without a time in its name: its start is the container's
+    // creation time, behind 10 million empty boxes.
+    TempFolder folder("qvv-clock-boxes");
+    std::string strFile("\0\0\0\x10"
+                        "ftypisom\0\0\0\0",
+                        16);
+    strFile.reserve(strFile.size() + 80000000 + 128);
+    for (int i = 0; i < 10000000; ++i)
+        strFile.append("\0\0\0\x08"
+                       "free",
+                       8);
+    const std::string strMvhd = std::string(4, '\0') + std::string("\xD1\x6B\x5A\x5C", 4) +
+                                std::string(4, '\0') + std::string("\0\0\x03\xE8\0\0\x03\xE8", 8) +
+                                std::string(80, '\0');
+    strFile += std::string("\0\0\0\x74"
+                           "moov"
+                           "\0\0\0\x6C"
+                           "mvhd",
+                           16) +
+               strMvhd;
+    const std::string strPath = folder.File("clip.mp4", strFile);
+
+    CClockPane& pane = TestFrame().ClockPane();
+    UiStallMeter stall;
+    TestDocument().OpenChosenPath(strPath);
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return pane.toolTip().contains(QStringLiteral("No clock time: the container")); }, 30000))
+        << pane.toolTip().toStdString();
+    const qint64 nStallMs = stall.LongestMs();
+    ::testing::Test::RecordProperty("longest_ui_stall_ms", static_cast<int>(nStallMs));
+    EXPECT_LE(nStallMs, 100);
+    EXPECT_EQ(pane.text(), QStringLiteral("No clock time"));
+    TestView().OnStop();
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 
 #include "PlayerTestSupport.h"
 #include "ShellFixture.h"
+#include "UiStallMeter.h"
 
 #include "player/CQVVPlayerView.h"
 
@@ -295,7 +296,8 @@ TEST_F(MainFrameTest, PlayAllCamerasShowsTheEventsCamerasInTheViewAndGoesBack)
         Tree().setCurrentItem(Tree().topLevelItem(i));
     pAllCameras->trigger();
     ASSERT_TRUE(view.IsGridShown());
-    EXPECT_EQ(pGrid->CameraCount(), 2);
+    // The cameras' files are read off the UI thread, and shown once read.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return pGrid->CameraCount() == 2; }, 10000));
     EXPECT_EQ(pGrid->Tile(0)->Name(), QStringLiteral("1"));
     // The empty files cannot play: each camera says so in its own area.
     EXPECT_TRUE(
@@ -307,11 +309,13 @@ TEST_F(MainFrameTest, PlayAllCamerasShowsTheEventsCamerasInTheViewAndGoesBack)
     EXPECT_EQ(pGrid->CameraCount(), 0);
     EXPECT_EQ(m_pFrame->PaneText(ID_STATUSBAR_PANE_STATE), QStringLiteral("Ready"));
 
-    // A video played from the tree ends the grid as well.
+    // A video played from the tree ends the grid as well, and the cameras
+    // read meanwhile are not shown after it.
     pAllCameras->trigger();
     ASSERT_TRUE(view.IsGridShown());
     emit Tree().VideoActivated(m_pFrame->GetCurrentVideo());
     EXPECT_FALSE(view.IsGridShown());
+    QTest::qWait(200);
     EXPECT_EQ(pGrid->CameraCount(), 0);
 }
 
@@ -375,4 +379,60 @@ TEST_F(MainFrameTest, ViewAuditLogPausesTheCamerasSideBySideAndLetsThemGoOnAfter
     // Closed, the cameras play on.
     EXPECT_TRUE(pGrid->IsPlaying());
     EXPECT_TRUE(QTest::qWaitFor([&] { return pGrid->SharedTime() > nFirst + 200; }, 10000));
+
+TEST_F(MainFrameTest, PlayAllCamerasOnThousandsOfNumberedFilesNeverHoldsUpTheWindow)
+{
+    // Two cameras of 4,000 numbered files, each a movie header stating 1 s.
+    const auto box = [](const std::string& strType, const std::string& strContent) {
+        const std::size_t nSize = 8 + strContent.size();
+        return std::string{static_cast<char>(nSize >> 24), static_cast<char>(nSize >> 16),
+                           static_cast<char>(nSize >> 8), static_cast<char>(nSize)} +
+               strType + strContent;
+    };
+    const std::string strMvhd =
+        std::string(12, '\0') + std::string("\0\0\x03\xE8\0\0\x03\xE8", 8) + std::string(80, '\0');
+    const std::string strFile = box("ftyp", "isom") + box("moov", box("mvhd", strMvhd));
+    constexpr int kFiles = 4000;
+    for (const char* szCamera : {"1", "2"})
+        for (int i = 1; i <= kFiles; ++i) {
+            char szName[64];
+            std::snprintf(szName, sizeof szName, "pkg/CAR09_20150612_093000/%s/CAR09_20150612093000_%04d.mp4",
+                          szCamera, i);
+            m_folder.File(szName, strFile);
+        }
+    m_app.LoadVideoLibrary();
+    Tree().Populate();
+    WaitForFill();
+    for (int i = 0; i < Tree().topLevelItemCount(); ++i) {
+        Tree().setCurrentItem(Tree().topLevelItem(i));
+        if (Tree().m_pCurrentEvent != nullptr && Tree().m_pCurrentEvent->m_strName.rfind("CAR09", 0) == 0)
+            break;
+    }
+    ASSERT_NE(Tree().m_pCurrentEvent, nullptr);
+    ASSERT_EQ(Tree().m_pCurrentEvent->m_strName.rfind("CAR09", 0), 0u);
+    CQVVPlayerView& view = *m_pFrame->GetActiveView();
+    auto* pGrid = view.findChild<CCameraGridView*>();
+    ASSERT_NE(pGrid, nullptr);
+
+    // Selecting the event sets its 8,000 files' marks in the tree: that
+    // work is let settle first, so the meter measures the command alone.
+    for (int nTry = 0; nTry < 50; ++nTry) {
+        UiStallMeter quiet;
+        QTest::qWait(200);
+        if (quiet.LongestMs() < 20)
+            break;
+    }
+    // Measured while the cameras' files are read: until the grid makes its
+    // tiles. Each tile's engine is then made on the UI thread, as for any
+    // event, however many files it has.
+    UiStallMeter stall([&] { return pGrid->CameraCount() == 0; });
+    m_pFrame->CommandAction(ID_PLAY_ALL_CAMERAS)->trigger();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return pGrid->CameraCount() == 2; }, 60000));
+    const qint64 nStallMs = stall.LongestMs();
+    RecordProperty("longest_ui_stall_ms", static_cast<int>(nStallMs));
+    EXPECT_LE(nStallMs, 100);
+    // Each camera plays its 4,000 files as one recording of 4,000 s.
+    EXPECT_EQ(pGrid->Tile(0)->Length(), kFiles * 1000);
+    EXPECT_EQ(pGrid->Tile(1)->Length(), kFiles * 1000);
+    m_pFrame->CommandAction(ID_PLAY_ALL_CAMERAS)->trigger();
 }

@@ -1,0 +1,366 @@
+#include "frames/CTimelineCheck.h"
+
+#include "frames/CFrameIndex.h"
+#include "frames/CMovieSampleTables.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+namespace {
+
+// Steps either side of a step that make its neighbourhood: the step itself
+// and eight either way, so a change of rate is met by as many steps of the
+// new rate as of the old before it counts as usual.
+constexpr std::size_t kNeighbours = 8;
+// A step this many times the usual one is a gap.
+constexpr double kGapFactor = 1.5;
+// Steps sampled for the recording's usual rate.
+constexpr std::size_t kRateSamples = 10001;
+
+std::string Millis(std::int64_t nUs)
+{
+    char text[32];
+    std::snprintf(text, sizeof text, "%.3f ms", static_cast<double>(nUs) / 1000.0);
+    return text;
+}
+
+} // namespace
+
+const char* CTimelineCheck::Finding::KindName(Kind kind)
+{
+    switch (kind) {
+    case Kind::Gap:
+        return "gap";
+    case Kind::Repeat:
+        return "repeated time";
+    case Kind::Reversal:
+        return "time goes back";
+    case Kind::OutsideEdit:
+        return "outside the edit";
+    case Kind::RateChange:
+        return "frame rate changes";
+    case Kind::SizeChange:
+        return "picture size changes";
+    case Kind::NoTime:
+        return "no time";
+    }
+    return "";
+}
+
+std::string CTimelineCheck::Finding::Text() const
+{
+    std::string text = std::string(KindName(kind)) + ": ";
+    text += nFirstFrame == nLastFrame
+                ? "frame " + std::to_string(nFirstFrame)
+                : "frames " + std::to_string(nFirstFrame) + " to " + std::to_string(nLastFrame);
+    text += " at " + MediaTimeText(nMediaUs);
+    if (nLengthUs != 0)
+        text += ", " + LengthText(nLengthUs);
+    if (!strDetail.empty())
+        text += " (" + strDetail + ")";
+    return text;
+}
+
+std::string CTimelineCheck::MediaTimeText(std::int64_t nUs)
+{
+    const bool bBefore = nUs < 0;
+    const std::int64_t nMs = (bBefore ? -nUs : nUs) / 1000;
+    char text[48];
+    std::snprintf(text, sizeof text, "%s%02lld:%02lld:%02lld.%03lld", bBefore ? "-" : "",
+                  static_cast<long long>(nMs / 3600000), static_cast<long long>(nMs / 60000 % 60),
+                  static_cast<long long>(nMs / 1000 % 60), static_cast<long long>(nMs % 1000));
+    return text;
+}
+
+std::string CTimelineCheck::LengthText(std::int64_t nUs)
+{
+    char text[40];
+    std::snprintf(text, sizeof text, "%.3f s", static_cast<double>(nUs) / 1e6);
+    return text;
+}
+
+std::string CTimelineCheck::Summary(const Result& result)
+{
+    const std::size_t nFindings = result.arrFindings.size();
+    return std::to_string(result.nFrames) + " frames, " +
+           (nFindings == 0 ? std::string("no gaps")
+                           : std::to_string(nFindings) + (nFindings == 1 ? " finding" : " findings"));
+}
+
+std::vector<std::string> CTimelineCheck::ReportLines(const std::optional<Result>& result,
+                                                     const std::string& strError)
+{
+    if (!result)
+        return {"Timeline: not checked, the file cannot be read (" + strError + ")"};
+    char text[160];
+    std::snprintf(text, sizeof text, "Frames: %d    Length: %.3f s    Usual rate: %.3f frames a second",
+                  result->nFrames, static_cast<double>(result->nLengthUs) / 1e6, result->fUsualRate);
+    std::vector<std::string> lines = {text};
+    if (result->arrFindings.empty()) {
+        lines.push_back("Timeline: no gaps");
+        return lines;
+    }
+    lines.push_back("Timeline: " + std::to_string(result->arrFindings.size()) +
+                    (result->arrFindings.size() == 1 ? " finding" : " findings"));
+    for (const Finding& finding : result->arrFindings)
+        lines.push_back("    " + finding.Text());
+    return lines;
+}
+
+CTimelineCheck::CTimelineCheck(int nTimeBaseNum, int nTimeBaseDen)
+    : m_nTimeBaseNum(nTimeBaseNum > 0 ? nTimeBaseNum : 1), m_nTimeBaseDen(nTimeBaseDen > 0 ? nTimeBaseDen : 1)
+{
+}
+
+std::int64_t CTimelineCheck::ToUs(std::int64_t nTicks) const
+{
+    // Whole time-base units apart from the rest, so no product overflows.
+    const std::int64_t nScale = static_cast<std::int64_t>(m_nTimeBaseNum) * 1000000;
+    return nTicks / m_nTimeBaseDen * nScale + nTicks % m_nTimeBaseDen * nScale / m_nTimeBaseDen;
+}
+
+void CTimelineCheck::AddTime(std::int64_t nPts)
+{
+    m_arrPts.push_back(nPts);
+}
+
+void CTimelineCheck::FlushOutside()
+{
+    if (m_nOutside == 0)
+        return;
+    Pending pending;
+    pending.finding.kind = Kind::OutsideEdit;
+    pending.finding.nLengthUs = ToUs(m_nOutsideLast - m_nOutsideFirst);
+    pending.finding.strDetail = std::to_string(m_nOutside) + " packets decoded but never shown";
+    pending.nRun = m_arrRuns.size() - 1;
+    pending.nPts = m_nOutsideFirst;
+    m_arrPending.push_back(pending);
+    m_nOutside = 0;
+}
+
+void CTimelineCheck::Add(const CVideoPackets::Packet& packet)
+{
+    const std::int64_t nTime = packet.nPts != CVideoPackets::kNoTime ? packet.nPts : packet.nDts;
+    if (packet.bOutsideEdit && nTime != CVideoPackets::kNoTime) {
+        if (m_nOutside++ == 0)
+            m_nOutsideFirst = nTime;
+        m_nOutsideLast = nTime;
+        return;
+    }
+    FlushOutside();
+    if (nTime == CVideoPackets::kNoTime) {
+        ++m_nNoTime;
+        return;
+    }
+    // Decoding times only rise; one that goes back begins a new run.
+    if (packet.nDts != CVideoPackets::kNoTime) {
+        if (m_nLastDts != CVideoPackets::kNoTime && packet.nDts < m_nLastDts && !m_arrPts.empty()) {
+            m_arrRuns.push_back(m_arrPts.size());
+            Pending pending;
+            pending.finding.kind = Kind::Reversal;
+            pending.finding.nLengthUs = ToUs(m_nLastDts - packet.nDts);
+            pending.nRun = m_arrRuns.size() - 1;
+            pending.nPts = nTime;
+            m_arrPending.push_back(pending);
+        }
+        m_nLastDts = packet.nDts;
+    }
+    const auto change = [&](Kind kind, std::string strDetail) {
+        Pending pending;
+        pending.finding.kind = kind;
+        pending.finding.strDetail = std::move(strDetail);
+        pending.nRun = m_arrRuns.size() - 1;
+        pending.nPts = nTime;
+        m_arrPending.push_back(pending);
+    };
+    if (packet.nWidth > 0 && packet.nHeight > 0) {
+        if (m_nWidth > 0 && (packet.nWidth != m_nWidth || packet.nHeight != m_nHeight))
+            change(Kind::SizeChange, std::to_string(m_nWidth) + "x" + std::to_string(m_nHeight) + " to " +
+                                         std::to_string(packet.nWidth) + "x" +
+                                         std::to_string(packet.nHeight));
+        m_nWidth = packet.nWidth;
+        m_nHeight = packet.nHeight;
+    }
+    if (packet.nRateNum > 0 && packet.nRateDen > 0) {
+        if (m_nRateNum > 0 && static_cast<std::int64_t>(packet.nRateNum) * m_nRateDen !=
+                                  static_cast<std::int64_t>(m_nRateNum) * packet.nRateDen) {
+            char text[80];
+            std::snprintf(text, sizeof text, "%.3f to %.3f frames a second",
+                          static_cast<double>(m_nRateNum) / m_nRateDen,
+                          static_cast<double>(packet.nRateNum) / packet.nRateDen);
+            change(Kind::RateChange, text);
+        }
+        m_nRateNum = packet.nRateNum;
+        m_nRateDen = packet.nRateDen;
+    }
+    AddTime(nTime);
+}
+
+int CTimelineCheck::FrameOf(std::size_t nRun, std::int64_t nPts) const
+{
+    const std::size_t nBegin = m_arrRuns[nRun];
+    const std::size_t nEnd = nRun + 1 < m_arrRuns.size() ? m_arrRuns[nRun + 1] : m_arrPts.size();
+    const auto it = std::lower_bound(m_arrPts.begin() + static_cast<std::ptrdiff_t>(nBegin),
+                                     m_arrPts.begin() + static_cast<std::ptrdiff_t>(nEnd), nPts);
+    const std::size_t nAt = std::min(static_cast<std::size_t>(it - m_arrPts.begin()), m_arrPts.size() - 1);
+    return static_cast<int>(nAt) + 1;
+}
+
+std::int64_t CTimelineCheck::UsualStep(std::size_t i, std::size_t nRunBegin, std::size_t nRunEnd) const
+{
+    // Steps j (from frame j to j + 1) of the run around step i, those
+    // between frames of one time left out.
+    std::int64_t arrSteps[2 * kNeighbours + 1];
+    std::size_t nSteps = 0;
+    const std::size_t nFirst = i >= nRunBegin + kNeighbours ? i - kNeighbours : nRunBegin;
+    const std::size_t nLast = std::min(i + kNeighbours, nRunEnd - 2);
+    for (std::size_t j = nFirst; j <= nLast; ++j) {
+        const std::int64_t nStep = m_arrPts[j + 1] - m_arrPts[j];
+        if (nStep > 0)
+            arrSteps[nSteps++] = nStep;
+    }
+    if (nSteps == 0)
+        return 0;
+    std::sort(arrSteps, arrSteps + nSteps);
+    // The middle one, or the mean of the middle two.
+    return nSteps % 2 == 1 ? arrSteps[nSteps / 2] : (arrSteps[nSteps / 2 - 1] + arrSteps[nSteps / 2]) / 2;
+}
+
+CTimelineCheck::Result CTimelineCheck::Finish()
+{
+    Result result;
+    result.strSource = "packets";
+    FlushOutside();
+    for (std::size_t nRun = 0; nRun < m_arrRuns.size(); ++nRun) {
+        const std::size_t nEnd = nRun + 1 < m_arrRuns.size() ? m_arrRuns[nRun + 1] : m_arrPts.size();
+        std::sort(m_arrPts.begin() + static_cast<std::ptrdiff_t>(m_arrRuns[nRun]),
+                  m_arrPts.begin() + static_cast<std::ptrdiff_t>(nEnd));
+    }
+    result.nFrames = static_cast<int>(m_arrPts.size());
+    if (m_arrPts.empty())
+        return result;
+    const std::int64_t nZero = m_arrPts.front();
+    const auto mediaUs = [&](std::size_t nFrame) { return ToUs(m_arrPts[nFrame] - nZero); };
+
+    std::vector<Finding> arrFindings;
+    for (const Pending& pending : m_arrPending) {
+        Finding finding = pending.finding;
+        finding.nFirstFrame = finding.nLastFrame = FrameOf(pending.nRun, pending.nPts);
+        if (finding.kind == Kind::Reversal)
+            finding.nFirstFrame = std::max(1, finding.nLastFrame - 1);
+        finding.nMediaUs = ToUs(pending.nPts - nZero);
+        arrFindings.push_back(finding);
+    }
+    if (m_nNoTime > 0) {
+        Finding finding;
+        finding.kind = Kind::NoTime;
+        finding.nFirstFrame = finding.nLastFrame = result.nFrames;
+        finding.strDetail = std::to_string(m_nNoTime) + " packets carry no time and are not counted";
+        arrFindings.push_back(finding);
+    }
+
+    for (std::size_t nRun = 0; nRun < m_arrRuns.size(); ++nRun) {
+        const std::size_t nBegin = m_arrRuns[nRun];
+        const std::size_t nEnd = nRun + 1 < m_arrRuns.size() ? m_arrRuns[nRun + 1] : m_arrPts.size();
+        for (std::size_t i = nBegin; i + 1 < nEnd; ++i) {
+            const std::int64_t nStep = m_arrPts[i + 1] - m_arrPts[i];
+            if (nStep == 0) {
+                // Frames of one time, gathered.
+                std::size_t nLast = i + 1;
+                while (nLast + 1 < nEnd && m_arrPts[nLast + 1] == m_arrPts[i])
+                    ++nLast;
+                Finding finding;
+                finding.kind = Kind::Repeat;
+                finding.nFirstFrame = static_cast<int>(i) + 1;
+                finding.nLastFrame = static_cast<int>(nLast) + 1;
+                finding.nMediaUs = mediaUs(i);
+                finding.strDetail = std::to_string(nLast - i + 1) + " frames of one time";
+                arrFindings.push_back(finding);
+                i = nLast - 1;
+                continue;
+            }
+            const std::int64_t nUsual = UsualStep(i, nBegin, nEnd);
+            if (nUsual > 0 && static_cast<double>(nStep) > kGapFactor * static_cast<double>(nUsual)) {
+                Finding finding;
+                finding.kind = Kind::Gap;
+                finding.nFirstFrame = static_cast<int>(i) + 1;
+                finding.nLastFrame = static_cast<int>(i) + 2;
+                finding.nMediaUs = mediaUs(i);
+                finding.nLengthUs = ToUs(nStep);
+                finding.strDetail = std::to_string(std::llround(static_cast<double>(nStep) / nUsual)) +
+                                    " steps of " + Millis(ToUs(nUsual));
+                arrFindings.push_back(finding);
+            }
+        }
+    }
+    std::stable_sort(arrFindings.begin(), arrFindings.end(),
+                     [](const Finding& a, const Finding& b) { return a.nFirstFrame < b.nFirstFrame; });
+    result.arrFindings = std::move(arrFindings);
+
+    // The usual step of the whole recording: the median of steps taken
+    // evenly along it (a bounded sample, so the memory stays with the times).
+    std::vector<std::int64_t> arrSample;
+    const std::size_t nStride = std::max<std::size_t>(1, m_arrPts.size() / kRateSamples);
+    for (std::size_t i = 0; i + 1 < m_arrPts.size(); i += nStride)
+        if (m_arrPts[i + 1] > m_arrPts[i])
+            arrSample.push_back(m_arrPts[i + 1] - m_arrPts[i]);
+    std::int64_t nUsual = 0;
+    if (!arrSample.empty()) {
+        std::nth_element(arrSample.begin(),
+                         arrSample.begin() + static_cast<std::ptrdiff_t>(arrSample.size() / 2),
+                         arrSample.end());
+        nUsual = arrSample[arrSample.size() / 2];
+        result.fUsualRate = 1e6 / static_cast<double>(ToUs(nUsual));
+    }
+    // Up to the end of the last frame, at the step before it (as the index counts).
+    const std::size_t nLast = m_arrPts.size() - 1;
+    const std::int64_t nLastStep = nLast > 0 ? m_arrPts[nLast] - m_arrPts[nLast - 1] : 0;
+    result.nLengthUs = ToUs(m_arrPts[nLast] - nZero + (nLastStep > 0 ? nLastStep : nUsual));
+    m_arrPts.clear();
+    m_arrPts.shrink_to_fit();
+    return result;
+}
+
+CTimelineCheck::Result CTimelineCheck::OfIndex(const CFrameIndex& index)
+{
+    CTimelineCheck check(index.TimeBaseNum(), index.TimeBaseDen());
+    check.m_arrPts.reserve(static_cast<std::size_t>(index.Count()));
+    for (int i = 0; i < index.Count(); ++i)
+        check.AddTime(index.Pts(i));
+    return check.Finish();
+}
+
+std::optional<CTimelineCheck::Result>
+CTimelineCheck::OfFile(const std::string& strPath, const std::atomic<bool>& stop, std::string& strError)
+{
+    CVideoPackets::Stream stream;
+    {
+        std::string strWhyNot;
+        if (std::optional<CFrameIndex> index = CMovieSampleTables::Read(strPath, strWhyNot)) {
+            // The index's times, taken over rather than copied.
+            CTimelineCheck check(index->TimeBaseNum(), index->TimeBaseDen());
+            check.m_arrPts = std::move(*index).TakePts();
+            index.reset();
+            Result result = check.Finish();
+            result.strSource = "movie header";
+            return result;
+        }
+    }
+    std::optional<CTimelineCheck> check;
+    const bool bRead = CVideoPackets::Read(
+        strPath, stop, stream,
+        [&](const CVideoPackets::Packet& packet) {
+            if (!check)
+                check.emplace(stream.nTimeBaseNum, stream.nTimeBaseDen);
+            check->Add(packet);
+        },
+        strError);
+    if (!bRead)
+        return std::nullopt;
+    if (!check || check->m_arrPts.empty()) {
+        strError = "no video frames";
+        return std::nullopt;
+    }
+    return check->Finish();
+}

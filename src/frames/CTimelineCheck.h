@@ -1,0 +1,120 @@
+#pragma once
+
+#include "frames/CVideoPackets.h"
+
+#include <atomic>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+class CFrameIndex;
+
+// Whether a video's frames account for its whole timeline, from their times
+// alone: steps between frames longer than the recording's usual step (the
+// median of the steps around them, so a recording whose rate varies is not
+// flagged where nothing is missing), frames that share a time, times that go
+// back, packets outside the container's edit, and a picture size or frame
+// rate that the stream's headers change partway.
+//
+// Frames are numbered from 1 in the order they are shown, as the window
+// numbers them; media times count from the first frame. A stream whose
+// times go back is shown run by run: each run (up to a time that goes back)
+// in the order of its times, the runs in the order the file holds them.
+//
+// Holds the frames' presentation times (8 bytes a frame) until Finish.
+class CTimelineCheck {
+  public:
+    enum class Kind { Gap, Repeat, Reversal, OutsideEdit, RateChange, SizeChange, NoTime };
+
+    struct Finding {
+        Kind kind = Kind::Gap;
+        int nFirstFrame = 0;       // the frame before the gap, the first of the repeats, ...
+        int nLastFrame = 0;        // the frame after it, the last of them, ...
+        std::int64_t nMediaUs = 0; // media time of the first frame
+        // Gap: the time between the two frames; reversal: how far the time
+        // goes back; outside the edit: the span of those packets; else 0.
+        std::int64_t nLengthUs = 0;
+        std::string strDetail; // "51 steps of 40.000 ms", "640x480 to 320x240", ...
+
+        // "gap: frames 100 to 101 at 00:00:03.960, 2.040 s (51 steps of 40.000 ms)"
+        std::string Text() const;
+        static const char* KindName(Kind kind);
+    };
+
+    struct Result {
+        int nFrames = 0;
+        std::int64_t nLengthUs = 0;
+        // Frames a second at the usual step (0 with fewer than two frames).
+        double fUsualRate = 0.0;
+        std::vector<Finding> arrFindings;
+        // Where the times came from: "movie header" or "packets".
+        std::string strSource;
+    };
+
+    // The times of the stream's time base, nTimeBaseNum / nTimeBaseDen s.
+    CTimelineCheck(int nTimeBaseNum, int nTimeBaseDen);
+
+    // The stream's packets in the order the file holds them.
+    void Add(const CVideoPackets::Packet& packet);
+    // The findings; the check is spent after it.
+    Result Finish();
+
+    // The check of an index already in display order (the movie header's
+    // tables): its gaps and repeated times.
+    static Result OfIndex(const CFrameIndex& index);
+
+    // Reads the video at strPath: from its movie header's tables when they
+    // make the frames plain, else from its packets. None with the reason
+    // when it cannot be read.
+    static std::optional<Result> OfFile(const std::string& strPath, const std::atomic<bool>& stop,
+                                        std::string& strError);
+
+    // "250 frames, no gaps", "200 frames, 1 finding".
+    static std::string Summary(const Result& result);
+    // A video's lines in a printed report: "Frames: 250   Length: 10.000 s
+    // Usual rate: 25.000 frames a second", then "Timeline: no gaps" or the
+    // count of findings and each; or why it could not be checked.
+    static std::vector<std::string> ReportLines(const std::optional<Result>& result,
+                                                const std::string& strError);
+
+    // "00:01:02.345" (a minus sign before a time before the first frame).
+    static std::string MediaTimeText(std::int64_t nUs);
+    // "2.040 s".
+    static std::string LengthText(std::int64_t nUs);
+
+  private:
+    // A finding met while adding, placed among the frames by its time once
+    // the runs are sorted.
+    struct Pending {
+        Finding finding;
+        std::size_t nRun = 0;
+        std::int64_t nPts = 0;
+    };
+
+    void AddTime(std::int64_t nPts);
+    // Notes the packets outside the edit met since the last frame.
+    void FlushOutside();
+    std::int64_t ToUs(std::int64_t nTicks) const;
+    // The frame number (from 1) of the first frame of run nRun at or after nPts.
+    int FrameOf(std::size_t nRun, std::int64_t nPts) const;
+    // The usual step at step i (between frames i and i + 1 of one run).
+    std::int64_t UsualStep(std::size_t i, std::size_t nRunBegin, std::size_t nRunEnd) const;
+
+    int m_nTimeBaseNum;
+    int m_nTimeBaseDen;
+    std::vector<std::int64_t> m_arrPts;
+    // Where each run of times begins in m_arrPts (the first is 0).
+    std::vector<std::size_t> m_arrRuns{0};
+    std::vector<Pending> m_arrPending;
+    std::int64_t m_nLastDts = CVideoPackets::kNoTime;
+    int m_nWidth = 0;
+    int m_nHeight = 0;
+    int m_nRateNum = 0;
+    int m_nRateDen = 0;
+    // Packets outside the edit, gathered while they follow each other.
+    int m_nOutside = 0;
+    std::int64_t m_nOutsideFirst = 0;
+    std::int64_t m_nOutsideLast = 0;
+    int m_nNoTime = 0;
+};

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QSlider>
+#include <QString>
+
+#include <vector>
+
+// The view's position slider, with the gaps of the video's timeline drawn
+// as red marks at their places on the groove; hovering over a mark shows
+// its tooltip (the frames, the media time and the length), elsewhere the
+// slider's own.
+class CPositionSlider : public QSlider {
+    Q_OBJECT
+
+  public:
+    struct Mark {
+        double fFrom = 0.0; // fractions of the video's length
+        double fTo = 0.0;
+        QString strTip;
+    };
+
+    explicit CPositionSlider(QWidget* pParent = nullptr);
+
+    void SetMarks(std::vector<Mark> arrMarks);
+    const std::vector<Mark>& Marks() const { return m_arrMarks; }
+    // Where a mark is drawn: at least three pixels wide, on the groove.
+    QRect MarkRect(const Mark& mark) const;
+    // The tooltip of the mark under x, or empty.
+    QString TipAt(int x) const;
+
+  protected:
+    void paintEvent(QPaintEvent* pEvent) override;
+    bool event(QEvent* pEvent) override;
+
+  private:
+    std::vector<Mark> m_arrMarks;
+};
