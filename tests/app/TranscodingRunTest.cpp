@@ -121,6 +121,25 @@ TEST_F(PlayerRunTest, RunsThatTranscodeNothingSaySoAndChangeNothing)
     const std::string strKept = m_dir.File("kept.ts", "an earlier output");
     const std::string strFifo = m_dir / "fifo.mp4";
     ASSERT_EQ(::mkfifo(strFifo.c_str(), 0600), 0);
+    // B-frames, an edit and a subtitle track: the engine's copy misses the
+    // first frames.
+    const std::string strBFrames = m_dir / "b-frames.mp4";
+    WriteSrt(m_dir / "b-frames.srt", 0.0, 4.0, "HELLO SUBTITLE WORLD");
+    ASSERT_EQ(RunProgram("ffmpeg", {"-hide_banner", "-loglevel",
+                                    "error",        "-y",
+                                    "-f",           "lavfi",
+                                    "-i",           "testsrc2=size=320x240:rate=25:duration=4",
+                                    "-i",           m_dir / "b-frames.srt",
+                                    "-map",         "0:v",
+                                    "-map",         "1:s",
+                                    "-c:v",         "libx264",
+                                    "-preset",      "veryfast",
+                                    "-pix_fmt",     "yuv420p",
+                                    "-c:s",         "mov_text",
+                                    strBFrames},
+                         {}, 60s)
+                  .status,
+              0);
     struct Case {
         std::vector<std::string> arrArgs;
         int nExitCode;
@@ -135,6 +154,9 @@ TEST_F(PlayerRunTest, RunsThatTranscodeNothingSaySoAndChangeNothing)
         {{"-overlay", m_strRecording, "-destination", m_dir / "./recording.mp4"},
          kTranscodeFailed,
          "recording itself"},
+        {{"-destination", strKept, "-overlay", strBFrames},
+         kTranscodeFailed,
+         "of the recording's 100 video frames\n"},
     };
     const auto before = FolderState(m_dir.Root());
     for (const Case& test : arrCases) {

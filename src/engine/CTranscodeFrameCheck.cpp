@@ -1,0 +1,46 @@
+#include "engine/CTranscodeFrameCheck.h"
+
+#include "frames/AvHandles.h"
+#include "frames/CFrameIndexer.h"
+
+#include <optional>
+
+bool CTranscodeFrameCheck::ReadSource(const std::string& strSource, const std::atomic<bool>& stop)
+{
+    m_nSourceFrames = -1;
+    m_bSourceSubtitles = false;
+    m_strError.clear();
+    std::string strWhy;
+    const std::optional<CFrameIndex> index = CFrameIndexer::Read(strSource, stop, strWhy);
+    if (!index) {
+        m_strError = "cannot count the video frames of the recording " + strSource + ": " + strWhy;
+        return false;
+    }
+    // The streams as the container's header declares them; nothing is decoded.
+    const AvInputPtr pInput = OpenAvInput(strSource, strWhy);
+    if (!pInput) {
+        m_strError = "cannot read the streams of the recording " + strSource + ": " + strWhy;
+        return false;
+    }
+    for (unsigned i = 0; i < pInput->nb_streams; ++i)
+        if (pInput->streams[i]->codecpar->codec_type == AVMEDIA_TYPE_SUBTITLE)
+            m_bSourceSubtitles = true;
+    m_nSourceFrames = index->Count();
+    return true;
+}
+
+std::string CTranscodeFrameCheck::CheckCopy(const std::string& strCopy, const std::atomic<bool>& stop) const
+{
+    if (m_nSourceFrames < 0)
+        return "the recording's video frames were not counted";
+    std::string strWhy;
+    const std::optional<CFrameIndex> index = CFrameIndexer::Read(strCopy, stop, strWhy);
+    const int nCopyFrames = index ? index->Count() : 0;
+    if (!index && strWhy != "no video frames")
+        return "cannot count the video frames of the copy (" + strWhy + "); the recording has " +
+               std::to_string(m_nSourceFrames);
+    if (nCopyFrames < m_nSourceFrames)
+        return "the copy holds " + std::to_string(nCopyFrames) + " of the recording's " +
+               std::to_string(m_nSourceFrames) + " video frames";
+    return {};
+}
