@@ -36,7 +36,9 @@ std::string CTranscodeFrameCheck::CheckCopy(const std::string& strCopy, const st
     std::string strWhy;
     const std::optional<CFrameIndex> index = CFrameIndexer::Read(strCopy, stop, strWhy);
     const int nCopyFrames = index ? index->Count() : 0;
-    if (!index && strWhy != "no video frames")
+    // A copy without video holds no frames; one that cannot be read is
+    // not known to hold any.
+    if (!index && strWhy != "no video frames" && strWhy != "no video stream")
         return "cannot count the video frames of the copy (" + strWhy + "); the recording has " +
                std::to_string(m_nSourceFrames);
     if (nCopyFrames < m_nSourceFrames)

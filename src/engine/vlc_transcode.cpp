@@ -75,13 +75,15 @@ std::string VlcTranscode::BuildChain(const std::string& strDestination, ChainKin
     // whose decoding time does not follow the one before, which the
     // encoder's B-frame pyramid gives the first frames of a recording read
     // by the engine's libavformat reader: without the pyramid the file is
-    // 2 % bigger and whole.
+    // whole. It takes no subtitle stream, and none is given: the subtitles
+    // are burnt into the picture ("soverlay"), and a subtitle stream of
+    // their own would stay empty.
     const std::string strOutput = ":std{access=file,mux=avformat{mux=mpegts},dst=" + strQuoted + "}";
     if (nKind == ChainKind::LookAhead)
-        return "#transcode{vcodec=h264,venc=x264{bpyramid=none},scodec=dvbs,soverlay}" + strOutput;
+        return "#transcode{vcodec=h264,venc=x264{bpyramid=none},soverlay}" + strOutput;
     // Without look-ahead and with sliced rather than frame threads the
     // encoder holds back no frames, on any number of cores.
-    return "#transcode{vcodec=h264,venc=x264{tune=zerolatency},scodec=dvbs,soverlay}" + strOutput;
+    return "#transcode{vcodec=h264,venc=x264{tune=zerolatency},soverlay}" + strOutput;
 }
 
 int VlcTranscode::HeldBackFrames(unsigned nProcessors)
@@ -119,9 +121,13 @@ bool VlcTranscode::InitVlc(const std::string& strDestination)
     // sound card's configuration cost 50 to 250 ms before every run.
     arrArguments.push_back("--aout=adummy");
     // The engine's verbose output only in debug mode: it would otherwise
-    // reach standard error before any log handler is in place.
+    // reach standard error before any log handler is in place. Outside it
+    // the engine is quiet, or the libavformat muxer inside it writes its
+    // complaints straight to standard error.
     if (m_bDebug)
         arrArguments.insert(arrArguments.begin(), "-vvv");
+    else
+        arrArguments.push_back("--quiet");
     m_pInstance.reset(NewEngineInstance("vlc_transcode", "VlcTranscode::InitVlc", arrArguments));
     if (m_pInstance && m_bDebug)
         RouteEngineLogToDebugOutput(m_pInstance.get());

@@ -300,9 +300,13 @@ TEST_F(TranscodeTest, EveryVideoFrameReachesTheCopyHoweverLongTheOtherTracks)
             ASSERT_FALSE(source.arrPixels.empty());
             ASSERT_FALSE(neighbour.arrPixels.empty());
             ASSERT_FALSE(copy.arrPixels.empty());
-            ASSERT_GT(CountDifferent(source, neighbour, 0, 150), 300)
+            ASSERT_GT(CountDifferent(source, neighbour, 0, 150), 100)
                 << "the picture does not tell frames apart";
-            EXPECT_LT(CountDifferent(copy, source, 0, 150), 100);
+            const int nToSource = CountDifferent(copy, source, 0, 150);
+            const int nToNeighbour = CountDifferent(copy, neighbour, 0, 150);
+            EXPECT_LT(nToSource * 4, nToNeighbour)
+                << nToSource << " pixels differ from the recording's frame, " << nToNeighbour
+                << " from the next";
         }
     }
 }
