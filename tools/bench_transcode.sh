@@ -57,10 +57,13 @@ make_recording() {
 }
 
 now() { date +%s.%N; }
+# frames FILE: the video frames ffprobe decodes (0 for none); it names the
+# stream once per program, and the first is read to the end.
 frames() {
-    [[ -s $1 ]] || { echo 0; return; }
-    ffprobe -v error -count_frames -select_streams v:0 -show_entries stream=nb_read_frames -of csv=p=0 "$1" |
-        head -n 1
+    local n=""
+    [[ -s $1 ]] && n=$(ffprobe -v error -count_frames -select_streams v:0 -show_entries stream=nb_read_frames \
+        -of csv=p=0 "$1" | awk 'NR == 1 && /^[0-9]+$/ { print }')
+    echo "${n:-0}"
 }
 size() { [[ -e $1 ]] && stat -c %s "$1" || echo 0; }
 

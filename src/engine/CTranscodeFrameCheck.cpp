@@ -1,6 +1,5 @@
 #include "engine/CTranscodeFrameCheck.h"
 
-#include "frames/AvHandles.h"
 #include "frames/CFrameIndexer.h"
 
 #include <optional>
@@ -8,7 +7,7 @@
 bool CTranscodeFrameCheck::ReadSource(const std::string& strSource, const std::atomic<bool>& stop)
 {
     m_nSourceFrames = -1;
-    m_bSourceSubtitles = false;
+    m_nSourceDurationMs = 0;
     m_strError.clear();
     std::string strWhy;
     const std::optional<CFrameIndex> index = CFrameIndexer::Read(strSource, stop, strWhy);
@@ -16,16 +15,8 @@ bool CTranscodeFrameCheck::ReadSource(const std::string& strSource, const std::a
         m_strError = "cannot count the video frames of the recording " + strSource + ": " + strWhy;
         return false;
     }
-    // The streams as the container's header declares them; nothing is decoded.
-    const AvInputPtr pInput = OpenAvInput(strSource, strWhy);
-    if (!pInput) {
-        m_strError = "cannot read the streams of the recording " + strSource + ": " + strWhy;
-        return false;
-    }
-    for (unsigned i = 0; i < pInput->nb_streams; ++i)
-        if (pInput->streams[i]->codecpar->codec_type == AVMEDIA_TYPE_SUBTITLE)
-            m_bSourceSubtitles = true;
     m_nSourceFrames = index->Count();
+    m_nSourceDurationMs = index->DurationMs();
     return true;
 }
 

@@ -8,15 +8,14 @@
 // that a copy is only kept when it holds every video frame of the recording.
 class CTranscodeFrameCheck {
   public:
-    // Counts the recording's video frames and looks at its streams; false,
-    // with Error() saying why, when its video frames cannot be counted (no
-    // video stream, a file no container reader knows). stop is looked at
-    // between packets.
+    // Counts the recording's video frames; false, with Error() saying why,
+    // when they cannot be counted (no video stream, a file no container
+    // reader knows). stop is looked at between packets.
     bool ReadSource(const std::string& strSource, const std::atomic<bool>& stop);
     // The recording's video frames, once ReadSource succeeded; else -1.
     int SourceFrames() const { return m_nSourceFrames; }
-    // Whether the recording carries a subtitle track.
-    bool SourceHasSubtitles() const { return m_bSourceSubtitles; }
+    // How long the recording's video frames last, once ReadSource succeeded.
+    long long SourceDurationMs() const { return m_nSourceDurationMs; }
     const std::string& Error() const { return m_strError; }
 
     // Counts the copy's video frames: empty when it holds as many as the
@@ -25,6 +24,6 @@ class CTranscodeFrameCheck {
 
   private:
     int m_nSourceFrames = -1;
-    bool m_bSourceSubtitles = false;
+    long long m_nSourceDurationMs = 0;
     std::string m_strError;
 };

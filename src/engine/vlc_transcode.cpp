@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
@@ -44,6 +45,23 @@ std::string FolderOf(const std::string& strPath)
 std::string ErrorName(int nError)
 {
     return std::strerror(nError);
+}
+
+// A file path as a location whose reader is the engine's movie-file reader.
+std::string MovieFileLocation(const std::string& strPath)
+{
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    std::string strLocation = "file/mp4://";
+    for (const unsigned char c : strPath) {
+        if (std::isalnum(c) != 0 || c == '/' || c == '.' || c == '-' || c == '_' || c == '~') {
+            strLocation += static_cast<char>(c);
+        } else {
+            strLocation += '%';
+            strLocation += kHex[c >> 4];
+            strLocation += kHex[c & 15];
+        }
+    }
+    return strLocation;
 }
 
 } // namespace
@@ -120,6 +138,8 @@ bool VlcTranscode::InitVlc(const std::string& strDestination)
     // output never plays sound: looking for a sound server and reading the
     // sound card's configuration cost 50 to 250 ms before every run.
     arrArguments.push_back("--aout=adummy");
+    const std::string strMuxWait = "--sout-mux-caching=" + std::to_string(m_nMuxWaitMs);
+    arrArguments.push_back(strMuxWait.c_str());
     // The engine's verbose output only in debug mode: it would otherwise
     // reach standard error before any log handler is in place. Outside it
     // the engine is quiet, or the libavformat muxer inside it writes its
@@ -263,6 +283,35 @@ void VlcTranscode::OverlayDVBS(const std::string& strSource, const std::string& 
     FinishOutput();
 }
 
+void VlcTranscode::ChooseReaders(libvlc_media_t* pMedia, const std::string& strSource)
+{
+    // The engine's own readers lose frames: the transport-stream reader the
+    // last one, the movie-file reader the first ones of a recording with
+    // B-frames and an edit (their times come out clamped and doubled). Its
+    // libavformat reader keeps them all but reads no movie-file text track:
+    // those tracks are copied into a file of their own that the movie-file
+    // reader reads beside the recording, and look as they always did.
+    // Subtitle tracks of other kinds stay with the engine's own readers;
+    // the check of the copy tells when a frame went missing.
+    switch (m_subtitles.Make(strSource, m_bStopRequested)) {
+    case CSubtitleTrackCopy::Result::NoSubtitles:
+        libvlc_media_add_option(pMedia, ":demux=avformat");
+        break;
+    case CSubtitleTrackCopy::Result::Copied: {
+        libvlc_media_add_option(pMedia, ":demux=avformat");
+        const std::string strSlave = ":input-slave=" + MovieFileLocation(m_subtitles.Path());
+        libvlc_media_add_option(pMedia, strSlave.c_str());
+        break;
+    }
+    case CSubtitleTrackCopy::Result::OtherTracks:
+        break;
+    case CSubtitleTrackCopy::Result::Failed:
+        WriteDebugOutput("VlcTranscode: the subtitle tracks were not copied (" + m_subtitles.Error() +
+                         "); the engine reads them from the recording\n");
+        break;
+    }
+}
+
 void VlcTranscode::WaitWhileRunning(std::chrono::milliseconds nTime) const
 {
     const auto end = std::chrono::steady_clock::now() + nTime;
@@ -287,6 +336,12 @@ void VlcTranscode::Transcode(const std::string& strSource)
         }
         return;
     }
+    // The muxer takes no stream that comes after it began writing, and the
+    // video stream comes only with the encoder's first frames, when the
+    // sound may be seconds ahead: the muxer waits for the whole recording
+    // (and two seconds more), at most a minute of it. The wait is read by
+    // the stream output, which sees the engine's arguments only.
+    m_nMuxWaitMs = std::min(m_frameCheck.SourceDurationMs() + 2000, 60000LL);
     if (!InitVlc(m_workFile.Path()))
         return;
 
@@ -298,13 +353,11 @@ void VlcTranscode::Transcode(const std::string& strSource)
     m_strChain = BuildChain(m_workFile.Path(), m_nChain);
     const std::string strChainOption = ":sout=" + m_strChain;
     libvlc_media_add_option(pMedia.get(), strChainOption.c_str());
-    // The engine's own readers lose frames: the transport-stream reader the
-    // last one, the movie-file reader the first ones of a recording with
-    // B-frames and an edit (their times come out clamped and doubled). Its
-    // libavformat reader keeps them all, but reads no text subtitle track,
-    // so it takes every recording that has none to burn in.
-    if (!m_frameCheck.SourceHasSubtitles())
-        libvlc_media_add_option(pMedia.get(), ":demux=avformat");
+    ChooseReaders(pMedia.get(), strSource);
+    if (m_bStopRequested) {
+        m_nOutcome = Outcome::Interrupted;
+        return;
+    }
     libvlc_media_add_option(pMedia.get(), ":sout-all");
     libvlc_media_add_option(pMedia.get(), ":no-sout-display");
     // A subtitle file lying beside the recording would be burnt in on top
@@ -348,4 +401,5 @@ void VlcTranscode::Transcode(const std::string& strSource)
     events.Detach();
     libvlc_media_player_stop(pPlayer.get());
     pPlayer.reset();
+    m_subtitles.Remove();
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/CSubtitleTrackCopy.h"
 #include "engine/CTranscodeFrameCheck.h"
 #include "engine/CTranscodeWorkFile.h"
 #include "engine/EngineError.h"
@@ -111,6 +112,9 @@ class VlcTranscode {
     bool PrepareOutput(const std::string& strSource);
     // Runs the engine from the source into the new output file.
     void Transcode(const std::string& strSource);
+    // Chooses the engine's readers for the recording and gives the media
+    // their options.
+    void ChooseReaders(libvlc_media_t* pMedia, const std::string& strSource);
     // Puts the finished output in place of the destination when it holds
     // every video frame of the recording, or removes it.
     void FinishOutput();
@@ -142,8 +146,10 @@ class VlcTranscode {
     ProgressCallback m_pfnProgress;
     std::string m_strChain;
     ChainKind m_nChain = ChainKind::NoLookAhead;
+    long long m_nMuxWaitMs = 1500; // how much of the recording the muxer waits for before it writes
     std::string m_strOutputPath;
     CTranscodeWorkFile m_workFile;     // the new file the engine writes, beside the destination
     CTranscodeFrameCheck m_frameCheck; // the recording's frames, and the copy's against them
+    CSubtitleTrackCopy m_subtitles; // the recording's text subtitle tracks, for the engine to read beside it
     std::string m_strError;
 };

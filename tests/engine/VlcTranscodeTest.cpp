@@ -106,7 +106,18 @@ TEST_F(TranscodeTest, WritesAnH264TransportStreamWithTheSubtitleBurntIn)
 
     const std::string strSubtitledOut = m_dir / "subtitled.ts";
     const std::string strPlainOut = m_dir / "plain.ts";
-    ASSERT_EQ(Transcode(strSubtitled, strSubtitledOut), VlcTranscode::Outcome::EndReached);
+    // The subtitle track is read from a copy in a temporary folder of the
+    // run's own, which goes with the run.
+    const fs::path temporary = m_dir.Folder("tmp");
+    const std::string strTmpDir = std::getenv("TMPDIR") != nullptr ? std::getenv("TMPDIR") : "";
+    ::setenv("TMPDIR", temporary.c_str(), 1);
+    const VlcTranscode::Outcome nSubtitled = Transcode(strSubtitled, strSubtitledOut);
+    if (strTmpDir.empty())
+        ::unsetenv("TMPDIR");
+    else
+        ::setenv("TMPDIR", strTmpDir.c_str(), 1);
+    ASSERT_EQ(nSubtitled, VlcTranscode::Outcome::EndReached);
+    EXPECT_EQ(FolderEntries(temporary), std::vector<std::string>{});
     ASSERT_EQ(Transcode(strPlain, strPlainOut), VlcTranscode::Outcome::EndReached);
 
     const ProbeResult probe = Probe(strSubtitledOut);
@@ -125,6 +136,14 @@ TEST_F(TranscodeTest, WritesAnH264TransportStreamWithTheSubtitleBurntIn)
     EXPECT_LT(CountDifferent(subtitled, unsubtitled, 0, 120), 20);
     EXPECT_LT(CountOutstanding(unsubtitled, 120, 240), 20)
         << "the subtitle file beside the recording was burnt in";
+
+    // Shown from 0.5 s to 3.5 s, not before and not after.
+    for (const double fSeconds : {0.3, 3.7}) {
+        SCOPED_TRACE(fSeconds);
+        const GreyFrame outside = ExtractGreyFrame(strSubtitledOut, fSeconds, 320, 240);
+        ASSERT_FALSE(outside.arrPixels.empty());
+        EXPECT_LT(CountDifferent(outside, unsubtitled, 180, 240), 20);
+    }
 }
 
 TEST_F(TranscodeTest, AFolderDestinationIsRefusedHoweverItIsSpelt)
@@ -335,7 +354,7 @@ TEST_F(TranscodeTest, TheCopyIsCountedFrameForFrame)
     const std::atomic<bool> stop{false};
     ASSERT_TRUE(check.ReadSource(strSource, stop)) << check.Error();
     EXPECT_EQ(check.SourceFrames(), 25);
-    EXPECT_TRUE(check.SourceHasSubtitles());
+    EXPECT_EQ(check.SourceDurationMs(), 1000);
 
     // Copies made from the recording: whole, short of a frame, without video.
     const auto Copy = [&](const std::string& strName, const std::vector<std::string>& arrOptions) {
