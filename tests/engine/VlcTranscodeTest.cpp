@@ -5,14 +5,16 @@
 
 #include "engine/vlc_transcode.h"
 
-#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
+#include <fstream>
+#include <sstream>
 
 using namespace qvvtest;
 
@@ -281,6 +283,7 @@ TEST_F(TranscodeTest, EveryVideoFrameReachesTheCopyHoweverLongTheOtherTracks)
         const char* strRate;
         double fCueTo; // negative: no subtitle track
         int nFrames;
+        bool bBFrames = false;
     };
     const Case arrCases[] = {
         {"1 s, cue to 10 s", 1, "25", 10, 25},
@@ -293,12 +296,15 @@ TEST_F(TranscodeTest, EveryVideoFrameReachesTheCopyHoweverLongTheOtherTracks)
         {"10 s at 30 fps", 10, "30", 10, 300},
         {"4 s at 12.5 fps", 4, "12.5", 4, 50},
         {"60 s", 60, "25", 60, 1500},
+        // The engine's movie-file reader doubles the times of the first
+        // frames of these, which then never reached the copy.
+        {"4 s with B-frames and an edit", 4, "25", 4, 100, true},
     };
     for (const Case& test : arrCases) {
         SCOPED_TRACE(test.strName);
         const std::string strSource = m_dir / "in/recording.mp4";
         fs::create_directories(m_dir / "in");
-        MakeRecording(strSource, test.fSeconds, test.strRate, test.fCueTo);
+        MakeRecording(strSource, test.fSeconds, test.strRate, test.fCueTo, test.bBFrames);
         ASSERT_EQ(CountVideoFrames(strSource), test.nFrames);
         const std::string strOut = m_dir / "recording.ts";
         VlcTranscode transcode;
@@ -332,17 +338,44 @@ TEST_F(TranscodeTest, EveryVideoFrameReachesTheCopyHoweverLongTheOtherTracks)
 
 TEST_F(TranscodeTest, ACopyShortOfFramesIsNotKept)
 {
-    // The engine's movie-file reader doubles the times of the first frames
-    // of a recording with B-frames and an edit, and those frames never
-    // reach the copy: the copy is refused and the destination kept.
-    const std::string strSource = m_dir / "in/b-frames.mp4";
+    // A recording cut short inside a video frame's data: its copy lacks
+    // frames the frame index counts. It is not kept, the line names both
+    // counts, and the destination stays as it was.
+    const std::string strMade = m_dir / "in/made.mp4";
+    const std::string strWhole = m_dir / "in/whole.mp4";
     fs::create_directories(m_dir / "in");
-    MakeRecording(strSource, 4, "25", 4, true);
+    MakeRecording(strMade, 4, "25", 4);
+    // The header first, so that what is cut is the frames' data.
+    ASSERT_EQ(RunProgram("ffmpeg",
+                         {"-hide_banner", "-loglevel", "error", "-y", "-i", strMade, "-map", "0", "-c",
+                          "copy", "-movflags", "+faststart", strWhole},
+                         {}, 60s)
+                  .status,
+              0);
+    const ProgramRun last = RunProgram("ffprobe",
+                                       {"-v", "error", "-select_streams", "v:0", "-show_entries",
+                                        "packet=pos,size", "-of", "csv=p=0", strWhole},
+                                       {}, 60s);
+    ASSERT_EQ(last.status, 0);
+    long long nPos = 0, nSize = 0;
+    std::istringstream lines(last.out);
+    for (std::string strLine; std::getline(lines, strLine);)
+        if (std::sscanf(strLine.c_str(), "%lld,%lld", &nPos, &nSize) != 2)
+            ADD_FAILURE() << strLine;
+    ASSERT_GT(nSize, 1);
+    const std::string strSource = m_dir / "in/cut.mp4";
+    std::ofstream(strSource, std::ios::binary)
+        << ReadFile(strWhole).substr(0, static_cast<std::size_t>(nPos + nSize / 2));
+
     const std::string strOut = m_dir.File("out/x.ts", "an earlier output the user keeps");
     const auto before = FolderState(m_dir.Path("out"));
     EXPECT_EQ(Transcode(strSource, strOut), VlcTranscode::Outcome::Incomplete);
-    EXPECT_THAT(m_strError,
-                ::testing::MatchesRegex("the copy holds [0-9]+ of the recording's 100 video frames"));
+    int nCopy = 0, nRecording = 0;
+    ASSERT_EQ(std::sscanf(m_strError.c_str(), "the copy holds %d of the recording's %d video frames", &nCopy,
+                          &nRecording),
+              2)
+        << m_strError;
+    EXPECT_LT(nCopy, nRecording);
     EXPECT_EQ(FolderState(m_dir.Path("out")), before);
 }
 
