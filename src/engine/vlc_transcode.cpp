@@ -306,6 +306,8 @@ void VlcTranscode::ChooseReaders(libvlc_media_t* pMedia, const std::string& strS
     case CSubtitleTrackCopy::Result::OtherTracks:
         break;
     case CSubtitleTrackCopy::Result::Failed:
+        if (m_bStopRequested)
+            break;
         WriteDebugOutput("VlcTranscode: the subtitle tracks were not copied (" + m_subtitles.Error() +
                          "); the engine reads them from the recording\n");
         break;
