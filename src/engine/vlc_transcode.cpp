@@ -341,8 +341,8 @@ void VlcTranscode::Transcode(const std::string& strSource)
     // The muxer takes no stream that comes after it began writing, and the
     // video stream comes only with the encoder's first frames, when the
     // sound may be seconds ahead: the muxer waits for the whole recording
-    // (and two seconds more), at most a minute of it. The wait is read by
-    // the stream output, which sees the engine's arguments only.
+    // (and two seconds more), at most a minute of it, which it holds in
+    // memory meanwhile. It goes with the engine's arguments (InitVlc).
     m_nMuxWaitMs = std::min(m_frameCheck.SourceDurationMs() + 2000, 60000LL);
     if (!InitVlc(m_workFile.Path()))
         return;

@@ -13,8 +13,10 @@
 #include <string>
 
 // Turns one recording into an MPEG transport stream with H.264 video and the
-// recording's subtitle track burnt into the picture, entirely through the
-// engine's stream output. Used once per transcoding run: OverlayDVBS returns
+// recording's subtitle track burnt into the picture, through the engine's
+// stream output (a movie-file text track is read from a copy of it in a
+// private temporary folder, see ChooseReaders). Used once per transcoding
+// run: OverlayDVBS returns
 // when the engine reported an end, a stop or an error; the caller then
 // releases the engine instance (ReleaseInstance, or the destructor).
 //
