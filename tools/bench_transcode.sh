@@ -4,8 +4,9 @@
 # with the encoder's look-ahead (the chain of long recordings) and without it
 # (the chain of short ones, which the run once used for every recording).
 # Each program transcodes the same recordings, alternating, a few times; the
-# table gives the frames of the recording and of each output (ffprobe
-# -count_frames), the median time and the size.
+# table gives the frames of each output beside the recording's (ffprobe
+# -count_frames), the median time and the size. A qvvplayer run that keeps
+# no copy (its copy lacked frames) shows its status and its line.
 #
 # Usage: tools/bench_transcode.sh [path/to/qvvplayer]
 #   default program: build/bin/qvvplayer below the repository root
@@ -13,8 +14,8 @@
 #   BENCH_SECONDS   lengths of the test recordings in seconds (default "1 2 60")
 #
 # Targets on the longest recording: qvvplayer's time <= 1.1 x and its size
-# <= 1.05 x those of cvlc with look-ahead; on every recording the output
-# holds every frame but the few the transport-stream muxer drops at the end.
+# <= 1.05 x those of cvlc with look-ahead, and every frame of the recording
+# in qvvplayer's output.
 set -euo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -56,11 +57,15 @@ make_recording() {
 }
 
 now() { date +%s.%N; }
+# frames FILE: the video frames ffprobe decodes (0 for none); it names the
+# stream once per program, and the first is read to the end.
 frames() {
-    ffprobe -v error -count_frames -select_streams v:0 -show_entries stream=nb_read_frames -of csv=p=0 "$1" |
-        head -n 1
+    local n=""
+    [[ -s $1 ]] && n=$(ffprobe -v error -count_frames -select_streams v:0 -show_entries stream=nb_read_frames \
+        -of csv=p=0 "$1" | awk 'NR == 1 && /^[0-9]+$/ { print }')
+    echo "${n:-0}"
 }
-size() { stat -c %s "$1"; }
+size() { [[ -e $1 ]] && stat -c %s "$1" || echo 0; }
 
 chain_lookahead="#transcode{vcodec=h264,scodec=dvbs,soverlay}"
 chain_zerolatency="#transcode{vcodec=h264,venc=x264{tune=zerolatency},scodec=dvbs,soverlay}"
@@ -74,7 +79,7 @@ run() {
     case $name in
     qvvplayer)
         env -u DISPLAY -u WAYLAND_DISPLAY HOME="$work" "${as_user[@]}" /usr/bin/time -f '%U %S' -o "$cpu" \
-            "$player" -destination "$out" -overlay "$recording" >/dev/null 2>&1
+            "$player" -destination "$out" -overlay "$recording" >/dev/null 2>"$work/qvvplayer.err" || true
         ;;
     lookahead | zerolatency)
         local chain=$chain_lookahead
@@ -85,7 +90,7 @@ run() {
         ;;
     esac
     end=$(now)
-    [[ -s $out ]] || { echo "bench_transcode: $name wrote nothing" >&2; exit 1; }
+    [[ -s $out || $name == qvvplayer ]] || { echo "bench_transcode: $name wrote nothing" >&2; exit 1; }
     awk -v a="$start" -v b="$end" -v c="$(tail -n 1 "$cpu")" 'BEGIN { split(c, t, " "); printf "%.3f:%.3f", b - a, t[1] + t[2] }'
 }
 
@@ -107,18 +112,24 @@ for seconds in "${lengths[@]}"; do
             cpus[$p]+="${t##*:} "
         done
     done
+    source_frames=$(frames "$recording")
     printf '\nrecording: %s s, 640x360 H.264 at 25 fps, stereo AAC, subtitles; %d frames; %d run(s) each\n' \
-        "$seconds" "$(frames "$recording")" "$n"
-    printf '  %-20s %10s %12s %14s %12s\n' program frames "time (s)" "processor (s)" "size (bytes)"
+        "$seconds" "$source_frames" "$n"
+    printf '  %-20s %16s %12s %14s %12s\n' program "frames out / in" "time (s)" "processor (s)" "size (bytes)"
     for p in "${programs[@]}"; do
         # shellcheck disable=SC2086
         m=$(median ${times[$p]})
         # shellcheck disable=SC2086
         c=$(median ${cpus[$p]})
-        printf '  %-20s %10s %12s %14s %12s\n' "${label[$p]}" "$(frames "$work/$p.ts")" "$m" "$c" \
+        out_frames=$(frames "$work/$p.ts")
+        printf '  %-20s %16s %12s %14s %12s\n' "${label[$p]}" "$out_frames / $source_frames" "$m" "$c" \
             "$(size "$work/$p.ts")"
+        if [[ $p == qvvplayer && ! -s $work/qvvplayer.ts ]]; then
+            printf '  %-20s no copy kept: %s\n' "" "$(tail -n 1 "$work/qvvplayer.err")"
+        fi
         eval "median_$p=$m"
         eval "cpu_$p=$c"
+        eval "frames_$p=$out_frames"
     done
     unset times cpus
 done
@@ -127,10 +138,14 @@ done
 awk -v p="$median_qvvplayer" -v l="$median_lookahead" -v z="$median_zerolatency" \
     -v cp="$cpu_qvvplayer" -v cl="$cpu_lookahead" \
     -v sp="$(size "$work/qvvplayer.ts")" -v sl="$(size "$work/lookahead.ts")" -v sz="$(size "$work/zerolatency.ts")" \
-    -v s="$longest" 'BEGIN {
+    -v s="$longest" -v fp="$frames_qvvplayer" -v fs="$source_frames" 'BEGIN {
     printf "\non the %s s recording:\n", s
-    printf "ratio qvvplayer / cvlc with look-ahead: time %.3f (target <= 1.1: %s), size %.3f (target <= 1.05: %s)\n",
-        p / l, (p / l <= 1.1) ? "met" : "NOT met", sp / sl, (sp / sl <= 1.05) ? "met" : "NOT met"
+    printf "frames of qvvplayer'"'"'s copy: %d of %d (target: all: %s)\n", fp, fs, (fp == fs) ? "met" : "NOT met"
+    printf "ratio qvvplayer / cvlc with look-ahead: time %.3f (target <= 1.1: %s), ", p / l, (p / l <= 1.1) ? "met" : "NOT met"
+    if (sp > 0)
+        printf "size %.3f (target <= 1.05: %s)\n", sp / sl, (sp / sl <= 1.05) ? "met" : "NOT met"
+    else
+        printf "size: no copy kept (target NOT met)\n"
     printf "ratio of processor time qvvplayer / cvlc with look-ahead: %.3f (steadier than the time on a busy machine)\n", cp / cl
     printf "ratio cvlc without look-ahead / with it: time %.3f, size %.3f\n", z / l, sz / sl
 }'

@@ -11,6 +11,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
@@ -22,10 +24,6 @@
 
 namespace {
 
-// How long the engine may take to read the recording's length and frame
-// rate, and how often it is asked whether it has.
-constexpr int kParseTimeoutMs = 5000;
-constexpr std::chrono::milliseconds kParseCheckInterval{5};
 // After the start the engine gets this long before the player's windows
 // are minimised.
 constexpr std::chrono::milliseconds kStartWait{250};
@@ -47,6 +45,23 @@ std::string FolderOf(const std::string& strPath)
 std::string ErrorName(int nError)
 {
     return std::strerror(nError);
+}
+
+// A file path as a location whose reader is the engine's movie-file reader.
+std::string MovieFileLocation(const std::string& strPath)
+{
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    std::string strLocation = "file/mp4://";
+    for (const unsigned char c : strPath) {
+        if (std::isalnum(c) != 0 || c == '/' || c == '.' || c == '-' || c == '_' || c == '~') {
+            strLocation += static_cast<char>(c);
+        } else {
+            strLocation += '%';
+            strLocation += kHex[c >> 4];
+            strLocation += kHex[c & 15];
+        }
+    }
+    return strLocation;
 }
 
 } // namespace
@@ -72,54 +87,40 @@ std::string VlcTranscode::BuildChain(const std::string& strDestination, ChainKin
         strQuoted += c;
     }
     strQuoted += '"';
+    // The engine's own transport-stream muxer writes only whole intervals
+    // and drops the last one when the stream ends (one to five frames); the
+    // libavformat muxer writes every packet it is given. It refuses a frame
+    // whose decoding time does not follow the one before, which the
+    // encoder's B-frame pyramid gives the first frames of a recording read
+    // by the engine's libavformat reader: without the pyramid the file is
+    // whole. It takes no subtitle stream, and none is given: the subtitles
+    // are burnt into the picture ("soverlay"), and a subtitle stream of
+    // their own would stay empty.
+    const std::string strOutput = ":std{access=file,mux=avformat{mux=mpegts},dst=" + strQuoted + "}";
     if (nKind == ChainKind::LookAhead)
-        return "#transcode{vcodec=h264,scodec=dvbs,soverlay}:std{access=file,mux=ts,dst=" + strQuoted + "}";
+        return "#transcode{vcodec=h264,venc=x264{bpyramid=none},soverlay}" + strOutput;
     // Without look-ahead and with sliced rather than frame threads the
-    // encoder holds back no frames, on any number of cores. The muxer writes
-    // a stream only in whole intervals of this length and drops the last,
-    // unfinished one: one frame's time keeps all frames but the last.
-    return "#transcode{vcodec=h264,venc=x264{tune=zerolatency},scodec=dvbs,soverlay}"
-           ":std{access=file,mux=ts{shaping=40},dst=" +
-           strQuoted + "}";
+    // encoder holds back no frames, on any number of cores.
+    return "#transcode{vcodec=h264,venc=x264{tune=zerolatency},soverlay}" + strOutput;
 }
 
-VlcTranscode::ChainKind VlcTranscode::ChooseChain(long long nDurationMs, unsigned nFrameRateNum,
-                                                  unsigned nFrameRateDen)
+int VlcTranscode::HeldBackFrames(unsigned nProcessors)
 {
-    if (nDurationMs <= 0 || nFrameRateNum == 0 || nFrameRateDen == 0)
-        return ChainKind::NoLookAhead;
-    const long double fFrames =
-        static_cast<long double>(nDurationMs) * nFrameRateNum / (1000.0L * nFrameRateDen);
-    return fFrames >= kLookAheadFrames ? ChainKind::LookAhead : ChainKind::NoLookAhead;
+    // The encoder's own choice: one and a half frame threads per processor,
+    // at most 128 (the most it takes when the number is unknown).
+    constexpr unsigned kMostThreads = 128;
+    const unsigned nThreads =
+        nProcessors == 0 ? kMostThreads : std::clamp(nProcessors * 3 / 2, 1U, kMostThreads);
+    // Look-ahead 40, three B-frames and their sync look-ahead of four, one
+    // for a variable frame rate, and the frame threads.
+    return 40 + 3 + 4 + 1 + static_cast<int>(nThreads);
 }
 
-VlcTranscode::ChainKind VlcTranscode::ChainFor(libvlc_media_t* pMedia)
+VlcTranscode::ChainKind VlcTranscode::ChooseChain(int nFrames, unsigned nProcessors)
 {
-    // The length and the frame rate as the container states them; a
-    // recording the engine cannot measure in time gets the chain that
-    // never holds frames back.
-    if (libvlc_media_parse_with_options(pMedia, libvlc_media_parse_local, kParseTimeoutMs) != 0)
+    if (nFrames < kLookAheadFrames || nFrames < 2 * HeldBackFrames(nProcessors))
         return ChainKind::NoLookAhead;
-    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(kParseTimeoutMs);
-    while (libvlc_media_get_parsed_status(pMedia) == 0 && !m_bStopRequested &&
-           std::chrono::steady_clock::now() < end)
-        std::this_thread::sleep_for(kParseCheckInterval);
-    if (libvlc_media_get_parsed_status(pMedia) != libvlc_media_parsed_status_done)
-        return ChainKind::NoLookAhead;
-
-    unsigned nNum = 0, nDen = 0;
-    libvlc_media_track_t** arrTracks = nullptr;
-    const unsigned nTracks = libvlc_media_tracks_get(pMedia, &arrTracks);
-    for (unsigned i = 0; i < nTracks; ++i) {
-        if (arrTracks[i]->i_type == libvlc_track_video && arrTracks[i]->video != nullptr) {
-            nNum = arrTracks[i]->video->i_frame_rate_num;
-            nDen = arrTracks[i]->video->i_frame_rate_den;
-            break;
-        }
-    }
-    if (arrTracks != nullptr)
-        libvlc_media_tracks_release(arrTracks, nTracks);
-    return ChooseChain(libvlc_media_get_duration(pMedia), nNum, nDen);
+    return ChainKind::LookAhead;
 }
 
 bool VlcTranscode::InitVlc(const std::string& strDestination)
@@ -130,17 +131,23 @@ bool VlcTranscode::InitVlc(const std::string& strDestination)
     // The chain itself goes to the media as options: given here it would not
     // reach the player's stream output.
     std::vector<const char*> arrArguments = BaseEngineArguments();
-    // Reading the recording's length runs the engine's scripts that look
-    // for meta data and cover art (half a second); a transcode needs none.
+    // The engine's scripts that look for meta data and cover art take half
+    // a second; a transcode needs none.
     arrArguments.push_back("--no-lua");
     // The player makes its sound output when it is made, although a stream
     // output never plays sound: looking for a sound server and reading the
     // sound card's configuration cost 50 to 250 ms before every run.
     arrArguments.push_back("--aout=adummy");
+    const std::string strMuxWait = "--sout-mux-caching=" + std::to_string(m_nMuxWaitMs);
+    arrArguments.push_back(strMuxWait.c_str());
     // The engine's verbose output only in debug mode: it would otherwise
-    // reach standard error before any log handler is in place.
+    // reach standard error before any log handler is in place. Outside it
+    // the engine is quiet, or the libavformat muxer inside it writes its
+    // complaints straight to standard error.
     if (m_bDebug)
         arrArguments.insert(arrArguments.begin(), "-vvv");
+    else
+        arrArguments.push_back("--quiet");
     m_pInstance.reset(NewEngineInstance("vlc_transcode", "VlcTranscode::InitVlc", arrArguments));
     if (m_pInstance && m_bDebug)
         RouteEngineLogToDebugOutput(m_pInstance.get());
@@ -215,20 +222,39 @@ bool VlcTranscode::PrepareOutput(const std::string& strSource)
     return true;
 }
 
+bool VlcTranscode::CheckOutput()
+{
+    struct stat written {};
+    if (::stat(m_workFile.Path().c_str(), &written) != 0 || written.st_size == 0) {
+        m_strError = "the engine wrote nothing for the recording";
+        m_nOutcome = Outcome::NoOutput;
+        return false;
+    }
+    const std::string strMissing = m_frameCheck.CheckCopy(m_workFile.Path(), m_bStopRequested);
+    if (m_bStopRequested) {
+        m_nOutcome = Outcome::Interrupted;
+        m_strError = "the run was interrupted";
+        return false;
+    }
+    if (!strMissing.empty()) {
+        m_strError = strMissing;
+        m_nOutcome = Outcome::Incomplete;
+        return false;
+    }
+    return true;
+}
+
 void VlcTranscode::FinishOutput()
 {
     if (m_workFile.Path().empty())
         return;
     if (m_nOutcome == Outcome::EndReached) {
-        struct stat written {};
-        if (::stat(m_workFile.Path().c_str(), &written) != 0 || written.st_size == 0) {
-            m_strError = "the engine wrote nothing for the recording";
-        } else if (!m_workFile.MoveTo(m_strOutputPath)) {
+        if (CheckOutput()) {
+            if (m_workFile.MoveTo(m_strOutputPath))
+                return;
             m_strError = "cannot put the output in place of " + m_strOutputPath + ": " + ErrorName(errno);
-        } else {
-            return;
+            m_nOutcome = Outcome::NoOutput;
         }
-        m_nOutcome = Outcome::NoOutput;
     } else if (m_nOutcome == Outcome::Interrupted) {
         m_strError = "the run was interrupted";
     } else if (m_nOutcome == Outcome::NotRun) {
@@ -257,6 +283,37 @@ void VlcTranscode::OverlayDVBS(const std::string& strSource, const std::string& 
     FinishOutput();
 }
 
+void VlcTranscode::ChooseReaders(libvlc_media_t* pMedia, const std::string& strSource)
+{
+    // The engine's own readers lose frames: the transport-stream reader the
+    // last one, the movie-file reader the first ones of a recording with
+    // B-frames and an edit (their times come out clamped and doubled). Its
+    // libavformat reader keeps them all but reads no movie-file text track:
+    // those tracks are copied into a file of their own that the movie-file
+    // reader reads beside the recording, and look as they always did.
+    // Subtitle tracks of other kinds stay with the engine's own readers;
+    // the check of the copy tells when a frame went missing.
+    switch (m_subtitles.Make(strSource, m_bStopRequested)) {
+    case CSubtitleTrackCopy::Result::NoSubtitles:
+        libvlc_media_add_option(pMedia, ":demux=avformat");
+        break;
+    case CSubtitleTrackCopy::Result::Copied: {
+        libvlc_media_add_option(pMedia, ":demux=avformat");
+        const std::string strSlave = ":input-slave=" + MovieFileLocation(m_subtitles.Path());
+        libvlc_media_add_option(pMedia, strSlave.c_str());
+        break;
+    }
+    case CSubtitleTrackCopy::Result::OtherTracks:
+        break;
+    case CSubtitleTrackCopy::Result::Failed:
+        if (m_bStopRequested)
+            break;
+        WriteDebugOutput("VlcTranscode: the subtitle tracks were not copied (" + m_subtitles.Error() +
+                         "); the engine reads them from the recording\n");
+        break;
+    }
+}
+
 void VlcTranscode::WaitWhileRunning(std::chrono::milliseconds nTime) const
 {
     const auto end = std::chrono::steady_clock::now() + nTime;
@@ -270,6 +327,28 @@ void VlcTranscode::Transcode(const std::string& strSource)
         m_nOutcome = Outcome::Interrupted;
         return;
     }
+    // The frames are counted before anything is started: a recording whose
+    // copy could not be checked is not transcoded.
+    if (!m_frameCheck.ReadSource(strSource, m_bStopRequested)) {
+        if (m_bStopRequested) {
+            m_nOutcome = Outcome::Interrupted;
+        } else {
+            Refuse(m_frameCheck.Error());
+            m_workFile.Remove();
+        }
+        return;
+    }
+    // The muxer takes no stream that comes after it began writing, and the
+    // video stream comes only with the encoder's first frames, when the
+    // sound may be seconds ahead (more than twice the time the encoder holds
+    // frames back was seen). The muxer waits for the whole recording and two
+    // seconds more, but not longer than 10 s or four times that hold-back,
+    // if longer: what it waits for is held in memory, and a wait of a whole
+    // minute made the run a second slower. It goes with the engine's
+    // arguments (InitVlc).
+    const long long nFrameMs = m_frameCheck.SourceDurationMs() / m_frameCheck.SourceFrames();
+    const long long nHeldBackMs = HeldBackFrames(std::thread::hardware_concurrency()) * nFrameMs;
+    m_nMuxWaitMs = std::min(m_frameCheck.SourceDurationMs() + 2000, std::max(10000LL, 4 * nHeldBackMs));
     if (!InitVlc(m_workFile.Path()))
         return;
 
@@ -277,10 +356,15 @@ void VlcTranscode::Transcode(const std::string& strSource)
                               [&] { return libvlc_media_new_path(m_pInstance.get(), strSource.c_str()); }));
     if (!pMedia)
         return;
-    m_nChain = ChainFor(pMedia.get());
+    m_nChain = ChooseChain(m_frameCheck.SourceFrames(), std::thread::hardware_concurrency());
     m_strChain = BuildChain(m_workFile.Path(), m_nChain);
     const std::string strChainOption = ":sout=" + m_strChain;
     libvlc_media_add_option(pMedia.get(), strChainOption.c_str());
+    ChooseReaders(pMedia.get(), strSource);
+    if (m_bStopRequested) {
+        m_nOutcome = Outcome::Interrupted;
+        return;
+    }
     libvlc_media_add_option(pMedia.get(), ":sout-all");
     libvlc_media_add_option(pMedia.get(), ":no-sout-display");
     // A subtitle file lying beside the recording would be burnt in on top
@@ -324,4 +408,5 @@ void VlcTranscode::Transcode(const std::string& strSource)
     events.Detach();
     libvlc_media_player_stop(pPlayer.get());
     pPlayer.reset();
+    m_subtitles.Remove();
 }

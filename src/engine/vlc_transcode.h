@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/CSubtitleTrackCopy.h"
+#include "engine/CTranscodeFrameCheck.h"
 #include "engine/CTranscodeWorkFile.h"
 #include "engine/EngineError.h"
 #include "engine/VlcHandles.h"
@@ -11,8 +13,10 @@
 #include <string>
 
 // Turns one recording into an MPEG transport stream with H.264 video and the
-// recording's subtitle track burnt into the picture, entirely through the
-// engine's stream output. Used once per transcoding run: OverlayDVBS returns
+// recording's subtitle track burnt into the picture, through the engine's
+// stream output (a movie-file text track is read from a copy of it in a
+// private temporary folder, see ChooseReaders). Used once per transcoding
+// run: OverlayDVBS returns
 // when the engine reported an end, a stop or an error; the caller then
 // releases the engine instance (ReleaseInstance, or the destructor).
 //
@@ -20,18 +24,20 @@
 // keeps: only a regular file is read, a destination that is the source (by
 // any path) is refused before anything is opened for writing, and the
 // engine writes into a new file beside the destination that replaces it only
-// when the whole recording was written. A failed run leaves the destination's
-// folder as it was.
+// when the whole recording was written: the copy must hold as many video
+// frames as the recording, both counted by the frame index. A failed run
+// leaves the destination's folder as it was.
 class VlcTranscode {
   public:
     // How the transcode ended.
     enum class Outcome {
-        NotRun,      // no destination, or the engine or the media could not be made
-        Refused,     // the source or the destination cannot be used (ErrorText says why)
-        Running,     // started, no end reported yet
-        EndReached,  // the engine read the whole source; the output is at OutputPath
-        NoOutput,    // the engine read to the end but wrote nothing, or the output could not be put in place
-        Stopped,     // the engine stopped before the end
+        NotRun,     // no destination, or the engine or the media could not be made
+        Refused,    // the source or the destination cannot be used (ErrorText says why)
+        Running,    // started, no end reported yet
+        EndReached, // the engine read the whole source; the output is at OutputPath
+        NoOutput,   // the engine read to the end but wrote nothing, or the output could not be put in place
+        Incomplete, // the engine read to the end but the copy lacks frames of the recording; nothing was kept
+        Stopped,    // the engine stopped before the end
         EngineError, // the engine could not open the source or the destination
         Interrupted, // RequestStop was called before the end; nothing was kept
     };
@@ -81,27 +87,42 @@ class VlcTranscode {
     // frame before: a short recording would lose every frame. Without it
     // the run takes 1.7 times as long and the file is half as big again.
     enum class ChainKind { LookAhead, NoLookAhead };
-    // Recordings of at least this many frames get the look-ahead.
-    static constexpr long double kLookAheadFrames = 250;
-    static ChainKind ChooseChain(long long nDurationMs, unsigned nFrameRateNum, unsigned nFrameRateDen);
+    // Recordings of at least this many frames get the look-ahead, and of at
+    // least twice what the encoder may hold back on this many processors.
+    static constexpr int kLookAheadFrames = 250;
+    // nFrames: the video stream's own frame count (the frame index), not
+    // the container's length, which a longer subtitle or sound track sets;
+    // below 1 when unknown. nProcessors: 0 when unknown.
+    static ChainKind ChooseChain(int nFrames, unsigned nProcessors);
+    // The most frames the look-ahead encoder holds back on this many
+    // processors (its look-ahead, B-frames, their sync and one per frame thread).
+    static int HeldBackFrames(unsigned nProcessors);
     // The chain of the last OverlayDVBS that reached the engine.
     ChainKind GetChain() const { return m_nChain; }
 
     // The stream-output chain writing to the destination. The destination is
     // quoted and escaped, so whatever it holds it is only ever a file name.
     static std::string BuildChain(const std::string& strDestination, ChainKind nKind);
+    // The recording's video frames as the last OverlayDVBS counted them, -1
+    // when it did not get that far.
+    int GetSourceFrames() const { return m_frameCheck.SourceFrames(); }
 
   private:
     // Checks the source and the destination and makes the new output file
     // beside the destination; false (with the error text set) when the run
     // must not start.
     bool PrepareOutput(const std::string& strSource);
-    // The chain for the recording, by its length in frames.
-    ChainKind ChainFor(libvlc_media_t* pMedia);
     // Runs the engine from the source into the new output file.
     void Transcode(const std::string& strSource);
-    // Puts the finished output in place of the destination, or removes it.
+    // Chooses the engine's readers for the recording and gives the media
+    // their options.
+    void ChooseReaders(libvlc_media_t* pMedia, const std::string& strSource);
+    // Puts the finished output in place of the destination when it holds
+    // every video frame of the recording, or removes it.
     void FinishOutput();
+    // Whether the finished output may replace the destination; sets the
+    // outcome and the error text when not.
+    bool CheckOutput();
     // Sleeps for the time, or until the end or a stop request.
     void WaitWhileRunning(std::chrono::milliseconds nTime) const;
     void Refuse(std::string strError);
@@ -127,7 +148,10 @@ class VlcTranscode {
     ProgressCallback m_pfnProgress;
     std::string m_strChain;
     ChainKind m_nChain = ChainKind::NoLookAhead;
+    long long m_nMuxWaitMs = 1500; // how much of the recording the muxer waits for before it writes
     std::string m_strOutputPath;
-    CTranscodeWorkFile m_workFile; // the new file the engine writes, beside the destination
+    CTranscodeWorkFile m_workFile;     // the new file the engine writes, beside the destination
+    CTranscodeFrameCheck m_frameCheck; // the recording's frames, and the copy's against them
+    CSubtitleTrackCopy m_subtitles; // the recording's text subtitle tracks, for the engine to read beside it
     std::string m_strError;
 };

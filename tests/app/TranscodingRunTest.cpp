@@ -13,7 +13,9 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstring>
+#include <fstream>
 #include <thread>
 
 using namespace qvvtest;
@@ -121,6 +123,27 @@ TEST_F(PlayerRunTest, RunsThatTranscodeNothingSaySoAndChangeNothing)
     const std::string strKept = m_dir.File("kept.ts", "an earlier output");
     const std::string strFifo = m_dir / "fifo.mp4";
     ASSERT_EQ(::mkfifo(strFifo.c_str(), 0600), 0);
+    // A recording cut short inside a video frame's data: its copy lacks
+    // frames the frame index counts.
+    const std::string strWhole = m_dir / "whole.mp4";
+    ASSERT_EQ(RunProgram("ffmpeg",
+                         {"-hide_banner", "-loglevel", "error", "-y", "-f", "lavfi", "-i",
+                          "testsrc2=size=320x240:rate=25:duration=2", "-c:v", "libx264", "-preset",
+                          "ultrafast", "-movflags", "+faststart", strWhole},
+                         {}, 60s)
+                  .status,
+              0);
+    const ProgramRun packets = RunProgram(
+        "ffprobe", {"-v", "error", "-show_entries", "packet=pos,size", "-of", "csv=p=0", strWhole}, {}, 60s);
+    long long nPos = 0, nSize = 0;
+    ASSERT_EQ(std::sscanf(packets.out.substr(packets.out.rfind('\n', packets.out.size() - 2) + 1).c_str(),
+                          "%lld,%lld", &nPos, &nSize),
+              2)
+        << packets.out;
+    const std::string strCut = m_dir / "cut.mp4";
+    std::ofstream(strCut, std::ios::binary)
+        << ReadFile(strWhole).substr(0, static_cast<std::size_t>(nPos + nSize / 2));
+    fs::remove(strWhole);
     struct Case {
         std::vector<std::string> arrArgs;
         int nExitCode;
@@ -135,6 +158,7 @@ TEST_F(PlayerRunTest, RunsThatTranscodeNothingSaySoAndChangeNothing)
         {{"-overlay", m_strRecording, "-destination", m_dir / "./recording.mp4"},
          kTranscodeFailed,
          "recording itself"},
+        {{"-destination", strKept, "-overlay", strCut}, kTranscodeFailed, "the copy holds "},
     };
     const auto before = FolderState(m_dir.Root());
     for (const Case& test : arrCases) {

@@ -11,7 +11,10 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
+#include <fstream>
+#include <sstream>
 
 using namespace qvvtest;
 
@@ -105,7 +108,18 @@ TEST_F(TranscodeTest, WritesAnH264TransportStreamWithTheSubtitleBurntIn)
 
     const std::string strSubtitledOut = m_dir / "subtitled.ts";
     const std::string strPlainOut = m_dir / "plain.ts";
-    ASSERT_EQ(Transcode(strSubtitled, strSubtitledOut), VlcTranscode::Outcome::EndReached);
+    // The subtitle track is read from a copy in a temporary folder of the
+    // run's own, which goes with the run.
+    const fs::path temporary = m_dir.Folder("tmp");
+    const std::string strTmpDir = std::getenv("TMPDIR") != nullptr ? std::getenv("TMPDIR") : "";
+    ::setenv("TMPDIR", temporary.c_str(), 1);
+    const VlcTranscode::Outcome nSubtitled = Transcode(strSubtitled, strSubtitledOut);
+    if (strTmpDir.empty())
+        ::unsetenv("TMPDIR");
+    else
+        ::setenv("TMPDIR", strTmpDir.c_str(), 1);
+    ASSERT_EQ(nSubtitled, VlcTranscode::Outcome::EndReached);
+    EXPECT_EQ(FolderEntries(temporary), std::vector<std::string>{});
     ASSERT_EQ(Transcode(strPlain, strPlainOut), VlcTranscode::Outcome::EndReached);
 
     const ProbeResult probe = Probe(strSubtitledOut);
@@ -124,6 +138,14 @@ TEST_F(TranscodeTest, WritesAnH264TransportStreamWithTheSubtitleBurntIn)
     EXPECT_LT(CountDifferent(subtitled, unsubtitled, 0, 120), 20);
     EXPECT_LT(CountOutstanding(unsubtitled, 120, 240), 20)
         << "the subtitle file beside the recording was burnt in";
+
+    // Shown from 0.5 s to 3.5 s, not before and not after.
+    for (const double fSeconds : {0.3, 3.7}) {
+        SCOPED_TRACE(fSeconds);
+        const GreyFrame outside = ExtractGreyFrame(strSubtitledOut, fSeconds, 320, 240);
+        ASSERT_FALSE(outside.arrPixels.empty());
+        EXPECT_LT(CountDifferent(outside, unsubtitled, 180, 240), 20);
+    }
 }
 
 TEST_F(TranscodeTest, AFolderDestinationIsRefusedHoweverItIsSpelt)
@@ -176,59 +198,224 @@ TEST(TranscodeChain, LooksAheadOnlyWhereTheEncoderGivesFramesBeforeTheEnd)
 {
     using Kind = VlcTranscode::ChainKind;
     struct Case {
-        long long nDurationMs;
-        unsigned nNum, nDen;
+        int nFrames;
+        unsigned nProcessors;
         Kind nExpected;
     };
     const Case arrCases[] = {
-        {10000, 25, 1, Kind::LookAhead},
-        {9999, 25, 1, Kind::NoLookAhead},
-        {60000, 30000, 1001, Kind::LookAhead},
-        {8000, 30000, 1001, Kind::NoLookAhead},
-        {3600000, 5, 1, Kind::LookAhead},
-        {40000, 5, 1, Kind::NoLookAhead},
-        // Length or rate unknown: the chain that never holds frames back.
-        {0, 25, 1, Kind::NoLookAhead},
-        {-1, 25, 1, Kind::NoLookAhead},
-        {60000, 0, 1, Kind::NoLookAhead},
-        {60000, 25, 0, Kind::NoLookAhead},
+        {250, 2, Kind::LookAhead},
+        {249, 2, Kind::NoLookAhead},
+        {1500, 1, Kind::LookAhead},
+        // 96 frame threads: the encoder may hold back 144 frames.
+        {287, 64, Kind::NoLookAhead},
+        {288, 64, Kind::LookAhead},
+        // At most 128 frame threads, also when the processors are unknown.
+        {351, 1024, Kind::NoLookAhead},
+        {352, 1024, Kind::LookAhead},
+        {351, 0, Kind::NoLookAhead},
+        {352, 0, Kind::LookAhead},
+        // Frames unknown: the chain that never holds frames back.
+        {0, 2, Kind::NoLookAhead},
+        {-1, 2, Kind::NoLookAhead},
     };
     for (const Case& test : arrCases)
-        EXPECT_EQ(VlcTranscode::ChooseChain(test.nDurationMs, test.nNum, test.nDen), test.nExpected)
-            << test.nDurationMs << " ms at " << test.nNum << "/" << test.nDen;
+        EXPECT_EQ(VlcTranscode::ChooseChain(test.nFrames, test.nProcessors), test.nExpected)
+            << test.nFrames << " frames on " << test.nProcessors << " processors";
 }
 
-TEST_F(TranscodeTest, EveryFrameButTheMuxersLastReachesTheFile)
+// A recording for the frame tests: a test picture that changes in every
+// frame, at the given rate, with stereo AAC and, unless fCueTo is negative,
+// a subtitle cue from the start to fCueTo. With B-frames (bBFrames) its
+// movie file starts with an edit, as most encoders write it.
+void MakeRecording(const std::string& strPath, double fSeconds, const std::string& strRate, double fCueTo,
+                   bool bBFrames = false)
 {
-    // Short recordings: no look-ahead, so the encoder holds nothing back,
-    // and the muxer keeps all but the very last frame. Long ones: look-ahead,
-    // drained at the end; the muxer drops its last interval (200 ms).
+    const std::string strSeconds = std::to_string(fSeconds);
+    std::vector<std::string> args = {
+        "-hide_banner", "-loglevel",
+        "error",        "-y",
+        "-f",           "lavfi",
+        "-i",           "testsrc2=size=320x240:rate=" + strRate + ":duration=" + strSeconds,
+        "-f",           "lavfi",
+        "-i",           "sine=frequency=440:sample_rate=48000:duration=" + strSeconds};
+    const std::string strSrt = strPath + ".srt";
+    if (fCueTo >= 0) {
+        WriteSrt(strSrt, 0.0, fCueTo, "HELLO SUBTITLE WORLD");
+        args.insert(args.end(), {"-i", strSrt, "-map", "2:s", "-c:s", "mov_text"});
+    }
+    args.insert(args.end(), {"-map", "0:v", "-map", "1:a", "-c:v", "libx264", "-preset",
+                             bBFrames ? "veryfast" : "ultrafast", "-pix_fmt", "yuv420p", "-g", "25", "-c:a",
+                             "aac", "-ac", "2", strPath});
+    const ProgramRun result = RunProgram("ffmpeg", args, {}, 60s);
+    std::error_code error;
+    fs::remove(strSrt, error);
+    ASSERT_EQ(result.status, 0) << result.err;
+}
+
+// The decoded frame with this number (in display order) as 320x240 grey.
+GreyFrame GreyFrameAt(const std::string& strPath, int nFrame)
+{
+    TempFolder dir;
+    const std::string strRaw = dir / "frame.gray";
+    const ProgramRun result =
+        RunProgram("ffmpeg",
+                   {"-hide_banner", "-loglevel", "error", "-y", "-i", strPath, "-vf",
+                    "select=eq(n\\," + std::to_string(nFrame) + "),scale=320:240,format=gray", "-frames:v",
+                    "1", "-f", "rawvideo", strRaw},
+                   {}, 60s);
+    GreyFrame frame;
+    const std::string strPixels = ReadFile(strRaw);
+    if (result.status != 0 || strPixels.size() != 320u * 240u)
+        return frame;
+    frame.nWidth = 320;
+    frame.nHeight = 240;
+    frame.arrPixels.assign(strPixels.begin(), strPixels.end());
+    return frame;
+}
+
+TEST_F(TranscodeTest, EveryVideoFrameReachesTheCopyHoweverLongTheOtherTracks)
+{
+    // A cue longer than the video makes the container longer than the
+    // video; the copy follows the video's own frames.
     struct Case {
+        const char* strName;
         double fSeconds;
-        VlcTranscode::ChainKind nChain;
-        int nAtMostLost;
+        const char* strRate;
+        double fCueTo; // negative: no subtitle track
+        int nFrames;
+        bool bBFrames = false;
     };
     const Case arrCases[] = {
-        {1.0, VlcTranscode::ChainKind::NoLookAhead, 1},
-        {2.0, VlcTranscode::ChainKind::NoLookAhead, 1},
-        {12.0, VlcTranscode::ChainKind::LookAhead, 5},
+        {"1 s, cue to 10 s", 1, "25", 10, 25},
+        {"2 s, cue to 10 s", 2, "25", 10, 50},
+        {"10 s, cue to 12 s", 10, "25", 12, 250},
+        {"1 s, cue as long", 1, "25", 1, 25},
+        {"2 s, cue as long", 2, "25", 2, 50},
+        {"10 s, cue as long", 10, "25", 10, 250},
+        {"1 s, sound, no subtitle track", 1, "25", -1, 25},
+        {"10 s at 30 fps", 10, "30", 10, 300},
+        {"4 s at 12.5 fps", 4, "12.5", 4, 50},
+        {"60 s", 60, "25", 60, 1500},
+        // The engine's movie-file reader doubles the times of the first
+        // frames of these, which then never reached the copy.
+        {"4 s with B-frames and an edit", 4, "25", 4, 100, true},
     };
     for (const Case& test : arrCases) {
-        SCOPED_TRACE(test.fSeconds);
-        ClipRecipe recipe;
-        recipe.fSeconds = test.fSeconds;
-        recipe.fSubtitleTo = std::min(test.fSeconds - 0.2, 3.5);
-        const std::string strSource = Clip("recording.mp4", recipe);
+        SCOPED_TRACE(test.strName);
+        const std::string strSource = m_dir / "in/recording.mp4";
+        fs::create_directories(m_dir / "in");
+        MakeRecording(strSource, test.fSeconds, test.strRate, test.fCueTo, test.bBFrames);
+        ASSERT_EQ(CountVideoFrames(strSource), test.nFrames);
         const std::string strOut = m_dir / "recording.ts";
         VlcTranscode transcode;
-        RunWithDeadline([&] { transcode.OverlayDVBS(strSource, strOut); }, 90s, "the transcode");
+        RunWithDeadline([&] { transcode.OverlayDVBS(strSource, strOut); }, 120s, "the transcode");
         transcode.ReleaseInstance();
         ASSERT_EQ(transcode.GetOutcome(), VlcTranscode::Outcome::EndReached) << transcode.ErrorText();
-        EXPECT_EQ(transcode.GetChain(), test.nChain);
-        const int nFrames = static_cast<int>(test.fSeconds * 25);
-        EXPECT_EQ(CountVideoFrames(strSource), nFrames);
-        EXPECT_GE(CountVideoFrames(strOut), nFrames - test.nAtMostLost);
+        EXPECT_EQ(transcode.GetSourceFrames(), test.nFrames);
+        EXPECT_EQ(CountVideoFrames(strOut), test.nFrames);
+
+        // The first and the last frame are the recording's own, above the
+        // burnt-in text; the frames next to them would differ.
+        for (const auto& [nFrame, nNeighbour] :
+             {std::pair{0, 1}, std::pair{test.nFrames - 1, test.nFrames - 2}}) {
+            SCOPED_TRACE(nFrame);
+            const GreyFrame source = GreyFrameAt(strSource, nFrame);
+            const GreyFrame neighbour = GreyFrameAt(strSource, nNeighbour);
+            const GreyFrame copy = GreyFrameAt(strOut, nFrame);
+            ASSERT_FALSE(source.arrPixels.empty());
+            ASSERT_FALSE(neighbour.arrPixels.empty());
+            ASSERT_FALSE(copy.arrPixels.empty());
+            ASSERT_GT(CountDifferent(source, neighbour, 0, 150), 100)
+                << "the picture does not tell frames apart";
+            const int nToSource = CountDifferent(copy, source, 0, 150);
+            const int nToNeighbour = CountDifferent(copy, neighbour, 0, 150);
+            EXPECT_LT(nToSource * 4, nToNeighbour)
+                << nToSource << " pixels differ from the recording's frame, " << nToNeighbour
+                << " from the next";
+        }
     }
+}
+
+TEST_F(TranscodeTest, ACopyShortOfFramesIsNotKept)
+{
+    // A recording cut short inside a video frame's data: its copy lacks
+    // frames the frame index counts. It is not kept, the line names both
+    // counts, and the destination stays as it was.
+    const std::string strMade = m_dir / "in/made.mp4";
+    const std::string strWhole = m_dir / "in/whole.mp4";
+    fs::create_directories(m_dir / "in");
+    MakeRecording(strMade, 4, "25", 4);
+    // The header first, so that what is cut is the frames' data.
+    ASSERT_EQ(RunProgram("ffmpeg",
+                         {"-hide_banner", "-loglevel", "error", "-y", "-i", strMade, "-map", "0", "-c",
+                          "copy", "-movflags", "+faststart", strWhole},
+                         {}, 60s)
+                  .status,
+              0);
+    const ProgramRun last = RunProgram("ffprobe",
+                                       {"-v", "error", "-select_streams", "v:0", "-show_entries",
+                                        "packet=pos,size", "-of", "csv=p=0", strWhole},
+                                       {}, 60s);
+    ASSERT_EQ(last.status, 0);
+    long long nPos = 0, nSize = 0;
+    std::istringstream lines(last.out);
+    for (std::string strLine; std::getline(lines, strLine);)
+        if (std::sscanf(strLine.c_str(), "%lld,%lld", &nPos, &nSize) != 2)
+            ADD_FAILURE() << strLine;
+    ASSERT_GT(nSize, 1);
+    const std::string strSource = m_dir / "in/cut.mp4";
+    std::ofstream(strSource, std::ios::binary)
+        << ReadFile(strWhole).substr(0, static_cast<std::size_t>(nPos + nSize / 2));
+
+    const std::string strOut = m_dir.File("out/x.ts", "an earlier output the user keeps");
+    const auto before = FolderState(m_dir.Path("out"));
+    EXPECT_EQ(Transcode(strSource, strOut), VlcTranscode::Outcome::Incomplete);
+    int nCopy = 0, nRecording = 0;
+    ASSERT_EQ(std::sscanf(m_strError.c_str(), "the copy holds %d of the recording's %d video frames", &nCopy,
+                          &nRecording),
+              2)
+        << m_strError;
+    EXPECT_LT(nCopy, nRecording);
+    EXPECT_EQ(FolderState(m_dir.Path("out")), before);
+}
+
+TEST_F(TranscodeTest, TheCopyIsCountedFrameForFrame)
+{
+    const std::string strSource = m_dir / "recording.mp4";
+    MakeRecording(strSource, 1, "25", 1);
+    CTranscodeFrameCheck check;
+    const std::atomic<bool> stop{false};
+    ASSERT_TRUE(check.ReadSource(strSource, stop)) << check.Error();
+    EXPECT_EQ(check.SourceFrames(), 25);
+    EXPECT_EQ(check.SourceDurationMs(), 1000);
+
+    // Copies made from the recording: whole, short of a frame, without video.
+    const auto Copy = [&](const std::string& strName, const std::vector<std::string>& arrOptions) {
+        const std::string strCopy = m_dir / strName;
+        std::vector<std::string> args = {"-hide_banner", "-loglevel", "error", "-y", "-i", strSource};
+        args.insert(args.end(), arrOptions.begin(), arrOptions.end());
+        args.insert(args.end(), {"-f", "mpegts", strCopy});
+        EXPECT_EQ(RunProgram("ffmpeg", args, {}, 60s).status, 0);
+        return strCopy;
+    };
+    const std::pair<std::string, std::string> arrCases[] = {
+        {Copy("whole.ts", {"-map", "0:v", "-map", "0:a", "-c:v", "libx264", "-preset", "ultrafast"}), ""},
+        {Copy("short.ts", {"-map", "0:v", "-c:v", "libx264", "-preset", "ultrafast", "-frames:v", "24"}),
+         "the copy holds 24 of the recording's 25 video frames"},
+        {Copy("sound.ts", {"-map", "0:a", "-c:a", "copy"}),
+         "the copy holds 0 of the recording's 25 video frames"},
+        {m_dir.File("text.ts", "no transport stream"),
+         "cannot count the video frames of the copy (Invalid data found when processing input); the "
+         "recording has 25"},
+    };
+    for (const auto& [strCopy, strExpected] : arrCases)
+        EXPECT_EQ(check.CheckCopy(strCopy, stop), strExpected) << strCopy;
+
+    // A recording without a video stream is not one whose copy can be checked.
+    EXPECT_FALSE(check.ReadSource(m_dir / "sound.ts", stop));
+    EXPECT_EQ(check.SourceFrames(), -1);
+    EXPECT_NE(check.Error().find("cannot count the video frames of the recording"), std::string::npos)
+        << check.Error();
 }
 
 TEST_F(TranscodeTest, ADestinationThatIsTheSourceIsRefusedAndTheRecordingKept)
@@ -259,35 +446,33 @@ TEST_F(TranscodeTest, AFailedRunLeavesTheDestinationFolderAsItWas)
 {
     const std::string strRecording = Clip("recording.mp4", ClipRecipe{});
     const std::string strText = m_dir.File("in/not-media.mp4", "this is not a recording\n");
+    const std::string strSoundOnly = m_dir / "in/sound-only.mp4";
+    ASSERT_EQ(RunProgram("ffmpeg",
+                         {"-hide_banner", "-loglevel", "error", "-y", "-i", strRecording, "-map", "0:a", "-c",
+                          "copy", strSoundOnly},
+                         {}, 60s)
+                  .status,
+              0);
     const std::string strFifo = m_dir / "in/fifo.mp4";
     ASSERT_EQ(::mkfifo(strFifo.c_str(), 0600), 0);
     const std::string strOut = m_dir.File("out/x.ts", "an earlier output the user keeps");
     const auto before = FolderState(m_dir.Path("out"));
 
-    struct Case {
-        std::string strSource;
-        const char* strError; // nullptr: the engine finds out
-    };
-    const Case arrCases[] = {
+    const std::pair<std::string, const char*> arrCases[] = {
         {m_dir / "in/missing.mp4", "cannot read the recording"},
         // Not regular files: the engine would wait for ever on a FIFO.
         {strFifo, "is not a regular file"},
         {"/dev/null", "is not a regular file"},
         {m_dir / "in", "is not a regular file"},
         {"file://" + strRecording, "is not a file"},
-        {strText, nullptr},
+        // Frames that cannot be counted give a copy that cannot be checked.
+        {strText, "cannot count the video frames of the recording"},
+        {strSoundOnly, "cannot count the video frames of the recording"},
     };
-    for (const Case& test : arrCases) {
-        SCOPED_TRACE(test.strSource);
-        const VlcTranscode::Outcome nOutcome = Transcode(test.strSource, strOut);
-        if (test.strError != nullptr) {
-            EXPECT_EQ(nOutcome, VlcTranscode::Outcome::Refused);
-            EXPECT_NE(m_strError.find(test.strError), std::string::npos) << m_strError;
-        } else {
-            EXPECT_TRUE(nOutcome == VlcTranscode::Outcome::EngineError ||
-                        nOutcome == VlcTranscode::Outcome::NoOutput)
-                << static_cast<int>(nOutcome);
-        }
+    for (const auto& [strSource, strError] : arrCases) {
+        SCOPED_TRACE(strSource);
+        EXPECT_EQ(Transcode(strSource, strOut), VlcTranscode::Outcome::Refused);
+        EXPECT_NE(m_strError.find(strError), std::string::npos) << m_strError;
         EXPECT_EQ(FolderState(m_dir.Path("out")), before);
     }
 }
