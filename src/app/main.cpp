@@ -4,6 +4,7 @@
 #include "app/FileTypeRegistration.h"
 #include "app/StartupArguments.h"
 #include "app/TranscodingRun.h"
+#include "app/X11Platform.h"
 #include "common/FileCreationMask.h"
 #include "common/ProgramVersion.h"
 #include "common/SettingsKeys.h"
@@ -44,6 +45,8 @@ int main(int argc, char** argv)
     if (line.bOverlay)
         return RunTranscoding(line);
 
+    // Before the toolkit starts: it reads its platform once.
+    AskForX11Platform(line.bDebug);
     // The toolkit would abort without a display: say so and end instead. The
     // start's connection is held until the toolkit has its own.
     auto pDisplay = std::make_unique<CDisplayConnection>();
