@@ -5,6 +5,7 @@
 #include "gui/Pictures.h"
 #include "player/CClockPane.h"
 #include "player/CControlOutLook.h"
+#include "player/CKeyboardShortcutsDlg.h"
 #include "player/CMFCRibbonBarQuiet.h"
 #include "player/CNoCloseCaptionBar.h"
 #include "player/COutlookBar.h"
@@ -138,6 +139,12 @@ void CMainFrame::BuildRibbon()
     pOpen->setIcon(StripPicture(IDB_RIBBON_FILE_SMALL, 0, kSmallPicture, QColor(255, 0, 255)));
     addAction(pOpen);
     pFileMenu->addAction(pOpen);
+    QAction* pKeys = AddCommand(ID_KEYBOARD_SHORTCUTS, QStringLiteral("&Keyboard Shortcuts"));
+    pKeys->setShortcut(QKeySequence(Qt::Key_F1));
+    pKeys->setShortcutContext(Qt::ApplicationShortcut);
+    connect(pKeys, &QAction::triggered, this, [this] { CKeyboardShortcutsDlg(this).exec(); });
+    addAction(pKeys);
+    pFileMenu->addAction(pKeys);
     pFileMenu->addSeparator();
     QAction* pExit = AddCommand(ID_APP_EXIT, QStringLiteral("E&xit"));
     pExit->setIcon(StripPicture(IDB_RIBBON_FILE_SMALL, 15, kSmallPicture, QColor(255, 0, 255)));

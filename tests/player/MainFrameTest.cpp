@@ -12,6 +12,7 @@
 #include "player/CCameraTile.h"
 #include "player/CControlOutLook.h"
 #include "player/CElidedLabel.h"
+#include "player/CKeyboardShortcutsDlg.h"
 #include "player/CMFCRibbonBarQuiet.h"
 #include "player/CNoCloseCaptionBar.h"
 #include "player/COutlookBar.h"
@@ -25,8 +26,13 @@
 #include <QFileDialog>
 #include <QLabel>
 #include <QSettings>
+#include <QShortcut>
 #include <QStatusBar>
+#include <QTimer>
 #include <QToolButton>
+#include <QTreeWidget>
+
+#include <set>
 
 using namespace qvvtest;
 
@@ -72,6 +78,44 @@ TEST_F(MainFrameTest, AFreshWindowShowsItsBarsWithTheirTexts)
     EXPECT_EQ(m_pFrame->CommandAction(ID_VIEW_CAPTION_BAR)->statusTip(),
               QStringLiteral("Show or hide the caption bar"));
     EXPECT_EQ(m_pFrame->CommandAction(ID_VIEW_STATUS_BAR)->toolTip(), QStringLiteral("Toggle Status Bar"));
+}
+
+TEST_F(MainFrameTest, F1ListsEveryKeyTheWindowBindsAndNoOther)
+{
+    std::set<QString> arrBound;
+    for (const QShortcut* pShortcut : m_pFrame->findChildren<QShortcut*>())
+        arrBound.insert(pShortcut->key().toString());
+    for (const QAction* pAction : m_pFrame->findChildren<QAction*>())
+        for (const QKeySequence& key : pAction->shortcuts())
+            arrBound.insert(key.toString());
+    std::set<QString> arrListed;
+    for (const CKeyboardShortcutsDlg::Group& group : CKeyboardShortcutsDlg::Groups())
+        for (const CKeyboardShortcutsDlg::Shortcut& shortcut : group.arrShortcuts)
+            for (const QKeySequence& key : shortcut.arrKeys)
+                arrListed.insert(key.toString());
+    EXPECT_EQ(arrListed, arrBound);
+
+    QAction* pKeys = m_pFrame->CommandAction(ID_KEYBOARD_SHORTCUTS);
+    ASSERT_NE(pKeys, nullptr);
+    EXPECT_EQ(pKeys->shortcut(), QKeySequence(Qt::Key_F1));
+    QString strTitle;
+    int nRows = 0;
+    QTimer::singleShot(0, [&] {
+        auto* pDialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        if (pDialog == nullptr)
+            return;
+        strTitle = pDialog->windowTitle();
+        if (const auto* pList = pDialog->findChild<QTreeWidget*>())
+            nRows = pList->topLevelItemCount();
+        pDialog->reject();
+    });
+    pKeys->trigger();
+    EXPECT_EQ(strTitle, QStringLiteral("Keyboard Shortcuts"));
+    // A heading per group and a row per shortcut.
+    std::size_t nExpected = 0;
+    for (const CKeyboardShortcutsDlg::Group& group : CKeyboardShortcutsDlg::Groups())
+        nExpected += 1 + group.arrShortcuts.size();
+    EXPECT_EQ(static_cast<std::size_t>(nRows), nExpected);
 }
 
 TEST_F(MainFrameTest, TheNavigationButtonHidesTheBarAndShowsItAgain)
