@@ -202,6 +202,8 @@ void CMainFrame::BuildStatusBar()
     m_pTimePane->setMinimumWidth(m_pTimePane->fontMetrics().horizontalAdvance(kTimeWidthText) + 12);
     m_pTimePane->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     m_pTimePane->setTextFormat(Qt::PlainText);
+    m_pTimePane->setToolTip(QStringLiteral("The media time of the picture on screen and its frame number; "
+                                           "frames count from 1 (the first frame is frame 1)"));
     m_pClockPane = new CClockPane(pBar);
     pBar->addPermanentWidget(m_pClockPane);
     pBar->addPermanentWidget(m_pTimePane);

@@ -78,6 +78,11 @@ TEST_F(MainFrameTest, AFreshWindowShowsItsBarsWithTheirTexts)
     EXPECT_EQ(m_pFrame->CommandAction(ID_VIEW_CAPTION_BAR)->statusTip(),
               QStringLiteral("Show or hide the caption bar"));
     EXPECT_EQ(m_pFrame->CommandAction(ID_VIEW_STATUS_BAR)->toolTip(), QStringLiteral("Toggle Status Bar"));
+    // Where the frame number shows, it says how frames are counted.
+    bool bCounted = false;
+    for (const QLabel* pPane : m_pFrame->statusBar()->findChildren<QLabel*>())
+        bCounted = bCounted || pPane->toolTip().contains(QStringLiteral("frames count from 1"));
+    EXPECT_TRUE(bCounted);
 }
 
 TEST_F(MainFrameTest, F1ListsEveryKeyTheWindowBindsAndNoOther)
