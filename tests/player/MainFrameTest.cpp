@@ -151,6 +151,14 @@ TEST_F(MainFrameTest, TheCaptionBarCommandTogglesTheBarAndTheButtonKeepsItsState
     EXPECT_TRUE(m_pFrame->CaptionBar().isVisible());
     EXPECT_TRUE(pCaption->isChecked());
     EXPECT_TRUE(m_pFrame->CaptionBar().Button()->isEnabled());
+    EXPECT_TRUE(m_pFrame->CaptionBar().Button()->isVisible());
+
+    // Without an audit log the button has no label: it is not shown at all.
+    m_pFrame->EnableAuditLogButton(false);
+    EXPECT_FALSE(m_pFrame->CaptionBar().Button()->isVisible());
+    m_pFrame->EnableAuditLogButton(true);
+    EXPECT_TRUE(m_pFrame->CaptionBar().Button()->isVisible());
+    EXPECT_EQ(m_pFrame->CaptionBar().Button()->text(), QStringLiteral("View Audit Log"));
 
     QAction* pStatus = m_pFrame->CommandAction(ID_VIEW_STATUS_BAR);
     pStatus->trigger();
