@@ -245,6 +245,8 @@ CMainFrame* CQVVApp::CreateWindows(std::vector<std::string> arrEngineArguments)
     connect(&document, &CQVVPlayerDoc::TitleChanged, &frame, &CMainFrame::ShowDocumentTitle);
     connect(&document, &CQVVPlayerDoc::StateTextChanged, &frame, statePane);
     connect(&document, &CQVVPlayerDoc::TimeTextChanged, &frame, timePane);
+    connect(&frame, &CMainFrame::PathDropped, &document,
+            [&document](const QString& strPath) { document.OpenDroppedPath(strPath.toStdString()); });
     connect(&document, &CQVVPlayerDoc::PackageFolderChosen, &frame,
             [this, &frame](const std::string& strFolder) {
                 OpenPackageFolder(strFolder);

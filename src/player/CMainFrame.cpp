@@ -17,6 +17,9 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QMimeData>
 #include <QCloseEvent>
 #include <QLabel>
 #include <QMenu>
@@ -61,6 +64,9 @@ CMainFrame::CMainFrame(CQVVPlayerView* pView, CPlayListWnd* pPlayListPage, CThum
     : m_playListPage(pPlayListPage), m_snapshotPage(pSnapshotPage), m_pView(pView)
 {
     setWindowTitle(kApplicationTitle);
+    // A package folder, a .qvplayer file or a video dropped on the window
+    // opens as File Open opens it.
+    setAcceptDrops(true);
     setWindowIcon(QIcon(PicturePath(IDR_MAINFRAME)));
     setMinimumSize(800, 600);
     setDockOptions(QMainWindow::AnimatedDocks);
@@ -272,6 +278,34 @@ void CMainFrame::showEvent(QShowEvent* pEvent)
         m_bSizedNavigation = true;
         resizeDocks({m_navigationBar}, {kNavigationWidth}, Qt::Horizontal);
     }
+}
+
+namespace {
+
+// The one local path a drop carries; empty for anything else (several
+// items, a link to a web page, text).
+QString DroppedPath(const QMimeData* pData)
+{
+    if (pData == nullptr || !pData->hasUrls() || pData->urls().size() != 1 || !pData->urls().first().isLocalFile())
+        return {};
+    return pData->urls().first().toLocalFile();
+}
+
+} // namespace
+
+void CMainFrame::dragEnterEvent(QDragEnterEvent* pEvent)
+{
+    if (!DroppedPath(pEvent->mimeData()).isEmpty())
+        pEvent->acceptProposedAction();
+}
+
+void CMainFrame::dropEvent(QDropEvent* pEvent)
+{
+    const QString strPath = DroppedPath(pEvent->mimeData());
+    if (strPath.isEmpty())
+        return;
+    pEvent->acceptProposedAction();
+    emit PathDropped(strPath);
 }
 
 void CMainFrame::ToggleNavigationBar()

@@ -25,12 +25,14 @@
 #include <QContextMenuEvent>
 #include <QFileDialog>
 #include <QLabel>
+#include <QMimeData>
 #include <QSettings>
 #include <QShortcut>
 #include <QStatusBar>
 #include <QTimer>
 #include <QToolButton>
 #include <QTreeWidget>
+#include <QUrl>
 
 #include <set>
 
@@ -301,6 +303,57 @@ TEST_F(MainFrameTest, FileOpenOpensAPackageOnlyForTheExactExtension)
 
     Doc().SetTitleFromPath("");
     EXPECT_EQ(Doc().GetTitle(), QStringLiteral("No Selection Made."));
+}
+
+TEST_F(MainFrameTest, AFolderOrFileDroppedOnTheWindowOpensAsFileOpenOpensIt)
+{
+    MakePackage(m_folder, "dropped", {"BWC07", "BWC08", "BWC09"});
+    const auto drop = [this](const QList<QUrl>& arrUrls) {
+        QMimeData data;
+        data.setUrls(arrUrls);
+        QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(m_pFrame, &enter);
+        if (!enter.isAccepted())
+            return false;
+        QDropEvent dropped(QPointF(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(m_pFrame, &dropped);
+        return dropped.isAccepted();
+    };
+
+    // Two items, or a web address: refused, nothing changes.
+    EXPECT_FALSE(drop({QUrl::fromLocalFile(QString::fromStdString(m_folder.Path("dropped"))),
+                       QUrl::fromLocalFile(QString::fromStdString(m_folder.Path("pkg")))}));
+    EXPECT_FALSE(drop({QUrl(QStringLiteral("https://example.org/clip.mp4"))}));
+    EXPECT_EQ(m_app.m_arrFolders.GetSize(), 2);
+
+    // A package folder: it becomes the package and the tree shows its events.
+    ASSERT_TRUE(drop({QUrl::fromLocalFile(QString::fromStdString(m_folder.Path("dropped")))}));
+    EXPECT_EQ(m_app.m_strBaseFolder, m_folder.Path("dropped"));
+    QCoreApplication::sendPostedEvents(m_pFrame, WM_REFRESH_LIBRARY);
+    EXPECT_EQ(Tree().topLevelItemCount(), 3);
+
+    // A video: played as File Open plays it.
+    const std::string strClip = m_folder.File("clips/dropped clip.mp4");
+    ASSERT_TRUE(drop({QUrl::fromLocalFile(QString::fromStdString(strClip))}));
+    EXPECT_EQ(Doc().GetVideoPath(), strClip);
+}
+
+TEST_F(MainFrameTest, WithoutAPackageTheTreeSaysHowToOpenOne)
+{
+    m_app.m_strBaseFolder = m_folder.Folder("nothing here");
+    m_app.LoadVideoLibrary();
+    Tree().Populate();
+    m_pFrame->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(m_pFrame));
+    ASSERT_EQ(Tree().topLevelItemCount(), 0);
+    // The text is drawn where the videos would be.
+    EXPECT_TRUE(CPlayListTreeCtrl::EmptyText().contains(QStringLiteral("Ctrl+O")));
+    const QImage empty = Tree().viewport()->grab().toImage();
+    int nDark = 0;
+    for (int y = 0; y < empty.height(); ++y)
+        for (int x = 0; x < empty.width(); ++x)
+            nDark += qGray(empty.pixel(x, y)) < 96 ? 1 : 0;
+    EXPECT_GT(nDark, 50) << "no text drawn in the empty tree";
 }
 
 TEST_F(MainFrameTest, TheVideosPageShowsItsHint)
