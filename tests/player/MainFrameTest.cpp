@@ -346,14 +346,20 @@ TEST_F(MainFrameTest, WithoutAPackageTheTreeSaysHowToOpenOne)
     m_pFrame->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(m_pFrame));
     ASSERT_EQ(Tree().topLevelItemCount(), 0);
-    // The text is drawn where the videos would be.
+    // The text is drawn where the videos would be, and goes with the first
+    // item: below the first row, the two pictures differ.
     EXPECT_TRUE(CPlayListTreeCtrl::EmptyText().contains(QStringLiteral("Ctrl+O")));
     const QImage empty = Tree().viewport()->grab().toImage();
-    int nDark = 0;
-    for (int y = 0; y < empty.height(); ++y)
+    auto* pItem = new QTreeWidgetItem(QStringList{QStringLiteral("x")});
+    Tree().addTopLevelItem(pItem);
+    const QImage filled = Tree().viewport()->grab().toImage();
+    delete pItem;
+    ASSERT_EQ(empty.size(), filled.size());
+    int nChanged = 0;
+    for (int y = 30; y < empty.height(); ++y)
         for (int x = 0; x < empty.width(); ++x)
-            nDark += qGray(empty.pixel(x, y)) < 96 ? 1 : 0;
-    EXPECT_GT(nDark, 50) << "no text drawn in the empty tree";
+            nChanged += empty.pixel(x, y) != filled.pixel(x, y) ? 1 : 0;
+    EXPECT_GT(nChanged, 100) << "no text drawn in the empty tree";
 }
 
 TEST_F(MainFrameTest, TheVideosPageShowsItsHint)
