@@ -275,6 +275,32 @@ TEST(PlayerStart, OnAWaylandSessionTheWindowsAreOnTheXDisplayWhereTheEngineDraws
     EXPECT_EQ(strOutput.find("does not support setting window opacity"), std::string::npos) << strOutput;
 }
 
+TEST(PlayerStart, ASecondStartWithAnotherPackageIsAskedAboutInTheRunningWindow)
+{
+    if (std::getenv("DISPLAY") == nullptr)
+        GTEST_SKIP() << "no display";
+    const TempFolder folder("qvvhandover");
+    BackgroundProgram first({kPlayer, folder.Folder("first package")});
+    ASSERT_TRUE(first.Started());
+    const std::string strTitle = "No Selection Made. - Quorvin Video Player";
+    auto deadline = std::chrono::steady_clock::now() + 60s;
+    while (!WindowIsShown(strTitle) && first.Running() && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(200ms);
+    ASSERT_TRUE(WindowIsShown(strTitle)) << first.Ending();
+
+    // The second start hands its package over, is answered and ends well;
+    // the running window asks whether to open it.
+    BackgroundProgram second({kPlayer, folder.Folder("second package")});
+    EXPECT_EQ(second.WaitForEnd(30s), 0) << second.Ending();
+    deadline = std::chrono::steady_clock::now() + 30s;
+    while (!WindowIsShown("Open Package") && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(200ms);
+    EXPECT_TRUE(WindowIsShown("Open Package"));
+    EXPECT_TRUE(first.Running());
+    first.Signal(SIGTERM);
+    EXPECT_EQ(first.WaitForEnd(30s), 0) << first.Ending();
+}
+
 TEST(PlayerStart, OfTwoStartsAtTheSameMomentExactlyOneServes)
 {
     if (std::getenv("DISPLAY") == nullptr)
