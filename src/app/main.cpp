@@ -9,6 +9,7 @@
 #include "common/ProgramVersion.h"
 #include "common/SettingsKeys.h"
 #include "engine/EngineEnvironment.h"
+#include "engine/SoundSystemMessages.h"
 #include "engine/StartupTimeline.h"
 #include "gui/DialogFace.h"
 
@@ -36,6 +37,8 @@ int main(int argc, char** argv)
     }
 
     const CommandLine line = ReadStartupArguments(arrArguments);
+    // Before the engine's first sound output, in both kinds of run.
+    QuietSoundSystemMessages(line.bDebug);
     // The registration runs headless (installers run it without a display)
     // and shows no window.
     if (line.bInstall)

@@ -301,6 +301,39 @@ TEST(PlayerStart, ASecondStartWithAnotherPackageIsAskedAboutInTheRunningWindow)
     EXPECT_EQ(first.WaitForEnd(30s), 0) << first.Ending();
 }
 
+TEST(PlayerStart, APlayedVideoWithoutASoundDeviceWritesNothingToStandardError)
+{
+    if (std::getenv("DISPLAY") == nullptr)
+        GTEST_SKIP() << "no display";
+    const TempFolder folder("qvvquiet");
+    const std::string strVideo = folder.Path("with sound.mp4");
+    const ProgramRun made = RunProgram(
+        "ffmpeg", {"-v", "error", "-f", "lavfi", "-i", "testsrc=size=320x240:rate=25:duration=3", "-f", "lavfi", "-i",
+                   "sine=frequency=440:duration=3", "-c:v", "libx264", "-c:a", "aac", "-shortest", strVideo});
+    ASSERT_EQ(made.status, 0) << made.err;
+    // The sound system's default device is a card that no machine has, so
+    // every attempt to open it fails, with or without a real card here.
+    const std::string strHome = folder.Folder("home");
+    std::ofstream(strHome + "/.asoundrc") << "pcm.!default {\n    type hw\n    card 97\n}\n";
+
+    const std::string strErr = folder.Path("player.err");
+    BackgroundProgram player({kPlayer, strVideo}, {{{"HOME", strHome}}, {}}, strErr);
+    // The title names the video (between isolation marks) once it plays.
+    const auto playing = [] {
+        const ProgramRun tree = RunProgram("xwininfo", {"-root", "-tree"}, {}, 10s);
+        return tree.out.find("with sound") != std::string::npos;
+    };
+    const auto deadline = std::chrono::steady_clock::now() + 60s;
+    while (!playing() && player.Running() && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(200ms);
+    ASSERT_TRUE(playing()) << player.Ending() << "\n" << ReadText(strErr);
+    // Long enough for the engine to open (and fail to open) its sound output.
+    std::this_thread::sleep_for(3s);
+    player.Signal(SIGTERM);
+    EXPECT_EQ(player.WaitForEnd(30s), 0) << player.Ending();
+    EXPECT_EQ(ReadText(strErr), "");
+}
+
 TEST(PlayerStart, OfTwoStartsAtTheSameMomentExactlyOneServes)
 {
     if (std::getenv("DISPLAY") == nullptr)
