@@ -27,6 +27,8 @@
 #include "snapshots/SnapshotFolder.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QDialog>
 #include <QGuiApplication>
 #include <QMessageBox>
 #include <QScreen>
@@ -475,8 +477,15 @@ void CQVVApp::OnLaterStart(const QString& strPath)
         return;
     const std::string strOpen = strPath.toStdString();
     std::error_code error;
-    const bool bPackage = std::filesystem::is_directory(strOpen, error) ||
-                          std::filesystem::path(strOpen).extension() == ".qvplayer";
+    const bool bFolder = std::filesystem::is_directory(strOpen, error);
+    const bool bPackage = bFolder || std::filesystem::path(strOpen).extension() == ".qvplayer";
+    if (bPackage) {
+        // The package already open: coming to the front is all it asks.
+        const std::filesystem::path folder = bFolder ? std::filesystem::path(strOpen)
+                                                     : std::filesystem::path(strOpen).parent_path();
+        if (std::filesystem::equivalent(folder, m_strBaseFolder, error))
+            return;
+    }
     if (!bPackage) {
         // A video plays at once, as it would have in a start of its own.
         m_pDocument->OpenChosenPath(strOpen);
@@ -541,6 +550,15 @@ void CQVVApp::OnTerminationSignal()
 {
     char buffer[16];
     while (::read(g_arrSignalPipe[0], buffer, sizeof buffer) > 0) {
+    }
+    // A question or dialog still open would keep the run in its own loop.
+    while (QWidget* pModal = QApplication::activeModalWidget()) {
+        if (auto* pDialog = qobject_cast<QDialog*>(pModal))
+            pDialog->reject();
+        else if (!pModal->close())
+            break;
+        if (QApplication::activeModalWidget() == pModal)
+            break;
     }
     if (m_pMainFrame)
         m_pMainFrame->close();

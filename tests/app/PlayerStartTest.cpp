@@ -293,12 +293,17 @@ TEST(PlayerStart, ASecondStartWithAnotherPackageIsAskedAboutInTheRunningWindow)
     BackgroundProgram second({kPlayer, folder.Folder("second package")});
     EXPECT_EQ(second.WaitForEnd(30s), 0) << second.Ending();
     deadline = std::chrono::steady_clock::now() + 30s;
-    while (!WindowIsShown("Open Package") && std::chrono::steady_clock::now() < deadline)
+    // The toolkit adds the program's name to a dialog's title.
+    const auto asked = [] {
+        return RunProgram("xwininfo", {"-root", "-tree"}, {}, 10s).out.find("\"Open Package") != std::string::npos;
+    };
+    while (!asked() && std::chrono::steady_clock::now() < deadline)
         std::this_thread::sleep_for(200ms);
-    EXPECT_TRUE(WindowIsShown("Open Package"));
+    EXPECT_TRUE(asked());
     EXPECT_TRUE(first.Running());
+    // Ended with the question open, the run still ends at once and cleanly.
     first.Signal(SIGTERM);
-    EXPECT_EQ(first.WaitForEnd(30s), 0) << first.Ending();
+    EXPECT_EQ(first.WaitForEnd(5s), 0) << first.Ending();
 }
 
 TEST(PlayerStart, APlayedVideoWithoutASoundDeviceWritesNothingToStandardError)
