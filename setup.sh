@@ -19,7 +19,8 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   ffmpeg xvfb xauth x11-utils desktop-file-utils poppler-utils
   fonts-liberation2 fonts-dejavu-core tzdata
-  dpkg-dev appstream mandoc
+  dpkg-dev appstream mandoc lintian
+  weston qt6-wayland
 )
 
 missing=()

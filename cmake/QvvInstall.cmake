@@ -12,6 +12,9 @@
 set(QVV_PROGRAM_DIR lib/qvv-player)
 set(QVV_DATA ${CMAKE_SOURCE_DIR}/data)
 
+# `cmake --install --strip` and the Debian package strip the programs as
+# Debian's own packages are stripped.
+set(CMAKE_STRIP ${CMAKE_SOURCE_DIR}/cmake/strip-as-debian.sh)
 install(TARGETS qvvplayer qvvinspect RUNTIME DESTINATION ${QVV_PROGRAM_DIR})
 
 install(FILES ${QVV_DATA}/Quorvin-qvplayer.xml DESTINATION share/mime/packages)

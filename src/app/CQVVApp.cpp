@@ -27,6 +27,8 @@
 #include "snapshots/SnapshotFolder.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QDialog>
 #include <QGuiApplication>
 #include <QMessageBox>
 #include <QPointer>
@@ -38,6 +40,7 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <system_error>
@@ -111,8 +114,15 @@ bool CQVVApp::InitInstance(const CommandLine& line, const std::vector<std::strin
     m_bDebug = line.bDebug;
 
     m_pInstance = std::make_unique<CSingleInstance>(QString::fromLatin1(kInstanceKey));
-    if (!m_pInstance->Claim()) {
-        m_nExitCode = 0;
+    if (!m_pInstance->Claim(QString::fromStdString(RequestedPath(line)))) {
+        // The running instance opens what this start was asked to; this one
+        // ends well only when that one took the request.
+        if (m_pInstance->WasAnswered()) {
+            m_nExitCode = 0;
+        } else {
+            std::fputs("qvvplayer: another instance of the player runs but did not answer\n", stderr);
+            m_nExitCode = kExitFailure;
+        }
         return false;
     }
     WatchTerminationSignals();
@@ -163,18 +173,10 @@ bool CQVVApp::InitInstance(const CommandLine& line, const std::vector<std::strin
     });
     m_pMainFrame->showMaximized();
     NoteStartupStep("main window shown");
-    // Requests that came while there was no window to raise are dropped; from
-    // now on a second start brings this window to the front.
-    m_pInstance->DropWaitingRequests();
-    m_pInstance->SetRaiseHandler([this] {
-        if (!m_pMainFrame)
-            return;
-        if (m_pMainFrame->isMinimized())
-            m_pMainFrame->setWindowState(m_pMainFrame->windowState() & ~Qt::WindowMinimized);
-        m_pMainFrame->show();
-        m_pMainFrame->raise();
-        m_pMainFrame->activateWindow();
-    });
+    // From now on a later start brings this window to the front and hands
+    // over what it was asked to open; those that came during the start are
+    // taken now.
+    m_pInstance->SetRequestHandler([this](const QString& strPath) { OnLaterStart(strPath); });
     // The file named on the command line is opened before the splash fades
     // out: the engine starts it behind the fading splash instead of after it.
     if (!m_strStartMedia.empty())
@@ -258,6 +260,8 @@ CMainFrame* CQVVApp::CreateWindows(std::vector<std::string> arrEngineArguments)
     connect(&document, &CQVVPlayerDoc::TitleChanged, &frame, &CMainFrame::ShowDocumentTitle);
     connect(&document, &CQVVPlayerDoc::StateTextChanged, &frame, statePane);
     connect(&document, &CQVVPlayerDoc::TimeTextChanged, &frame, timePane);
+    connect(&frame, &CMainFrame::PathDropped, &document,
+            [&document](const QString& strPath) { document.OpenDroppedPath(strPath.toStdString()); });
     connect(&document, &CQVVPlayerDoc::PackageFolderChosen, &frame,
             [this, &frame](const std::string& strFolder) {
                 OpenPackageFolder(strFolder);
@@ -486,6 +490,58 @@ bool CQVVApp::CheckPluginsFolder(const std::string& strProgramFolder)
     return false;
 }
 
+std::string CQVVApp::RequestedPath(const CommandLine& line)
+{
+    std::string strPath;
+    if (line.bPackageArgument)
+        strPath = line.strPackagePath;
+    else if (line.arrOperands.size() == 1)
+        strPath = line.arrOperands.front();
+    if (strPath.empty())
+        return {};
+    std::error_code error;
+    const std::filesystem::path absolute = std::filesystem::absolute(strPath, error);
+    return error ? std::string() : absolute.lexically_normal().string();
+}
+
+void CQVVApp::OnLaterStart(const QString& strPath)
+{
+    if (!m_pMainFrame || !m_pDocument)
+        return;
+    if (m_pMainFrame->isMinimized())
+        m_pMainFrame->setWindowState(m_pMainFrame->windowState() & ~Qt::WindowMinimized);
+    m_pMainFrame->show();
+    m_pMainFrame->raise();
+    m_pMainFrame->activateWindow();
+    if (strPath.isEmpty())
+        return;
+    const std::string strOpen = strPath.toStdString();
+    std::error_code error;
+    const bool bFolder = std::filesystem::is_directory(strOpen, error);
+    const bool bPackage = bFolder || std::filesystem::path(strOpen).extension() == ".qvplayer";
+    if (bPackage) {
+        // The package already open: coming to the front is all it asks.
+        const std::filesystem::path folder = bFolder ? std::filesystem::path(strOpen)
+                                                     : std::filesystem::path(strOpen).parent_path();
+        if (std::filesystem::equivalent(folder, m_strBaseFolder, error))
+            return;
+    }
+    if (!bPackage) {
+        // A video plays at once, as it would have in a start of its own.
+        m_pDocument->OpenChosenPath(strOpen);
+        return;
+    }
+    // Another package replaces the library the reviewer is working in:
+    // asked first.
+    QMessageBox question(QMessageBox::Question, QStringLiteral("Open Package"),
+                         QStringLiteral("Open %1?").arg(strPath), QMessageBox::Yes | QMessageBox::No,
+                         m_pMainFrame.data());
+    question.setTextFormat(Qt::PlainText);
+    question.setDefaultButton(QMessageBox::Yes);
+    if (question.exec() == QMessageBox::Yes && m_pDocument)
+        m_pDocument->OpenDroppedPath(strOpen);
+}
+
 void CQVVApp::ReadPackageArgument(const CommandLine& line)
 {
     if (line.bPackageArgument) {
@@ -534,6 +590,15 @@ void CQVVApp::OnTerminationSignal()
 {
     char buffer[16];
     while (::read(g_arrSignalPipe[0], buffer, sizeof buffer) > 0) {
+    }
+    // A question or dialog still open would keep the run in its own loop.
+    while (QWidget* pModal = QApplication::activeModalWidget()) {
+        if (auto* pDialog = qobject_cast<QDialog*>(pModal))
+            pDialog->reject();
+        else if (!pModal->close())
+            break;
+        if (QApplication::activeModalWidget() == pModal)
+            break;
     }
     if (m_pMainFrame)
         m_pMainFrame->close();

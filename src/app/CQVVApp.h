@@ -89,6 +89,12 @@ class CQVVApp : public QObject {
     QStringList EvidenceFolders() const;
     bool CheckPluginsFolder(const std::string& strProgramFolder);
     void ReadPackageArgument(const CommandLine& line);
+    // The absolute path a start was asked to open (a package marker, a
+    // folder or a video); empty when none.
+    static std::string RequestedPath(const CommandLine& line);
+    // A later start of this user: come to the front, and open what it hands
+    // over (a package after asking, a video at once).
+    void OnLaterStart(const QString& strPath);
     void ShowSplashText(const char* strText);
     void ReportReadyWhenFilled();
     void WatchTerminationSignals();

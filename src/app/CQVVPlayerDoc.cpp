@@ -91,6 +91,16 @@ void CQVVPlayerDoc::OpenChosenPath(const std::string& strPath)
     OpenMediaFile(strPath);
 }
 
+void CQVVPlayerDoc::OpenDroppedPath(const std::string& strPath)
+{
+    std::error_code error;
+    if (std::filesystem::is_directory(strPath, error)) {
+        emit PackageFolderChosen(strPath);
+        return;
+    }
+    OpenChosenPath(strPath);
+}
+
 void CQVVPlayerDoc::OpenMediaFile(const std::string& strPath)
 {
     m_item = CPlayItem::FromFile(strPath);

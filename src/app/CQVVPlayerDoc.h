@@ -37,6 +37,9 @@ class CQVVPlayerDoc : public QObject {
     // ".qvplayer" in exactly that case opens its folder as the package;
     // anything else is played as a media file.
     void OpenChosenPath(const std::string& strPath);
+    // A path dropped on the window: a folder is opened as the package, a
+    // file as File Open opens it.
+    void OpenDroppedPath(const std::string& strPath);
     // Plays a media file, with the microphone names of its own folder.
     void OpenMediaFile(const std::string& strPath);
     void SetTitleFromPath(const std::string& strPath);

@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <memory>
 
 namespace {
 
@@ -21,7 +22,14 @@ constexpr int kConnectTimeoutMs = 1000;
 // lock: that one may still be between taking the lock and listening.
 constexpr int kReachInstanceMs = 5000;
 constexpr int kRetryPauseMs = 50;
+// How long a later start waits for the first to answer: the first answers
+// from its event loop, which runs once its window is up.
+constexpr int kAnswerMs = 30000;
+// A request is one line: "raise", or "open " and the path, percent-encoded.
 const QByteArray kRaiseRequest = "raise\n";
+const QByteArray kOpenRequest = "open ";
+const QByteArray kAnswer = "ok\n";
+constexpr qsizetype kLongestRequest = 64 * 1024;
 
 // A folder that is this user's own, not a link, and closed to everyone else.
 bool IsPrivateFolder(const QByteArray& path)
@@ -78,7 +86,7 @@ CSingleInstance::~CSingleInstance()
         m_pLock->unlock();
 }
 
-bool CSingleInstance::Claim()
+bool CSingleInstance::Claim(const QString& strOpenPath)
 {
     if (!m_pLock) {
         // No safe place for the socket: run, unguarded.
@@ -90,7 +98,7 @@ bool CSingleInstance::Claim()
             return true;
         }
         // Another instance holds the lock: it serves, or is about to.
-        AskRunningInstance();
+        m_bAnswered = AskRunningInstance(strOpenPath);
         return false;
     }
     // This instance holds the lock: a socket left there is from an instance
@@ -106,8 +114,11 @@ bool CSingleInstance::Claim()
     return true;
 }
 
-bool CSingleInstance::AskRunningInstance()
+bool CSingleInstance::AskRunningInstance(const QString& strOpenPath)
 {
+    const QByteArray request =
+        strOpenPath.isEmpty() ? kRaiseRequest
+                              : kOpenRequest + QFile::encodeName(strOpenPath).toPercentEncoding() + '\n';
     QElapsedTimer timer;
     timer.start();
     do {
@@ -116,38 +127,74 @@ bool CSingleInstance::AskRunningInstance()
         if (socket.waitForConnected(kConnectTimeoutMs)) {
             if (!PeerIsThisUser(socket))
                 return false;
-            socket.write(kRaiseRequest);
+            socket.write(request);
             socket.waitForBytesWritten(kConnectTimeoutMs);
-            socket.disconnectFromServer();
-            return true;
+            QByteArray answer;
+            QElapsedTimer waiting;
+            waiting.start();
+            while (!answer.contains('\n') && waiting.elapsed() < kAnswerMs &&
+                   socket.state() == QLocalSocket::ConnectedState) {
+                if (socket.waitForReadyRead(kRetryPauseMs))
+                    answer += socket.read(kAnswer.size() - answer.size());
+            }
+            answer += socket.readAll();
+            return answer.startsWith(kAnswer);
         }
         QThread::msleep(kRetryPauseMs);
     } while (timer.elapsed() < kReachInstanceMs);
     return false;
 }
 
-void CSingleInstance::DropWaitingRequests()
+void CSingleInstance::SetRequestHandler(RequestHandler handle)
 {
-    if (!m_pServer)
-        return;
-    bool bTimedOut = false;
-    while (m_pServer->waitForNewConnection(0, &bTimedOut) && !bTimedOut) {
-        while (QLocalSocket* pSocket = m_pServer->nextPendingConnection())
-            pSocket->deleteLater();
-    }
-    while (QLocalSocket* pSocket = m_pServer->nextPendingConnection())
-        pSocket->deleteLater();
+    m_handle = std::move(handle);
+    std::vector<QString> arrWaiting;
+    arrWaiting.swap(m_arrWaiting);
+    for (const QString& strPath : arrWaiting)
+        Deliver(strPath);
+}
+
+void CSingleInstance::Deliver(const QString& strOpenPath)
+{
+    if (m_handle)
+        m_handle(strOpenPath);
+    else
+        m_arrWaiting.push_back(strOpenPath);
 }
 
 void CSingleInstance::OnNewConnection()
 {
     while (QLocalSocket* pSocket = m_pServer->nextPendingConnection()) {
-        // The request carries nothing but its arrival; any bytes are read
-        // and dropped so the other side never blocks.
-        connect(pSocket, &QLocalSocket::readyRead, pSocket, [pSocket] { pSocket->readAll(); });
         connect(pSocket, &QLocalSocket::disconnected, pSocket, &QObject::deleteLater);
-        // Only this user's own processes may raise the window.
-        if (m_raise && PeerIsThisUser(*pSocket))
-            m_raise();
+        // Only this user's own processes may hand over a request.
+        if (!PeerIsThisUser(*pSocket)) {
+            pSocket->abort();
+            continue;
+        }
+        auto pLine = std::make_shared<QByteArray>();
+        connect(pSocket, &QLocalSocket::readyRead, this, [this, pSocket, pLine] {
+            *pLine += pSocket->readAll();
+            const qsizetype nEnd = pLine->indexOf('\n');
+            if (nEnd < 0) {
+                if (pLine->size() > kLongestRequest)
+                    pSocket->abort();
+                return;
+            }
+            const QByteArray line = pLine->left(nEnd + 1);
+            pLine->clear();
+            QString strPath;
+            if (line.startsWith(kOpenRequest))
+                strPath = QFile::decodeName(QByteArray::fromPercentEncoding(line.mid(kOpenRequest.size()).chopped(1)));
+            else if (line != kRaiseRequest) {
+                pSocket->abort();
+                return;
+            }
+            // Answered at once: the later start ends as soon as the request
+            // is taken, whatever the reviewer then answers here.
+            pSocket->write(kAnswer);
+            pSocket->flush();
+            pSocket->disconnectFromServer();
+            Deliver(strPath);
+        });
     }
 }

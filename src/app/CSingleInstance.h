@@ -5,15 +5,17 @@
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 class QLocalServer;
 class QLockFile;
 
 // One interactive instance per user. The instance that holds the lock file
 // serves a local socket beside it; a later start finds the lock held,
-// connects, asks the first to bring its window to the front, and ends. The
-// lock makes the choice: two starts at the same moment never both serve,
-// and neither removes the other's socket.
+// connects, hands over what it was asked to open (or only asks the first to
+// come to the front), waits for the first to answer, and ends. The lock
+// makes the choice: two starts at the same moment never both serve, and
+// neither removes the other's socket.
 //
 // Both live in a folder only this user can enter: $XDG_RUNTIME_DIR when it
 // is the user's own and closed to others, otherwise a private folder of the
@@ -31,14 +33,16 @@ class CSingleInstance : public QObject {
 
     // True when this process is now the one instance (or runs unguarded);
     // false when another instance already runs, after that instance has
-    // been asked to come to the front.
-    bool Claim();
+    // been handed strOpenPath (an absolute path; empty: only come to the
+    // front). WasAnswered() then says whether it took the request.
+    bool Claim(const QString& strOpenPath = {});
+    bool WasAnswered() const { return m_bAnswered; }
 
-    // Requests that arrive while no raise handler is set are dropped (the
-    // first instance has no main window yet). DropWaitingRequests() drops
-    // the ones that are already queued.
-    void SetRaiseHandler(std::function<void()> raise) { m_raise = std::move(raise); }
-    void DropWaitingRequests();
+    // Called on this thread for each later start of this user, with the
+    // path it hands over (empty: only come to the front). Requests that
+    // arrive before a handler is set are answered and kept for it.
+    using RequestHandler = std::function<void(const QString& strOpenPath)>;
+    void SetRequestHandler(RequestHandler handle);
 
     // The socket's full path; empty when there is no safe folder for it.
     QString ServerName() const { return m_strName; }
@@ -50,11 +54,14 @@ class CSingleInstance : public QObject {
     static QString PrivateFolder();
 
   private:
-    bool AskRunningInstance();
+    bool AskRunningInstance(const QString& strOpenPath);
     void OnNewConnection();
+    void Deliver(const QString& strOpenPath);
 
     QString m_strName;
     std::unique_ptr<QLockFile> m_pLock;
     std::unique_ptr<QLocalServer> m_pServer;
-    std::function<void()> m_raise;
+    RequestHandler m_handle;
+    std::vector<QString> m_arrWaiting;
+    bool m_bAnswered = false;
 };

@@ -26,6 +26,7 @@ CSplashScreenEx::CSplashScreenEx()
       m_picture(PicturePath(IDB_SPLASH))
 {
     setWindowTitle(QStringLiteral("Quorvin Splash"));
+    m_bCanFade = QGuiApplication::platformName() == QLatin1String("xcb");
     setAttribute(Qt::WA_ShowWithoutActivating);
     if (!m_picture.isNull()) {
         setFixedSize(m_picture.size());
@@ -41,6 +42,11 @@ void CSplashScreenEx::ShowSplash()
 {
     if (const QScreen* pScreen = QGuiApplication::primaryScreen())
         move(pScreen->geometry().center() - rect().center());
+    if (!m_bCanFade) {
+        show();
+        repaint();
+        return;
+    }
     setWindowOpacity(0.0);
     show();
     repaint();
@@ -80,7 +86,8 @@ void CSplashScreenEx::HideSplash()
     if (!isVisible())
         return;
     FinishFadeIn();
-    Fade(1.0, 0.0, kFadeOutMs);
+    if (m_bCanFade)
+        Fade(1.0, 0.0, kFadeOutMs);
     hide();
 }
 

@@ -42,4 +42,7 @@ class CSplashScreenEx : public QWidget {
     QString m_strText;
     QElapsedTimer m_fadeInClock;
     bool m_bFadingIn = false;
+    // Window opacity is an X11 matter: other platforms show and hide the
+    // splash at once (they would only complain at every step).
+    bool m_bCanFade = false;
 };

@@ -5,10 +5,12 @@
 #include "app/FileTypeRegistration.h"
 #include "app/StartupArguments.h"
 #include "app/TranscodingRun.h"
+#include "app/X11Platform.h"
 #include "common/FileCreationMask.h"
 #include "common/ProgramVersion.h"
 #include "common/SettingsKeys.h"
 #include "engine/EngineEnvironment.h"
+#include "engine/SoundSystemMessages.h"
 #include "engine/StartupTimeline.h"
 #include "gui/DialogFace.h"
 
@@ -37,6 +39,8 @@ int main(int argc, char** argv)
     }
 
     const CommandLine line = ReadStartupArguments(arrArguments);
+    // Before the engine's first sound output, in both kinds of run.
+    QuietSoundSystemMessages(line.bDebug);
     // The registration runs headless (installers run it without a display)
     // and shows no window.
     if (line.bInstall)
@@ -46,6 +50,8 @@ int main(int argc, char** argv)
     if (line.bOverlay)
         return RunTranscoding(line);
 
+    // Before the toolkit starts: it reads its platform once.
+    AskForX11Platform(line.bDebug);
     // The toolkit would abort without a display: say so and end instead. The
     // start's connection is held until the toolkit has its own.
     auto pDisplay = std::make_unique<CDisplayConnection>();

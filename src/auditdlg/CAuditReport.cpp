@@ -18,6 +18,10 @@ const CTextFont kHeaderFont{QStringLiteral("Arial"), 100, 40, 400};
 constexpr int kTitleTop = 130;
 constexpr int kRecordingLineTop = 300;
 constexpr int kHeaderCharacterShift = 25;
+// The footer line: "Arial", 60 dots high, 24 dots average width, centred in
+// the bottom margin.
+const CTextFont kFooterFont{QStringLiteral("Arial"), 60, 24, 400};
+constexpr int kFooterCharacterShift = 12;
 
 int TotalWidth()
 {
@@ -105,6 +109,7 @@ void CAuditReport::PrintReportPage(CDrawingSurface& surface, const QRect& page, 
     const int columnBands = static_cast<int>(m_columnBands.size());
     if (nPage < 1 || nPage > GetPageCount())
         return;
+    DrawFooter(surface, page, nPage);
     if (nPage > GetGridPageCount()) {
         m_filesPage->PrintPage(surface, page, nPage - GetGridPageCount());
         return;
@@ -124,6 +129,19 @@ void CAuditReport::DrawHeader(CDrawingSurface& surface, const QRect& page) const
     const int shown = static_cast<int>(line.size() - line.count(QChar(0x2068)) - line.count(QChar(0x2069)));
     surface.DrawTextAt(page.width() / 2 - kHeaderCharacterShift * shown, kRecordingLineTop, line, kHeaderFont,
                        Qt::black);
+}
+
+void CAuditReport::DrawFooter(CDrawingSurface& surface, const QRect& page, int nPage) const
+{
+    const QString line = FormatPageLine(nPage, GetPageCount());
+    const int top = page.height() - static_cast<int>(m_dMarginY / 2) - kFooterFont.nHeight / 2;
+    surface.DrawTextAt(page.width() / 2 - kFooterCharacterShift * static_cast<int>(line.size()), top, line,
+                       kFooterFont, Qt::black);
+}
+
+QString CAuditReport::FormatPageLine(int nPage, int nPages)
+{
+    return QStringLiteral("Page %1 of %2").arg(nPage).arg(nPages);
 }
 
 void CAuditReport::DrawGridPage(CDrawingSurface& surface, int rowBand, int columnBand) const

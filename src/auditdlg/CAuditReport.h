@@ -19,7 +19,8 @@ class QPainter;
 
 // The printed audit log report: on page 1 a title with the time of printing
 // and the recording event ID, and on every page a part of the grid as the
-// dialog shows it (icons, joined heading and detail cells, wrapped details).
+// dialog shows it (icons, joined heading and detail cells, wrapped details)
+// and, in the bottom margin, "Page N of M".
 //
 // The grid is printed in screen pixels mapped onto paper at 3.79 pixels per
 // millimetre across and 3.78 down, inside margins of 25 mm, without column or
@@ -55,9 +56,12 @@ class CAuditReport {
 
     static QString FormatTitle(const QDateTime& time);
     static QString FormatRecordingLine(const std::string& strRecordingEventID);
+    // The footer of every page: "Page N of M".
+    static QString FormatPageLine(int nPage, int nPages);
 
   private:
     void DrawHeader(CDrawingSurface& surface, const QRect& page) const;
+    void DrawFooter(CDrawingSurface& surface, const QRect& page, int nPage) const;
     void DrawGridPage(CDrawingSurface& surface, int rowBand, int columnBand) const;
 
     const CAuditRowModel& m_rows;

@@ -145,6 +145,22 @@ std::optional<qint64> CClockPane::MediaTimeOfClockText(const QString& strText) c
 {
     if (!m_bLoaded || !m_start.HasClock())
         return std::nullopt;
+    static const QRegularExpression timeOfDay(
+        QStringLiteral("^([01]\\d|2[0-3]):([0-5]\\d):([0-5]\\d)(?:\\.(\\d{1,3}))?$"));
+    if (const QRegularExpressionMatch day = timeOfDay.match(strText.trimmed()); day.hasMatch()) {
+        // A time of day as the status bar shows it: on the day the recording
+        // starts, or on the next for a recording that runs past midnight.
+        constexpr long long kDayUs = 86'400'000'000LL;
+        const long long nOfDayUs =
+            ((day.captured(1).toLongLong() * 60 + day.captured(2).toLongLong()) * 60 + day.captured(3).toLongLong()) *
+                1'000'000 +
+            (day.captured(4) + QStringLiteral("000")).left(3).toLongLong() * 1000;
+        const long long nStartDayUs = m_start.nStartUs - ((m_start.nStartUs % kDayUs) + kDayUs) % kDayUs;
+        long long nSinceStartUs = nStartDayUs + nOfDayUs - m_start.nStartUs;
+        if (nSinceStartUs < 0)
+            nSinceStartUs += kDayUs;
+        return static_cast<qint64>((nSinceStartUs + 999) / 1000);
+    }
     static const QRegularExpression clockTime(
         QStringLiteral("^(\\d{4})-(\\d{2})-(\\d{2})[ T](\\d{2}):(\\d{2}):(\\d{2})(?:\\.(\\d{1,3}))?$"));
     const QRegularExpressionMatch match = clockTime.match(strText.trimmed());

@@ -56,8 +56,9 @@ class CClockPane : public QLabel {
     QString ClockTextAt(qint64 nMediaMs) const;
 
     // The media time (ms) of the loaded recording at a clock time typed as
-    // the pane shows it ("2015-06-11 15:45:02.484"); none without a clock or
-    // for other text. The shown time is cut to the millisecond, so the media
+    // the pane shows it ("2015-06-11 15:45:02.484"), or as a time of day
+    // ("15:45:02.484", on the recording's first day or, past midnight, the
+    // next); none without a clock or for other text. The shown time is cut to the millisecond, so the media
     // time is rounded up: typing a frame's shown time finds that frame.
     std::optional<qint64> MediaTimeOfClockText(const QString& strText) const;
 

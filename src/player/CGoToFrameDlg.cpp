@@ -5,6 +5,8 @@
 #include <QDialogButtonBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QRegularExpression>
 #include <QVBoxLayout>
 
@@ -13,8 +15,9 @@ CGoToFrameDlg::Target CGoToFrameDlg::ReadEntry(const QString& strEntry, const CF
 {
     const QString strText = strEntry.trimmed();
     Target target;
+    const auto inside = [&](std::int64_t nMs) { return nMs >= 0 && nMs < index.DurationMs(); };
     const auto frameOfTime = [&](std::int64_t nMs, const QString& strWhat) {
-        if (nMs < 0 || nMs >= index.DurationMs())
+        if (!inside(nMs))
             target.strError =
                 QStringLiteral("%1 lies outside the video (%2 frames).").arg(strWhat).arg(index.Count());
         else
@@ -42,6 +45,15 @@ CGoToFrameDlg::Target CGoToFrameDlg::ReadEntry(const QString& strEntry, const CF
                                   match.captured(2).toLongLong() * 60 + match.captured(3).toLongLong()) *
                                      1000 +
                                  strFraction.toLongLong();
+        // The same form is also the time of day the status bar shows: a
+        // clock time of the recording where the video has no such media
+        // time, and either where it has both.
+        const std::optional<std::int64_t> nClockMs = readClock ? readClock(strText) : std::nullopt;
+        if (nClockMs && inside(*nClockMs)) {
+            if (!inside(nMs))
+                return frameOfTime(*nClockMs, QStringLiteral("Clock time %1").arg(strText));
+            target.nClockFrame = index.FrameAt(*nClockMs);
+        }
         return frameOfTime(nMs, QStringLiteral("Media time %1").arg(strText));
     }
     if (readClock) {
@@ -62,9 +74,13 @@ CGoToFrameDlg::CGoToFrameDlg(const CFrameIndex& index, ClockTimeReader readClock
     auto* pLayout = new QVBoxLayout(this);
     auto* pPrompt = new QLabel(
         m_readClock
-            ? QStringLiteral("Frame number (1 to %1), media time (hh:mm:ss.mmm) or clock time:")
+            ? QStringLiteral("Frame number (1 to %1), media time (hh:mm:ss.mmm) or clock time:\n"
+                             "for example 17, 00:01:05.250, or 15:45:12.500 (2015-06-11 15:45:12.500 "
+                             "with its date)")
                   .arg(index.Count())
-            : QStringLiteral("Frame number (1 to %1) or media time (hh:mm:ss.mmm):").arg(index.Count()),
+            : QStringLiteral("Frame number (1 to %1) or media time (hh:mm:ss.mmm):\n"
+                             "for example 17 or 00:01:05.250")
+                  .arg(index.Count()),
         this);
     pPrompt->setTextFormat(Qt::PlainText);
     pLayout->addWidget(pPrompt);
@@ -93,6 +109,31 @@ void CGoToFrameDlg::accept()
         m_pError->show();
         return;
     }
-    m_nChosen = target.nFrame;
+    int nChosen = target.nFrame;
+    if (target.IsEither()) {
+        const std::optional<bool> bClock = AskWhichIsMeant(m_pEntry->text().trimmed());
+        if (!bClock)
+            return;
+        nChosen = *bClock ? target.nClockFrame : target.nFrame;
+    }
+    m_nChosen = nChosen;
     QDialog::accept();
+}
+
+std::optional<bool> CGoToFrameDlg::AskWhichIsMeant(const QString& strEntry)
+{
+    QMessageBox question(QMessageBox::Question, QStringLiteral("Go To Frame"),
+                         QStringLiteral("%1 is both a media time and a clock time of this video. Which is meant?")
+                             .arg(strEntry),
+                         QMessageBox::Cancel, this);
+    question.setTextFormat(Qt::PlainText);
+    QPushButton* pClock = question.addButton(QStringLiteral("Clock time"), QMessageBox::AcceptRole);
+    QPushButton* pMedia = question.addButton(QStringLiteral("Media time"), QMessageBox::AcceptRole);
+    question.setDefaultButton(pClock);
+    question.exec();
+    if (question.clickedButton() == pClock)
+        return true;
+    if (question.clickedButton() == pMedia)
+        return false;
+    return std::nullopt;
 }

@@ -23,9 +23,14 @@ class CGoToFrameDlg : public QDialog {
     using ClockTimeReader = std::function<std::optional<std::int64_t>(const QString& strText)>;
 
     // What an entry means: a frame (0 is the first), or why it means none.
+    // A time of day that is both a media time and a clock time of the video
+    // means either: nFrame is the media time's frame, nClockFrame the clock
+    // time's, and the reviewer is asked which is meant.
     struct Target {
         int nFrame = -1;
+        int nClockFrame = -1;
         QString strError;
+        bool IsEither() const { return nClockFrame >= 0; }
     };
     static Target ReadEntry(const QString& strEntry, const CFrameIndex& index,
                             const ClockTimeReader& readClock);
@@ -37,6 +42,11 @@ class CGoToFrameDlg : public QDialog {
     QLineEdit* Entry() const { return m_pEntry; }
 
     void accept() override;
+
+  protected:
+    // Which of the two an entry that is both means: true for the clock time,
+    // false for the media time, nothing when the reviewer cancels.
+    virtual std::optional<bool> AskWhichIsMeant(const QString& strEntry);
 
   private:
     const CFrameIndex& m_index;

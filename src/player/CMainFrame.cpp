@@ -5,6 +5,7 @@
 #include "gui/Pictures.h"
 #include "player/CClockPane.h"
 #include "player/CControlOutLook.h"
+#include "player/CKeyboardShortcutsDlg.h"
 #include "player/CMFCRibbonBarQuiet.h"
 #include "player/CNoCloseCaptionBar.h"
 #include "player/COutlookBar.h"
@@ -16,6 +17,9 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QMimeData>
 #include <QCloseEvent>
 #include <QLabel>
 #include <QMenu>
@@ -60,6 +64,9 @@ CMainFrame::CMainFrame(CQVVPlayerView* pView, CPlayListWnd* pPlayListPage, CThum
     : m_playListPage(pPlayListPage), m_snapshotPage(pSnapshotPage), m_pView(pView)
 {
     setWindowTitle(kApplicationTitle);
+    // A package folder, a .qvplayer file or a video dropped on the window
+    // opens as File Open opens it.
+    setAcceptDrops(true);
     setWindowIcon(QIcon(PicturePath(IDR_MAINFRAME)));
     setMinimumSize(800, 600);
     setDockOptions(QMainWindow::AnimatedDocks);
@@ -138,6 +145,12 @@ void CMainFrame::BuildRibbon()
     pOpen->setIcon(StripPicture(IDB_RIBBON_FILE_SMALL, 0, kSmallPicture, QColor(255, 0, 255)));
     addAction(pOpen);
     pFileMenu->addAction(pOpen);
+    QAction* pKeys = AddCommand(ID_KEYBOARD_SHORTCUTS, QStringLiteral("&Keyboard Shortcuts"));
+    pKeys->setShortcut(QKeySequence(Qt::Key_F1));
+    pKeys->setShortcutContext(Qt::ApplicationShortcut);
+    connect(pKeys, &QAction::triggered, this, [this] { CKeyboardShortcutsDlg(this).exec(); });
+    addAction(pKeys);
+    pFileMenu->addAction(pKeys);
     pFileMenu->addSeparator();
     QAction* pExit = AddCommand(ID_APP_EXIT, QStringLiteral("E&xit"));
     pExit->setIcon(StripPicture(IDB_RIBBON_FILE_SMALL, 15, kSmallPicture, QColor(255, 0, 255)));
@@ -195,6 +208,8 @@ void CMainFrame::BuildStatusBar()
     m_pTimePane->setMinimumWidth(m_pTimePane->fontMetrics().horizontalAdvance(kTimeWidthText) + 12);
     m_pTimePane->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     m_pTimePane->setTextFormat(Qt::PlainText);
+    m_pTimePane->setToolTip(QStringLiteral("The media time of the picture on screen and its frame number; "
+                                           "frames count from 1 (the first frame is frame 1)"));
     m_pClockPane = new CClockPane(pBar);
     pBar->addPermanentWidget(m_pClockPane);
     pBar->addPermanentWidget(m_pTimePane);
@@ -263,6 +278,34 @@ void CMainFrame::showEvent(QShowEvent* pEvent)
         m_bSizedNavigation = true;
         resizeDocks({m_navigationBar}, {kNavigationWidth}, Qt::Horizontal);
     }
+}
+
+namespace {
+
+// The one local path a drop carries; empty for anything else (several
+// items, a link to a web page, text).
+QString DroppedPath(const QMimeData* pData)
+{
+    if (pData == nullptr || !pData->hasUrls() || pData->urls().size() != 1 || !pData->urls().first().isLocalFile())
+        return {};
+    return pData->urls().first().toLocalFile();
+}
+
+} // namespace
+
+void CMainFrame::dragEnterEvent(QDragEnterEvent* pEvent)
+{
+    if (!DroppedPath(pEvent->mimeData()).isEmpty())
+        pEvent->acceptProposedAction();
+}
+
+void CMainFrame::dropEvent(QDropEvent* pEvent)
+{
+    const QString strPath = DroppedPath(pEvent->mimeData());
+    if (strPath.isEmpty())
+        return;
+    pEvent->acceptProposedAction();
+    emit PathDropped(strPath);
 }
 
 void CMainFrame::ToggleNavigationBar()

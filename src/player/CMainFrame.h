@@ -85,11 +85,15 @@ class CMainFrame : public QMainWindow {
     // The window was closed (Exit, its close button, or a termination
     // signal): the run ends.
     void Closed();
+    // One local file or folder was dropped on the window.
+    void PathDropped(const QString& strPath);
 
   protected:
     bool event(QEvent* pEvent) override;
     void closeEvent(QCloseEvent* pEvent) override;
     void showEvent(QShowEvent* pEvent) override;
+    void dragEnterEvent(QDragEnterEvent* pEvent) override;
+    void dropEvent(QDropEvent* pEvent) override;
     // No menu of panes to show or hide.
     QMenu* createPopupMenu() override { return nullptr; }
 

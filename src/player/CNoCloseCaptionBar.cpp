@@ -41,6 +41,11 @@ void CNoCloseCaptionBar::SetButton(QAction* pAction)
 {
     m_pButton->setDefaultAction(pAction);
     m_pButton->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    // A command without a label shows no button: an empty frame would be
+    // an unlabelled button that does nothing.
+    const auto follow = [this, pAction] { m_pButton->setVisible(!pAction->text().isEmpty()); };
+    connect(pAction, &QAction::changed, m_pButton, follow);
+    follow();
 }
 
 void CNoCloseCaptionBar::SetBitmap(const QPixmap& picture, const QString& strToolTip,

@@ -346,6 +346,19 @@ void CPlayListTreeCtrl::paintEvent(QPaintEvent* pEvent)
         painter.drawPixmap(0, 0, m_background);
     }
     QTreeWidget::paintEvent(pEvent);
+    if (topLevelItemCount() == 0 && !m_bFilling) {
+        // Nothing open: say how to open something where the videos would be.
+        QPainter painter(viewport());
+        painter.setPen(palette().color(QPalette::Text));
+        painter.drawText(viewport()->rect().adjusted(12, 24, -12, -12),
+                         Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap, EmptyText());
+    }
+}
+
+QString CPlayListTreeCtrl::EmptyText()
+{
+    return QStringLiteral("No package is open.\n\nOpen one with Ctrl+O, or drop a package folder, a .qvplayer "
+                          "file or a video on the window.");
 }
 
 void CPlayListTreeCtrl::scrollContentsBy(int dx, int dy)

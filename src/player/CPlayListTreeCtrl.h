@@ -43,6 +43,8 @@ class CPlayListTreeCtrl : public QTreeWidget, public CPlayListRoles {
     // batches; the first video is selected when the last batch arrived.
     void PopulateInBackground();
     bool IsFilling() const { return m_bFilling; }
+    // What the empty tree says: how to open a package.
+    static QString EmptyText();
     // Stops a fill, removes every item and forgets the current event, log
     // and video: called before the library they point into is deleted.
     void ClearReferences();

@@ -14,7 +14,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <string>
+#include <thread>
+#include <vector>
 
 using qvvtest::TempFolder;
 
@@ -60,10 +63,50 @@ TEST(CSingleInstance, WithoutARunTimeFolderTheSocketLiesInAPrivateFolderOfTheUse
     EXPECT_TRUE(S_ISDIR(info.st_mode));
     EXPECT_EQ(info.st_mode & 0777, 0700u);
 
-    // A second guard of the same user finds the lock taken and does not serve.
-    CSingleInstance second(kKey);
-    EXPECT_FALSE(second.Claim());
-    EXPECT_FALSE(second.IsServing());
+    // A second guard of the same user finds the lock taken and does not
+    // serve; it hands its request to the first, which answers from its
+    // event loop.
+    std::vector<QString> arrTaken;
+    instance.SetRequestHandler([&arrTaken](const QString& strPath) { arrTaken.push_back(strPath); });
+    for (const QString& strPath : {QStringLiteral("/evidence/other package/export.qvplayer"), QString()}) {
+        std::atomic<bool> bDone{false};
+        bool bClaimed = true, bAnswered = false, bServing = true;
+        std::thread second([&] {
+            CSingleInstance guard(kKey);
+            bClaimed = guard.Claim(strPath);
+            bAnswered = guard.WasAnswered();
+            bServing = guard.IsServing();
+            bDone = true;
+        });
+        EXPECT_TRUE(QTest::qWaitFor([&] { return bDone.load(); }, 20000));
+        second.join();
+        EXPECT_FALSE(bClaimed);
+        EXPECT_FALSE(bServing);
+        EXPECT_TRUE(bAnswered);
+    }
+    EXPECT_EQ(arrTaken, (std::vector<QString>{QStringLiteral("/evidence/other package/export.qvplayer"), QString()}));
+}
+
+TEST(CSingleInstance, RequestsThatComeBeforeTheHandlerAreKeptForIt)
+{
+    SharedTemporaryFolder shared;
+    CSingleInstance instance(kKey);
+    ASSERT_TRUE(instance.Claim());
+    std::atomic<bool> bDone{false};
+    bool bAnswered = false;
+    std::thread second([&] {
+        CSingleInstance guard(kKey);
+        guard.Claim(QStringLiteral("/evidence/clip with\nnewline.mp4"));
+        bAnswered = guard.WasAnswered();
+        bDone = true;
+    });
+    EXPECT_TRUE(QTest::qWaitFor([&] { return bDone.load(); }, 20000));
+    second.join();
+    EXPECT_TRUE(bAnswered);
+    // Taken while the window was not there yet: handed over once it is.
+    std::vector<QString> arrTaken;
+    instance.SetRequestHandler([&arrTaken](const QString& strPath) { arrTaken.push_back(strPath); });
+    EXPECT_EQ(arrTaken, std::vector<QString>{QStringLiteral("/evidence/clip with\nnewline.mp4")});
 }
 
 TEST(CSingleInstance, AListenerSetUpBySomeoneElseIsNeverAskedAndTheGuardIsLeftOff)

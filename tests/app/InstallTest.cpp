@@ -208,7 +208,7 @@ TEST_F(InstallTest, RegistrationFromTheInstalledProgramLeavesTheSystemOneAlone)
 // root and run from there.
 TEST(DebianPackage, UnpacksIntoAScratchRootAndRunsFromThere)
 {
-    for (const char* strTool : {"cpack", "dpkg-deb", "dpkg-shlibdeps"})
+    for (const char* strTool : {"cpack", "dpkg-deb", "dpkg-shlibdeps", "lintian"})
         ASSERT_NE(FindProgram(strTool).find('/'), std::string::npos)
             << strTool << " is not installed (./setup.sh installs it)";
     const TempFolder folder("qvv-deb");
@@ -241,6 +241,11 @@ TEST(DebianPackage, UnpacksIntoAScratchRootAndRunsFromThere)
     EXPECT_NE(strEntry.find("\nExec=/usr/bin/qvvplayer %f\n"), std::string::npos) << strEntry;
 
     ExpectProgramsRun(strRoot + "/usr", folder);
+
+    // Built and stripped as Debian builds its own packages.
+    const ProgramRun checked = RunProgram("lintian", {"--pedantic", "-I", strDeb}, {}, 600s);
+    for (const char* strTag : {"hardening-", "binary-has-unneeded-section", "unstripped-binary-or-object"})
+        EXPECT_EQ(checked.out.find(strTag), std::string::npos) << strTag << " in\n" << checked.out << checked.err;
 }
 
 } // namespace

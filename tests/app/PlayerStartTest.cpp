@@ -90,17 +90,41 @@ TEST(PlayerStart, ADisplayThatCannotBeReachedEndsTheStartWithAMessageNotAnAbort)
 // A program started in the background, ended by the test.
 class BackgroundProgram {
   public:
-    explicit BackgroundProgram(const std::vector<std::string>& arrArgs)
+    // With the test's own environment, changed by `environment`; standard
+    // error goes to strErrPath when one is given.
+    explicit BackgroundProgram(const std::vector<std::string>& arrArgs, const ProgramEnvironment& environment = {},
+                               const std::string& strErrPath = {})
     {
         std::vector<char*> argv;
         for (const std::string& strArg : arrArgs)
             argv.push_back(const_cast<char*>(strArg.c_str()));
         argv.push_back(nullptr);
+        std::vector<std::string> arrEntries;
+        for (char** entry = environ; *entry != nullptr; ++entry) {
+            const std::string strEntry = *entry;
+            const std::string strName = strEntry.substr(0, strEntry.find('='));
+            bool bChanged = false;
+            for (const auto& [strSetName, strValue] : environment.set)
+                bChanged = bChanged || strSetName == strName;
+            for (const std::string& strUnset : environment.unset)
+                bChanged = bChanged || strUnset == strName;
+            if (!bChanged)
+                arrEntries.push_back(strEntry);
+        }
+        for (const auto& [strName, strValue] : environment.set)
+            arrEntries.push_back(strName + "=" + strValue);
+        std::vector<char*> envp;
+        for (std::string& strEntry : arrEntries)
+            envp.push_back(strEntry.data());
+        envp.push_back(nullptr);
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
         posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
         posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-        if (posix_spawn(&m_pid, argv[0], &actions, nullptr, argv.data(), environ) != 0)
+        if (!strErrPath.empty())
+            posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, strErrPath.c_str(),
+                                             O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        if (posix_spawn(&m_pid, argv[0], &actions, nullptr, argv.data(), envp.data()) != 0)
             m_pid = -1;
         posix_spawn_file_actions_destroy(&actions);
     }
@@ -190,6 +214,129 @@ TEST(PlayerStart, RunsOnTheDemoPackageRaisesForASecondStartAndEndsCleanly)
     EXPECT_NE(strAfter.find("ApplicationLook=212"), std::string::npos) << strAfter;
     EXPECT_NE(strAfter.find("Kept=1"), std::string::npos) << strAfter;
     EXPECT_EQ(strAfter.find("MainFrame"), std::string::npos) << strAfter;
+}
+
+// A Wayland compositor without a screen, with a socket of its own: the
+// desktop session of a reviewer on Wayland, with the toolkit's Wayland
+// platform installed.
+class HeadlessCompositor {
+  public:
+    explicit HeadlessCompositor(const TempFolder& folder)
+        : m_strRuntime(folder.Folder("runtime")), m_compositor({FindProgram("weston"), "--backend=headless-backend.so",
+                                                                "--socket=qvv-test-wayland", "--idle-time=0"},
+                                                               {{{"XDG_RUNTIME_DIR", m_strRuntime}}, {"DISPLAY"}},
+                                                               folder.Path("weston.log"))
+    {
+        ::chmod(m_strRuntime.c_str(), 0700);
+        const auto deadline = std::chrono::steady_clock::now() + 30s;
+        while (!std::filesystem::exists(m_strRuntime + "/qvv-test-wayland") && m_compositor.Running() &&
+               std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(50ms);
+    }
+    ~HeadlessCompositor() { m_compositor.Signal(SIGTERM); }
+
+    bool Ready() { return m_compositor.Running() && std::filesystem::exists(m_strRuntime + "/qvv-test-wayland"); }
+    // What a program of the session finds in its environment.
+    std::vector<std::pair<std::string, std::string>> Session() const
+    {
+        return {{"XDG_RUNTIME_DIR", m_strRuntime}, {"WAYLAND_DISPLAY", "qvv-test-wayland"}, {"XDG_SESSION_TYPE", "wayland"}};
+    }
+
+  private:
+    std::string m_strRuntime;
+    BackgroundProgram m_compositor;
+};
+
+TEST(PlayerStart, OnAWaylandSessionTheWindowsAreOnTheXDisplayWhereTheEngineDraws)
+{
+    if (std::getenv("DISPLAY") == nullptr)
+        GTEST_SKIP() << "no display";
+    if (FindProgram("weston") == "weston" ||
+        !std::filesystem::exists("/usr/lib/x86_64-linux-gnu/qt6/plugins/platforms/libqwayland-generic.so"))
+        GTEST_SKIP() << "weston or qt6-wayland is not installed (./setup.sh installs both)";
+    const TempFolder folder("qvvwayland");
+    HeadlessCompositor compositor(folder);
+    ASSERT_TRUE(compositor.Ready()) << ReadText(folder.Path("weston.log"));
+
+    // The user chose no platform: the toolkit would take the Wayland one.
+    const std::string strErr = folder.Path("player.err");
+    BackgroundProgram player({kPlayer, folder.Folder("empty package"), "debug"},
+                             {compositor.Session(), {"QT_QPA_PLATFORM"}}, strErr);
+    const std::string strTitle = "No Selection Made. - Quorvin Video Player";
+    const auto deadline = std::chrono::steady_clock::now() + 60s;
+    while (!WindowIsShown(strTitle) && player.Running() && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(200ms);
+    EXPECT_TRUE(WindowIsShown(strTitle)) << "the main window is not on the X display\n" << ReadText(strErr);
+    player.Signal(SIGTERM);
+    EXPECT_EQ(player.WaitForEnd(30s), 0) << player.Ending();
+
+    const std::string strOutput = ReadText(strErr);
+    EXPECT_NE(strOutput.find("runs as an X11 client (XWayland)"), std::string::npos) << strOutput;
+    EXPECT_EQ(strOutput.find("does not support setting window opacity"), std::string::npos) << strOutput;
+}
+
+TEST(PlayerStart, ASecondStartWithAnotherPackageIsAskedAboutInTheRunningWindow)
+{
+    if (std::getenv("DISPLAY") == nullptr)
+        GTEST_SKIP() << "no display";
+    const TempFolder folder("qvvhandover");
+    BackgroundProgram first({kPlayer, folder.Folder("first package")});
+    ASSERT_TRUE(first.Started());
+    const std::string strTitle = "No Selection Made. - Quorvin Video Player";
+    auto deadline = std::chrono::steady_clock::now() + 60s;
+    while (!WindowIsShown(strTitle) && first.Running() && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(200ms);
+    ASSERT_TRUE(WindowIsShown(strTitle)) << first.Ending();
+
+    // The second start hands its package over, is answered and ends well;
+    // the running window asks whether to open it.
+    BackgroundProgram second({kPlayer, folder.Folder("second package")});
+    EXPECT_EQ(second.WaitForEnd(30s), 0) << second.Ending();
+    deadline = std::chrono::steady_clock::now() + 30s;
+    // The toolkit adds the program's name to a dialog's title.
+    const auto asked = [] {
+        return RunProgram("xwininfo", {"-root", "-tree"}, {}, 10s).out.find("\"Open Package") != std::string::npos;
+    };
+    while (!asked() && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(200ms);
+    EXPECT_TRUE(asked());
+    EXPECT_TRUE(first.Running());
+    // Ended with the question open, the run still ends at once and cleanly.
+    first.Signal(SIGTERM);
+    EXPECT_EQ(first.WaitForEnd(5s), 0) << first.Ending();
+}
+
+TEST(PlayerStart, APlayedVideoWithoutASoundDeviceWritesNothingToStandardError)
+{
+    if (std::getenv("DISPLAY") == nullptr)
+        GTEST_SKIP() << "no display";
+    const TempFolder folder("qvvquiet");
+    const std::string strVideo = folder.Path("with sound.mp4");
+    const ProgramRun made = RunProgram(
+        "ffmpeg", {"-v", "error", "-f", "lavfi", "-i", "testsrc=size=320x240:rate=25:duration=3", "-f", "lavfi", "-i",
+                   "sine=frequency=440:duration=3", "-c:v", "libx264", "-c:a", "aac", "-shortest", strVideo});
+    ASSERT_EQ(made.status, 0) << made.err;
+    // The sound system's default device is a card that no machine has, so
+    // every attempt to open it fails, with or without a real card here.
+    const std::string strHome = folder.Folder("home");
+    std::ofstream(strHome + "/.asoundrc") << "pcm.!default {\n    type hw\n    card 97\n}\n";
+
+    const std::string strErr = folder.Path("player.err");
+    BackgroundProgram player({kPlayer, strVideo}, {{{"HOME", strHome}}, {}}, strErr);
+    // The title names the video (between isolation marks) once it plays.
+    const auto playing = [] {
+        const ProgramRun tree = RunProgram("xwininfo", {"-root", "-tree"}, {}, 10s);
+        return tree.out.find("with sound") != std::string::npos;
+    };
+    const auto deadline = std::chrono::steady_clock::now() + 60s;
+    while (!playing() && player.Running() && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(200ms);
+    ASSERT_TRUE(playing()) << player.Ending() << "\n" << ReadText(strErr);
+    // Long enough for the engine to open (and fail to open) its sound output.
+    std::this_thread::sleep_for(3s);
+    player.Signal(SIGTERM);
+    EXPECT_EQ(player.WaitForEnd(30s), 0) << player.Ending();
+    EXPECT_EQ(ReadText(strErr), "");
 }
 
 TEST(PlayerStart, OfTwoStartsAtTheSameMomentExactlyOneServes)

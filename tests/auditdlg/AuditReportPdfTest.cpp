@@ -201,6 +201,28 @@ TEST(AuditReportPdf, TheFilesOfTheEventEndTheReport)
     EXPECT_NE(PdfText(path, pages, pages).find("34. CAR12/more/29.xml (metadata)"), std::string::npos);
 }
 
+TEST(AuditReportPdf, EveryPageCarriesItsNumberAndTheCountInItsFooter)
+{
+    const qvvtest::TempFolder folder;
+    folder.File("pkg/EVT_20150101_1/1/EVT_20150101_0001.mp4", "video");
+    const std::string logFile = folder.File("pkg/EVT_20150101_1/EVT.qvva", Document(ManyImports(120)));
+    const std::string pdf = folder.Path("report.pdf");
+    const qvvtest::ProgramRun run =
+        qvvtest::RunProgram(QVV_BIN_DIR "/qvvinspect", {"--audit", logFile, "--report", pdf},
+                            {{}, {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}});
+    ASSERT_EQ(run.status, 0) << run.err;
+    const int pages = PdfPageCount(QString::fromStdString(pdf));
+    ASSERT_GT(pages, 2);
+    // The grid's pages and the files page alike.
+    for (int page = 1; page <= pages; ++page) {
+        const std::string text = PdfText(pdf, page, page);
+        const std::string footer = "Page " + std::to_string(page) + " of " + std::to_string(pages);
+        EXPECT_NE(text.find(footer), std::string::npos) << "page " << page << ":\n" << text;
+        EXPECT_EQ(text.find("Page " + std::to_string(page + 1) + " of"), std::string::npos) << text;
+    }
+    EXPECT_NE(PdfText(pdf, pages, pages).find("Files of this recording event"), std::string::npos);
+}
+
 TEST(AuditReportPdf, QvvinspectEndsTheReportWithTheFilesOfTheLogsEvent)
 {
     const qvvtest::TempFolder folder;

@@ -79,7 +79,10 @@ TEST(ClockPane, ATypedClockTimeFindsTheMediaTimeOfTheFrameShownAtIt)
         {" 2015-06-11T15:45:02.000 ", 0},          // the start as shown (cut), written with a T
         {"2015-06-11 15:45:01.000", -1000},        // before the recording: the dialog says so
         {"2015-06-31 15:45:01.000", std::nullopt}, // no such day
-        {"15:45:02.400", std::nullopt},            // a media time is not a clock time
+        {"15:45:02.400", 400},                     // the time of day the status bar shows
+        {"15:45:01.000", 86'399'000},              // before the start: past midnight, the next day
+        {"24:00:00", std::nullopt},                // no such time of day
+        {"115:45:02", std::nullopt},
         {"2015-06-11 15:45:02.4000", std::nullopt},
     };
     for (const auto& c : cases)

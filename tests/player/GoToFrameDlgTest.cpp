@@ -53,6 +53,67 @@ TEST(GoToFrameDialog, ReadsNumbersTimesAndClockTimes)
     EXPECT_EQ(target.strError, QStringLiteral("Enter a frame number or a media time (hh:mm:ss.mmm)."));
 }
 
+// A time of day is read as the clock time where the video has no such media
+// time, and asks which is meant where it has both.
+TEST(GoToFrameDialog, ATimeOfDayIsAClockTimeOrAsksWhichIsMeant)
+{
+    const CFrameIndex index = HundredFrames();
+    // The recording's clock runs from 15:45:01.000; 00:00:02 of that day is
+    // before it (nothing), 00:00:03 lies 23 hours later.
+    const CGoToFrameDlg::ClockTimeReader clock = [](const QString& strText) -> std::optional<std::int64_t> {
+        if (strText == QStringLiteral("15:45:02.484"))
+            return 1484;
+        if (strText == QStringLiteral("00:00:03"))
+            return 30'539'000;
+        return std::nullopt;
+    };
+    struct Case {
+        const char* strEntry;
+        int nFrame;      // the media time's frame, or the clock time's when only that one
+        int nClockFrame; // the clock time's frame when the entry is both
+    };
+    for (const Case& c : {Case{"15:45:02.484", 37, -1}, Case{"00:00:03", 75, -1}, Case{"00:00:02", 50, -1},
+                          Case{"15:45:09", -1, -1}}) {
+        SCOPED_TRACE(c.strEntry);
+        const CGoToFrameDlg::Target target = CGoToFrameDlg::ReadEntry(QString::fromUtf8(c.strEntry), index, clock);
+        EXPECT_EQ(target.nFrame, c.nFrame);
+        EXPECT_EQ(target.nClockFrame, c.nClockFrame);
+    }
+
+    // One entry that is both: the reviewer is asked, and the answer decides.
+    const CGoToFrameDlg::ClockTimeReader both = [](const QString& strText) -> std::optional<std::int64_t> {
+        return strText == QStringLiteral("00:00:01") ? std::optional<std::int64_t>(3000) : std::nullopt;
+    };
+    const CGoToFrameDlg::Target target = CGoToFrameDlg::ReadEntry(QStringLiteral("00:00:01"), index, both);
+    EXPECT_EQ(target.nFrame, 25);
+    EXPECT_EQ(target.nClockFrame, 75);
+
+    class Answering : public CGoToFrameDlg {
+      public:
+        using CGoToFrameDlg::CGoToFrameDlg;
+        std::optional<bool> m_bAnswer;
+        int m_nAsked = 0;
+
+      protected:
+        std::optional<bool> AskWhichIsMeant(const QString&) override
+        {
+            ++m_nAsked;
+            return m_bAnswer;
+        }
+    };
+    for (const auto& [bAnswer, nChosen] : {std::pair{std::optional<bool>(true), 75},
+                                           std::pair{std::optional<bool>(false), 25},
+                                           std::pair{std::optional<bool>(), -1}}) {
+        Answering dialog(index, both, 0);
+        dialog.m_bAnswer = bAnswer;
+        dialog.Entry()->setText(QStringLiteral("00:00:01"));
+        dialog.accept();
+        EXPECT_EQ(dialog.m_nAsked, 1);
+        EXPECT_EQ(dialog.ChosenFrame(), bAnswer ? nChosen : -1);
+        EXPECT_EQ(dialog.result(), bAnswer ? QDialog::Accepted : QDialog::Rejected);
+    }
+}
+
 TEST(GoToFrameDialog, KeepsAWrongEntryAndSaysWhy)
 {
     const CFrameIndex index = HundredFrames();

@@ -14,6 +14,7 @@
 #include "player/CCameraTile.h"
 #include "player/CControlOutLook.h"
 #include "player/CElidedLabel.h"
+#include "player/CKeyboardShortcutsDlg.h"
 #include "player/CMFCRibbonBarQuiet.h"
 #include "player/CNoCloseCaptionBar.h"
 #include "player/COutlookBar.h"
@@ -27,10 +28,16 @@
 #include <QDialog>
 #include <QFileDialog>
 #include <QLabel>
+#include <QMimeData>
 #include <QSettings>
+#include <QShortcut>
 #include <QStatusBar>
 #include <QTimer>
 #include <QToolButton>
+#include <QTreeWidget>
+#include <QUrl>
+
+#include <set>
 
 #include <filesystem>
 
@@ -78,6 +85,49 @@ TEST_F(MainFrameTest, AFreshWindowShowsItsBarsWithTheirTexts)
     EXPECT_EQ(m_pFrame->CommandAction(ID_VIEW_CAPTION_BAR)->statusTip(),
               QStringLiteral("Show or hide the caption bar"));
     EXPECT_EQ(m_pFrame->CommandAction(ID_VIEW_STATUS_BAR)->toolTip(), QStringLiteral("Toggle Status Bar"));
+    // Where the frame number shows, it says how frames are counted.
+    bool bCounted = false;
+    for (const QLabel* pPane : m_pFrame->statusBar()->findChildren<QLabel*>())
+        bCounted = bCounted || pPane->toolTip().contains(QStringLiteral("frames count from 1"));
+    EXPECT_TRUE(bCounted);
+}
+
+TEST_F(MainFrameTest, F1ListsEveryKeyTheWindowBindsAndNoOther)
+{
+    std::set<QString> arrBound;
+    for (const QShortcut* pShortcut : m_pFrame->findChildren<QShortcut*>())
+        arrBound.insert(pShortcut->key().toString());
+    for (const QAction* pAction : m_pFrame->findChildren<QAction*>())
+        for (const QKeySequence& key : pAction->shortcuts())
+            arrBound.insert(key.toString());
+    std::set<QString> arrListed;
+    for (const CKeyboardShortcutsDlg::Group& group : CKeyboardShortcutsDlg::Groups())
+        for (const CKeyboardShortcutsDlg::Shortcut& shortcut : group.arrShortcuts)
+            for (const QKeySequence& key : shortcut.arrKeys)
+                arrListed.insert(key.toString());
+    EXPECT_EQ(arrListed, arrBound);
+
+    QAction* pKeys = m_pFrame->CommandAction(ID_KEYBOARD_SHORTCUTS);
+    ASSERT_NE(pKeys, nullptr);
+    EXPECT_EQ(pKeys->shortcut(), QKeySequence(Qt::Key_F1));
+    QString strTitle;
+    int nRows = 0;
+    QTimer::singleShot(0, [&] {
+        auto* pDialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        if (pDialog == nullptr)
+            return;
+        strTitle = pDialog->windowTitle();
+        if (const auto* pList = pDialog->findChild<QTreeWidget*>())
+            nRows = pList->topLevelItemCount();
+        pDialog->reject();
+    });
+    pKeys->trigger();
+    EXPECT_EQ(strTitle, QStringLiteral("Keyboard Shortcuts"));
+    // A heading per group and a row per shortcut.
+    std::size_t nExpected = 0;
+    for (const CKeyboardShortcutsDlg::Group& group : CKeyboardShortcutsDlg::Groups())
+        nExpected += 1 + group.arrShortcuts.size();
+    EXPECT_EQ(static_cast<std::size_t>(nRows), nExpected);
 }
 
 TEST_F(MainFrameTest, TheNavigationButtonHidesTheBarAndShowsItAgain)
@@ -108,6 +158,14 @@ TEST_F(MainFrameTest, TheCaptionBarCommandTogglesTheBarAndTheButtonKeepsItsState
     EXPECT_TRUE(m_pFrame->CaptionBar().isVisible());
     EXPECT_TRUE(pCaption->isChecked());
     EXPECT_TRUE(m_pFrame->CaptionBar().Button()->isEnabled());
+    EXPECT_TRUE(m_pFrame->CaptionBar().Button()->isVisible());
+
+    // Without an audit log the button has no label: it is not shown at all.
+    m_pFrame->EnableAuditLogButton(false);
+    EXPECT_FALSE(m_pFrame->CaptionBar().Button()->isVisible());
+    m_pFrame->EnableAuditLogButton(true);
+    EXPECT_TRUE(m_pFrame->CaptionBar().Button()->isVisible());
+    EXPECT_EQ(m_pFrame->CaptionBar().Button()->text(), QStringLiteral("View Audit Log"));
 
     QAction* pStatus = m_pFrame->CommandAction(ID_VIEW_STATUS_BAR);
     pStatus->trigger();
@@ -250,6 +308,63 @@ TEST_F(MainFrameTest, FileOpenOpensAPackageOnlyForTheExactExtension)
 
     Doc().SetTitleFromPath("");
     EXPECT_EQ(Doc().GetTitle(), QStringLiteral("No Selection Made."));
+}
+
+TEST_F(MainFrameTest, AFolderOrFileDroppedOnTheWindowOpensAsFileOpenOpensIt)
+{
+    MakePackage(m_folder, "dropped", {"BWC07", "BWC08", "BWC09"});
+    const auto drop = [this](const QList<QUrl>& arrUrls) {
+        QMimeData data;
+        data.setUrls(arrUrls);
+        QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(m_pFrame, &enter);
+        if (!enter.isAccepted())
+            return false;
+        QDropEvent dropped(QPointF(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(m_pFrame, &dropped);
+        return dropped.isAccepted();
+    };
+
+    // Two items, or a web address: refused, nothing changes.
+    EXPECT_FALSE(drop({QUrl::fromLocalFile(QString::fromStdString(m_folder.Path("dropped"))),
+                       QUrl::fromLocalFile(QString::fromStdString(m_folder.Path("pkg")))}));
+    EXPECT_FALSE(drop({QUrl(QStringLiteral("https://example.org/clip.mp4"))}));
+    EXPECT_EQ(m_app.m_arrFolders.GetSize(), 2);
+
+    // A package folder: it becomes the package and the tree shows its events.
+    ASSERT_TRUE(drop({QUrl::fromLocalFile(QString::fromStdString(m_folder.Path("dropped")))}));
+    EXPECT_EQ(m_app.m_strBaseFolder, m_folder.Path("dropped"));
+    QCoreApplication::sendPostedEvents(m_pFrame, WM_REFRESH_LIBRARY);
+    EXPECT_EQ(Tree().topLevelItemCount(), 3);
+
+    // A video: played as File Open plays it.
+    const std::string strClip = m_folder.File("clips/dropped clip.mp4");
+    ASSERT_TRUE(drop({QUrl::fromLocalFile(QString::fromStdString(strClip))}));
+    EXPECT_EQ(Doc().GetVideoPath(), strClip);
+}
+
+TEST_F(MainFrameTest, WithoutAPackageTheTreeSaysHowToOpenOne)
+{
+    m_app.m_strBaseFolder = m_folder.Folder("nothing here");
+    m_app.LoadVideoLibrary();
+    Tree().Populate();
+    m_pFrame->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(m_pFrame));
+    ASSERT_EQ(Tree().topLevelItemCount(), 0);
+    // The text is drawn where the videos would be, and goes with the first
+    // item: below the first row, the two pictures differ.
+    EXPECT_TRUE(CPlayListTreeCtrl::EmptyText().contains(QStringLiteral("Ctrl+O")));
+    const QImage empty = Tree().viewport()->grab().toImage();
+    auto* pItem = new QTreeWidgetItem(QStringList{QStringLiteral("x")});
+    Tree().addTopLevelItem(pItem);
+    const QImage filled = Tree().viewport()->grab().toImage();
+    delete pItem;
+    ASSERT_EQ(empty.size(), filled.size());
+    int nChanged = 0;
+    for (int y = 30; y < empty.height(); ++y)
+        for (int x = 0; x < empty.width(); ++x)
+            nChanged += empty.pixel(x, y) != filled.pixel(x, y) ? 1 : 0;
+    EXPECT_GT(nChanged, 100) << "no text drawn in the empty tree";
 }
 
 TEST_F(MainFrameTest, TheVideosPageShowsItsHint)

@@ -37,7 +37,8 @@ inline void RemoveTreeAt(int folder, const char* name)
     struct stat info {};
     if (fstatat(folder, name, &info, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISDIR(info.st_mode))
         return; // never follow a link out of the folder
-    fchmodat(folder, name, 0700, 0);
+    // Opening it up may fail (not the user's own); the open below then says so.
+    [[maybe_unused]] const int opened = fchmodat(folder, name, 0700, 0);
     const int sub = openat(folder, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     if (sub >= 0) {
         if (DIR* dir = fdopendir(sub)) {
