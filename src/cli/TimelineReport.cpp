@@ -1,8 +1,8 @@
 #include "cli/TimelineReport.h"
 
-#include "cli/JsonText.h"
+#include "common/JsonText.h"
 #include "cli/Reports.h"
-#include "cli/TerminalText.h"
+#include "common/TerminalText.h"
 #include "common/ProgramVersion.h"
 #include "frames/CTimelineCheck.h"
 #include "frames/CVideoPackets.h"
