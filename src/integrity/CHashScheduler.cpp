@@ -93,6 +93,12 @@ void CHashScheduler::ClearQueue()
     m_bCancel = true;
 }
 
+void CHashScheduler::SetPackageDir(const std::string& packageDir)
+{
+    const std::lock_guard lock(m_mutex);
+    m_packageDir = packageDir;
+}
+
 bool CHashScheduler::IsBusy() const
 {
     const std::lock_guard lock(m_mutex);
@@ -118,10 +124,11 @@ void CHashScheduler::Run(Disk& disk)
         if (IsKnownLocked(path))
             continue;
         ++m_nReading;
+        HashControl control;
+        control.packageDir = m_packageDir;
         lock.unlock();
 
         auto last = std::chrono::steady_clock::now();
-        HashControl control;
         control.cancel = &m_bCancel;
         control.progress = [&](std::int64_t done, std::int64_t total) {
             const auto now = std::chrono::steady_clock::now();

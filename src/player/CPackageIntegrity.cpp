@@ -61,6 +61,7 @@ void CPackageIntegrity::OpenPackage(const std::string& packageDir, std::vector<E
     StopManifestThread();
     ++m_nGeneration;
     m_strPackageDir = packageDir;
+    m_pScheduler->SetPackageDir(packageDir);
     m_pEvents = std::make_shared<const std::vector<EventPaths>>(std::move(events));
     m_pManifest.reset();
     m_currentEvent = {};
@@ -147,7 +148,9 @@ std::vector<FileCheck> CPackageIntegrity::CheckEventNow(const EventPaths& event)
     std::vector<FileCheck> checks;
     for (const EventFile& file : ListEventFiles(event)) {
         std::optional<FileHashResult> known = m_pScheduler->Known(file.path);
-        checks.push_back(MakeCheck(file, known ? std::move(*known) : HashFile(file.path)));
+        HashControl control;
+        control.packageDir = m_strPackageDir;
+        checks.push_back(MakeCheck(file, known ? std::move(*known) : HashFile(file.path, control)));
     }
     return checks;
 }
