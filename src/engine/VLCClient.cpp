@@ -6,6 +6,7 @@
 #include "engine/StartupTimeline.h"
 #include "engine/VdpauBackend.h"
 #include "engine/VideoOutputChoice.h"
+#include "library/AddressList.h"
 #include "library/CAsxPlaylist.h"
 
 #include <chrono>
@@ -24,6 +25,12 @@ const char* const kUnknownText =
 // Sub-items taken for one load: a file that reports itself again and again
 // is not played for ever.
 constexpr std::size_t kMaxSubItems = CAsxPlaylist::kMaxEntries;
+
+std::string ListRefusal(const std::string& strPath)
+{
+    return std::filesystem::path(strPath).filename().string() +
+           " holds a list of addresses, not a recording; not opened";
+}
 
 } // namespace
 
@@ -170,6 +177,12 @@ void CVLCClient::LoadMedia(const std::string& strPath, const std::string& strPac
             arrEntries.pop_front();
         }
     }
+    // A list of addresses named like a video (a playlist or a streaming
+    // protocol's segment list in disguise) would have the engine follow them.
+    if (!strFirst.empty() && HoldsAddressList(strFirst)) {
+        strRefusal = ListRefusal(strFirst);
+        strFirst.clear();
+    }
     {
         // Sub-items queued for the media that is replaced are not played
         // after the new one. Cleared after its events were detached, so
@@ -184,8 +197,8 @@ void CVLCClient::LoadMedia(const std::string& strPath, const std::string& strPac
     if (!m_pInstance)
         return;
     if (strFirst.empty()) {
-        // Nothing of the playlist may be played: the player is left without
-        // a media, as for a media the engine could not make.
+        // Nothing may be played: the player is left without a media, as
+        // for a media the engine could not make.
         if (m_pPlayer)
             libvlc_media_player_set_media(m_pPlayer.get(), nullptr);
         return;
@@ -708,6 +721,14 @@ void CVLCClient::StartNextPending(std::uint64_t nRequest, const std::shared_futu
         m_arrPending.pop_front();
     }
 
+    if (HoldsAddressList(strEntry)) {
+        {
+            std::lock_guard<std::mutex> guard(m_lock);
+            m_strLastRefusal = ListRefusal(strEntry);
+        }
+        NotifyEnded();
+        return;
+    }
     // Only placed paths of the package's files are queued: opened as paths.
     VlcMediaPtr pMedia = NewMedia("CVLCClient::BeginAsyncPlayback", strEntry, false);
     if (!pMedia)

@@ -20,7 +20,7 @@
 namespace {
 
 const char* const kNetwork = "names a network address, not opened";
-const char* const kDevice = "names a device, not opened";
+const char* const kDevice = "names a device or another source, not opened";
 const char* const kOutside = "names a file outside the package, not opened";
 const char* const kMissing = "names a file the package does not hold";
 const char* const kPlaylist = "names another playlist, not followed";

@@ -6,59 +6,15 @@
 #include "EngineTestEnvironment.h"
 
 #include "engine/VLCClient.h"
+#include "support/LoopbackListener.h"
 
 #include <gtest/gtest.h>
-
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include <fstream>
 
 using namespace qvvtest;
 
 namespace {
-
-// A listening socket on the loopback address. Connections are counted from
-// the kernel's backlog at the end, so nothing has to answer them.
-class LoopbackListener {
-  public:
-    LoopbackListener()
-    {
-        m_fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t length = sizeof address;
-        if (m_fd < 0 || ::bind(m_fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
-            ::listen(m_fd, 64) != 0 ||
-            ::getsockname(m_fd, reinterpret_cast<sockaddr*>(&address), &length) != 0)
-            return;
-        m_nPort = ntohs(address.sin_port);
-    }
-    ~LoopbackListener()
-    {
-        if (m_fd >= 0)
-            ::close(m_fd);
-    }
-    LoopbackListener(const LoopbackListener&) = delete;
-    LoopbackListener& operator=(const LoopbackListener&) = delete;
-
-    int Port() const { return m_nPort; }
-    // The connections made since the last call.
-    int Connections()
-    {
-        int nCount = 0;
-        for (int fd; (fd = ::accept4(m_fd, nullptr, nullptr, SOCK_CLOEXEC)) >= 0; ++nCount)
-            ::close(fd);
-        return nCount;
-    }
-
-  private:
-    int m_fd = -1;
-    int m_nPort = 0;
-};
 
 class PackageBoundsTest : public ::testing::Test {
   protected:
@@ -139,20 +95,70 @@ TEST_F(PackageBoundsTest, APlaylistPlaysOnlyThePackagesFilesAndReachesNoNetwork)
     }
 }
 
-TEST_F(PackageBoundsTest, SubItemsTheEngineFindsAreOpenedOnlyInsideThePackage)
+TEST_F(PackageBoundsTest, ListsOfAddressesInDisguiseAreNeverHandedToTheEngine)
 {
-    // A playlist in disguise: the engine reads it as one and reports its
-    // entries as sub-items. Only the entry inside the package is played.
+    const struct {
+        const char* strName;
+        std::string strContent;
+    } arrCases[] = {
+        {"a playlist",
+         "#EXTM3U\n" + Address("http") + "\n" + m_package + "/CAR01_20150612_1/cam1/clip.mp4\n"},
+        {"a streaming segment list", "#EXTM3U\n#EXT-X-VERSION:3\n#EXT-X-TARGETDURATION:2\n#EXTINF:2.0,\n" +
+                                         Address("http") + "\n#EXT-X-ENDLIST\n"},
+        {"a plain address", Address("http") + "\n"},
+        {"a manifest",
+         "\xEF\xBB\xBF<?xml version=\"1.0\"?><MPD><BaseURL>" + Address("http") + "</BaseURL></MPD>"},
+    };
+    for (const auto& test : arrCases) {
+        SCOPED_TRACE(test.strName);
+        const std::string strFile =
+            m_root.File("pkg/CAR01_20150612_1/cam1/CAR01_20150612_0002.mp4", test.strContent);
+        m_recorder.Clear();
+        m_pClient->LoadMedia(strFile, m_package);
+        m_pClient->Play();
+        std::this_thread::sleep_for(1500ms);
+        EXPECT_EQ(m_listener.Connections(), 0);
+        EXPECT_EQ(m_recorder.Count(PLAYER_PLAYING), 0);
+        EXPECT_EQ(m_pClient->LastRefusal(),
+                  "CAR01_20150612_0002.mp4 holds a list of addresses, not a recording; not opened");
+    }
+    // A recording plays after them.
+    PlayToTheEnd(m_package + "/CAR01_20150612_1/cam1/clip.mp4");
+    EXPECT_EQ(m_recorder.Count(PLAYER_PLAYING), 1);
+}
+
+TEST_F(PackageBoundsTest, SubItemsAreQueuedOnlyWhereTheyNameAFileOfThePackage)
+{
     const std::string strClip = m_package + "/CAR01_20150612_1/cam1/clip.mp4";
-    const std::string strDisguised = m_root.File("pkg/CAR01_20150612_1/cam1/CAR01_20150612_0002.mp4",
-                                                 "#EXTM3U\n" + Address("http") + "\n" +
-                                                     m_root.Path("outside.mp4") + "\n" + strClip + "\n");
-    PlayToTheEnd(strDisguised);
-    EXPECT_EQ(m_listener.Connections(), 0);
-    EXPECT_EQ(m_recorder.Count(PLAYER_PLAYING), 2); // the list itself, then the clip
-    EXPECT_NE(m_pClient->LastRefusal().find("names a file outside the package, not opened"),
-              std::string::npos)
-        << m_pClient->LastRefusal();
+    m_pClient->LoadMedia(strClip, m_package);
+    const struct {
+        std::string strMrl;
+        std::string strRefusal; // empty: queued
+    } arrCases[] = {
+        {"file://" + strClip, ""},
+        {"file://" + m_package + "/CAR01_20150612_1/cam1/cl%69p.mp4", ""},
+        {Address("http"), "names a network address, not opened"},
+        {Address("rtsp"), "names a network address, not opened"},
+        {"v4l2:///dev/video0", "names a device or another source, not opened"},
+        {"file:///etc/passwd", "names a file outside the package, not opened"},
+        {"file://" + m_root.Path("outside.mp4"), "names a file outside the package, not opened"},
+        {"file://" + m_package + "/CAR01_20150612_1/none.mp4", "names a file the package does not hold"},
+        {"file://" + m_root.File("pkg/CAR01_20150612_1/CAR01_20150612_0001.asx", "<asx/>"),
+         "names another playlist, not followed"},
+    };
+    for (const auto& test : arrCases) {
+        SCOPED_TRACE(test.strMrl);
+        const std::size_t nBefore = CVLCClientTestAccess::Pending(*m_pClient).size();
+        CVLCClientTestAccess::ReportSubItem(*m_pClient, test.strMrl);
+        const std::vector<std::string> arrPending = CVLCClientTestAccess::Pending(*m_pClient);
+        if (test.strRefusal.empty()) {
+            ASSERT_EQ(arrPending.size(), nBefore + 1);
+            EXPECT_EQ(arrPending.back(), strClip);
+        } else {
+            EXPECT_EQ(arrPending.size(), nBefore);
+            EXPECT_EQ(m_pClient->LastRefusal(), "sub-item (" + test.strMrl + ") " + test.strRefusal);
+        }
+    }
 }
 
 } // namespace
