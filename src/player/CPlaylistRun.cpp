@@ -46,8 +46,11 @@ bool CPlaylistRun::Start(const CPlayItem& item, const std::string& packageDir)
     }
     if (playlist.Entries().empty())
         arrWhy << QStringLiteral("no entries");
+    // The first reason, and how many more: the state pane holds one line.
     if (!arrWhy.isEmpty())
-        m_strWhy = name + QStringLiteral(": ") + arrWhy.join(QStringLiteral("; "));
+        m_strWhy =
+            name + QStringLiteral(": ") + arrWhy.front() +
+            (arrWhy.size() > 1 ? QStringLiteral("; %1 more not opened").arg(arrWhy.size() - 1) : QString());
     return !m_arrRest.empty();
 }
 
