@@ -416,6 +416,15 @@ QString CQVVPlayerView::UnplayableText(const std::string& strPath)
         .arg(IsolatedText(std::filesystem::path(strPath).filename().string()));
 }
 
+QString CQVVPlayerView::ReadyText(bool bNeverPlayed) const
+{
+    if (bNeverPlayed)
+        return UnplayableText(m_item.strPath);
+    // The entries of a playlist that were not played are said at its end.
+    return m_playlist.Why().isEmpty() ? QStringLiteral("Ready")
+                                      : QStringLiteral("Ready - ") + m_playlist.Why();
+}
+
 void CQVVPlayerView::DropCurrentLoad()
 {
     // Whatever the engine still reports of this load is dropped.
@@ -924,7 +933,7 @@ void CQVVPlayerView::OnPlayerEvent(int nCode)
         const bool bNeverPlayed = EndOfLoadIsFailure();
         EnableControls(ViewState::Idle);
         ++m_nStatusWrites;
-        SetStateText(bNeverPlayed ? UnplayableText(m_item.strPath) : QStringLiteral("Ready"));
+        SetStateText(ReadyText(bNeverPlayed));
         emit Stopped();
         m_strTimeText = kBlankTime;
         SetTimeText(m_strTimeText);
@@ -971,10 +980,7 @@ void CQVVPlayerView::OnPlayerEnded()
     m_sliderPosition->setValue(0);
     EnableControls(ViewState::Ended);
     ++m_nStatusWrites;
-    SetStateText(bNeverPlayed ? UnplayableText(m_item.strPath) : QStringLiteral("Ready"));
-    // The entries of a playlist that were not played are said at its end.
-    if (!bNeverPlayed && !m_playlist.Why().isEmpty())
-        SetStateText(QStringLiteral("Ready - ") + m_playlist.Why());
+    SetStateText(ReadyText(bNeverPlayed));
     ShowVideoArea(false);
     if (m_bFullScreen != 0)
         OnFullScreen();

@@ -210,6 +210,8 @@ class CQVVPlayerView : public QWidget {
     // clears the position and time.
     void DropCurrentLoad();
     static QString UnplayableText(const std::string& strPath);
+    // The state pane's text when a load ends or stops.
+    QString ReadyText(bool bNeverPlayed) const;
     // Settles the load once the engine shows it has something to play.
     void NoteMediaShown();
     // Settles the load at its end; true when it never showed media.
