@@ -190,7 +190,8 @@ void CVLCClient::LoadMedia(const std::string& strPath, const std::string& strPac
         std::lock_guard<std::mutex> guard(m_lock);
         m_arrPending = std::move(arrEntries);
         m_strPackageDir = strPackageDir;
-        m_strMediaFolder = std::filesystem::path(strPath).parent_path().string();
+        std::error_code ignored;
+        m_strMediaFolder = std::filesystem::absolute(strPath, ignored).parent_path().string();
         m_nSubItems = 0;
         m_strLastRefusal = std::move(strRefusal);
     }

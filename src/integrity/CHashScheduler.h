@@ -71,7 +71,13 @@ class CHashScheduler {
     mutable std::mutex m_mutex;
     std::condition_variable m_wake;
     std::map<dev_t, std::unique_ptr<Disk>> m_disks;
-    std::unordered_map<std::string, FileHashResult> m_known;
+    // A kept result, with the package folder it was read inside: it stands
+    // only for that package.
+    struct Kept {
+        FileHashResult result;
+        std::string packageDir;
+    };
+    std::unordered_map<std::string, Kept> m_known;
     std::unordered_set<std::string> m_queued; // every path in some disk's queue
     std::string m_packageDir;
     int m_nReading = 0;

@@ -14,6 +14,7 @@
 #include <cstring>
 #include <filesystem>
 #include <string_view>
+#include <system_error>
 
 #include <pugixml.hpp>
 
@@ -231,7 +232,9 @@ bool CAsxPlaylist::Read(const std::string& path, const std::string& packageDir)
 {
     m_error.clear();
     m_entries.clear();
-    const std::string folder = std::filesystem::path(path).parent_path().string();
+    // Named from the working folder or not, the bound is a folder.
+    std::error_code ignored;
+    const std::string folder = std::filesystem::absolute(path, ignored).parent_path().string();
     // The playlist itself is a file of the package like any other.
     const PlacedFile placed = PlaceInPackage(packageDir.empty() ? folder : packageDir, path);
     if (placed.place != PackagePlace::inside) {
@@ -258,7 +261,8 @@ bool CAsxPlaylist::Read(const std::string& path, const std::string& packageDir)
     }
     // Entries in the document's order, those inside repeats too, walked
     // without recursion however deep the elements go.
-    const std::string entriesFolder = std::filesystem::path(placed.resolved).parent_path().string();
+    const std::string entriesFolder =
+        std::filesystem::absolute(placed.resolved, ignored).parent_path().string();
     pugi::xml_node node = root.first_child();
     while (node && node != root && m_entries.size() < kMaxEntries) {
         if (NameIs(node, "entryref")) {

@@ -93,6 +93,10 @@ FileCheck CPackageIntegrity::MakeCheck(const EventFile& file, FileHashResult has
 
 void CPackageIntegrity::Request(const std::vector<EventFile>& files, bool urgent)
 {
+    // Files are hashed as files of the open package only: before one is
+    // open (while the tree is filled anew, say) nothing is read.
+    if (m_strPackageDir.empty())
+        return;
     std::vector<std::string> paths;
     for (const EventFile& file : files) {
         m_files[file.path] = file;
@@ -116,6 +120,8 @@ void CPackageIntegrity::Request(const std::vector<EventFile>& files, bool urgent
 
 void CPackageIntegrity::RequestEvent(const EventPaths& event)
 {
+    if (m_strPackageDir.empty())
+        return;
     m_currentEvent = event;
     Request(ListEventFiles(event), true);
 }

@@ -117,6 +117,12 @@ TEST_F(AsxPlaylistTest, APlaylistOfNoPackageKeepsItsEntriesToItsOwnFolder)
     // Inside the package, the package is the bound.
     ASSERT_TRUE(playlist.Read(list, m_package));
     EXPECT_EQ(playlist.PlayablePaths().size(), 2u);
+    // Named from the working folder, its folder is the bound all the same.
+    const WorkingDirectoryGuard guard;
+    std::filesystem::current_path(m_root.Path("pkg/CAR01_20150612_1/cam1"));
+    ASSERT_TRUE(playlist.Read("list.asx", ""));
+    EXPECT_EQ(playlist.Entries()[0].path, m_clip);
+    EXPECT_EQ(playlist.Entries()[1].refusal, "names a file outside the package, not opened");
 }
 
 TEST_F(AsxPlaylistTest, WhatIsNoReadablePlaylistIsRefusedWithTheReason)
