@@ -6,7 +6,8 @@
 #     page cache warm for both (target: qvvinspect's throughput >= 0.95 x
 #     sha256sum's), then cold when this machine lets the caches be dropped;
 #   - the peak memory of qvvinspect --hash (target <= 32 MiB whatever the
-#     file size) and of qvvinspect --verify on a 1 GB checksum list;
+#     file size) and of qvvinspect --verify on a 1 GB checksum list and on
+#     one of 3 million short lines naming as many files;
 #   - how the player's window answers clicks on its play list while the 2 GB
 #     are hashed (target: every click within 100 ms), and the same clicks
 #     with nothing hashed, side by side (the machine's own share of waiting).
@@ -107,6 +108,14 @@ verify_start=$(now)
 peak=$( { /usr/bin/time -f %M "$inspect" --verify "$package" >/dev/null || true; } 2>&1 | tail -n1)
 printf 'peak memory: qvvinspect --verify with a 1 GB list %.1f MiB in %.1f s (target <= 32 MiB: %s)\n' \
     "$(calc "$peak / 1024")" "$(calc "$(now) - $verify_start")" "$( ((peak <= 32768)) && echo met || echo 'NOT met')"
+# 3 million short lines, each naming another file the package lacks: what
+# the list names is never kept, so its length costs no memory.
+seq 3000000 | awk '{ printf "%064d  missing/%d.mp4\n", 0, $1 }' >"$package/manifest-sha256.txt"
+verify_start=$(now)
+peak=$( { /usr/bin/time -f %M "$inspect" --verify "$package" >/dev/null || true; } 2>&1 | tail -n1)
+printf 'peak memory: qvvinspect --verify with 3 million lines (%.0f MB) %.1f MiB in %.1f s (target <= 32 MiB: %s)\n' \
+    "$(calc "$(stat -c %s "$package/manifest-sha256.txt") / 1e6")" "$(calc "$peak / 1024")" \
+    "$(calc "$(now) - $verify_start")" "$( ((peak <= 32768)) && echo met || echo 'NOT met')"
 rm -f -- "$package/manifest-sha256.txt"
 
 if [[ ! -x $window ]]; then

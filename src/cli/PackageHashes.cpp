@@ -7,6 +7,7 @@
 #include "integrity/CPackageManifest.h"
 #include "integrity/ManifestLine.h"
 #include "library/CPath.h"
+#include "library/PackagePlace.h"
 #include "library/VideoLibrary.h"
 
 #include <unistd.h>
@@ -17,22 +18,30 @@
 #include <ctime>
 #include <memory>
 #include <ostream>
+#include <string_view>
+#include <unordered_map>
 #include <unordered_set>
 
 namespace {
 
-std::int64_t SizeOf(const std::string& path)
+// The size of a package's file, 0 when it leads out of the package.
+std::int64_t SizeOf(const std::string& packageDir, const std::string& path)
 {
+    const PlacedFile placed = PlaceInPackage(packageDir, path);
     FileIdentity identity;
-    return ReadFileIdentity(path, identity) ? identity.size : 0;
+    return placed.place == PackagePlace::inside && ReadFileIdentity(placed.resolved, identity) ? identity.size
+                                                                                               : 0;
 }
 
+// `packageDir`: the package the file belongs to (a file that leads out of
+// it is not read); empty for a path already resolved inside it.
 FileHashResult HashWithProgress(const std::string& path, CHashProgress& progress, std::int64_t& bytesBefore,
-                                bool refuseLinks = false)
+                                const std::string& packageDir)
 {
     progress.StartFile(bytesBefore);
     HashControl control;
-    control.refuseLinks = refuseLinks;
+    control.packageDir = packageDir;
+    control.refuseLinks = packageDir.empty();
     control.progress = [&progress](std::int64_t done, std::int64_t) { progress.Show(done); };
     FileHashResult result = HashFile(path, control);
     bytesBefore += result.identity.size;
@@ -70,12 +79,13 @@ std::vector<FileCheck> CheckEventFiles(const ParentFolder& event, const std::str
     const std::vector<EventFile> files = ListEventFiles(event);
     std::int64_t totalBytes = 0;
     for (const EventFile& file : files)
-        totalBytes += SizeOf(file.path);
+        totalBytes += SizeOf(packageDir, file.path);
     progress.SetTotal(static_cast<std::int64_t>(files.size()), totalBytes);
     std::vector<FileCheck> checks;
     std::int64_t done = 0;
     for (const EventFile& file : files)
-        checks.push_back(CheckFile(file, packageDir, manifest, HashWithProgress(file.path, progress, done)));
+        checks.push_back(
+            CheckFile(file, packageDir, manifest, HashWithProgress(file.path, progress, done, packageDir)));
     progress.Clear();
     return checks;
 }
@@ -196,14 +206,20 @@ int VerifyPackage(const std::string& packageDir, std::ostream& out, std::ostream
     const std::string realDir = real.get();
     const std::string manifestName = CPath(manifestPath).GetFileName();
 
-    // The event files, to name those the list leaves out.
+    // The event files, to name those the list leaves out. Only they are
+    // remembered, never the list's own entries: memory stays bounded by the
+    // package, whatever the size of the list.
     VideoLibrary library;
     LoadVideoLibrary(packageDir, library);
     std::vector<std::string> eventFiles;
-    std::unordered_set<std::string> listed;
     for (const auto& event : library)
         for (const EventFile& file : ListEventFiles(*event))
             eventFiles.push_back(PackageRelativePath(packageDir, file.path));
+    ClearVideoLibrary(library);
+    std::unordered_map<std::string_view, bool> listed; // keys refer into eventFiles
+    listed.reserve(eventFiles.size());
+    for (const std::string& path : eventFiles)
+        listed.emplace(path, false);
 
     CHashProgress progress(err, ErrorIsTerminal());
     std::int64_t done = 0;
@@ -213,15 +229,16 @@ int VerifyPackage(const std::string& packageDir, std::ostream& out, std::ostream
         out << TerminalText(path) << ": " << what << "\n";
     };
     const auto onEntry = [&](const ManifestEntry& entry, std::uint64_t) {
-        listed.insert(entry.path);
+        if (const auto found = listed.find(entry.path); found != listed.end())
+            found->second = true;
         std::string resolved;
         bool missing = false;
         if (!ResolveInsidePackage(realDir, entry.path, resolved, missing)) {
             ++failed;
-            report(entry.path, missing ? "MISSING" : "leads out of the package, not read");
+            report(entry.path, missing ? "MISSING" : kLeadsOutOfPackageText);
             return;
         }
-        const FileHashResult result = HashWithProgress(resolved, progress, done, true);
+        const FileHashResult result = HashWithProgress(resolved, progress, done, {});
         if (result.outcome != HashOutcome::hashed) {
             ++failed;
             report(entry.path, HashOutcomeText(result));
@@ -247,7 +264,7 @@ int VerifyPackage(const std::string& packageDir, std::ostream& out, std::ostream
     }
     std::uint64_t notListed = 0;
     for (const std::string& path : eventFiles)
-        if (listed.count(path) == 0) {
+        if (!listed.at(path)) {
             ++notListed;
             report(path, "NOT LISTED");
         }

@@ -144,8 +144,9 @@ ReportEventFiles FilesOfLogEvent(const std::string& logFile, const std::optional
         err << "qvvinspect: " << TerminalText(logFile) << " is the audit log of no event of "
             << TerminalText(*givenPackage) << "; the report lists the log alone\n";
     const EventFile log{logFile, EventFileKind::auditLog};
-    return ReportEventFiles{
-        {CheckFile(log, fs::path(logFile).parent_path().string(), nullptr, HashFile(logFile))}, {}, {}};
+    HashControl control;
+    control.packageDir = fs::path(logFile).parent_path().string();
+    return ReportEventFiles{{CheckFile(log, control.packageDir, nullptr, HashFile(logFile, control))}, {}, {}};
 }
 
 QPageSize LocalPaper()

@@ -17,12 +17,21 @@ std::vector<const char*> BaseEngineArguments()
     // system's package keeps up to date (and checks each entry against its
     // plugin file): scanning the 300-odd plugins instead cost 0.3 s at every
     // start of the player and of every transcoding run.
+    //
+    // A package must never make the engine reach the network or run code of
+    // its own: no scripts (they fetch metadata and follow addresses), no
+    // metadata or artwork fetched for a media. What the engine opens at all
+    // is decided by the program (VLCClient.h): playlists are read by the
+    // program, and sub-items are played only where they name a file of the
+    // package.
     return {"-I",
             "dummy",
             "--no-one-instance",
             "--no-stats",
             "--no-media-library",
-            "--ignore-config"};
+            "--ignore-config",
+            "--no-lua",
+            "--no-metadata-network-access"};
 }
 
 std::string ProgramFolder()

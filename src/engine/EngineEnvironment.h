@@ -10,7 +10,8 @@
 
 // The arguments every engine instance of this program starts with: no
 // interface of its own, no single-instance handling, no statistics, no media
-// library and no user configuration.
+// library, no user configuration, no scripts and no network access for
+// metadata.
 std::vector<const char*> BaseEngineArguments();
 
 // The folder that holds the running program file, without a trailing "/";

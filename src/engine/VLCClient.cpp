@@ -6,8 +6,11 @@
 #include "engine/StartupTimeline.h"
 #include "engine/VdpauBackend.h"
 #include "engine/VideoOutputChoice.h"
+#include "library/AddressList.h"
+#include "library/CAsxPlaylist.h"
 
 #include <chrono>
+#include <filesystem>
 #include <new>
 #include <system_error>
 #include <utility>
@@ -19,6 +22,15 @@ const char* const kMemoryText =
     "A memory exception has occurred.  Please close the application and try again.";
 const char* const kUnknownText =
     "A unknown exception has occurred.  Please close the application and try again.";
+// Sub-items taken for one load: a file that reports itself again and again
+// is not played for ever.
+constexpr std::size_t kMaxSubItems = CAsxPlaylist::kMaxEntries;
+
+std::string ListRefusal(const std::string& strPath)
+{
+    return std::filesystem::path(strPath).filename().string() +
+           " holds a list of addresses, not a recording; not opened";
+}
 
 } // namespace
 
@@ -142,22 +154,62 @@ VlcMediaPtr CVLCClient::NewMedia(const char* strOperation, const std::string& st
     return pMedia;
 }
 
-void CVLCClient::LoadMedia(const std::string& strPath)
+void CVLCClient::LoadMedia(const std::string& strPath, const std::string& strPackageDir)
 {
     std::lock_guard<std::mutex> switchGuard(m_switchLock);
     m_timeTold.Forget();
     NewRequest();
+    // A playlist is read here: the engine gets only the files of the
+    // package its entries name.
+    std::string strFirst = strPath;
+    std::deque<std::string> arrEntries;
+    std::string strRefusal;
+    if (CAsxPlaylist::IsPlaylist(strPath)) {
+        CAsxPlaylist playlist;
+        if (playlist.Read(strPath, strPackageDir)) {
+            for (std::string& strEntry : playlist.PlayablePaths())
+                arrEntries.push_back(std::move(strEntry));
+            const std::vector<std::string> arrRefusals = playlist.RefusalTexts();
+            if (!arrRefusals.empty())
+                strRefusal = arrRefusals.front();
+        } else {
+            strRefusal = playlist.Error();
+        }
+        strFirst.clear();
+        if (!arrEntries.empty()) {
+            strFirst = std::move(arrEntries.front());
+            arrEntries.pop_front();
+        }
+    }
+    // A list of addresses named like a video (a playlist or a streaming
+    // protocol's segment list in disguise) would have the engine follow them.
+    if (!strFirst.empty() && HoldsAddressList(strFirst)) {
+        strRefusal = ListRefusal(strFirst);
+        strFirst.clear();
+    }
     {
         // Sub-items queued for the media that is replaced are not played
         // after the new one. Cleared after its events were detached, so
         // that none of them comes in late.
         std::lock_guard<std::mutex> guard(m_lock);
-        m_arrPending.clear();
+        m_arrPending = std::move(arrEntries);
+        m_strPackageDir = strPackageDir;
+        std::error_code ignored;
+        m_strMediaFolder = std::filesystem::absolute(strPath, ignored).parent_path().string();
+        m_nSubItems = 0;
+        m_strLastRefusal = std::move(strRefusal);
     }
     if (!m_pInstance)
         return;
+    if (strFirst.empty()) {
+        // Nothing may be played: the player is left without a media, as
+        // for a media the engine could not make.
+        if (m_pPlayer)
+            libvlc_media_player_set_media(m_pPlayer.get(), nullptr);
+        return;
+    }
 
-    VlcMediaPtr pMedia = NewMedia("CVLCClient::LoadMedia", strPath, false);
+    VlcMediaPtr pMedia = NewMedia("CVLCClient::LoadMedia", strFirst, false);
 
     if (m_pPlayer) {
         libvlc_media_player_set_media(m_pPlayer.get(), nullptr);
@@ -534,8 +586,7 @@ std::shared_ptr<std::promise<void>> CVLCClient::OnEvent(const libvlc_event_t& ev
         if (strMrl == nullptr)
             break;
         try {
-            std::lock_guard<std::mutex> guard(m_lock);
-            m_arrPending.emplace_back(strMrl);
+            QueueSubItem(strMrl);
         } catch (const std::exception&) {
             WriteDebugOutput("CVLCClient: a sub-item could not be queued\n");
         }
@@ -546,6 +597,33 @@ std::shared_ptr<std::promise<void>> CVLCClient::OnEvent(const libvlc_event_t& ev
         break;
     }
     return nullptr;
+}
+
+void CVLCClient::QueueSubItem(const std::string& strMrl)
+{
+    std::string strPackageDir, strFolder;
+    {
+        std::lock_guard<std::mutex> guard(m_lock);
+        strPackageDir = m_strPackageDir;
+        strFolder = m_strMediaFolder;
+    }
+    // Placed outside the lock: it looks at the file system.
+    const CAsxPlaylist::Entry entry = CAsxPlaylist::PlaceReference(strMrl, strFolder, strPackageDir);
+    std::lock_guard<std::mutex> guard(m_lock);
+    if (entry.path.empty() || CAsxPlaylist::IsPlaylist(entry.path) || m_nSubItems >= kMaxSubItems) {
+        m_strLastRefusal =
+            "sub-item (" + strMrl + ") " + (entry.path.empty() ? entry.refusal : std::string("not followed"));
+        WriteDebugOutput("CVLCClient: " + m_strLastRefusal + "\n");
+        return;
+    }
+    ++m_nSubItems;
+    m_arrPending.push_back(entry.path);
+}
+
+std::string CVLCClient::LastRefusal()
+{
+    std::lock_guard<std::mutex> guard(m_lock);
+    return m_strLastRefusal;
 }
 
 void CVLCClient::Notify(int nCode)
@@ -648,8 +726,16 @@ void CVLCClient::StartNextPending(std::uint64_t nRequest, const std::shared_futu
         m_arrPending.pop_front();
     }
 
-    // Sub-items are reported as MRLs; a plain path is opened as a path.
-    VlcMediaPtr pMedia = NewMedia("CVLCClient::BeginAsyncPlayback", strEntry, HasUrlScheme(strEntry));
+    if (HoldsAddressList(strEntry)) {
+        {
+            std::lock_guard<std::mutex> guard(m_lock);
+            m_strLastRefusal = ListRefusal(strEntry);
+        }
+        NotifyEnded();
+        return;
+    }
+    // Only placed paths of the package's files are queued: opened as paths.
+    VlcMediaPtr pMedia = NewMedia("CVLCClient::BeginAsyncPlayback", strEntry, false);
     if (!pMedia)
         return;
     if (m_queuedStartHook)

@@ -103,7 +103,17 @@ class CVLCClient {
     bool HasPlayer() const { return m_pPlayer != nullptr; }
     PlayerState State();
 
-    void LoadMedia(const std::string& strPath);
+    // Loads a local file. `strPackageDir` is the package it belongs to:
+    // whatever the engine reports the file refers to (sub-items, reference
+    // movies) is played only where it names a regular file inside that
+    // package, links followed; empty: inside the file's own folder. A
+    // playlist (.asx) is read here, never by the engine: its first entry
+    // that may be played is loaded and the others are queued as sub-items.
+    void LoadMedia(const std::string& strPath, const std::string& strPackageDir = {});
+    // Why the last entry or sub-item that was not opened was refused, e.g.
+    // "entry 1 (http://host/x.mp4) names a network address, not opened";
+    // empty when none was since the last LoadMedia.
+    std::string LastRefusal();
     // Releases the current media; a queued item that has not started yet
     // is not started any more.
     void ReleaseMedia();
@@ -189,9 +199,21 @@ class CVLCClient {
         return CheckedEngineCall("VLCClient", strOperation, std::forward<Call>(call), where);
     }
 
-    // Sub-item MRLs the engine reported for the current media, oldest first
+    // Takes a sub-item the engine reported when it names a file of the
+    // package (m_lock is taken here).
+    void QueueSubItem(const std::string& strMrl);
+
+    // Paths of the package's files queued after the current media (entries
+    // of its playlist, the sub-items the engine reported), oldest first
     // (m_lock).
     std::deque<std::string> m_arrPending;
+    // What sub-items are placed against: the package and the current
+    // media's folder; the sub-items queued for the current load and the last
+    // refusal (m_lock).
+    std::string m_strPackageDir;
+    std::string m_strMediaFolder;
+    std::size_t m_nSubItems = 0;
+    std::string m_strLastRefusal;
     // Start threads not yet joined, and whether the client is going away
     // (m_startLock). A finished thread is joined when the next one starts,
     // the rest in the destructor.

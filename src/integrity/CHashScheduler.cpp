@@ -37,7 +37,8 @@ bool CHashScheduler::IsKnownLocked(const std::string& path) const
     if (found == m_known.end())
         return false;
     FileIdentity now;
-    return ReadFileIdentity(path, now) && now == found->second.identity;
+    return found->second.packageDir == m_packageDir && ReadFileIdentity(path, now) &&
+           now == found->second.result.identity;
 }
 
 void CHashScheduler::Request(const std::vector<std::string>& paths, bool urgent)
@@ -81,7 +82,7 @@ std::optional<FileHashResult> CHashScheduler::Known(const std::string& path) con
     const std::lock_guard lock(m_mutex);
     if (!IsKnownLocked(path))
         return std::nullopt;
-    return m_known.at(path);
+    return m_known.at(path).result;
 }
 
 void CHashScheduler::ClearQueue()
@@ -91,6 +92,12 @@ void CHashScheduler::ClearQueue()
         disk->queue.clear();
     m_queued.clear();
     m_bCancel = true;
+}
+
+void CHashScheduler::SetPackageDir(const std::string& packageDir)
+{
+    const std::lock_guard lock(m_mutex);
+    m_packageDir = packageDir;
 }
 
 bool CHashScheduler::IsBusy() const
@@ -118,10 +125,11 @@ void CHashScheduler::Run(Disk& disk)
         if (IsKnownLocked(path))
             continue;
         ++m_nReading;
+        HashControl control;
+        control.packageDir = m_packageDir;
         lock.unlock();
 
         auto last = std::chrono::steady_clock::now();
-        HashControl control;
         control.cancel = &m_bCancel;
         control.progress = [&](std::int64_t done, std::int64_t total) {
             const auto now = std::chrono::steady_clock::now();
@@ -137,7 +145,7 @@ void CHashScheduler::Run(Disk& disk)
         if (result.outcome == HashOutcome::cancelled)
             continue;
         if (result.outcome == HashOutcome::hashed)
-            m_known[path] = result;
+            m_known[path] = Kept{result, control.packageDir};
         lock.unlock();
         m_sink(HashNews{HashNews::Kind::finished, path, result.identity.size, result.identity.size,
                         std::move(result)});

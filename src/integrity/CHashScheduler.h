@@ -52,6 +52,9 @@ class CHashScheduler {
     std::optional<FileHashResult> Known(const std::string& path) const;
     // Forgets every queued file (another package was opened).
     void ClearQueue();
+    // The package the files belong to: a file that leads out of it is never
+    // read (its result says so). Empty: files of no package.
+    void SetPackageDir(const std::string& packageDir);
     // Whether any file is queued or being read.
     bool IsBusy() const;
 
@@ -68,8 +71,15 @@ class CHashScheduler {
     mutable std::mutex m_mutex;
     std::condition_variable m_wake;
     std::map<dev_t, std::unique_ptr<Disk>> m_disks;
-    std::unordered_map<std::string, FileHashResult> m_known;
+    // A kept result, with the package folder it was read inside: it stands
+    // only for that package.
+    struct Kept {
+        FileHashResult result;
+        std::string packageDir;
+    };
+    std::unordered_map<std::string, Kept> m_known;
     std::unordered_set<std::string> m_queued; // every path in some disk's queue
+    std::string m_packageDir;
     int m_nReading = 0;
     bool m_bStop = false;
     std::atomic<bool> m_bCancel{false};

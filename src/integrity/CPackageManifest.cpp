@@ -3,14 +3,12 @@
 #include "integrity/CManifestReader.h"
 #include "library/CJFile.h"
 #include "library/CPath.h"
+#include "library/PackagePlace.h"
 
 #include <sys/stat.h>
 
 #include <array>
 #include <cerrno>
-#include <climits>
-#include <cstdlib>
-#include <memory>
 
 namespace {
 
@@ -125,14 +123,10 @@ std::string PackageRelativePath(const std::string& packageDir, const std::string
 bool ResolveInsidePackage(const std::string& packageRealDir, const std::string& relativePath,
                           std::string& resolved, bool& missing)
 {
-    missing = false;
-    const std::unique_ptr<char, decltype(&std::free)> real(
-        ::realpath(CPath::Join(packageRealDir, relativePath).c_str(), nullptr), &std::free);
-    if (!real) {
-        missing = IsAbsent(errno);
+    const PlacedFile placed = PlaceInRealPackage(packageRealDir, relativePath);
+    missing = placed.place == PackagePlace::missing;
+    if (placed.place != PackagePlace::inside)
         return false;
-    }
-    resolved = real.get();
-    const std::string prefix = packageRealDir == "/" ? packageRealDir : packageRealDir + CPath::kSeparator;
-    return resolved.compare(0, prefix.size(), prefix) == 0 && resolved.size() > prefix.size();
+    resolved = placed.resolved;
+    return true;
 }

@@ -1,6 +1,7 @@
 #include "integrity/FileCheck.h"
 
 #include "integrity/CPackageManifest.h"
+#include "library/PackagePlace.h"
 
 FileCheck CheckFile(const EventFile& file, const std::string& packageDir, const CPackageManifest* manifest,
                     FileHashResult hash)
@@ -10,8 +11,16 @@ FileCheck CheckFile(const EventFile& file, const std::string& packageDir, const 
     check.kind = file.kind;
     check.relativePath = PackageRelativePath(packageDir, file.path);
     check.hash = std::move(hash);
+    // Whatever hash was handed in, nothing of a file that leads out of the
+    // package is shown: not its hash, not its size, not its time.
+    const PlacedFile placed = PlaceInPackage(packageDir, file.path);
+    if (placed.place == PackagePlace::outside) {
+        check.hash = FileHashResult{};
+        check.hash.outcome = HashOutcome::outsidePackage;
+    }
     check.hasIdentity =
-        check.hash.outcome == HashOutcome::hashed || ReadFileIdentity(file.path, check.identity);
+        check.hash.outcome == HashOutcome::hashed ||
+        (placed.place == PackagePlace::inside && ReadFileIdentity(placed.resolved, check.identity));
     if (check.hash.outcome == HashOutcome::hashed)
         check.identity = check.hash.identity;
     const std::string* expected = manifest != nullptr ? manifest->ExpectedFor(check.relativePath) : nullptr;

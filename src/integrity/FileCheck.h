@@ -28,7 +28,9 @@ struct FileCheck {
     Verification verification = Verification::notHashed;
 };
 
-// Puts a hash result against the list (nullptr: the package has none).
+// Puts a hash result against the list (nullptr: the package has none). A
+// file that leads out of `packageDir` gets no hash, size or time whatever
+// `hash` says.
 FileCheck CheckFile(const EventFile& file, const std::string& packageDir, const CPackageManifest* manifest,
                     FileHashResult hash);
 

@@ -1,6 +1,7 @@
 #include "integrity/FileHash.h"
 
 #include "integrity/CSha256.h"
+#include "library/PackagePlace.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -66,6 +67,32 @@ bool ReadFileIdentity(const std::string& path, FileIdentity& identity)
 
 FileHashResult HashFile(const std::string& path, const HashControl& control)
 {
+    if (!control.packageDir.empty()) {
+        // Only what lies inside the package is read, by its resolved name and
+        // never again through a link.
+        const PlacedFile placed = PlaceInPackage(control.packageDir, path);
+        switch (placed.place) {
+        case PackagePlace::inside:
+            break;
+        case PackagePlace::outside:
+            return Failed(HashOutcome::outsidePackage);
+        case PackagePlace::missing:
+            return Failed(HashOutcome::missing, placed.error);
+        case PackagePlace::unreadable:
+            return Failed(HashOutcome::unreadable, placed.error);
+        }
+        HashControl inside = control;
+        inside.packageDir.clear();
+        inside.refuseLinks = true;
+        FileHashResult result = HashFile(placed.resolved, inside);
+        // The name asked about must still lead to the file that was read.
+        struct stat named {};
+        if (result.outcome == HashOutcome::hashed &&
+            (::stat(path.c_str(), &named) != 0 || named.st_dev != result.identity.device ||
+             named.st_ino != result.identity.inode))
+            return Failed(HashOutcome::changedWhileReading);
+        return result;
+    }
     // The type is looked at before anything is opened: opening a device or
     // a FIFO can have effects of its own (or wait for a writer).
     struct stat before {};
@@ -142,6 +169,8 @@ std::string HashOutcomeText(const FileHashResult& result)
         return "changed while reading";
     case HashOutcome::cancelled:
         return "not hashed";
+    case HashOutcome::outsidePackage:
+        return kLeadsOutOfPackageText;
     }
     return "unreadable";
 }

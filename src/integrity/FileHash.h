@@ -28,6 +28,7 @@ enum class HashOutcome {
     unreadable,          // it could not be opened or read (see the error)
     changedWhileReading, // it grew, shrank or was written to while it was read
     cancelled,           // the caller asked to stop
+    outsidePackage,      // it leads out of the package folder: never opened
 };
 
 struct FileHashResult {
@@ -45,6 +46,10 @@ struct HashControl {
     // The last part of the path must not be a symbolic link (for paths that
     // were resolved and checked to lie inside the package).
     bool refuseLinks = false;
+    // The package folder the file belongs to: it is read only where it leads
+    // inside that folder, links followed (PackagePlace.h); empty for a file
+    // that belongs to no package.
+    std::string packageDir;
 };
 
 // The size of the blocks files are read in: large enough that reading costs

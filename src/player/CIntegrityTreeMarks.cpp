@@ -2,6 +2,7 @@
 
 #include "engine/StartupTimeline.h"
 #include "gui/PackageText.h"
+#include "library/CAsxPlaylist.h"
 #include "library/CVideoDirectory.h"
 #include "library/CVideoFile.h"
 #include "library/ParentFolder.h"
@@ -10,6 +11,7 @@
 
 #include <QHeaderView>
 #include <QMenu>
+#include <QStringList>
 #include <QTreeWidget>
 
 namespace {
@@ -68,6 +70,27 @@ void SetToolTip(QTreeWidgetItem& item, int column, const QString& text)
         item.setToolTip(column, text);
 }
 
+// Each entry of a playlist and what comes of it: the package's file it
+// plays, or why it is not opened.
+QString PlaylistNote(const std::string& path, const std::string& packageDir)
+{
+    constexpr std::size_t kShownEntries = 20;
+    CAsxPlaylist playlist;
+    if (!playlist.Read(path, packageDir))
+        return QStringLiteral("Playlist not played: ") + FromStd(playlist.Error());
+    QStringList lines{QStringLiteral("Playlist of %1 entries:").arg(playlist.Entries().size())};
+    for (std::size_t i = 0; i < playlist.Entries().size() && i < kShownEntries; ++i) {
+        const CAsxPlaylist::Entry& entry = playlist.Entries()[i];
+        lines << QStringLiteral("%1. %2: %3")
+                     .arg(i + 1)
+                     .arg(FromStd(entry.reference),
+                          entry.path.empty() ? FromStd(entry.refusal) : QStringLiteral("played"));
+    }
+    if (playlist.Entries().size() > kShownEntries)
+        lines << QStringLiteral("...");
+    return lines.join(QLatin1Char('\n'));
+}
+
 void SetForeground(QTreeWidgetItem& item, int column, const QBrush& brush)
 {
     if (item.foreground(column) != brush)
@@ -118,6 +141,7 @@ ParentFolder* CIntegrityTreeMarks::EventOf(const QTreeWidgetItem* pItem)
 void CIntegrityTreeMarks::OnTreeFilled(const std::string& packageDir)
 {
     m_videoItems.clear();
+    m_playlistNotes.clear();
     std::vector<EventPaths> events;
     for (int e = 0; e < m_tree.topLevelItemCount(); ++e) {
         QTreeWidgetItem* pEvent = m_tree.topLevelItem(e);
@@ -126,10 +150,15 @@ void CIntegrityTreeMarks::OnTreeFilled(const std::string& packageDir)
         for (int c = 0; c < pEvent->childCount(); ++c)
             for (int v = 0; v < pEvent->child(c)->childCount(); ++v) {
                 QTreeWidgetItem* pVideo = pEvent->child(c)->child(v);
-                m_videoItems[std::string_view(ItemObject<CVideoFile>(pVideo)->GetFullPath())] = pVideo;
+                const std::string& path = ItemObject<CVideoFile>(pVideo)->GetFullPath();
+                m_videoItems[std::string_view(path)] = pVideo;
+                if (CAsxPlaylist::IsPlaylist(path))
+                    m_playlistNotes[std::string_view(path)] = PlaylistNote(path, packageDir);
             }
     }
     m_integrity.OpenPackage(packageDir, std::move(events));
+    for (const auto& [path, note] : m_playlistNotes)
+        UpdateVideo(m_videoItems[path], std::string(path));
     NoteStartupStep("integrity package opened");
     // Nothing to mark yet: the rows were made by this fill and the package
     // just opened knows no file's state and no list. The marks come with
@@ -229,7 +258,10 @@ void CIntegrityTreeMarks::UpdateVideo(QTreeWidgetItem* pItem, const std::string&
     const bool verified = state.phase == CPackageIntegrity::FileState::Phase::done &&
                           state.check.verification == Verification::verified;
     SetMark(*pItem, MarkOf(state));
-    const QString tip = ToolTipOf(path, state);
+    QString tip = ToolTipOf(path, state);
+    if (const auto note = m_playlistNotes.find(std::string_view(path)); note != m_playlistNotes.end())
+        tip = tip.isEmpty() ? FromStd(path) + QStringLiteral("\n") + note->second
+                            : tip + QStringLiteral("\n") + note->second;
     const QString shown = tip.isEmpty() ? QString() : PlainToolTip(tip);
     SetToolTip(*pItem, 0, shown);
     SetToolTip(*pItem, kMarkColumn, shown);

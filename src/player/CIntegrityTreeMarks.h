@@ -18,6 +18,8 @@ class ParentFolder;
 // with the hash: verified, DIFFERS (the row in red, with the listed and the
 // found hash), not listed, being hashed (with how far), or why it has no
 // hash. An event's mark says what the list lists that the package lacks.
+// A playlist's row says which of its entries are played and why the others
+// are not.
 //
 // Selecting an event (or anything in it) has its files hashed first; the
 // tree's context menu hashes the whole package.
@@ -52,4 +54,7 @@ class CIntegrityTreeMarks : public QObject {
     // The video rows by path. The keys are the library's own paths: the
     // rows, and this map with them, go before the library they show.
     std::unordered_map<std::string_view, QTreeWidgetItem*> m_videoItems;
+    // What each playlist's entries come to, read when the tree was filled
+    // (keys as above).
+    std::unordered_map<std::string_view, QString> m_playlistNotes;
 };

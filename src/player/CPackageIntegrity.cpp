@@ -63,6 +63,7 @@ void CPackageIntegrity::OpenPackage(const std::string& packageDir, std::vector<E
     StopManifestThread();
     ++m_nGeneration;
     m_strPackageDir = packageDir;
+    m_pScheduler->SetPackageDir(packageDir);
     m_pEvents = std::make_shared<const std::vector<EventPaths>>(std::move(events));
     m_pManifest.reset();
     m_currentEvent = {};
@@ -94,6 +95,10 @@ FileCheck CPackageIntegrity::MakeCheck(const EventFile& file, FileHashResult has
 
 void CPackageIntegrity::Request(const std::vector<EventFile>& files, bool urgent)
 {
+    // Files are hashed as files of the open package only: before one is
+    // open (while the tree is filled anew, say) nothing is read.
+    if (m_strPackageDir.empty())
+        return;
     std::vector<std::string> paths;
     for (const EventFile& file : files) {
         m_files[file.path] = file;
@@ -117,6 +122,8 @@ void CPackageIntegrity::Request(const std::vector<EventFile>& files, bool urgent
 
 void CPackageIntegrity::RequestEvent(const EventPaths& event)
 {
+    if (m_strPackageDir.empty())
+        return;
     m_currentEvent = event;
     Request(ListEventFiles(event), true);
 }
@@ -158,7 +165,9 @@ std::vector<FileCheck> CPackageIntegrity::CheckEventNow(const EventPaths& event)
     std::vector<FileCheck> checks;
     for (const EventFile& file : ListEventFiles(event)) {
         std::optional<FileHashResult> known = m_pScheduler->Known(file.path);
-        checks.push_back(MakeCheck(file, known ? std::move(*known) : HashFile(file.path)));
+        HashControl control;
+        control.packageDir = m_strPackageDir;
+        checks.push_back(MakeCheck(file, known ? std::move(*known) : HashFile(file.path, control)));
     }
     return checks;
 }

@@ -5,6 +5,7 @@
 #include "engine/VLCClient.h"
 #include "gui/AppMessages.h"
 #include "gui/PackageText.h"
+#include "library/CAsxPlaylist.h"
 #include "player/CAddPanel.h"
 #include "player/CElidedLabel.h"
 #include "player/CFrameLabel.h"
@@ -359,6 +360,25 @@ void CQVVPlayerView::OnUpdate(const CPlayItem& item)
 {
     if (item.strPath.empty())
         return;
+    m_playlist.Clear();
+    if (!CAsxPlaylist::IsPlaylist(item.strPath)) {
+        PlayVideo(item);
+        return;
+    }
+    // A playlist is read here, and only its entries are played.
+    CPlayItem entry;
+    if (!m_playlist.Start(item, PackageFolder()) || !m_playlist.Next(entry)) {
+        m_item = item;
+        RefreshAudioLabels();
+        EndUnplayableLoad(item.strPath);
+        SetStateText(QStringLiteral("Ready - unable to play ") + m_playlist.Why());
+        return;
+    }
+    PlayVideo(entry);
+}
+
+void CQVVPlayerView::PlayVideo(const CPlayItem& item)
+{
     const std::string strPath = item.strPath;
     // Only a regular file goes to the engine: opening a FIFO for reading
     // would wait for a writer for ever, and a file that is gone has nothing
@@ -404,6 +424,15 @@ QString CQVVPlayerView::UnplayableText(const std::string& strPath, const QString
     const QString strText = QStringLiteral("Ready - unable to play %1")
                                 .arg(IsolatedText(std::filesystem::path(strPath).filename().string()));
     return strWhy.isEmpty() ? strText : strText + QStringLiteral(": ") + strWhy;
+}
+
+QString CQVVPlayerView::ReadyText(bool bNeverPlayed) const
+{
+    if (bNeverPlayed)
+        return UnplayableText(m_item.strPath);
+    // The entries of a playlist that were not played are said at its end.
+    return m_playlist.Why().isEmpty() ? QStringLiteral("Ready")
+                                      : QStringLiteral("Ready - ") + m_playlist.Why();
 }
 
 void CQVVPlayerView::DropCurrentLoad()
@@ -462,7 +491,7 @@ void CQVVPlayerView::LoadVideo(const CPlayItem& item)
     // While the media is switched, whatever the engine still reports is
     // tagged 0 and dropped; events already queued carry the old load's tag.
     m_link.Attach(*m_pClient);
-    m_pClient->LoadMedia(m_item.strPath);
+    m_pClient->LoadMedia(m_item.strPath, CPlaylistRun::BoundOf(m_item.strPath, PackageFolder()));
     NoteStartupStep("media loaded");
     m_nLoad = ++m_nLoadsMade;
     m_bStepAfterPause = false;
@@ -946,7 +975,7 @@ void CQVVPlayerView::OnPlayerEvent(int nCode)
         const bool bNeverPlayed = EndOfLoadIsFailure();
         EnableControls(ViewState::Idle);
         ++m_nStatusWrites;
-        SetStateText(bNeverPlayed ? UnplayableText(m_item.strPath) : QStringLiteral("Ready"));
+        SetStateText(ReadyText(bNeverPlayed));
         emit Stopped();
         m_strTimeText = kBlankTime;
         SetTimeText(m_strTimeText);
@@ -981,6 +1010,11 @@ void CQVVPlayerView::OnPlayerEvent(int nCode)
 
 void CQVVPlayerView::OnPlayerEnded()
 {
+    CPlayItem next;
+    if (m_playlist.Next(next)) {
+        PlayVideo(next);
+        return;
+    }
     const bool bNeverPlayed = EndOfLoadIsFailure();
     m_bStarted = 0;
     m_pClient->ReleaseMedia();
@@ -988,7 +1022,7 @@ void CQVVPlayerView::OnPlayerEnded()
     m_sliderPosition->setValue(0);
     EnableControls(ViewState::Ended);
     ++m_nStatusWrites;
-    SetStateText(bNeverPlayed ? UnplayableText(m_item.strPath) : QStringLiteral("Ready"));
+    SetStateText(ReadyText(bNeverPlayed));
     ShowVideoArea(false);
     if (m_bFullScreen != 0)
         OnFullScreen();

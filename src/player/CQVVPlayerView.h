@@ -4,6 +4,7 @@
 
 #include "library/CPlayItem.h"
 #include "player/CGoToFrameDlg.h"
+#include "player/CPlaylistRun.h"
 
 #include <QBrush>
 #include <QFont>
@@ -83,8 +84,15 @@ class CQVVPlayerView : public QWidget {
                             bool bDebug = false, const std::atomic<bool>* pClosing = nullptr);
     ~CQVVPlayerView() override;
 
-    // Loads and plays the video, with its microphone names.
+    // Loads and plays the video, with its microphone names; a playlist's
+    // entries one after another.
     void OnUpdate(const CPlayItem& item);
+    // The open package's folder: what a video refers to is played only
+    // inside it.
+    void SetPackageFolder(std::function<std::string()> packageFolder)
+    {
+        m_packageFolder = std::move(packageFolder);
+    }
     const CPlayItem& GetPlayItem() const { return m_item; }
     // How many codes the engine reported, and how many events were posted
     // to the view for them, since the view was made.
@@ -196,7 +204,9 @@ class CQVVPlayerView : public QWidget {
     void OnInitialUpdate();
     void CreateControls();
     void CreateShortcuts();
+    void PlayVideo(const CPlayItem& item);
     void LoadVideo(const CPlayItem& item);
+    std::string PackageFolder() const { return m_packageFolder ? m_packageFolder() : std::string(); }
     // Ends a load that cannot or did not play: idle, and "Ready" with the
     // file's name (and why, when that is known) in the state pane.
     void EndUnplayableLoad(const std::string& strPath, const QString& strWhy = {});
@@ -204,6 +214,8 @@ class CQVVPlayerView : public QWidget {
     // clears the position and time.
     void DropCurrentLoad();
     static QString UnplayableText(const std::string& strPath, const QString& strWhy = {});
+    // The state pane's text when a load ends or stops.
+    QString ReadyText(bool bNeverPlayed) const;
     // Settles the load once the engine shows it has something to play.
     void NoteMediaShown();
     // Settles the load at its end; true when it never showed media.
@@ -260,6 +272,8 @@ class CQVVPlayerView : public QWidget {
     int m_nStatusWritesAtPlay = 0;
     bool m_bChannelRead = false;
     CPlayItem m_item;
+    CPlaylistRun m_playlist;
+    std::function<std::string()> m_packageFolder;
 
     QBrush m_brWhite{Qt::white};
     QFont m_labelFont;

@@ -4,6 +4,7 @@
 #include "player/CMainFrame.h"
 #include "player/CPackageIntegrity.h"
 #include "player/CPlayListTreeCtrl.h"
+#include "player/CQVVPlayerView.h"
 #include "snapshots/CSnapshotSourceHashes.h"
 #include "snapshots/CThumbnailListCtrl.h"
 
@@ -13,6 +14,10 @@ CPackageIntegrity* AttachIntegrity(CMainFrame& frame, std::function<std::string(
     // hooks below refer to it until they go.
     auto* pIntegrity = new CPackageIntegrity(&frame);
     auto* pMarks = new CIntegrityTreeMarks(frame.PlayListTree(), *pIntegrity);
+    // What the videos refer to (playlist entries, sub-items) is kept to the
+    // same package.
+    if (CQVVPlayerView* pView = frame.GetActiveView())
+        pView->SetPackageFolder(packageDir);
     QObject::connect(&frame.PlayListTree(), &CPlayListTreeCtrl::FillFinished, pMarks,
                      [pMarks, packageDir = std::move(packageDir)] { pMarks->OnTreeFilled(packageDir()); });
     auto* pHashes = new CSnapshotSourceHashes(

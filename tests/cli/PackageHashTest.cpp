@@ -2,6 +2,7 @@
 // checksum tools accept, the verdicts and exit statuses, and hostile lists.
 
 #include "cli/ProgramRun.h"
+#include "integrity/CSha256.h"
 
 #include <gtest/gtest.h>
 
@@ -31,10 +32,11 @@ class PackageHashTest : public ::testing::Test {
         // Written beside the package first, so the listing never sees it.
         const std::string written = m_folder.Path("list.tmp");
         const ProgramRun made = RunProgram(
-            "/bin/bash", {"-c",
-                          "cd \"$1\" && find . -type f -printf '%P\\0' | LC_ALL=C sort -z | xargs -0 sha256sum -- "
-                          ">\"$2\" && mv \"$2\" \"$3\"",
-                          "bash", m_package, written, m_package + "/" + name});
+            "/bin/bash",
+            {"-c",
+             "cd \"$1\" && find . -type f -printf '%P\\0' | LC_ALL=C sort -z | xargs -0 sha256sum -- "
+             ">\"$2\" && mv \"$2\" \"$3\"",
+             "bash", m_package, written, m_package + "/" + name});
         ASSERT_EQ(made.status, 0) << made.err;
     }
 
@@ -144,6 +146,60 @@ TEST_F(PackageHashTest, HostileListsOpenNothingOutsideAndNeverHang)
     EXPECT_EQ(hashed.status, 1);
     EXPECT_NE(hashed.err.find("CAR12_20150612_0003.mp4: not a regular file\n"), std::string::npos)
         << hashed.err;
+}
+
+TEST_F(PackageHashTest, AnEventFileThatLeadsOutOfThePackageIsNeverHashedOrDescribed)
+{
+    TempFolder outside;
+    const std::string secret = outside.File("secret", "the content of a file outside the package");
+    const std::string secretHash = CSha256::OfText("the content of a file outside the package");
+    m_folder.Link("pkg/CAR12_20150612_1/1/CAR12_20150612_0009.mp4", secret);
+    MakeManifest();
+    // The list names the link too, with the outside file's hash.
+    std::ofstream(m_package + "/manifest-sha256.txt", std::ios::app)
+        << secretHash << "  CAR12_20150612_1/1/CAR12_20150612_0009.mp4\n";
+
+    const ProgramRun hashed = Inspect({"--hash", m_package});
+    EXPECT_EQ(hashed.status, 1);
+    EXPECT_EQ(hashed.out.find(secretHash), std::string::npos) << hashed.out;
+    EXPECT_EQ(hashed.out.find("CAR12_20150612_0009.mp4"), std::string::npos) << hashed.out;
+    EXPECT_NE(hashed.err.find("CAR12_20150612_0009.mp4: leads out of the package, not read\n"),
+              std::string::npos)
+        << hashed.err;
+
+    const ProgramRun json = Inspect({"--hash", "--json", m_package});
+    const std::string entry =
+        "{\"path\":\"" + m_package +
+        "/CAR12_20150612_1/1/CAR12_20150612_0009.mp4\",\"kind\":\"video\",\"sha256\":null,"
+        "\"state\":\"leads out of the package, not read\"}";
+    EXPECT_NE(json.out.find(entry), std::string::npos) << json.out;
+    EXPECT_EQ(json.out.find(secretHash), std::string::npos);
+
+    const ProgramRun verified = Inspect({"--verify", m_package});
+    EXPECT_NE(verified.out.find("CAR12_20150612_0009.mp4: leads out of the package, not read\n"),
+              std::string::npos)
+        << verified.out;
+}
+
+TEST_F(PackageHashTest, VerifyKeepsNoStateForEachEntryOfTheList)
+{
+    // Entries of files the package lacks, each named once: a list of any
+    // size must be read within the same memory. Run with a data limit that
+    // a few megabytes of kept names would overstep.
+    const int kEntries = 400000;
+    {
+        std::ofstream list(m_package + "/manifest-sha256.txt");
+        const std::string hash(64, '0');
+        for (int i = 0; i < kEntries; ++i)
+            list << hash << "  missing/CAR12_20150612_1/1/a-rather-long-name-for-a-recording_" << i
+                 << ".mp4\n";
+    }
+    const ProgramRun run =
+        RunProgram("/bin/bash", {"-c", "ulimit -d $((24 * 1024)) && exec \"$0\" --verify \"$1\" | tail -n 1",
+                                 QVV_BIN_DIR "/qvvinspect", m_package});
+    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(run.out, "manifest-sha256.txt: 0 verified, " + std::to_string(kEntries) +
+                           " differing, missing or unreadable, 0 bad lines, 5 event files not listed\n");
 }
 
 TEST_F(PackageHashTest, ATerminalGetsAProgressLineThatIsWipedAtTheEnd)

@@ -23,6 +23,7 @@
 #include <iterator>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <sstream>
 #include <stdexcept>
@@ -36,6 +37,14 @@
 class CVLCClientTestAccess {
   public:
     static libvlc_media_player_t* Player(const CVLCClient& client) { return client.m_pPlayer.get(); }
+    // As the engine reports a sub-item of the current media; what the
+    // client queued.
+    static void ReportSubItem(CVLCClient& client, const std::string& strMrl) { client.QueueSubItem(strMrl); }
+    static std::vector<std::string> Pending(CVLCClient& client)
+    {
+        std::lock_guard<std::mutex> guard(client.m_lock);
+        return {client.m_arrPending.begin(), client.m_arrPending.end()};
+    }
 };
 
 namespace qvvtest {

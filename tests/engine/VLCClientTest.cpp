@@ -145,13 +145,14 @@ class ClientTest : public ::testing::Test {
         return libvlc_media_player_get_state(CVLCClientTestAccess::Player(*m_pClient));
     }
 
-    // A play list whose two entries the engine reports as sub-items of the
-    // media; they are played from the queue after the list itself ends.
+    // A play list of two entries: the client reads it, plays the first and
+    // queues the second, which starts from the queue when the first ends.
     std::string MakePlayList()
     {
-        const std::string strList = (TestClips::Folder() / "list.m3u").string();
+        const std::string strList = (TestClips::Folder() / "list.asx").string();
         std::ofstream list(strList);
-        list << "#EXTM3U\n" << TestClips::Short() << "\n" << TestClips::Short() << "\n";
+        list << "<asx><entry><ref href=\"" << TestClips::Short() << "\"/></entry><entry><ref href=\""
+             << TestClips::Short() << "\"/></entry></asx>";
         return strList;
     }
 
@@ -392,9 +393,9 @@ TEST_F(ClientTest, QueuedSubItemsPlayOneAfterAnotherWithOneEnd)
     const int nPlaying = m_recorder.Count(PLAYER_PLAYING);
     EXPECT_FALSE(WaitFor([&] { return m_recorder.Count(PLAYER_PLAYING) != nPlaying; }, 300ms));
 
-    // The list and its two entries each started before the one end came,
-    // and nothing started after it.
-    EXPECT_EQ(nPlaying, 3) << Describe(m_recorder.Codes());
+    // The list's two entries each started before the one end came, and
+    // nothing started after it.
+    EXPECT_EQ(nPlaying, 2) << Describe(m_recorder.Codes());
     EXPECT_EQ(m_recorder.Count(PLAYER_PLAYING), nPlaying);
     EXPECT_EQ(m_recorder.Ends(), 1);
     EXPECT_EQ(m_recorder.Codes().back(), PLAYER_STOPPED);

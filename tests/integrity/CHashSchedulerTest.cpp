@@ -85,6 +85,34 @@ TEST(HashScheduler, HashesInTheBackgroundKeepsResultsAndHashesChangedFilesAgain)
     EXPECT_EQ(scheduler.Known(b)->sha256, CSha256::OfText("second and more"));
 }
 
+TEST(HashScheduler, FilesAreReadOnlyInsideThePackageAndResultsStandOnlyForIt)
+{
+    TempFolder outside;
+    const std::string secret = outside.File("secret.mp4", "not the package's");
+    TempFolder package;
+    const std::string inside = package.File("a.mp4", "inside");
+    const std::string link = package.Link("b.mp4", secret);
+
+    NewsCollector news;
+    CHashScheduler scheduler(news.Sink());
+    scheduler.SetPackageDir(package.Root());
+    scheduler.Request({inside, link}, false);
+    ASSERT_TRUE(news.WaitFor(2));
+    EXPECT_EQ(news.Finished()[link].outcome, HashOutcome::outsidePackage);
+    EXPECT_FALSE(scheduler.Known(link).has_value());
+    EXPECT_EQ(scheduler.Known(inside)->sha256, CSha256::OfText("inside"));
+
+    // Read with no package open, the link's target gets a hash; that result
+    // is not given once the package is open again.
+    scheduler.SetPackageDir({});
+    scheduler.Request({link}, false);
+    ASSERT_TRUE(news.WaitFor(3));
+    EXPECT_TRUE(scheduler.Known(link).has_value());
+    scheduler.SetPackageDir(package.Root());
+    EXPECT_FALSE(scheduler.Known(link).has_value());
+    EXPECT_EQ(scheduler.Known(inside)->sha256, CSha256::OfText("inside"));
+}
+
 TEST(HashScheduler, StopsWhileFilesAreQueued)
 {
     TempFolder folder;

@@ -1,5 +1,6 @@
 #include "integrity/FileHash.h"
 #include "integrity/CSha256.h"
+#include "integrity/FileCheck.h"
 
 #include "IntegrityTestSupport.h"
 
@@ -9,6 +10,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <filesystem>
 #include <fstream>
 
 namespace {
@@ -83,6 +85,60 @@ TEST(FileHash, LinksAreRefusedWhenAskedFor)
     control.refuseLinks = true;
     EXPECT_EQ(HashFile(link, control).outcome, HashOutcome::notRegular);
     EXPECT_EQ(HashFile(target, control).outcome, HashOutcome::hashed);
+}
+
+TEST(FileHash, AFileOfThePackageIsReadOnlyWhereItLeadsInsideThePackage)
+{
+    TempFolder outside;
+    const std::string secret = outside.File("secret.mp4", "not the package's");
+    TempFolder package;
+    const std::string video = package.File("CAR12/1/a.mp4", "inside");
+    package.Link("CAR12/1/inside.mp4", video);
+    package.Link("CAR12/1/relative.mp4", "../../CAR12/1/a.mp4");
+    package.Link("CAR12/1/escape.mp4", secret);
+    package.Link("CAR12/2", outside.Root());
+    package.Link("CAR12/1/dangling.mp4", package / "CAR12/1/none.mp4");
+
+    HashControl control;
+    control.packageDir = package.Root();
+    const struct {
+        std::string path;
+        HashOutcome outcome;
+    } cases[] = {
+        {video, HashOutcome::hashed},
+        {package / "CAR12/1/inside.mp4", HashOutcome::hashed},
+        {package / "CAR12/1/relative.mp4", HashOutcome::hashed},
+        {package / "CAR12/1/escape.mp4", HashOutcome::outsidePackage},
+        {package / "CAR12/2/secret.mp4", HashOutcome::outsidePackage},
+        {secret, HashOutcome::outsidePackage},
+        {package / "CAR12/1/dangling.mp4", HashOutcome::missing},
+    };
+    for (const auto& c : cases) {
+        const FileHashResult result = HashFile(c.path, control);
+        EXPECT_EQ(result.outcome, c.outcome) << c.path;
+        if (c.outcome == HashOutcome::hashed) {
+            EXPECT_EQ(result.sha256, CSha256::OfText("inside")) << c.path;
+            continue;
+        }
+        EXPECT_TRUE(result.sha256.empty()) << c.path;
+        // Whatever hash a caller hands in, the check of a file that leads
+        // out shows no hash, size or time of the file it leads to.
+        const FileCheck check =
+            CheckFile({c.path, EventFileKind::video}, package.Root(), nullptr, HashFile(secret));
+        if (c.outcome == HashOutcome::outsidePackage) {
+            EXPECT_EQ(check.hash.outcome, HashOutcome::outsidePackage) << c.path;
+            EXPECT_TRUE(check.hash.sha256.empty()) << c.path;
+            EXPECT_FALSE(check.hasIdentity) << c.path;
+            EXPECT_EQ(VerificationText(check, "manifest-sha256.txt"), "leads out of the package, not read");
+        }
+    }
+    // A package named relative to the working folder, as given on a command
+    // line, with its files named the same way.
+    HashControl relative;
+    relative.packageDir = std::filesystem::relative(package.Root()).string();
+    EXPECT_EQ(HashFile(std::filesystem::relative(video).string(), relative).outcome, HashOutcome::hashed);
+    EXPECT_EQ(HashFile(relative.packageDir + "/CAR12/1/escape.mp4", relative).outcome,
+              HashOutcome::outsidePackage);
 }
 
 TEST(FileHash, UnreadableFilesAreReportedWithTheReason)

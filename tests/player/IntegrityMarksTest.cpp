@@ -120,6 +120,48 @@ TEST_F(IntegrityMarksTest, EachVideoShowsHowItStandsAgainstTheList)
     EXPECT_TRUE(eventTip.contains("manifest-sha256.txt has 1 bad line(s): 4")) << eventTip.toStdString();
 }
 
+TEST_F(IntegrityMarksTest, LinksOutOfThePackageAndPlaylistEntriesSayWhyTheyAreNotRead)
+{
+    TempFolder outside;
+    const std::string secret = outside.File("secret.ts", "not the package's");
+    const std::string link = "CAR01_20150612093004_1.ts";
+    const std::string list = "CAR01_20150612093005_1.asx";
+    m_folder.Link("pkg/CAR01_20150612_093000/1/" + link, secret);
+    m_folder.File("pkg/CAR01_20150612_093000/1/" + list,
+                  "<asx><entry><ref href=\"http://127.0.0.1:8765/beacon.mp4\"/></entry>"
+                  "<entry><ref href=\"CAR01_20150612093001_1.ts\"/></entry></asx>");
+    // The package read again with its two new videos.
+    m_app.LoadVideoLibrary();
+    Tree().Populate();
+    Select(VideoItem(link));
+
+    // The playlist's row says what comes of each entry, before any hash.
+    ASSERT_NE(VideoItem(list), nullptr);
+    const QString listTip = Shown(VideoItem(list)->toolTip(0));
+    EXPECT_TRUE(
+        listTip.contains("Playlist of 2 entries:\n1. http://127.0.0.1:8765/beacon.mp4: names a network "
+                         "address, not opened\n2. CAR01_20150612093001_1.ts: played"))
+        << listTip.toStdString();
+
+    // The link's row: no hash of the file it leads to, anywhere.
+    EXPECT_EQ(WaitForMark(VideoItem(link), "!"), "!");
+    const QString linkTip = Shown(VideoItem(link)->toolTip(0));
+    EXPECT_TRUE(linkTip.endsWith("No SHA-256: leads out of the package, not read")) << linkTip.toStdString();
+    EXPECT_FALSE(linkTip.contains(QString::fromStdString(CSha256::OfText("not the package's"))));
+    CPackageIntegrity& integrity = *m_pFrame->findChild<CPackageIntegrity*>();
+    const QString path = QString::fromStdString(m_folder.Path("pkg/CAR01_20150612_093000/1/" + link));
+    EXPECT_EQ(integrity.KnownSha256(path), QString());
+    // The printed report's files pages get the same.
+    int nFound = 0;
+    for (const FileCheck& check : integrity.CurrentEventFilesNow().files)
+        if (check.path == path.toStdString()) {
+            ++nFound;
+            EXPECT_FALSE(check.hasIdentity);
+            EXPECT_EQ(check.hash.outcome, HashOutcome::outsidePackage);
+        }
+    EXPECT_EQ(nFound, 1);
+}
+
 TEST_F(IntegrityMarksTest, WithoutAListEveryVideoStillShowsItsHash)
 {
     Select(Tree().topLevelItem(0));

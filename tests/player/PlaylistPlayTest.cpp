@@ -1,0 +1,67 @@
+// A playlist (.asx) chosen in the player: only the files of the package its
+// entries name are played, each with a frame index of its own, and the state
+// pane says why the other entries were not opened. Nothing reaches the
+// network.
+
+#include "PlayerTestSupport.h"
+
+#include "app/CQVVPlayerDoc.h"
+#include "frames/CFrameIndex.h"
+#include "gui/PackageText.h"
+#include "player/CFrameReview.h"
+#include "player/CQVVPlayerView.h"
+#include "support/LoopbackListener.h"
+#include "support/TempFolder.h"
+
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+using namespace qvvtest;
+
+namespace {
+
+TEST(PlaylistPlay, OnlyThePackagesEntriesPlayEachWithItsOwnIndexAndTheOthersAreSaid)
+{
+    CQVVPlayerView& view = TestView();
+    LoopbackListener listener;
+    ASSERT_GT(listener.Port(), 0);
+    TempFolder package("qvv-playlist");
+    package.Folder("CAR01_20150612_1/cam1");
+    const std::string clip = package.Path("CAR01_20150612_1/cam1/clip.mp4");
+    std::filesystem::copy_file(CountedClip(), clip);
+    const std::string beacon = "http://127.0.0.1:" + std::to_string(listener.Port()) + "/beacon.mp4";
+    const std::string list =
+        package.File("CAR01_20150612_1/CAR01_20150612_0001.asx",
+                     "<asx version=\"3.0\"><entry><ref href=\"" + beacon +
+                         "\"/></entry><entry><ref href=\"cam1/clip.mp4\"/></entry></asx>");
+    const QString name = IsolatedText(std::string("CAR01_20150612_0001.asx"));
+
+    TestDocument().OpenMediaFile(list);
+    // The entry is what plays, and what the frame index is read from.
+    ASSERT_TRUE(WaitUntil([&] {
+        return view.GetPlayItem().strPath == std::filesystem::canonical(clip).string() &&
+               view.Frames().GetIndexState() == CFrameReview::IndexState::Ready;
+    })) << StatePane().toStdString();
+    EXPECT_EQ(view.Frames().Index()->Count(), 75);
+    // At the end of the list, the entry that was not opened is said.
+    const QString ended = QStringLiteral("Ready - ") + name + QStringLiteral(": entry 1 (") +
+                          IsolatedText(beacon) + QStringLiteral(") names a network address, not opened");
+    EXPECT_TRUE(WaitUntil([&] { return StatePane() == ended; })) << StatePane().toStdString();
+
+    // A list of which nothing may be played is unplayable, with the reason.
+    const std::string hostile = package.File("CAR01_20150612_1/CAR01_20150612_0002.asx",
+                                             "<asx><entry><ref href=\"file:///etc/passwd\"/></entry></asx>");
+    TestDocument().OpenMediaFile(hostile);
+    const QString refused = QStringLiteral("Ready - unable to play ") +
+                            IsolatedText(std::string("CAR01_20150612_0002.asx")) +
+                            QStringLiteral(": entry 1 (") + IsolatedText(std::string("file:///etc/passwd")) +
+                            QStringLiteral(") names a file outside the package, not opened");
+    EXPECT_TRUE(WaitUntil([&] { return StatePane() == refused; })) << StatePane().toStdString();
+    EXPECT_EQ(view.m_bStarted, 0);
+    EXPECT_EQ(listener.Connections(), 0);
+}
+
+} // namespace
