@@ -34,7 +34,13 @@ CVLCClient::CVLCClient(bool bDebug, const std::atomic<bool>& bClosing, MessageBo
         // through the log handler set below.
         if (bDebug)
             arrArguments.emplace_back("-vvv");
+        // The engine draws nothing of its own over the evidence: no title,
+        // no on-screen messages (a snapshot's path among them) and no
+        // snapshot preview, so neither the screen nor a snapshot of it
+        // carries anything the file does not hold.
         arrArguments.emplace_back("--no-video-title-show");
+        arrArguments.emplace_back("--no-osd");
+        arrArguments.emplace_back("--no-snapshot-preview");
         for (std::string& strOutput : VideoOutputArguments())
             arrArguments.push_back(std::move(strOutput));
         for (std::string& strExtra : arrExtraArguments)

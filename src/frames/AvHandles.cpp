@@ -27,6 +27,15 @@ AvInputPtr OpenAvInput(const std::string& strPath, std::string& strError)
     return AvInputPtr(pContext);
 }
 
+int FindVideoStream(AVFormatContext& context)
+{
+    // A container without a header (a program stream) makes its streams as
+    // their packets come: the first packets are read to find them.
+    if (FirstVideoStream(context) < 0 && (context.ctx_flags & AVFMTCTX_NOHEADER) != 0)
+        avformat_find_stream_info(&context, nullptr);
+    return FirstVideoStream(context);
+}
+
 int FirstVideoStream(const AVFormatContext& context)
 {
     for (unsigned i = 0; i < context.nb_streams; ++i)

@@ -38,3 +38,6 @@ using SwsContextPtr = std::unique_ptr<SwsContext, SwsContextFreer>;
 AvInputPtr OpenAvInput(const std::string& strPath, std::string& strError);
 // The first video stream of an opened file, or -1.
 int FirstVideoStream(const AVFormatContext& context);
+// The same, reading the first packets where the container makes its streams
+// as they come.
+int FindVideoStream(AVFormatContext& context);

@@ -1,6 +1,9 @@
 #pragma once
 
+#include "frames/CDecodeOrder.h"
+
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -40,6 +43,10 @@ class CFrameIndex {
     int TimeBaseDen() const { return m_nTimeBaseDen; }
     // Bytes the index holds (for the benchmark's figure per frame).
     std::size_t MemoryBytes() const;
+    // Where display order came from the decoder: how its pictures are told
+    // apart and key frames sought (null: by their presentation times).
+    const CDecodeOrder* DecodeOrder() const { return m_pDecodeOrder.get(); }
+    void SetDecodeOrder(std::shared_ptr<const CDecodeOrder> pOrder) { m_pDecodeOrder = std::move(pOrder); }
 
   private:
     std::vector<std::int64_t> m_arrPts;
@@ -47,4 +54,5 @@ class CFrameIndex {
     std::vector<int> m_arrKeyFrames;
     int m_nTimeBaseNum = 1;
     int m_nTimeBaseDen = 1000;
+    std::shared_ptr<const CDecodeOrder> m_pDecodeOrder;
 };

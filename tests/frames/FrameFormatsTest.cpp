@@ -1,0 +1,50 @@
+// Exact frames in every kind of video a package may hold: the index of
+// each, and the decoder's picture of each frame on a go-to and steps back
+// and forth across a key frame, checked against the number drawn into the
+// picture and against ffmpeg's own decoding of that frame.
+
+#include "FrameClips.h"
+#include "frames/CFrameDecoder.h"
+#include "frames/CFrameIndexer.h"
+
+#include <gtest/gtest.h>
+
+using namespace qvvtest;
+
+TEST(FrameFormats, EveryKindOfVideoGivesEachFrameUnderItsOwnNumber)
+{
+    for (const FormatClip& clip : FormatClips()) {
+        SCOPED_TRACE(clip.strName);
+        std::atomic<bool> stop{false};
+        std::string strError;
+        std::optional<CFrameIndex> index = CFrameIndexer::Read(clip.strPath, stop, strError);
+        ASSERT_TRUE(index) << strError;
+        EXPECT_EQ(index->Count(), clip.nFrames);
+        for (int i = 1; i < index->Count(); ++i)
+            ASSERT_GT(index->MediaMs(i), index->MediaMs(i - 1)) << i;
+        // Frame K just after the second key frame, three back across it, two on.
+        CFrameDecoder decoder(clip.strPath, std::make_shared<const CFrameIndex>(std::move(*index)));
+        const int nK = 2 * clip.nKeyInterval + 1;
+        std::vector<std::vector<std::uint8_t>> arrReference;
+        for (const int nFrame : {nK, nK - 1, nK - 2, nK - 3, nK - 2, nK - 1}) {
+            SCOPED_TRACE(nFrame);
+            const std::unique_ptr<CFramePicture> pPicture = decoder.Picture(nFrame);
+            if (!pPicture && clip.bMayHaveNoNumbers) {
+                // Never a wrong picture: no number at all.
+                EXPECT_TRUE(decoder.OrderContradicted()) << decoder.Error();
+                EXPECT_EQ(decoder.Picture(nFrame - 1), nullptr);
+                break;
+            }
+            ASSERT_TRUE(pPicture) << decoder.Error();
+            EXPECT_EQ(pPicture->nFrame, nFrame);
+            EXPECT_EQ(ReadFrameCode(pPicture->arrPixels.data(), pPicture->nWidth, pPicture->nHeight,
+                                    pPicture->nWidth * 4),
+                      nFrame);
+            if (arrReference.empty())
+                arrReference = FfmpegFrames(clip.strPath, nK - 3, nK, pPicture->nWidth, pPicture->nHeight);
+            ASSERT_EQ(arrReference.size(), 4u);
+            EXPECT_GE(Psnr(pPicture->arrPixels, arrReference[static_cast<std::size_t>(nFrame - (nK - 3))]),
+                      40.0);
+        }
+    }
+}
