@@ -156,7 +156,7 @@ inline const CountedClips& TestClips()
 }
 
 // One counted clip of each kind of video a package may hold, made once per
-// test program: 50 frames at 25 per second (the interlaced one 30 at
+// test program: 100 frames at 25 per second (the interlaced one 75 at
 // 1920 x 1080), a key frame every 20 frames (12), B-frames where the codec
 // has them. strFrom: the clip it is remuxed from (empty: encoded).
 struct FormatClip {
@@ -180,7 +180,7 @@ inline const std::vector<FormatClip>& FormatClips()
             const auto recipe = [](std::vector<std::string> arrCodec,
                                    std::vector<std::string> arrOutput = {}) {
                 CountedClipRecipe made;
-                made.nFrames = 50;
+                made.nFrames = 100;
                 made.nKeyInterval = 20;
                 made.arrCodec = std::move(arrCodec);
                 made.arrOutput = std::move(arrOutput);
@@ -205,7 +205,7 @@ inline const std::vector<FormatClip>& FormatClips()
             CountedClipRecipe interlaced = recipe(h264);
             interlaced.nWidth = 1920;
             interlaced.nHeight = 1080;
-            interlaced.nFrames = 30;
+            interlaced.nFrames = 75;
             interlaced.nKeyInterval = 12;
             interlaced.arrCodec = {
                 "-c:v", "libx264", "-preset",     "ultrafast", "-flags",        "+ildct+ilme", "-bf",  "2",
@@ -232,7 +232,7 @@ inline const std::vector<FormatClip>& FormatClips()
                 FormatClip clip{row.pName, strPath, row.recipe.nFrames, row.recipe.nKeyInterval, false};
                 if (row.pFrom != nullptr) {
                     Remux(dir / row.pFrom, strPath);
-                    clip = {row.pName, strPath, 50, 20, true};
+                    clip = {row.pName, strPath, 100, 20, true};
                 } else {
                     MakeCountedClip(strPath, row.recipe);
                 }

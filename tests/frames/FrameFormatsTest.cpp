@@ -48,3 +48,33 @@ TEST(FrameFormats, EveryKindOfVideoGivesEachFrameUnderItsOwnNumber)
         }
     }
 }
+
+TEST(FrameFormats, AnIndexWhoseTimesAreNotThePicturesGivesNoPictureUnderANumber)
+{
+    // H.264 with B-frames remuxed from an AVI into MP4: every packet's
+    // presentation time is its decoding time, so the index read from the
+    // movie header numbers the frames in decoding order.
+    const FormatClip& avi = FormatClips()[7];
+    ASSERT_EQ(avi.strName, "H.264 AVI");
+    TempFolder dir;
+    const std::string strRemuxed = dir / "h264-remuxed.mp4";
+    Remux(avi.strPath, strRemuxed);
+    std::atomic<bool> stop{false};
+    std::string strError;
+    std::optional<CFrameIndex> index = CFrameIndexer::Read(strRemuxed, stop, strError);
+    ASSERT_TRUE(index) << strError;
+    CFrameDecoder decoder(strRemuxed, std::make_shared<const CFrameIndex>(std::move(*index)));
+    // From the start, at a key frame, and stepping: a picture, if any, is
+    // its frame; the decoder soon tells the order is not the index's.
+    for (const int nFrame : {0, 1, 2, 41, 40, 39, 38, 39, 40}) {
+        SCOPED_TRACE(nFrame);
+        const std::unique_ptr<CFramePicture> pPicture = decoder.Picture(nFrame);
+        if (pPicture) {
+            EXPECT_EQ(ReadFrameCode(pPicture->arrPixels.data(), pPicture->nWidth, pPicture->nHeight,
+                                    pPicture->nWidth * 4),
+                      nFrame);
+        }
+    }
+    EXPECT_TRUE(decoder.OrderContradicted());
+    EXPECT_EQ(decoder.Picture(0), nullptr);
+}

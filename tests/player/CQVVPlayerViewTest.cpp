@@ -703,3 +703,77 @@ TEST_F(PlayerViewPlayback, StepsWaitForTheIndexAndSayWhenThereIsNone)
     EXPECT_EQ(StatePane(), QStringLiteral("Frame numbers not available"));
     EXPECT_EQ(view.Frames().FrameWanted(), -1);
 }
+
+TEST_F(PlayerViewPlayback, EveryKindOfVideoStepsExactlyUnderItsNumberOnScreenAndInTheSnapshot)
+{
+    CQVVPlayerView& view = TestView();
+    TempFolder parent("qvv-view-format-snapshots");
+    SetSnapshotFolderParentForTest(QString::fromStdString(parent.Root()));
+    QObject connections;
+    qint64 nSnapshotMs = -1;
+    QString strSnapshot;
+    QObject::connect(&view, &CQVVPlayerView::SnapshotTaken, &connections,
+                     [&](const QString& strPath, const QString&, qint64 nMediaTime, bool, const QString&) {
+                         strSnapshot = strPath;
+                         nSnapshotMs = nMediaTime;
+                     });
+    for (const FormatClip& clip : FormatClips()) {
+        SCOPED_TRACE(clip.strName);
+        PlayFile(clip.strPath);
+        Key(view, Qt::Key_Space);
+        ASSERT_TRUE(
+            WaitUntil([&] { return view.Frames().GetIndexState() != CFrameReview::IndexState::Building; }));
+        ASSERT_EQ(view.Frames().GetIndexState(), CFrameReview::IndexState::Ready)
+            << view.Frames().IndexError().toStdString();
+        const CFrameIndex& index = *view.Frames().Index();
+        ASSERT_EQ(index.Count(), clip.nFrames);
+        ASSERT_TRUE(WaitUntil([&] { return view.Frames().FrameShown() >= 0; }));
+
+        // Frame K just after the second key frame, three back across it, two on.
+        const int nK = 2 * clip.nKeyInterval + 1;
+        const auto pFirst = view.Frames().Picture();
+        const std::vector<std::vector<std::uint8_t>> arrReference =
+            FfmpegFrames(clip.strPath, nK - 3, nK, pFirst->nWidth, pFirst->nHeight);
+        ASSERT_EQ(arrReference.size(), 4u);
+        ASSERT_TRUE(view.GoToFrame(nK));
+        const std::pair<int, int> arrSteps[] = {{0, nK},
+                                                {Qt::Key_Comma, nK - 1},
+                                                {Qt::Key_Comma, nK - 2},
+                                                {Qt::Key_Comma, nK - 3},
+                                                {Qt::Key_Period, nK - 2},
+                                                {Qt::Key_Period, nK - 1}};
+        for (const auto& [nKey, nExpected] : arrSteps) {
+            SCOPED_TRACE(nExpected);
+            if (nKey != 0)
+                Key(view, nKey);
+            const bool bShown = WaitUntil([&] { return view.Frames().FrameShown() == nExpected; });
+            if (!bShown && clip.bMayHaveNoNumbers &&
+                view.Frames().GetIndexState() == CFrameReview::IndexState::Failed) {
+                // Never a number over another frame: none at all.
+                EXPECT_TRUE(WaitUntil(
+                    [] { return TimePane().endsWith(QStringLiteral("  frame numbers not available")); }));
+                break;
+            }
+            ASSERT_TRUE(bShown) << view.Frames().FrameShown();
+            EXPECT_EQ(CodeOnScreen(view), nExpected);
+            EXPECT_TRUE(
+                TimePane().endsWith(QStringLiteral("  frame %1 of %2").arg(nExpected + 1).arg(clip.nFrames)))
+                << TimePane().toStdString();
+            EXPECT_GE(Psnr(view.Frames().Picture()->arrPixels,
+                           arrReference[static_cast<std::size_t>(nExpected - (nK - 3))]),
+                      40.0);
+            strSnapshot.clear();
+            Key(view, Qt::Key_S);
+            ASSERT_FALSE(strSnapshot.isEmpty());
+            const QImage snapshot = CImageEx::DecodePng(strSnapshot).convertToFormat(QImage::Format_RGB32);
+            ASSERT_FALSE(snapshot.isNull());
+            EXPECT_EQ(ReadFrameCode(snapshot.constBits(), snapshot.width(), snapshot.height(),
+                                    static_cast<int>(snapshot.bytesPerLine())),
+                      nExpected);
+            EXPECT_EQ(nSnapshotMs, index.MediaMs(nExpected));
+        }
+        StopIfPlaying(view);
+    }
+    RemoveSnapshotFolder();
+    SetSnapshotFolderParentForTest({});
+}
