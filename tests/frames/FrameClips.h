@@ -164,10 +164,6 @@ struct FormatClip {
     std::string strPath;
     int nFrames = 0;
     int nKeyInterval = 0;
-    // Whether the file may, instead of stepping exactly, show no frame
-    // numbers (its packets' times are only decoding times, in a container
-    // whose index is read from its header).
-    bool bMayHaveNoNumbers = false;
 };
 
 inline const std::vector<FormatClip>& FormatClips()
@@ -222,21 +218,18 @@ inline const std::vector<FormatClip>& FormatClips()
                 {"MPEG-2 TS", "mpeg2.ts", recipe(mpeg2), nullptr},
                 {"MPEG-4 Part 2 AVI with B-frames", "mpeg4.avi", recipe(mpeg4), nullptr},
                 {"H.264 AVI", "h264.avi", recipe(h264), nullptr},
-                {"MPEG-4 Part 2 remuxed from AVI to MP4", "mpeg4-remuxed.mp4", {}, "mpeg4.avi"},
+                {"MPEG-4 Part 2 remuxed from AVI to MP4", "mpeg4-remuxed.mp4", recipe(mpeg4), "mpeg4.avi"},
                 {"WMV2", "wmv2.wmv", recipe({"-c:v", "wmv2", "-g", "20", "-q:v", "2"}), nullptr},
                 {"VFR MP4", "variable.mp4", variable, nullptr},
                 {"1080i H.264 TS", "interlaced.ts", interlaced, nullptr},
             };
             for (const Row& row : arrRows) {
                 const std::string strPath = dir / row.pFile;
-                FormatClip clip{row.pName, strPath, row.recipe.nFrames, row.recipe.nKeyInterval, false};
-                if (row.pFrom != nullptr) {
+                if (row.pFrom != nullptr)
                     Remux(dir / row.pFrom, strPath);
-                    clip = {row.pName, strPath, 100, 20, true};
-                } else {
+                else
                     MakeCountedClip(strPath, row.recipe);
-                }
-                arrClips.push_back(clip);
+                arrClips.push_back({row.pName, strPath, row.recipe.nFrames, row.recipe.nKeyInterval});
             }
         }
     };

@@ -29,12 +29,6 @@ TEST(FrameFormats, EveryKindOfVideoGivesEachFrameUnderItsOwnNumber)
         for (const int nFrame : {nK, nK - 1, nK - 2, nK - 3, nK - 2, nK - 1}) {
             SCOPED_TRACE(nFrame);
             const std::unique_ptr<CFramePicture> pPicture = decoder.Picture(nFrame);
-            if (!pPicture && clip.bMayHaveNoNumbers) {
-                // Never a wrong picture: no number at all.
-                EXPECT_TRUE(decoder.OrderContradicted()) << decoder.Error();
-                EXPECT_EQ(decoder.Picture(nFrame - 1), nullptr);
-                break;
-            }
             ASSERT_TRUE(pPicture) << decoder.Error();
             EXPECT_EQ(pPicture->nFrame, nFrame);
             EXPECT_EQ(ReadFrameCode(pPicture->arrPixels.data(), pPicture->nWidth, pPicture->nHeight,

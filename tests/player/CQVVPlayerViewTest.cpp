@@ -746,15 +746,8 @@ TEST_F(PlayerViewPlayback, EveryKindOfVideoStepsExactlyUnderItsNumberOnScreenAnd
             SCOPED_TRACE(nExpected);
             if (nKey != 0)
                 Key(view, nKey);
-            const bool bShown = WaitUntil([&] { return view.Frames().FrameShown() == nExpected; });
-            if (!bShown && clip.bMayHaveNoNumbers &&
-                view.Frames().GetIndexState() == CFrameReview::IndexState::Failed) {
-                // Never a number over another frame: none at all.
-                EXPECT_TRUE(WaitUntil(
-                    [] { return TimePane().endsWith(QStringLiteral("  frame numbers not available")); }));
-                break;
-            }
-            ASSERT_TRUE(bShown) << view.Frames().FrameShown();
+            ASSERT_TRUE(WaitUntil([&] { return view.Frames().FrameShown() == nExpected; }))
+                << view.Frames().FrameShown();
             EXPECT_EQ(CodeOnScreen(view), nExpected);
             EXPECT_TRUE(
                 TimePane().endsWith(QStringLiteral("  frame %1 of %2").arg(nExpected + 1).arg(clip.nFrames)))
