@@ -6,15 +6,17 @@
 #
 # Makes (once, in build/bench-frames) a 60 s 1920 x 1080 H.264 clip at
 # 25 fps with B-frames and a key frame every 250 frames, its frame number
-# drawn into every picture, an MPEG-TS copy of it, and a 2-hour 640 x 360
-# clip. Then, on each of the two 60 s clips, the player view steps back and
+# drawn into every picture, an MPEG-TS and an AVI copy of it, an MPEG-2
+# program stream (.mpg) made from it, and a 2-hour 640 x 360 clip. Then, on
+# each of the four 60 s clips, the player view steps back and
 # forward from BENCH_COUNT (200) random frames, each step checked through
 # the snapshot's pixels and timed from the key to the new picture on screen;
 # beside it the limit (FFmpeg decoding from the previous key frame to that
 # frame) and mpv's own frame-back-step through its JSON IPC socket, timed to
 # its playback-restart event. Last the index: its time against
-# `ffprobe -show_packets` on the same file (target <= 5 %) and its bytes per
-# frame (target <= 16).
+# `ffprobe -show_packets` on the same file (target <= 5 %; <= 50 % for the
+# program stream, which has no index of its own) and its bytes per frame
+# (target <= 16).
 #
 # Needs ffmpeg and ffprobe; mpv (Debian package mpv) and python3 for the
 # peer, which is left out with a note when missing. Uses $DISPLAY or a
@@ -67,6 +69,19 @@ fi
 if [ ! -s "$dir/clip.ts" ]; then
   ffmpeg -hide_banner -loglevel error -y -i "$dir/clip.mp4" -c copy -f mpegts "$dir/clip.ts"
 fi
+# The same H.264 in an AVI (an index of its own, but no presentation
+# times), and the clip as MPEG-2 in a program stream (no index of its own)
+# as older in-car systems write them.
+if [ ! -s "$dir/clip.avi" ]; then
+  ffmpeg -hide_banner -loglevel error -y -i "$dir/clip.mp4" -c copy "$dir/clip.part.avi"
+  mv "$dir/clip.part.avi" "$dir/clip.avi"
+fi
+if [ ! -s "$dir/clip.mpg" ]; then
+  echo "making the MPEG-2 program stream copy (a minute or two)..."
+  ffmpeg -hide_banner -loglevel error -y -i "$dir/clip.mp4" -c:v mpeg2video -b:v 12M -maxrate 15M \
+    -bufsize 2M -bf 2 -g 15 -f vob "$dir/clip.part.mpg"
+  mv "$dir/clip.part.mpg" "$dir/clip.mpg"
+fi
 long="$dir/long-${long_seconds}s.mp4"
 if [ ! -s "$long" ]; then
   echo "making the $long_seconds s 640 x 360 clip..."
@@ -87,14 +102,21 @@ milliseconds() { # command... : wall-clock milliseconds of one run
 }
 
 echo "== frame index vs ffprobe -show_packets"
-for file in "$dir/clip.mp4" "$dir/clip.ts" "$long"; do
+for file in "$dir/clip.mp4" "$dir/clip.ts" "$dir/clip.avi" "$dir/clip.mpg" "$long"; do
+  # A file without an index of its own is read packet by packet, as
+  # ffprobe reads it: the target there is half of ffprobe's time.
+  case "$file" in
+  *.mpg) target=0.5 ;;
+  *.avi) target="none: read by decoding, the file keeps no presentation times" ;;
+  *) target=0.05 ;;
+  esac
   line=$("$bin/bench_frames" "$file" 0 | grep '^index:')
   ours_ms=$(echo "$line" | sed -E 's/.* in ([0-9.]+) ms.*/\1/')
   packets_ms=$(echo "$line" | sed -E 's/.* alone ([0-9.]+) ms.*/\1/')
   probe_ms=$(milliseconds ffprobe -v error -show_packets "$file")
-  printf '%s: %s\n  ffprobe -show_packets %d ms; ratio %s (target <= 0.05), from the packets alone %s\n' \
+  printf '%s: %s\n  ffprobe -show_packets %d ms; ratio %s (target <= %s), from the packets alone %s\n' \
     "$(basename "$file")" "$line" "$probe_ms" \
-    "$(awk -v a="$ours_ms" -v b="$probe_ms" 'BEGIN { printf "%.3f", a / b }')" \
+    "$(awk -v a="$ours_ms" -v b="$probe_ms" 'BEGIN { printf "%.3f", a / b }')" "$target" \
     "$(awk -v a="$packets_ms" -v b="$probe_ms" 'BEGIN { printf "%.3f", a / b }')"
 done
 
@@ -144,7 +166,7 @@ print("mpv frame-back-step (%d frames): median %.1f ms, 95%% %.1f ms" % (len(tim
 PY
 }
 
-for file in "$dir/clip.mp4" "$dir/clip.ts"; do
+for file in "$dir/clip.mp4" "$dir/clip.ts" "$dir/clip.avi" "$dir/clip.mpg"; do
   echo "== $(basename "$file"): $count random frames, back and forward"
   "$bin/bench_frames" "$file" "$count" "$limit_count" | grep -v '^index:'
   mpv_steps "$file"

@@ -46,9 +46,14 @@ CVLCClient::CVLCClient(bool bDebug, const std::atomic<bool>& bClosing, MessageBo
         // through the log handler set below.
         if (bDebug)
             arrArguments.emplace_back("-vvv");
+        // The engine draws nothing of its own over the evidence: no title,
+        // no on-screen messages (a snapshot's path among them) and no
+        // snapshot preview, so neither the screen nor a snapshot of it
+        // carries anything the file does not hold.
         arrArguments.emplace_back("--no-video-title-show");
-        // The engine's own preview of each snapshot over the video keeps a
-        // full-size copy of the picture for seconds: with S held down dozens
+        arrArguments.emplace_back("--no-osd");
+        // The engine's own preview of each snapshot over the video also keeps
+        // a full-size copy of the picture for seconds: with S held down dozens
         // of them at once. The Snapshots page shows every snapshot already.
         arrArguments.emplace_back("--no-snapshot-preview");
         for (std::string& strOutput : VideoOutputArguments())

@@ -45,6 +45,21 @@ AvInputPtr OpenAvInput(const std::string& strPath, std::string& strError, const 
     return AvInputPtr(pContext);
 }
 
+int FindVideoStream(AVFormatContext& context)
+{
+    // A container without a header (a program stream) makes its streams as
+    // their packets come: the first packets are read to find them.
+    // Its video comes within the first packs: the first megabyte (or half
+    // a second) is enough, and reading it is what an index read then costs
+    // beyond its packets.
+    if (FirstVideoStream(context) < 0 && (context.ctx_flags & AVFMTCTX_NOHEADER) != 0) {
+        context.probesize = 1 << 20;
+        context.max_analyze_duration = AV_TIME_BASE / 2;
+        avformat_find_stream_info(&context, nullptr);
+    }
+    return FirstVideoStream(context);
+}
+
 int FirstVideoStream(const AVFormatContext& context)
 {
     for (unsigned i = 0; i < context.nb_streams; ++i)

@@ -42,3 +42,6 @@ AvInputPtr OpenAvInput(const std::string& strPath, std::string& strError,
                        const std::atomic<bool>* pStop = nullptr);
 // The first video stream of an opened file, or -1.
 int FirstVideoStream(const AVFormatContext& context);
+// The same, reading the first packets where the container makes its streams
+// as they come.
+int FindVideoStream(AVFormatContext& context);

@@ -32,7 +32,7 @@ bool CFrameDecoder::Open()
     m_pInput = OpenAvInput(m_strPath, m_strError);
     if (!m_pInput)
         return false;
-    m_nStream = FirstVideoStream(*m_pInput);
+    m_nStream = FindVideoStream(*m_pInput);
     if (m_nStream < 0) {
         m_strError = "no video stream";
         return false;
@@ -73,9 +73,16 @@ void CFrameDecoder::DiscardOtherStreams()
 const AVFrame* CFrameDecoder::FindKept(int nFrame) const
 {
     for (const Kept& kept : m_arrKept)
-        if (kept.nFrame == nFrame)
+        if (kept.nFrame == nFrame && kept.bChecked)
             return kept.pFrame.get();
     return nullptr;
+}
+
+void CFrameDecoder::MarkChecked(int nFrame)
+{
+    for (Kept& kept : m_arrKept)
+        if (kept.nFrame == nFrame)
+            kept.bChecked = true;
 }
 
 std::size_t CFrameDecoder::KeptBytes() const
@@ -88,9 +95,10 @@ std::size_t CFrameDecoder::KeptBytes() const
 
 void CFrameDecoder::Keep(int nFrame, AVFrame& frame)
 {
-    if (FindKept(nFrame) != nullptr)
-        return;
-    m_arrKept.push_back({nFrame, AvFramePtr(av_frame_clone(&frame))});
+    for (const Kept& kept : m_arrKept)
+        if (kept.nFrame == nFrame)
+            return;
+    m_arrKept.push_back({nFrame, AvFramePtr(av_frame_clone(&frame)), false});
     // The oldest go first; the two newest always stay (the frame asked for
     // and its neighbour).
     const std::size_t nEach = FrameBytes(frame);
@@ -113,17 +121,34 @@ bool CFrameDecoder::SeekToKeyFrame(int nKeyFrame, bool bEarlier)
         // A container that seeks by decoding time (a transport stream) lands
         // after a key frame whose pictures are reordered: the earlier try
         // aims ten frames before it.
-        std::int64_t nTarget = m_pIndex->Pts(nKeyFrame);
+        // A video whose display order came from its decoder is sought by
+        // the key frame's decoding time.
+        const CDecodeOrder* pOrder = m_pIndex->DecodeOrder();
+        std::int64_t nTarget = pOrder != nullptr
+                                   ? pOrder->SeekTime(nKeyFrame).value_or(m_pIndex->Pts(nKeyFrame))
+                                   : m_pIndex->Pts(nKeyFrame);
         if (bEarlier)
             nTarget -= m_pIndex->Pts(std::min(nKeyFrame + 10, m_pIndex->Count() - 1)) - nTarget;
         bSeeked = av_seek_frame(m_pInput.get(), m_nStream, nTarget, AVSEEK_FLAG_BACKWARD) >= 0;
     }
     avcodec_flush_buffers(m_pCodec.get());
-    m_nLastDecoded = -1;
+    m_nLastGiven = -1;
     m_bDrained = false;
     m_nTrustFrom = nKeyFrame;
     ++m_nSeeks;
     return bSeeked;
+}
+
+int CFrameDecoder::FrameOfPicture(const AVFrame& frame) const
+{
+    // The picture carries what its packet was known by in the index: its
+    // presentation time, or its place in the file. A picture without it is
+    // no frame of the index: never a guess.
+    if (frame.pts == AV_NOPTS_VALUE)
+        return -1;
+    if (const CDecodeOrder* pOrder = m_pIndex->DecodeOrder())
+        return pOrder->FrameOfPosition(frame.pts);
+    return m_pIndex->FrameOfPts(frame.pts);
 }
 
 bool CFrameDecoder::DecodeUntil(int nFrame)
@@ -131,31 +156,46 @@ bool CFrameDecoder::DecodeUntil(int nFrame)
     for (;;) {
         const int nReceived = avcodec_receive_frame(m_pCodec.get(), m_pFrame.get());
         if (nReceived == 0) {
-            // The packet's own time, as indexed; a guess only without it.
-            const std::int64_t nPts =
-                m_pFrame->pts != AV_NOPTS_VALUE ? m_pFrame->pts : m_pFrame->best_effort_timestamp;
-            const int nGot = m_pIndex->FrameOfPts(nPts);
+            const int nGot = FrameOfPicture(*m_pFrame);
             const bool bBroken =
                 (m_pFrame->flags & AV_FRAME_FLAG_CORRUPT) != 0 || m_pFrame->decode_error_flags != 0;
             // Pictures before the key frame decoding started from may lean
             // on what was never decoded; they are not trusted.
-            if (nGot >= m_nTrustFrom && !bBroken) {
-                if (m_nLastDecoded < 0 && nGot > nFrame) {
+            if (nGot >= m_nTrustFrom) {
+                if (m_nLastGiven < 0 && nGot > nFrame) {
                     // The seek landed after the frame: try from further back.
                     av_frame_unref(m_pFrame.get());
                     return false;
                 }
-                Keep(nGot, *m_pFrame);
-                m_nLastDecoded = nGot;
+                if (m_nLastGiven >= 0 && nGot != m_nLastGiven + 1) {
+                    // From a key frame on, the decoder gives out every
+                    // picture in display order: one that skips a frame of
+                    // the index or comes back to one shows that the index's
+                    // times are not the pictures' own. No picture is given
+                    // under a number any more.
+                    av_frame_unref(m_pFrame.get());
+                    m_strError = "the decoder shows the frames in another order than the frame index";
+                    m_bOrderContradicted = true;
+                    return false;
+                }
+                // A picture followed by the next frame of the index is
+                // checked to be its frame.
+                MarkChecked(m_nLastGiven);
+                m_nLastGiven = nGot;
+                if (!bBroken)
+                    Keep(nGot, *m_pFrame);
             }
             av_frame_unref(m_pFrame.get());
-            if (m_nLastDecoded >= nFrame)
+            if (m_nLastGiven > nFrame)
                 return FindKept(nFrame) != nullptr;
             continue;
         }
         if (nReceived == AVERROR_EOF) {
+            // The last frame of the index is checked by nothing after it.
             m_bDrained = true;
-            return false;
+            if (m_nLastGiven == m_pIndex->Count() - 1)
+                MarkChecked(m_nLastGiven);
+            return FindKept(nFrame) != nullptr;
         }
         if (nReceived != AVERROR(EAGAIN) || (m_pStop != nullptr && m_pStop->load()))
             return false;
@@ -164,6 +204,11 @@ bool CFrameDecoder::DecodeUntil(int nFrame)
         while ((nRead = av_read_frame(m_pInput.get(), m_pPacket.get())) >= 0 &&
                m_pPacket->stream_index != m_nStream)
             av_packet_unref(m_pPacket.get());
+        if (nRead >= 0 && m_pIndex->DecodeOrder() != nullptr) {
+            // Its pictures are known by their packets' places in the file.
+            m_pPacket->pts = m_pPacket->pos;
+            m_pPacket->dts = AV_NOPTS_VALUE;
+        }
         const int nSent = avcodec_send_packet(m_pCodec.get(), nRead >= 0 ? m_pPacket.get() : nullptr);
         av_packet_unref(m_pPacket.get());
         if (nSent < 0 && nSent != AVERROR(EAGAIN) && nSent != AVERROR_INVALIDDATA && nRead >= 0)
@@ -175,15 +220,17 @@ bool CFrameDecoder::DecodeUntil(int nFrame)
 
 std::unique_ptr<CFramePicture> CFrameDecoder::Picture(int nFrame)
 {
-    if (nFrame < 0 || nFrame >= m_pIndex->Count() || !Open())
+    if (nFrame < 0 || nFrame >= m_pIndex->Count() || m_bOrderContradicted || !Open())
         return nullptr;
     if (const AVFrame* pKept = FindKept(nFrame))
         return Convert(nFrame, *pKept);
     const int nKey = m_pIndex->KeyFrameAtOrBefore(nFrame);
     // Ahead in the interval being decoded: go on from there.
-    if (m_nLastDecoded >= 0 && !m_bDrained && m_nLastDecoded < nFrame && nKey <= m_nLastDecoded &&
+    if (m_nLastGiven >= 0 && !m_bDrained && m_nLastGiven <= nFrame && nKey <= m_nLastGiven &&
         DecodeUntil(nFrame))
         return Convert(nFrame, *FindKept(nFrame));
+    if (m_bOrderContradicted)
+        return nullptr;
     // Told to give up: the decoder stays where it is, so the next request
     // for a frame ahead goes on from there instead of from a key frame.
     if (m_pStop != nullptr && m_pStop->load()) {
@@ -197,6 +244,8 @@ std::unique_ptr<CFramePicture> CFrameDecoder::Picture(int nFrame)
     for (int nTry = 0;; ++nTry) {
         if (SeekToKeyFrame(nFrom, nTry == 1) && DecodeUntil(nFrame))
             return Convert(nFrame, *FindKept(nFrame));
+        if (m_bOrderContradicted)
+            return nullptr;
         if (nFrom == 0 || !m_pInput || (m_pStop != nullptr && m_pStop->load()))
             break;
         if (nTry >= 1)

@@ -43,19 +43,29 @@ class CFrameDecoder {
     const std::string& Error() const { return m_strError; }
     // How many times decoding started again from a key frame.
     int Seeks() const { return m_nSeeks; }
+    // Whether the decoder gave pictures out in another order than the
+    // index's: then no picture is given any more. Read on any thread.
+    bool OrderContradicted() const { return m_bOrderContradicted.load(); }
 
   private:
     struct Kept {
         int nFrame;
         AvFramePtr pFrame;
+        // Whether the decoder gave the next frame of the index after it
+        // (or the video ended there): only then is it that frame.
+        bool bChecked;
     };
     bool Open();
     void DiscardOtherStreams();
+    // A kept picture checked to be the frame, or null.
     const AVFrame* FindKept(int nFrame) const;
+    void MarkChecked(int nFrame);
     bool SeekToKeyFrame(int nKeyFrame, bool bEarlier);
     // Decodes forward until nFrame has come out; false at the end of the
     // file or on an error before it.
     bool DecodeUntil(int nFrame);
+    // The frame of the index a decoded picture is (-1: none).
+    int FrameOfPicture(const AVFrame& frame) const;
     void Keep(int nFrame, AVFrame& frame);
     std::unique_ptr<CFramePicture> Convert(int nFrame, const AVFrame& frame);
 
@@ -70,9 +80,9 @@ class CFrameDecoder {
     SwsContextPtr m_pScaler;
     int m_nStream = -1;
     bool m_bOpenTried = false;
-    // The last frame the decoder gave since its last seek (-1: none), and
-    // whether its input ran out.
-    int m_nLastDecoded = -1;
+    // The last frame of the index the decoder gave out since its last seek,
+    // whole or broken (-1: none), and whether its input ran out.
+    int m_nLastGiven = -1;
     bool m_bDrained = false;
     // The key frame of the last seek: pictures before it are not trusted.
     int m_nTrustFrom = 0;
@@ -80,4 +90,5 @@ class CFrameDecoder {
     std::deque<Kept> m_arrKept;
     int m_nSeeks = 0;
     std::string m_strError;
+    std::atomic<bool> m_bOrderContradicted{false};
 };

@@ -1,6 +1,9 @@
 #pragma once
 
+#include "frames/CDecodeOrder.h"
+
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -50,6 +53,10 @@ class CFrameIndex {
     std::vector<std::int64_t> TakePts() && { return std::move(m_arrPts); }
     // Bytes the index holds (for the benchmark's figure per frame).
     std::size_t MemoryBytes() const;
+    // Where display order came from the decoder: how its pictures are told
+    // apart and key frames sought (null: by their presentation times).
+    const CDecodeOrder* DecodeOrder() const { return m_pDecodeOrder.get(); }
+    void SetDecodeOrder(std::shared_ptr<const CDecodeOrder> pOrder) { m_pDecodeOrder = std::move(pOrder); }
 
   private:
     std::vector<std::int64_t> m_arrPts;
@@ -57,4 +64,5 @@ class CFrameIndex {
     std::vector<int> m_arrKeyFrames;
     int m_nTimeBaseNum = 1;
     int m_nTimeBaseDen = 1000;
+    std::shared_ptr<const CDecodeOrder> m_pDecodeOrder;
 };

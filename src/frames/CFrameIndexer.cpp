@@ -1,6 +1,7 @@
 #include "frames/CFrameIndexer.h"
 
 #include "frames/AvHandles.h"
+#include "frames/CDisplayOrder.h"
 #include "frames/CMovieSampleTables.h"
 
 #include <vector>
@@ -100,7 +101,7 @@ std::optional<CFrameIndex> CFrameIndexer::ReadPackets(const std::string& strPath
     AvInputPtr pInput = OpenAvInput(strPath, strError, &stop);
     if (!pInput)
         return std::nullopt;
-    const int nStream = FirstVideoStream(*pInput);
+    const int nStream = FindVideoStream(*pInput);
     if (nStream < 0) {
         strError = "no video stream";
         return std::nullopt;
@@ -109,32 +110,44 @@ std::optional<CFrameIndex> CFrameIndexer::ReadPackets(const std::string& strPath
     for (unsigned i = 0; i < pInput->nb_streams; ++i)
         if (static_cast<int>(i) != nStream)
             pInput->streams[i]->discard = AVDISCARD_ALL;
-    const AVRational timeBase = pInput->streams[nStream]->time_base;
+    const AVStream& stream = *pInput->streams[nStream];
+    const AVRational timeBase = stream.time_base;
+    const AVCodecID codec = stream.codecpar->codec_id;
+    const bool bMpegVideo = codec == AV_CODEC_ID_MPEG1VIDEO || codec == AV_CODEC_ID_MPEG2VIDEO;
 
-    std::vector<std::int64_t> arrPts;
-    std::vector<std::int64_t> arrKeyPts;
+    // MPEG-1/2 video tells its frame rate in its sequence header; the
+    // container often does not.
+    AVRational frameRate = stream.avg_frame_rate.num > 0 ? stream.avg_frame_rate : stream.r_frame_rate;
+    std::vector<CDisplayOrder::Packet> arrPackets;
+    bool bEveryPts = true;
+    bool bPtsAreDts = true;
     AvPacketPtr pPacket(av_packet_alloc());
     int nResult = 0;
     while (!stop && (nResult = av_read_frame(pInput.get(), pPacket.get())) >= 0) {
         // A packet the container marks as outside its edit is decoded
         // for the frames after it but never shown: it is no frame.
         if (pPacket->stream_index == nStream && (pPacket->flags & AV_PKT_FLAG_DISCARD) == 0) {
-            if (pPacket->pts == AV_NOPTS_VALUE) {
-                // Without its own time a frame's place in display order is
-                // a guess; frame numbers are never guessed.
-                strError = "a video frame carries no presentation time";
-                return std::nullopt;
+            CDisplayOrder::Packet packet;
+            packet.nPts = pPacket->pts;
+            packet.nDts = pPacket->dts;
+            packet.nPosition = pPacket->pos;
+            packet.bKey = (pPacket->flags & AV_PKT_FLAG_KEY) != 0;
+            packet.bEmpty = pPacket->size <= 0;
+            if (bMpegVideo) {
+                packet.cType = CDisplayOrder::PictureType(pPacket->data, pPacket->size);
+                if (arrPackets.empty())
+                    frameRate = CDisplayOrder::SequenceFrameRate(pPacket->data, pPacket->size, frameRate);
             }
             // Within the index's budget, whatever the file's size or its
             // packets' claims.
-            if (arrPts.size() >= static_cast<std::size_t>(nMaxFrames)) {
+            if (arrPackets.size() >= static_cast<std::size_t>(nMaxFrames)) {
                 strError =
                     "more than " + std::to_string(nMaxFrames) + " frames, more than a frame index holds";
                 return std::nullopt;
             }
-            arrPts.push_back(pPacket->pts);
-            if ((pPacket->flags & AV_PKT_FLAG_KEY) != 0)
-                arrKeyPts.push_back(pPacket->pts);
+            bEveryPts = bEveryPts && packet.nPts != AV_NOPTS_VALUE;
+            bPtsAreDts = bPtsAreDts && packet.nPts == packet.nDts;
+            arrPackets.push_back(packet);
         }
         av_packet_unref(pPacket.get());
     }
@@ -146,9 +159,22 @@ std::optional<CFrameIndex> CFrameIndexer::ReadPackets(const std::string& strPath
         strError = "the file could not be read to its end";
         return std::nullopt;
     }
-    if (arrPts.empty()) {
+    if (arrPackets.empty()) {
         strError = "no video frames";
         return std::nullopt;
+    }
+    pInput.reset();
+    if (!CDisplayOrder::PacketTimesSuffice(codec, bEveryPts, bPtsAreDts)) {
+        // The packets' times do not give display order: the pictures do.
+        return CDisplayOrder::Read(strPath, nStream, codec, arrPackets, frameRate, timeBase, stop, strError);
+    }
+    std::vector<std::int64_t> arrPts;
+    std::vector<std::int64_t> arrKeyPts;
+    arrPts.reserve(arrPackets.size());
+    for (const CDisplayOrder::Packet& packet : arrPackets) {
+        arrPts.push_back(packet.nPts);
+        if (packet.bKey)
+            arrKeyPts.push_back(packet.nPts);
     }
     return CFrameIndex(std::move(arrPts), arrKeyPts, timeBase.num, timeBase.den);
 }

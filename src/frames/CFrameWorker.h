@@ -37,6 +37,9 @@ class CFrameWorker {
 
     void Request(int nFrame, std::uint64_t nTag);
     const CFrameIndex& Index() const { return *m_pIndex; }
+    // Whether decoding showed the index's order is not the video's (any
+    // thread): no frame is given from then on.
+    bool IndexContradicted() const { return m_decoder.OrderContradicted(); }
 
   private:
     void Run();

@@ -120,6 +120,7 @@ struct Track {
     bool bVideo = false;
     std::uint32_t nTimeScale = 0;
     Span stts, ctts, stss, stsz, stsc, stco, elst;
+    bool bMayReorder = false;
     // Boxes whose meaning the reader does not follow.
     std::string strUnknown;
 };
@@ -147,6 +148,18 @@ bool ReadSampleTable(Span stbl, Track& track)
         case Tag("co64"):
             track.stco = box;
             break;
+        case Tag("stsd"): {
+            // A codec with B-pictures but no composition offsets: the
+            // decoding times are no display order (a file remuxed from a
+            // container that keeps none). The packets and the decoder tell.
+            CFields fields = box.Fields();
+            fields.Skip(12);
+            const std::uint32_t nCodec = fields.U32();
+            if (nCodec == Tag("mp4v") || nCodec == Tag("mpg2") || nCodec == Tag("WMV3") ||
+                nCodec == Tag("vc-1"))
+                track.bMayReorder = true;
+            break;
+        }
         case Tag("stz2"):
             track.strUnknown = "compact sample sizes";
             break;
@@ -563,6 +576,10 @@ std::optional<CFrameIndex> ReadIndex(const std::string& strPath, std::string& st
     }
     if (!track.strUnknown.empty()) {
         strWhyNot = track.strUnknown;
+        return std::nullopt;
+    }
+    if (track.bMayReorder && !track.ctts.IsSet()) {
+        strWhyNot = "decoding times alone for a codec that reorders its pictures";
         return std::nullopt;
     }
     CFields sizes = track.stsz.Fields();

@@ -152,6 +152,19 @@ void CFrameReview::OnDecoded(std::shared_ptr<const CFramePicture> pPicture, int 
     if (!m_bActive || nTag <= m_nTagShown)
         return;
     m_nTagShown = nTag;
+    if (!pPicture && m_pWorker && m_pWorker->IndexContradicted()) {
+        // The decoder gave the video's frames in another order than the
+        // index: its numbers are wrong, so none is shown from now on.
+        Leave();
+        m_pWorker.reset();
+        m_pIndex.reset();
+        m_strIndexError =
+            QStringLiteral("the decoder shows the frames in another order than the frame index");
+        m_indexState = IndexState::Failed;
+        emit IndexStateChanged(m_indexState);
+        emit FrameFailed(nFrame, QStringLiteral("Frame numbers not available"));
+        return;
+    }
     if (!pPicture) {
         emit FrameFailed(nFrame, QStringLiteral("Frame %1 cannot be decoded").arg(nFrame + 1));
         return;

@@ -9,6 +9,7 @@
 #include "support/TempFolder.h"
 
 #include <chrono>
+#include <cmath>
 #include <cstdint>
 #include <functional>
 #include <sstream>
@@ -43,6 +44,11 @@ struct CountedClipRecipe {
     // 25ths of a second, so nSlowMs is a multiple of 40.
     int nSlowFrom = 0;
     int nSlowMs = 120;
+    // The encoder and its settings in place of H.264's (empty: H.264 with
+    // the B-frames and key frames above), and options for the output
+    // (a container format, say).
+    std::vector<std::string> arrCodec;
+    std::vector<std::string> arrOutput;
 };
 
 inline void MakeCountedClip(const std::string& strPath, const CountedClipRecipe& recipe = {})
@@ -74,21 +80,15 @@ inline void MakeCountedClip(const std::string& strPath, const CountedClipRecipe&
                                      "-filter_complex",
                                      strFilter,
                                      "-frames:v",
-                                     strFrames,
-                                     "-c:v",
-                                     "libx264",
-                                     "-preset",
-                                     "veryfast",
-                                     "-bf",
-                                     std::to_string(recipe.nBFrames),
-                                     "-g",
-                                     std::to_string(recipe.nKeyInterval),
-                                     "-keyint_min",
-                                     std::to_string(recipe.nKeyInterval),
-                                     "-sc_threshold",
-                                     "0",
-                                     "-crf",
-                                     "18"};
+                                     strFrames};
+    if (recipe.arrCodec.empty())
+        args.insert(args.end(),
+                    {"-c:v", "libx264", "-preset", "veryfast", "-bf", std::to_string(recipe.nBFrames), "-g",
+                     std::to_string(recipe.nKeyInterval), "-keyint_min", std::to_string(recipe.nKeyInterval),
+                     "-sc_threshold", "0", "-crf", "18"});
+    else
+        args.insert(args.end(), recipe.arrCodec.begin(), recipe.arrCodec.end());
+    args.insert(args.end(), recipe.arrOutput.begin(), recipe.arrOutput.end());
     if (recipe.nSlowFrom > 0)
         args.insert(args.end(), {"-fps_mode", "passthrough", "-video_track_timescale", "1000"});
     args.push_back(strPath);
@@ -104,6 +104,16 @@ inline void CopyToTransportStream(const std::string& strFrom, const std::string&
         "ffmpeg",
         {"-hide_banner", "-loglevel", "error", "-y", "-i", strFrom, "-c", "copy", "-f", "mpegts", strTo}, {},
         60s);
+    if (result.status != 0)
+        throw std::runtime_error("ffmpeg could not copy " + strFrom + ": " + result.err);
+}
+
+// The streams of a file copied into another container (by the name's
+// extension), as a remuxing tool does.
+inline void Remux(const std::string& strFrom, const std::string& strTo)
+{
+    const ProgramRun result = RunProgram(
+        "ffmpeg", {"-hide_banner", "-loglevel", "error", "-y", "-i", strFrom, "-c", "copy", strTo}, {}, 60s);
     if (result.status != 0)
         throw std::runtime_error("ffmpeg could not copy " + strFrom + ": " + result.err);
 }
@@ -143,6 +153,88 @@ inline const CountedClips& TestClips()
 {
     static const CountedClips clips;
     return clips;
+}
+
+// One counted clip of each kind of video a package may hold, made once per
+// test program: 100 frames at 25 per second (the interlaced one 75 at
+// 1920 x 1080), a key frame every 20 frames (12), B-frames where the codec
+// has them. strFrom: the clip it is remuxed from (empty: encoded).
+struct FormatClip {
+    std::string strName;
+    std::string strPath;
+    int nFrames = 0;
+    int nKeyInterval = 0;
+};
+
+inline const std::vector<FormatClip>& FormatClips()
+{
+    struct Made {
+        TempFolder dir;
+        std::vector<FormatClip> arrClips;
+        Made()
+        {
+            const auto recipe = [](std::vector<std::string> arrCodec,
+                                   std::vector<std::string> arrOutput = {}) {
+                CountedClipRecipe made;
+                made.nFrames = 100;
+                made.nKeyInterval = 20;
+                made.arrCodec = std::move(arrCodec);
+                made.arrOutput = std::move(arrOutput);
+                return made;
+            };
+            const std::vector<std::string> h264 = {
+                "-c:v", "libx264",     "-preset", "veryfast",      "-bf", "2",    "-g",
+                "20",   "-keyint_min", "20",      "-sc_threshold", "0",   "-crf", "18"};
+            std::vector<std::string> h264OpenGop = h264;
+            h264OpenGop.insert(h264OpenGop.end(), {"-x264-params", "open-gop=1"});
+            const std::vector<std::string> mpeg2 = {"-c:v", "mpeg2video", "-bf",  "2",
+                                                    "-g",   "20",         "-q:v", "2"};
+            const std::vector<std::string> mpeg4 = {"-c:v", "mpeg4", "-bf", "2", "-g", "20", "-q:v", "2"};
+            struct Row {
+                const char* pName;
+                const char* pFile;
+                CountedClipRecipe recipe;
+                const char* pFrom;
+            };
+            CountedClipRecipe variable = recipe(h264);
+            variable.nSlowFrom = 15;
+            CountedClipRecipe interlaced = recipe(h264);
+            interlaced.nWidth = 1920;
+            interlaced.nHeight = 1080;
+            interlaced.nFrames = 75;
+            interlaced.nKeyInterval = 12;
+            interlaced.arrCodec = {
+                "-c:v", "libx264", "-preset",     "ultrafast", "-flags",        "+ildct+ilme", "-bf",  "2",
+                "-g",   "12",      "-keyint_min", "12",        "-sc_threshold", "0",           "-crf", "18"};
+            const Row arrRows[] = {
+                {"H.264 MP4 with B-frames", "h264.mp4", recipe(h264), nullptr},
+                {"H.264 MKV", "h264.mkv", recipe(h264), nullptr},
+                {"HEVC MP4", "hevc.mp4",
+                 recipe({"-c:v", "libx265", "-preset", "ultrafast", "-x265-params",
+                         "log-level=error:keyint=20:min-keyint=20:bframes=2:open-gop=1", "-crf", "12"}),
+                 nullptr},
+                {"H.264 TS with open GOP", "h264-open.ts", recipe(h264OpenGop), nullptr},
+                {"MPEG-2 program stream", "mpeg2.mpg", recipe(mpeg2, {"-f", "vob"}), nullptr},
+                {"MPEG-2 TS", "mpeg2.ts", recipe(mpeg2), nullptr},
+                {"MPEG-4 Part 2 AVI with B-frames", "mpeg4.avi", recipe(mpeg4), nullptr},
+                {"H.264 AVI", "h264.avi", recipe(h264), nullptr},
+                {"MPEG-4 Part 2 remuxed from AVI to MP4", "mpeg4-remuxed.mp4", recipe(mpeg4), "mpeg4.avi"},
+                {"WMV2", "wmv2.wmv", recipe({"-c:v", "wmv2", "-g", "20", "-q:v", "2"}), nullptr},
+                {"VFR MP4", "variable.mp4", variable, nullptr},
+                {"1080i H.264 TS", "interlaced.ts", interlaced, nullptr},
+            };
+            for (const Row& row : arrRows) {
+                const std::string strPath = dir / row.pFile;
+                if (row.pFrom != nullptr)
+                    Remux(dir / row.pFrom, strPath);
+                else
+                    MakeCountedClip(strPath, row.recipe);
+                arrClips.push_back({row.pName, strPath, row.recipe.nFrames, row.recipe.nKeyInterval});
+            }
+        }
+    };
+    static const Made made;
+    return made.arrClips;
 }
 
 // The number a picture carries, read from 32-bit pixels (B, G, R, x) with
@@ -185,6 +277,46 @@ inline std::vector<ProbedFrame> ProbeFrames(const std::string& strPath)
         arrFrames.push_back({std::stoll(strLine.substr(nComma + 1)), strLine.substr(0, nComma) == "1"});
     }
     return arrFrames;
+}
+
+// Frames nFirst to nLast of a file as ffmpeg's own decoder gives them
+// (counted in display order), each as 32-bit pixels B, G, R, x; fewer when
+// ffmpeg gives fewer.
+inline std::vector<std::vector<std::uint8_t>> FfmpegFrames(const std::string& strPath, int nFirst, int nLast,
+                                                           int nWidth, int nHeight)
+{
+    const ProgramRun result =
+        RunProgram("ffmpeg",
+                   {"-hide_banner", "-loglevel", "error", "-i", strPath, "-map", "0:v:0", "-vf",
+                    "select=between(n\\," + std::to_string(nFirst) + "\\," + std::to_string(nLast) + ")",
+                    "-fps_mode", "passthrough", "-f", "rawvideo", "-pix_fmt", "bgra", "-"},
+                   {}, 60s);
+    const std::size_t nBytes = static_cast<std::size_t>(nWidth) * nHeight * 4;
+    std::vector<std::vector<std::uint8_t>> arrFrames;
+    for (std::size_t nAt = 0; nBytes > 0 && nAt + nBytes <= result.out.size(); nAt += nBytes)
+        arrFrames.emplace_back(result.out.begin() + static_cast<std::ptrdiff_t>(nAt),
+                               result.out.begin() + static_cast<std::ptrdiff_t>(nAt + nBytes));
+    return arrFrames;
+}
+
+// The peak signal-to-noise ratio of two 32-bit pictures of one size over
+// their colour bytes, in dB (1000 for equal pictures, 0 for sizes apart).
+inline double Psnr(const std::vector<std::uint8_t>& arrA, const std::vector<std::uint8_t>& arrB)
+{
+    if (arrA.size() != arrB.size() || arrA.empty())
+        return 0;
+    double fSum = 0;
+    std::size_t nCount = 0;
+    for (std::size_t i = 0; i < arrA.size(); ++i) {
+        if (i % 4 == 3)
+            continue;
+        const double fDiff = static_cast<double>(arrA[i]) - arrB[i];
+        fSum += fDiff * fDiff;
+        ++nCount;
+    }
+    if (fSum == 0)
+        return 1000;
+    return 10 * std::log10(255.0 * 255.0 / (fSum / static_cast<double>(nCount)));
 }
 
 } // namespace qvvtest

@@ -721,3 +721,146 @@ TEST_F(PlayerViewPlayback, StepsWaitForTheIndexAndSayWhenThereIsNone)
     EXPECT_EQ(StatePane(), QStringLiteral("Frame numbers not available"));
     EXPECT_EQ(view.Frames().FrameWanted(), -1);
 }
+
+TEST_F(PlayerViewPlayback, EveryKindOfVideoStepsExactlyUnderItsNumberOnScreenAndInTheSnapshot)
+{
+    CQVVPlayerView& view = TestView();
+    TempFolder parent("qvv-view-format-snapshots");
+    SetSnapshotFolderParentForTest(QString::fromStdString(parent.Root()));
+    QObject connections;
+    qint64 nSnapshotMs = -1;
+    QString strSnapshot;
+    QObject::connect(&view, &CQVVPlayerView::SnapshotTaken, &connections,
+                     [&](const QString& strPath, const QString&, qint64 nMediaTime, bool, const QString&) {
+                         strSnapshot = strPath;
+                         nSnapshotMs = nMediaTime;
+                     });
+    for (const FormatClip& clip : FormatClips()) {
+        SCOPED_TRACE(clip.strName);
+        PlayFile(clip.strPath);
+        Key(view, Qt::Key_Space);
+        ASSERT_TRUE(
+            WaitUntil([&] { return view.Frames().GetIndexState() != CFrameReview::IndexState::Building; }));
+        ASSERT_EQ(view.Frames().GetIndexState(), CFrameReview::IndexState::Ready)
+            << view.Frames().IndexError().toStdString();
+        const CFrameIndex& index = *view.Frames().Index();
+        ASSERT_EQ(index.Count(), clip.nFrames);
+        ASSERT_TRUE(WaitUntil([&] { return view.Frames().FrameShown() >= 0; }));
+
+        // Frame K just after the second key frame, three back across it, two on.
+        const int nK = 2 * clip.nKeyInterval + 1;
+        const auto pFirst = view.Frames().Picture();
+        const std::vector<std::vector<std::uint8_t>> arrReference =
+            FfmpegFrames(clip.strPath, nK - 3, nK, pFirst->nWidth, pFirst->nHeight);
+        ASSERT_EQ(arrReference.size(), 4u);
+        ASSERT_TRUE(view.GoToFrame(nK));
+        const std::pair<int, int> arrSteps[] = {{0, nK},
+                                                {Qt::Key_Comma, nK - 1},
+                                                {Qt::Key_Comma, nK - 2},
+                                                {Qt::Key_Comma, nK - 3},
+                                                {Qt::Key_Period, nK - 2},
+                                                {Qt::Key_Period, nK - 1}};
+        for (const auto& [nKey, nExpected] : arrSteps) {
+            SCOPED_TRACE(nExpected);
+            if (nKey != 0)
+                Key(view, nKey);
+            ASSERT_TRUE(WaitUntil([&] { return view.Frames().FrameShown() == nExpected; }))
+                << view.Frames().FrameShown();
+            EXPECT_EQ(CodeOnScreen(view), nExpected);
+            EXPECT_TRUE(
+                TimePane().endsWith(QStringLiteral("  frame %1 of %2").arg(nExpected + 1).arg(clip.nFrames)))
+                << TimePane().toStdString();
+            EXPECT_GE(Psnr(view.Frames().Picture()->arrPixels,
+                           arrReference[static_cast<std::size_t>(nExpected - (nK - 3))]),
+                      40.0);
+            strSnapshot.clear();
+            Key(view, Qt::Key_S);
+            ASSERT_FALSE(strSnapshot.isEmpty());
+            const QImage snapshot = CImageEx::DecodePng(strSnapshot).convertToFormat(QImage::Format_RGB32);
+            ASSERT_FALSE(snapshot.isNull());
+            EXPECT_EQ(ReadFrameCode(snapshot.constBits(), snapshot.width(), snapshot.height(),
+                                    static_cast<int>(snapshot.bytesPerLine())),
+                      nExpected);
+            EXPECT_EQ(nSnapshotMs, index.MediaMs(nExpected));
+        }
+        StopIfPlaying(view);
+    }
+    RemoveSnapshotFolder();
+    SetSnapshotFolderParentForTest({});
+}
+
+TEST_F(PlayerViewPlayback, AnIndexTheDecoderContradictsShowsNoNumberAndTheEngineDrawsNothingOverItsPicture)
+{
+    // H.264 with B-frames remuxed from an AVI into MP4 keeps decoding times
+    // alone: its index numbers the frames in decoding order.
+    CQVVPlayerView& view = TestView();
+    TempFolder dir("qvv-view-contradicted");
+    const std::string strRemuxed = dir / "h264-remuxed.mp4";
+    Remux(FormatClips()[7].strPath, strRemuxed);
+    TempFolder parent("qvv-view-contradicted-snapshots");
+    SetSnapshotFolderParentForTest(QString::fromStdString(parent.Root()));
+    QObject connections;
+    QString strSnapshot;
+    QObject::connect(
+        &view, &CQVVPlayerView::SnapshotTaken, &connections,
+        [&](const QString& strPath, const QString&, qint64, bool, const QString&) { strSnapshot = strPath; });
+    PlayFile(strRemuxed);
+    Key(view, Qt::Key_Space);
+    ASSERT_TRUE(
+        WaitUntil([&] { return view.Frames().GetIndexState() != CFrameReview::IndexState::Building; }));
+    // Wherever it goes, a frame on screen carries its own number, until the
+    // decoder shows the order is not the index's.
+    for (const int nFrame : {41, 40, 39, 38, 2, 1}) {
+        if (view.Frames().GetIndexState() != CFrameReview::IndexState::Ready)
+            break;
+        view.GoToFrame(nFrame);
+        WaitUntil([&] {
+            return view.Frames().FrameShown() == nFrame ||
+                   view.Frames().GetIndexState() != CFrameReview::IndexState::Ready;
+        });
+        if (view.Frames().FrameShown() >= 0) {
+            EXPECT_EQ(CodeOnScreen(view), view.Frames().FrameShown());
+        }
+    }
+    ASSERT_EQ(view.Frames().GetIndexState(), CFrameReview::IndexState::Failed);
+    EXPECT_EQ(view.Frames().FrameShown(), -1);
+    EXPECT_TRUE(WaitUntil([] {
+        return TimePane().endsWith(QStringLiteral("  frame numbers not available"));
+    })) << TimePane().toStdString();
+    EXPECT_FALSE(view.GoToFrame(10));
+    Key(view, Qt::Key_Comma);
+    EXPECT_EQ(StatePane(), QStringLiteral("Frame numbers not available"));
+    EXPECT_EQ(view.Frames().FrameWanted(), -1);
+
+    // The engine's paused picture on screen before and after a snapshot:
+    // nothing the engine draws of its own (the snapshot's path, a preview
+    // of it) comes over it, nor into the snapshot.
+    QWidget* pVideo = Control(view, IDC_VIDEO_AREA);
+    const auto grab = [&] {
+        const QImage image = QGuiApplication::primaryScreen()
+                                 ->grabWindow(pVideo->winId())
+                                 .toImage()
+                                 .convertToFormat(QImage::Format_RGB32);
+        return std::vector<std::uint8_t>(image.constBits(), image.constBits() + image.sizeInBytes());
+    };
+    const auto settle = [] {
+        QElapsedTimer clock;
+        clock.start();
+        while (clock.elapsed() < 700)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    };
+    settle();
+    const std::vector<std::uint8_t> arrBefore = grab();
+    strSnapshot.clear();
+    Key(view, Qt::Key_S);
+    ASSERT_FALSE(strSnapshot.isEmpty());
+    settle();
+    EXPECT_GE(Psnr(arrBefore, grab()), 40.0);
+    const QImage snapshot = CImageEx::DecodePng(strSnapshot).convertToFormat(QImage::Format_RGB32);
+    ASSERT_FALSE(snapshot.isNull());
+    EXPECT_GE(ReadFrameCode(snapshot.constBits(), snapshot.width(), snapshot.height(),
+                            static_cast<int>(snapshot.bytesPerLine())),
+              0);
+    RemoveSnapshotFolder();
+    SetSnapshotFolderParentForTest({});
+}

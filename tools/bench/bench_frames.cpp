@@ -116,12 +116,17 @@ int main(int argc, char** argv)
     CPlayItem item;
     item.strPath = strClip;
     view.OnUpdate(item);
-    if (!WaitFor([&] { return view.Frames().GetIndexState() == CFrameReview::IndexState::Ready; }) ||
-        !WaitFor([&] { return view.Client().State() == PlayerState::Playing; })) {
+    // Paused as soon as it plays: an index read by decoding (an AVI) may
+    // take longer than the clip plays.
+    if (!WaitFor([&] { return view.Client().State() == PlayerState::Playing; })) {
         std::fprintf(stderr, "bench_frames: the clip does not play\n");
         return 1;
     }
     view.OnPause();
+    if (!WaitFor([&] { return view.Frames().GetIndexState() == CFrameReview::IndexState::Ready; }, 600000)) {
+        std::fprintf(stderr, "bench_frames: no frame index\n");
+        return 1;
+    }
     WaitFor([&] { return view.Frames().FrameShown() >= 0; });
 
     const auto snapshotCode = [&] {

@@ -1,0 +1,275 @@
+#include "frames/CDisplayOrder.h"
+
+#include "frames/AvHandles.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <memory>
+#include <thread>
+#include <unordered_map>
+
+bool CDisplayOrder::PacketTimesSuffice(AVCodecID codec, bool bEveryPts, bool bPtsAreDts)
+{
+    if (!bEveryPts)
+        return false;
+    if (!bPtsAreDts)
+        return true;
+    // Times equal to decoding times are display order only for a codec that
+    // never reorders, or one whose containers always keep presentation
+    // times apart (H.264 and HEVC need them to play at all). The older
+    // codecs with B-pictures come in containers that keep none.
+    switch (codec) {
+    case AV_CODEC_ID_MPEG1VIDEO:
+    case AV_CODEC_ID_MPEG2VIDEO:
+    case AV_CODEC_ID_MPEG4:
+    case AV_CODEC_ID_MSMPEG4V3:
+    case AV_CODEC_ID_VC1:
+    case AV_CODEC_ID_WMV3:
+        return false;
+    default:
+        return true;
+    }
+}
+
+char CDisplayOrder::PictureType(const std::uint8_t* pData, int nSize)
+{
+    // The picture start code, then 10 bits of temporal reference and 3 of
+    // coding type.
+    for (int i = 0; i + 5 < nSize; ++i)
+        if (pData[i] == 0 && pData[i + 1] == 0 && pData[i + 2] == 1 && pData[i + 3] == 0) {
+            switch ((pData[i + 5] >> 3) & 7) {
+            case 1:
+                return 'I';
+            case 2:
+                return 'P';
+            case 3:
+                return 'B';
+            default:
+                return '?';
+            }
+        }
+    return '?';
+}
+
+AVRational CDisplayOrder::SequenceFrameRate(const std::uint8_t* pData, int nSize, AVRational otherwise)
+{
+    // The sequence header code, 12 bits of width, 12 of height, 4 of
+    // aspect ratio and 4 of frame rate code.
+    static const AVRational arrRates[] = {{0, 1},  {24000, 1001}, {24, 1},       {25, 1}, {30000, 1001},
+                                          {30, 1}, {50, 1},       {60000, 1001}, {60, 1}};
+    for (int i = 0; i + 7 < nSize; ++i)
+        if (pData[i] == 0 && pData[i + 1] == 0 && pData[i + 2] == 1 && pData[i + 3] == 0xB3) {
+            const int nCode = pData[i + 7] & 0x0F;
+            return nCode >= 1 && nCode <= 8 ? arrRates[nCode] : otherwise;
+        }
+    return otherwise;
+}
+
+std::vector<int> CDisplayOrder::OrderOfPictureTypes(const std::vector<Packet>& arrPackets)
+{
+    std::vector<int> arrOrder;
+    arrOrder.reserve(arrPackets.size());
+    int nHeld = -1;
+    for (int i = 0; i < static_cast<int>(arrPackets.size()); ++i) {
+        const char cType = arrPackets[static_cast<std::size_t>(i)].cType;
+        if (cType == '?')
+            return {};
+        if (cType == 'B') {
+            arrOrder.push_back(i);
+            continue;
+        }
+        if (nHeld >= 0)
+            arrOrder.push_back(nHeld);
+        nHeld = i;
+    }
+    if (nHeld >= 0)
+        arrOrder.push_back(nHeld);
+    return arrOrder;
+}
+
+std::vector<int> CDisplayOrder::OrderOfDecoder(const std::string& strPath, int nStream,
+                                               const std::vector<Packet>& arrPackets,
+                                               const std::atomic<bool>& stop, std::string& strError)
+{
+    AvInputPtr pInput = OpenAvInput(strPath, strError);
+    if (!pInput)
+        return {};
+    if (FindVideoStream(*pInput) != nStream) {
+        strError = "the video stream is not found again";
+        return {};
+    }
+    for (unsigned i = 0; i < pInput->nb_streams; ++i)
+        if (static_cast<int>(i) != nStream)
+            pInput->streams[i]->discard = AVDISCARD_ALL;
+    const AVCodecParameters& parameters = *pInput->streams[nStream]->codecpar;
+    const AVCodec* pDecoder = avcodec_find_decoder(parameters.codec_id);
+    AvCodecContextPtr pCodec(pDecoder != nullptr ? avcodec_alloc_context3(pDecoder) : nullptr);
+    if (!pCodec || avcodec_parameters_to_context(pCodec.get(), &parameters) < 0) {
+        strError = "no decoder for the video";
+        return {};
+    }
+    // Only the order of the pictures is wanted, not their pixels: the
+    // cheapest decoding that still gives every picture out.
+    pCodec->thread_count = static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 1u, 4u));
+    pCodec->skip_loop_filter = AVDISCARD_ALL;
+    pCodec->skip_idct = AVDISCARD_ALL;
+    pCodec->lowres = pDecoder->max_lowres;
+    if (avcodec_open2(pCodec.get(), pDecoder, nullptr) < 0) {
+        strError = "the decoder cannot be opened";
+        return {};
+    }
+    std::unordered_map<std::int64_t, int> packetAt;
+    packetAt.reserve(arrPackets.size());
+    for (int i = 0; i < static_cast<int>(arrPackets.size()); ++i)
+        packetAt.emplace(arrPackets[static_cast<std::size_t>(i)].nPosition, i);
+
+    std::vector<int> arrOrder;
+    arrOrder.reserve(arrPackets.size());
+    std::vector<bool> arrGiven(arrPackets.size(), false);
+    bool bOrderBroken = false;
+    AvPacketPtr pPacket(av_packet_alloc());
+    AvFramePtr pFrame(av_frame_alloc());
+    const auto receive = [&] {
+        while (avcodec_receive_frame(pCodec.get(), pFrame.get()) == 0) {
+            // Each picture carries the position of the packet it came from.
+            const auto it = packetAt.find(pFrame->pts);
+            if (it == packetAt.end() || arrGiven[static_cast<std::size_t>(it->second)])
+                bOrderBroken = true;
+            else {
+                arrGiven[static_cast<std::size_t>(it->second)] = true;
+                arrOrder.push_back(it->second);
+            }
+            av_frame_unref(pFrame.get());
+        }
+    };
+    int nRead = 0;
+    while (!stop && (nRead = av_read_frame(pInput.get(), pPacket.get())) >= 0) {
+        if (pPacket->stream_index == nStream && pPacket->size > 0) {
+            pPacket->pts = pPacket->pos;
+            pPacket->dts = AV_NOPTS_VALUE;
+            const int nSent = avcodec_send_packet(pCodec.get(), pPacket.get());
+            if (nSent < 0 && nSent != AVERROR_INVALIDDATA) {
+                strError = "the decoder refused a packet";
+                return {};
+            }
+        }
+        av_packet_unref(pPacket.get());
+        receive();
+    }
+    if (stop) {
+        strError = "stopped";
+        return {};
+    }
+    avcodec_send_packet(pCodec.get(), nullptr);
+    receive();
+    if (bOrderBroken || arrOrder.size() != arrPackets.size()) {
+        strError = "the decoder gave " + std::to_string(arrOrder.size()) + " pictures for " +
+                   std::to_string(arrPackets.size()) + " frames";
+        return {};
+    }
+    return arrOrder;
+}
+
+std::optional<CFrameIndex> CDisplayOrder::Read(const std::string& strPath, int nStream, AVCodecID codec,
+                                               const std::vector<Packet>& arrPackets, AVRational frameRate,
+                                               AVRational timeBase, const std::atomic<bool>& stop,
+                                               std::string& strError)
+{
+    if (frameRate.num <= 0 || frameRate.den <= 0 || timeBase.num <= 0 || timeBase.den <= 0) {
+        strError = "the video's frames have no time of their own and it tells no frame rate";
+        return std::nullopt;
+    }
+    // One frame's time in ticks of the time base; frames must lie apart.
+    const AVRational frameTime = av_inv_q(frameRate);
+    if (av_rescale_q(1, frameTime, timeBase) < 1) {
+        strError = "the video's frame rate is finer than its time base";
+        return std::nullopt;
+    }
+    bool bPtsAreDts = true;
+    for (const Packet& packet : arrPackets) {
+        if (packet.bEmpty) {
+            // An empty packet repeats the picture before it: a frame with no
+            // picture of its own.
+            strError = "a video frame is left empty";
+            return std::nullopt;
+        }
+        if (packet.nPosition < 0) {
+            strError = "a video frame has no place in the file";
+            return std::nullopt;
+        }
+        bPtsAreDts = bPtsAreDts && packet.nPts == packet.nDts;
+    }
+    for (std::size_t i = 1; i < arrPackets.size(); ++i)
+        if (arrPackets[i].nPosition <= arrPackets[i - 1].nPosition) {
+            strError = "two video frames share their place in the file";
+            return std::nullopt;
+        }
+
+    std::vector<int> arrOrder;
+    if (codec == AV_CODEC_ID_MPEG1VIDEO || codec == AV_CODEC_ID_MPEG2VIDEO) {
+        arrOrder = OrderOfPictureTypes(arrPackets);
+        if (arrOrder.empty()) {
+            strError = "a picture's coding type cannot be read";
+            return std::nullopt;
+        }
+    } else {
+        arrOrder = OrderOfDecoder(strPath, nStream, arrPackets, stop, strError);
+        if (arrOrder.empty())
+            return std::nullopt;
+    }
+
+    // Each frame's time from the frame rate, from the first frame's own
+    // presentation time where it has one; the presentation times the
+    // packets do carry (unless they are only their decoding times) must
+    // fall on those of the frame rate, within half a frame.
+    const auto ownTime = [&](int nPacket) {
+        const Packet& packet = arrPackets[static_cast<std::size_t>(nPacket)];
+        return bPtsAreDts ? AV_NOPTS_VALUE : packet.nPts;
+    };
+    const std::int64_t nHalf = av_rescale_q(1, frameTime, timeBase) / 2;
+    std::int64_t nBase = 0;
+    for (std::size_t k = 0; k < arrOrder.size(); ++k)
+        if (ownTime(arrOrder[k]) != AV_NOPTS_VALUE) {
+            nBase = ownTime(arrOrder[k]) - av_rescale_q(static_cast<std::int64_t>(k), frameTime, timeBase);
+            break;
+        }
+    std::vector<std::int64_t> arrPts;
+    std::vector<std::int64_t> arrKeyPts;
+    std::vector<std::int64_t> arrPositions;
+    std::vector<std::pair<int, std::int64_t>> arrKeySeek;
+    arrPts.reserve(arrOrder.size());
+    arrPositions.reserve(arrOrder.size());
+    for (std::size_t k = 0; k < arrOrder.size(); ++k) {
+        const Packet& packet = arrPackets[static_cast<std::size_t>(arrOrder[k])];
+        std::int64_t nPts = nBase + av_rescale_q(static_cast<std::int64_t>(k), frameTime, timeBase);
+        const std::int64_t nOwn = ownTime(arrOrder[k]);
+        if (nOwn != AV_NOPTS_VALUE) {
+            if (std::abs(nOwn - nPts) > nHalf) {
+                strError = "the video's frame times do not follow its frame rate";
+                return std::nullopt;
+            }
+            nPts = nOwn;
+        }
+        if (!arrPts.empty() && nPts <= arrPts.back()) {
+            strError = "the video's frame times do not follow its frame rate";
+            return std::nullopt;
+        }
+        arrPts.push_back(nPts);
+        arrPositions.push_back(packet.nPosition);
+        // A key frame is sought by its decoding time; one without is
+        // reached from the key frame before it.
+        const std::int64_t nSeek = packet.nDts != AV_NOPTS_VALUE ? packet.nDts : packet.nPts;
+        if (packet.bKey && nSeek != AV_NOPTS_VALUE) {
+            arrKeyPts.push_back(nPts);
+            arrKeySeek.emplace_back(static_cast<int>(k), nSeek);
+        }
+    }
+    if (arrKeyPts.empty() || arrKeySeek.front().first != 0) {
+        // The first frame is always a way in: decoding starts there.
+        arrKeyPts.insert(arrKeyPts.begin(), arrPts.front());
+        arrKeySeek.insert(arrKeySeek.begin(), {0, 0});
+    }
+    CFrameIndex index(std::move(arrPts), arrKeyPts, timeBase.num, timeBase.den);
+    index.SetDecodeOrder(std::make_shared<const CDecodeOrder>(arrPositions, std::move(arrKeySeek)));
+    return index;
+}

@@ -1,0 +1,67 @@
+#pragma once
+
+#include "frames/CFrameIndex.h"
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+}
+
+#include <atomic>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+// The frame index of a video whose packets' times do not give display
+// order: some packet has no presentation time (an AVI file keeps none; a
+// program stream leaves some frames without), or every packet's is its
+// decoding time while the codec may reorder pictures (a file remuxed from
+// an AVI). Display order then comes from the pictures themselves, and each
+// frame's time from the stream's frame rate:
+// - MPEG-1 and MPEG-2 video from each picture's coding type: a B-picture is
+//   shown as it comes, any other when the next one that is not a B-picture
+//   comes, as the decoder gives them out;
+// - any other codec from the order the decoder gives the pictures out.
+// Nothing is guessed: where the order or the times do not add up there is
+// no index, and the reason.
+class CDisplayOrder {
+  public:
+    // One packet of the video, in file order.
+    struct Packet {
+        std::int64_t nPts = AV_NOPTS_VALUE;
+        std::int64_t nDts = AV_NOPTS_VALUE;
+        std::int64_t nPosition = -1;
+        bool bKey = false;
+        bool bEmpty = false;
+        // MPEG-1/2 picture coding type: 'I', 'P', 'B' ('?': not found).
+        char cType = '?';
+    };
+
+    // Whether packet times alone give display order for this codec, given
+    // whether every packet has a presentation time and whether each equals
+    // its decoding time.
+    static bool PacketTimesSuffice(AVCodecID codec, bool bEveryPts, bool bPtsAreDts);
+    // The coding type of the MPEG-1/2 picture a packet starts ('?': none).
+    static char PictureType(const std::uint8_t* pData, int nSize);
+    // The frame rate an MPEG-1/2 sequence header in the packet tells
+    // (otherwise: the one given).
+    static AVRational SequenceFrameRate(const std::uint8_t* pData, int nSize, AVRational otherwise);
+
+    // The index from the packets (and, where needed, the decoder reading
+    // strPath's video stream nStream again). frameRate: the stream's;
+    // timeBase: its time base.
+    static std::optional<CFrameIndex> Read(const std::string& strPath, int nStream, AVCodecID codec,
+                                           const std::vector<Packet>& arrPackets, AVRational frameRate,
+                                           AVRational timeBase, const std::atomic<bool>& stop,
+                                           std::string& strError);
+
+  private:
+    // Packet numbers in display order from the picture types; empty when
+    // a type is missing.
+    static std::vector<int> OrderOfPictureTypes(const std::vector<Packet>& arrPackets);
+    // Packet numbers in the order the decoder gives the pictures out;
+    // empty with the reason when it does not give each packet's once.
+    static std::vector<int> OrderOfDecoder(const std::string& strPath, int nStream,
+                                           const std::vector<Packet>& arrPackets,
+                                           const std::atomic<bool>& stop, std::string& strError);
+};

@@ -1,0 +1,74 @@
+// Exact frames in every kind of video a package may hold: the index of
+// each, and the decoder's picture of each frame on a go-to and steps back
+// and forth across a key frame, checked against the number drawn into the
+// picture and against ffmpeg's own decoding of that frame.
+
+#include "FrameClips.h"
+#include "frames/CFrameDecoder.h"
+#include "frames/CFrameIndexer.h"
+
+#include <gtest/gtest.h>
+
+using namespace qvvtest;
+
+TEST(FrameFormats, EveryKindOfVideoGivesEachFrameUnderItsOwnNumber)
+{
+    for (const FormatClip& clip : FormatClips()) {
+        SCOPED_TRACE(clip.strName);
+        std::atomic<bool> stop{false};
+        std::string strError;
+        std::optional<CFrameIndex> index = CFrameIndexer::Read(clip.strPath, stop, strError);
+        ASSERT_TRUE(index) << strError;
+        EXPECT_EQ(index->Count(), clip.nFrames);
+        for (int i = 1; i < index->Count(); ++i)
+            ASSERT_GT(index->MediaMs(i), index->MediaMs(i - 1)) << i;
+        // Frame K just after the second key frame, three back across it, two on.
+        CFrameDecoder decoder(clip.strPath, std::make_shared<const CFrameIndex>(std::move(*index)));
+        const int nK = 2 * clip.nKeyInterval + 1;
+        std::vector<std::vector<std::uint8_t>> arrReference;
+        for (const int nFrame : {nK, nK - 1, nK - 2, nK - 3, nK - 2, nK - 1}) {
+            SCOPED_TRACE(nFrame);
+            const std::unique_ptr<CFramePicture> pPicture = decoder.Picture(nFrame);
+            ASSERT_TRUE(pPicture) << decoder.Error();
+            EXPECT_EQ(pPicture->nFrame, nFrame);
+            EXPECT_EQ(ReadFrameCode(pPicture->arrPixels.data(), pPicture->nWidth, pPicture->nHeight,
+                                    pPicture->nWidth * 4),
+                      nFrame);
+            if (arrReference.empty())
+                arrReference = FfmpegFrames(clip.strPath, nK - 3, nK, pPicture->nWidth, pPicture->nHeight);
+            ASSERT_EQ(arrReference.size(), 4u);
+            EXPECT_GE(Psnr(pPicture->arrPixels, arrReference[static_cast<std::size_t>(nFrame - (nK - 3))]),
+                      40.0);
+        }
+    }
+}
+
+TEST(FrameFormats, AnIndexWhoseTimesAreNotThePicturesGivesNoPictureUnderANumber)
+{
+    // H.264 with B-frames remuxed from an AVI into MP4: every packet's
+    // presentation time is its decoding time, so the index read from the
+    // movie header numbers the frames in decoding order.
+    const FormatClip& avi = FormatClips()[7];
+    ASSERT_EQ(avi.strName, "H.264 AVI");
+    TempFolder dir;
+    const std::string strRemuxed = dir / "h264-remuxed.mp4";
+    Remux(avi.strPath, strRemuxed);
+    std::atomic<bool> stop{false};
+    std::string strError;
+    std::optional<CFrameIndex> index = CFrameIndexer::Read(strRemuxed, stop, strError);
+    ASSERT_TRUE(index) << strError;
+    CFrameDecoder decoder(strRemuxed, std::make_shared<const CFrameIndex>(std::move(*index)));
+    // From the start, at a key frame, and stepping: a picture, if any, is
+    // its frame; the decoder soon tells the order is not the index's.
+    for (const int nFrame : {0, 1, 2, 41, 40, 39, 38, 39, 40}) {
+        SCOPED_TRACE(nFrame);
+        const std::unique_ptr<CFramePicture> pPicture = decoder.Picture(nFrame);
+        if (pPicture) {
+            EXPECT_EQ(ReadFrameCode(pPicture->arrPixels.data(), pPicture->nWidth, pPicture->nHeight,
+                                    pPicture->nWidth * 4),
+                      nFrame);
+        }
+    }
+    EXPECT_TRUE(decoder.OrderContradicted());
+    EXPECT_EQ(decoder.Picture(0), nullptr);
+}
