@@ -99,20 +99,7 @@ class BackgroundProgram {
         for (const std::string& strArg : arrArgs)
             argv.push_back(const_cast<char*>(strArg.c_str()));
         argv.push_back(nullptr);
-        std::vector<std::string> arrEntries;
-        for (char** entry = environ; *entry != nullptr; ++entry) {
-            const std::string strEntry = *entry;
-            const std::string strName = strEntry.substr(0, strEntry.find('='));
-            bool bChanged = false;
-            for (const auto& [strSetName, strValue] : environment.set)
-                bChanged = bChanged || strSetName == strName;
-            for (const std::string& strUnset : environment.unset)
-                bChanged = bChanged || strUnset == strName;
-            if (!bChanged)
-                arrEntries.push_back(strEntry);
-        }
-        for (const auto& [strName, strValue] : environment.set)
-            arrEntries.push_back(strName + "=" + strValue);
+        std::vector<std::string> arrEntries = EnvironmentEntries(environment);
         std::vector<char*> envp;
         for (std::string& strEntry : arrEntries)
             envp.push_back(strEntry.data());

@@ -51,6 +51,26 @@ inline std::string FindProgram(const std::string& name)
     return name;
 }
 
+// This process's environment with the changes, as NAME=VALUE entries.
+inline std::vector<std::string> EnvironmentEntries(const ProgramEnvironment& environment)
+{
+    std::vector<std::string> entries;
+    for (char** entry = environ; *entry != nullptr; ++entry) {
+        const std::string text = *entry;
+        const std::string name = text.substr(0, text.find('='));
+        bool drop = false;
+        for (const auto& [setName, value] : environment.set)
+            drop = drop || setName == name;
+        for (const std::string& unsetName : environment.unset)
+            drop = drop || unsetName == name;
+        if (!drop)
+            entries.push_back(text);
+    }
+    for (const auto& [name, value] : environment.set)
+        entries.push_back(name + "=" + value);
+    return entries;
+}
+
 // Runs the program with the arguments, standard input from /dev/null, its
 // output and errors caught in files; kills it when the deadline passes.
 // Everything the child needs is prepared before the fork, because the test
@@ -72,20 +92,7 @@ inline ProgramRun RunProgram(const std::string& program, const std::vector<std::
         argv.push_back(argument.c_str());
     argv.push_back(nullptr);
 
-    std::vector<std::string> entries;
-    for (char** entry = environ; *entry != nullptr; ++entry) {
-        const std::string text = *entry;
-        const std::string name = text.substr(0, text.find('='));
-        bool drop = false;
-        for (const auto& [setName, value] : environment.set)
-            drop = drop || setName == name;
-        for (const std::string& unsetName : environment.unset)
-            drop = drop || unsetName == name;
-        if (!drop)
-            entries.push_back(text);
-    }
-    for (const auto& [name, value] : environment.set)
-        entries.push_back(name + "=" + value);
+    const std::vector<std::string> entries = EnvironmentEntries(environment);
     std::vector<const char*> envp;
     for (const std::string& entry : entries)
         envp.push_back(entry.c_str());
