@@ -494,6 +494,7 @@ TEST_F(MainFrameTest, ViewAuditLogPausesTheCamerasSideBySideAndLetsThemGoOnAfter
     // Closed, the cameras play on.
     EXPECT_TRUE(pGrid->IsPlaying());
     EXPECT_TRUE(QTest::qWaitFor([&] { return pGrid->SharedTime() > nFirst + 200; }, 10000));
+}
 
 TEST_F(MainFrameTest, PlayAllCamerasOnThousandsOfNumberedFilesNeverHoldsUpTheWindow)
 {
