@@ -12,10 +12,17 @@
 set(QVV_PROGRAM_DIR lib/qvv-player)
 set(QVV_DATA ${CMAKE_SOURCE_DIR}/data)
 
-# `cmake --install --strip` and the Debian package strip the programs as
-# Debian's own packages are stripped.
-set(CMAKE_STRIP ${CMAKE_SOURCE_DIR}/cmake/strip-as-debian.sh)
 install(TARGETS qvvplayer qvvinspect RUNTIME DESTINATION ${QVV_PROGRAM_DIR})
+# `cmake --install --strip` and the Debian package strip the programs as
+# Debian's own packages are stripped: the plain strip above leaves the
+# compiler's comment and note sections.
+install(CODE "
+  if(CMAKE_INSTALL_DO_STRIP)
+    foreach(program qvvplayer qvvinspect)
+      execute_process(COMMAND \"${CMAKE_SOURCE_DIR}/cmake/strip-as-debian.sh\"
+        \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${QVV_PROGRAM_DIR}/\${program}\" COMMAND_ERROR_IS_FATAL ANY)
+    endforeach()
+  endif()")
 
 install(FILES ${QVV_DATA}/Quorvin-qvplayer.xml DESTINATION share/mime/packages)
 install(FILES ${QVV_DATA}/com.quorvin.qvvplayer.metainfo.xml DESTINATION share/metainfo)
