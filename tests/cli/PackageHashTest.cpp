@@ -184,8 +184,9 @@ TEST_F(PackageHashTest, AnEventFileThatLeadsOutOfThePackageIsNeverHashedOrDescri
 TEST_F(PackageHashTest, VerifyKeepsNoStateForEachEntryOfTheList)
 {
     // Entries of files the package lacks, each named once: a list of any
-    // size must be read within the same memory. Run with a data limit that
-    // a few megabytes of kept names would overstep.
+    // size must be read within the same memory. Run with a data limit of
+    // 64 MiB: the program and its libraries take up to 48 of it before they
+    // read anything, and the 40 megabytes of names, kept, would overstep it.
     const int kEntries = 400000;
     {
         std::ofstream list(m_package + "/manifest-sha256.txt");
@@ -195,7 +196,7 @@ TEST_F(PackageHashTest, VerifyKeepsNoStateForEachEntryOfTheList)
                  << ".mp4\n";
     }
     const ProgramRun run =
-        RunProgram("/bin/bash", {"-c", "ulimit -d $((24 * 1024)) && exec \"$0\" --verify \"$1\" | tail -n 1",
+        RunProgram("/bin/bash", {"-c", "ulimit -d $((64 * 1024)) && exec \"$0\" --verify \"$1\" | tail -n 1",
                                  QVV_BIN_DIR "/qvvinspect", m_package});
     EXPECT_EQ(run.err, "");
     EXPECT_EQ(run.out, "manifest-sha256.txt: 0 verified, " + std::to_string(kEntries) +
