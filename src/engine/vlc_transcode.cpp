@@ -341,14 +341,17 @@ void VlcTranscode::Transcode(const std::string& strSource)
     // The muxer takes no stream that comes after it began writing, and the
     // video stream comes only with the encoder's first frames, when the
     // sound may be seconds ahead (more than twice the time the encoder holds
-    // frames back was seen). The muxer waits for the whole recording and two
-    // seconds more, but not longer than 10 s or four times that hold-back,
-    // if longer: what it waits for is held in memory, and a wait of a whole
-    // minute made the run a second slower. It goes with the engine's
-    // arguments (InitVlc).
+    // frames back was seen). The wait is a time on the wall clock: on a
+    // machine a few times slower (the engine under the address checker) the
+    // first video frames of a 60 s recording came more than 10 s after the
+    // start, and the copy held none. The muxer waits for the whole recording
+    // and two seconds more, but not longer than 30 s or four times that
+    // hold-back, if longer: what it waits for is held in memory, and a wait
+    // of a whole minute made the run a second slower. It goes with the
+    // engine's arguments (InitVlc).
     const long long nFrameMs = m_frameCheck.SourceDurationMs() / m_frameCheck.SourceFrames();
     const long long nHeldBackMs = HeldBackFrames(std::thread::hardware_concurrency()) * nFrameMs;
-    m_nMuxWaitMs = std::min(m_frameCheck.SourceDurationMs() + 2000, std::max(10000LL, 4 * nHeldBackMs));
+    m_nMuxWaitMs = std::min(m_frameCheck.SourceDurationMs() + 2000, std::max(30000LL, 4 * nHeldBackMs));
     if (!InitVlc(m_workFile.Path()))
         return;
 
