@@ -183,6 +183,11 @@ TEST_F(PackageHashTest, AnEventFileThatLeadsOutOfThePackageIsNeverHashedOrDescri
 
 TEST_F(PackageHashTest, VerifyKeepsNoStateForEachEntryOfTheList)
 {
+#if defined(__SANITIZE_ADDRESS__)
+    // The address checker reserves its shadow memory at start, which no data
+    // limit leaves room for; the suite's own build runs this.
+    GTEST_SKIP() << "a data limit leaves the address checker no room for its shadow memory";
+#endif
     // Entries of files the package lacks, each named once: a list of any
     // size must be read within the same memory. Run with a data limit of
     // 64 MiB: the program and its libraries take up to 48 of it before they
