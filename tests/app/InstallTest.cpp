@@ -9,6 +9,10 @@
 
 #include <gtest/gtest.h>
 
+#include <pwd.h>
+#include <unistd.h>
+
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <set>
@@ -103,6 +107,70 @@ void ExpectProgramsRun(const std::string& strPrefix, const TempFolder& scratch)
     EXPECT_EQ(transcoded.status, 0) << transcoded.err;
     std::error_code error;
     EXPECT_GT(fs::file_size(strOut, error), 0u);
+}
+
+// The installed player plays a recording of the demo for a user other than
+// root: run as root (as CI runs), it drops to "nobody", who owns nothing of
+// the install, the package or the display but what any user is given.
+void ExpectPlaysForAnotherUser(const std::string& strPrefix, const TempFolder& scratch)
+{
+    std::string strRecording;
+    for (const auto& entry : fs::recursive_directory_iterator(scratch.Path("demo")))
+        if (entry.path().extension() == ".mp4" && strRecording.empty())
+            strRecording = entry.path().string();
+    ASSERT_FALSE(strRecording.empty()) << "the demo package is made first";
+    // The other user is given a home and folders of its own; the path to
+    // the scratch folder (inside the test run's private folders) is opened
+    // to it for passing through, and what it plays for reading.
+    const bool bAsRoot = geteuid() == 0;
+    const passwd* pOther = bAsRoot ? getpwnam("nobody") : nullptr;
+    ASSERT_TRUE(!bAsRoot || pOther != nullptr) << "no user \"nobody\"";
+    const std::string strHome = scratch.Path("home");
+    for (const char* strSub : {"", "/config", "/data", "/tmp", "/runtime"}) {
+        const std::string strFolder = strHome + strSub;
+        fs::create_directory(strFolder);
+        fs::permissions(strFolder, fs::perms::owner_all);
+        if (pOther != nullptr) {
+            ASSERT_EQ(chown(strFolder.c_str(), pOther->pw_uid, pOther->pw_gid), 0) << strFolder;
+        }
+    }
+    for (auto it = fs::recursive_directory_iterator(scratch.Root()); it != fs::recursive_directory_iterator();
+         ++it)
+        if (!it->is_symlink() && !it->path().string().starts_with(strHome))
+            fs::permissions(it->path(),
+                            it->is_directory() ? fs::perms::others_read | fs::perms::others_exec
+                                               : fs::perms::others_read,
+                            fs::perm_options::add);
+    for (fs::path folder = scratch.Root(); folder != folder.root_path(); folder = folder.parent_path())
+        if ((fs::status(folder).permissions() & fs::perms::others_exec) == fs::perms::none)
+            fs::permissions(folder, fs::perms::others_exec, fs::perm_options::add);
+
+    ProgramEnvironment environment{{{"HOME", strHome},
+                                    {"XDG_CONFIG_HOME", strHome + "/config"},
+                                    {"XDG_DATA_HOME", strHome + "/data"},
+                                    {"TMPDIR", strHome + "/tmp"},
+                                    {"XDG_RUNTIME_DIR", strHome + "/runtime"},
+                                    {"QVV_REPORT_READY", "1"}},
+                                   {}};
+    // The display's key is readable by its owner only; the other user is
+    // given a copy, as a desktop gives it to each of its sessions.
+    if (const char* strKey = std::getenv("XAUTHORITY"); strKey != nullptr && fs::is_regular_file(strKey)) {
+        const std::string strCopy = scratch.Path("display-key");
+        fs::copy_file(strKey, strCopy, fs::copy_options::overwrite_existing);
+        fs::permissions(strCopy, fs::perms::owner_read | fs::perms::owner_write | fs::perms::others_read);
+        environment.set.emplace_back("XAUTHORITY", strCopy);
+    }
+    std::string strProgram = strPrefix + "/bin/qvvplayer";
+    std::vector<std::string> arrArguments{strRecording};
+    if (bAsRoot) {
+        arrArguments = {"--reuid=nobody", "--regid=nogroup", "--clear-groups", strProgram, strRecording};
+        strProgram = "setpriv";
+    }
+    // The window stays after the recording ends; the run is cut off once it
+    // has had time to play.
+    const ProgramRun played = RunProgram(strProgram, arrArguments, environment, 20s);
+    EXPECT_NE(played.err.find("first time played"), std::string::npos) << played.err;
+    EXPECT_EQ(played.err.find("Permission denied"), std::string::npos) << played.err;
 }
 
 class InstallTest : public ::testing::Test {
@@ -241,11 +309,18 @@ TEST(DebianPackage, UnpacksIntoAScratchRootAndRunsFromThere)
     EXPECT_NE(strEntry.find("\nExec=/usr/bin/qvvplayer %f\n"), std::string::npos) << strEntry;
 
     ExpectProgramsRun(strRoot + "/usr", folder);
+    // The scratch root stands for "/": its plugins link is given the place
+    // it leads to on this system, where the engine's plugins are.
+    const std::string strPlugins = strRoot + "/usr/lib/qvv-player/plugins";
+    fs::remove(strPlugins);
+    fs::create_directory_symlink((fs::path("/usr/lib/qvv-player") / link).lexically_normal(), strPlugins);
+    ExpectPlaysForAnotherUser(strRoot + "/usr", folder);
 
     // Built and stripped as Debian builds its own packages.
     const ProgramRun checked = RunProgram("lintian", {"--pedantic", "-I", strDeb}, {}, 600s);
     for (const char* strTag : {"hardening-", "binary-has-unneeded-section", "unstripped-binary-or-object"})
-        EXPECT_EQ(checked.out.find(strTag), std::string::npos) << strTag << " in\n" << checked.out << checked.err;
+        EXPECT_EQ(checked.out.find(strTag), std::string::npos) << strTag << " in\n"
+                                                               << checked.out << checked.err;
 }
 
 } // namespace
