@@ -29,6 +29,7 @@ struct Received {
     std::vector<std::thread::id> arrThreads;
 };
 
+// The receiver: any object of this (the UI) thread.
 std::unique_ptr<QObject> MakeSink()
 {
     return std::make_unique<QObject>();
