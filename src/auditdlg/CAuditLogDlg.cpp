@@ -2,6 +2,7 @@
 
 #include "audit/CDisplayFilterList.h"
 #include "auditdlg/AuditCellDrawing.h"
+#include "auditdlg/AuditReportFileName.h"
 #include "auditdlg/AuditReportPdf.h"
 #include "auditdlg/CAuditGrid.h"
 #include "auditdlg/CAuditReport.h"
@@ -222,6 +223,7 @@ void CAuditLogDlg::OnPrint()
 bool CAuditLogDlg::ChoosePrinter(QPrinter& printer)
 {
     COutputPrintDialog dialog(&printer, m_arrEvidenceFolders, this);
+    dialog.ProposeFileName(AuditReportFileName(m_strRecordingID));
     dialog.setOption(QAbstractPrintDialog::PrintSelection, false);
     dialog.setOption(QAbstractPrintDialog::PrintPageRange, false);
     dialog.setOption(QAbstractPrintDialog::PrintCurrentPage, false);

@@ -5,10 +5,12 @@
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QMetaObject>
 #include <QPrinter>
+#include <QStandardPaths>
 
 #include <sys/stat.h>
 
@@ -101,4 +103,39 @@ void COutputPrintDialog::done(int nResult)
         }
     }
     QPrintDialog::done(nResult);
+}
+
+QString COutputPrintDialog::ProposedPath(const QString& strFileName, const QStringList& arrEvidenceFolders)
+{
+    const QString arrFolders[] = {QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation),
+                                  QDir::homePath(), QDir::tempPath()};
+    for (const QString& strFolder : arrFolders) {
+        if (strFolder.isEmpty() || !QFileInfo(strFolder).isDir())
+            continue;
+        const QString strPath = QDir(strFolder).absoluteFilePath(strFileName);
+        if (Refusal(strPath, arrEvidenceFolders).isEmpty())
+            return strPath;
+    }
+    return {};
+}
+
+void COutputPrintDialog::ProposeFileName(const QString& strFileName)
+{
+    // The dialog's own proposal is the current folder (or home) and the
+    // document's name: inside the package when the program was started there.
+    if (printer()->outputFileName().isEmpty())
+        m_strProposal = ProposedPath(strFileName, m_arrEvidenceFolders);
+}
+
+void COutputPrintDialog::setVisible(bool bVisible)
+{
+    // Showing fills the dialog's fields from the printer anew; the proposal
+    // goes in after that, whichever printer is chosen (a file chosen later
+    // keeps the name field's text).
+    QPrintDialog::setVisible(bVisible);
+    if (!bVisible || m_strProposal.isEmpty())
+        return;
+    if (auto* pName = findChild<QLineEdit*>(QStringLiteral("filename")))
+        pName->setText(m_strProposal);
+    m_strProposal.clear();
 }

@@ -23,7 +23,18 @@ class COutputPrintDialog : public QPrintDialog {
     // open package's, the others those of the video being played.
     static QString Refusal(const QString& strPath, const QStringList& arrEvidenceFolders);
 
+    // Proposes a PDF file named strFileName (a bare name) in the user's
+    // documents folder, or the home folder when there is none: never inside
+    // an evidence folder, wherever the program was started. Left alone when
+    // the printer names a file already.
+    void ProposeFileName(const QString& strFileName);
+    // The place ProposeFileName proposes for strFileName: the first of the
+    // documents folder, the home folder and the temporary folder that is a
+    // folder and lies outside every evidence folder.
+    static QString ProposedPath(const QString& strFileName, const QStringList& arrEvidenceFolders);
+
     void done(int nResult) override;
+    void setVisible(bool bVisible) override;
 
   private:
     // OK: a file to print to is checked first, then the dialog is accepted.
@@ -34,4 +45,6 @@ class COutputPrintDialog : public QPrintDialog {
     void Warn(const QString& strText);
 
     QStringList m_arrEvidenceFolders;
+    // The file put in the file name field when the dialog shows, once.
+    QString m_strProposal;
 };

@@ -1,29 +1,13 @@
 #include "common/CFileReplacement.h"
 
+#include "common/FileSystemText.h"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstring>
 #include <utility>
-
-namespace {
-
-std::string FolderOf(const std::string& strPath)
-{
-    const std::size_t nSlash = strPath.find_last_of('/');
-    if (nSlash == std::string::npos)
-        return ".";
-    return nSlash == 0 ? "/" : strPath.substr(0, nSlash);
-}
-
-std::string ErrorText(int nError)
-{
-    return std::strerror(nError);
-}
-
-} // namespace
 
 std::string CFileReplacement::RefusalReason(const std::string& strDestination)
 {
@@ -45,14 +29,13 @@ CFileReplacement::CFileReplacement(std::string strDestination, mode_t nMode)
         return;
     const std::string strFolder = FolderOf(m_strDestination);
     std::string strTemporary = (strFolder == "/" ? std::string() : strFolder) + "/.qvv-XXXXXX";
-    const int nFile = ::mkostemp(strTemporary.data(), O_CLOEXEC);
-    if (nFile < 0) {
+    m_file.Reset(::mkostemp(strTemporary.data(), O_CLOEXEC));
+    if (!m_file.IsOpen()) {
         m_strError = ErrorText(errno);
         return;
     }
-    m_nFile = nFile;
     m_strTemporary = std::move(strTemporary);
-    if (::fchmod(m_nFile, nMode) != 0) {
+    if (::fchmod(m_file.get(), nMode) != 0) {
         m_strError = ErrorText(errno);
         Discard();
     }
@@ -65,9 +48,7 @@ CFileReplacement::~CFileReplacement()
 
 void CFileReplacement::Discard()
 {
-    if (m_nFile >= 0)
-        ::close(m_nFile);
-    m_nFile = -1;
+    m_file.Reset();
     if (!m_strTemporary.empty())
         ::unlink(m_strTemporary.c_str());
     m_strTemporary.clear();
@@ -76,8 +57,8 @@ void CFileReplacement::Discard()
 bool CFileReplacement::Write(const std::string& strContent)
 {
     std::size_t nDone = 0;
-    while (m_nFile >= 0 && nDone < strContent.size()) {
-        const ssize_t n = ::write(m_nFile, strContent.data() + nDone, strContent.size() - nDone);
+    while (m_file.IsOpen() && nDone < strContent.size()) {
+        const ssize_t n = ::write(m_file.get(), strContent.data() + nDone, strContent.size() - nDone);
         if (n < 0 && errno == EINTR)
             continue;
         if (n <= 0) {
@@ -86,23 +67,22 @@ bool CFileReplacement::Write(const std::string& strContent)
         }
         nDone += static_cast<std::size_t>(n);
     }
-    return m_nFile >= 0;
+    return m_file.IsOpen();
 }
 
 bool CFileReplacement::Commit()
 {
-    if (m_nFile < 0) {
+    if (!m_file.IsOpen()) {
         if (m_strError.empty())
             m_strError = "the file is not open";
         return false;
     }
-    bool bOk = ::fsync(m_nFile) == 0;
+    bool bOk = ::fsync(m_file.get()) == 0;
     int nError = bOk ? 0 : errno;
-    if (::close(m_nFile) != 0 && bOk) {
+    if (const int nCloseError = m_file.Close(); nCloseError != 0 && bOk) {
         bOk = false;
-        nError = errno;
+        nError = nCloseError;
     }
-    m_nFile = -1;
     if (bOk) {
         // Looked at again: what stands at the destination may have changed
         // while the content was written.

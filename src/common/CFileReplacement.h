@@ -1,5 +1,7 @@
 #pragma once
 
+#include "common/CFileDescriptor.h"
+
 #include <sys/types.h>
 
 #include <string>
@@ -24,9 +26,9 @@ class CFileReplacement {
     CFileReplacement(const CFileReplacement&) = delete;
     CFileReplacement& operator=(const CFileReplacement&) = delete;
 
-    bool IsOpen() const { return m_nFile >= 0; }
+    bool IsOpen() const { return m_file.IsOpen(); }
     // The temporary file, open for writing; the object keeps it.
-    int Descriptor() const { return m_nFile; }
+    int Descriptor() const { return m_file.get(); }
     // Writes all of strContent; false on a write error.
     bool Write(const std::string& strContent);
 
@@ -47,5 +49,5 @@ class CFileReplacement {
     std::string m_strDestination;
     std::string m_strTemporary;
     std::string m_strError;
-    int m_nFile = -1;
+    CFileDescriptor m_file;
 };

@@ -26,14 +26,14 @@ bool CTranscodeWorkFile::Create(const std::string& strFolder, mode_t nMode)
 {
     Remove();
     std::string strPath = (strFolder == "/" ? std::string() : strFolder) + "/" + kPrefix + "XXXXXX";
-    const int nFile = ::mkostemp(strPath.data(), O_CLOEXEC);
-    if (nFile < 0)
+    CFileDescriptor file(::mkostemp(strPath.data(), O_CLOEXEC));
+    if (!file.IsOpen())
         return false;
     // Nobody else knows the new name yet, so the lock is free.
-    ::flock(nFile, LOCK_EX | LOCK_NB);
-    ::fchmod(nFile, nMode);
+    ::flock(file.get(), LOCK_EX | LOCK_NB);
+    ::fchmod(file.get(), nMode);
     m_strPath = std::move(strPath);
-    m_nFile = nFile;
+    m_file = std::move(file);
     return true;
 }
 
@@ -54,9 +54,7 @@ void CTranscodeWorkFile::Remove()
 
 void CTranscodeWorkFile::Release()
 {
-    if (m_nFile >= 0)
-        ::close(m_nFile);
-    m_nFile = -1;
+    m_file.Reset();
     m_strPath.clear();
 }
 
@@ -71,20 +69,20 @@ int CTranscodeWorkFile::RemoveAbandoned(const std::string& strFolder)
         if (!IsWorkFileName(pEntry->d_name))
             continue;
         // Never through a link, never waiting on a FIFO.
-        const int nFile = ::openat(nFolder, pEntry->d_name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-        if (nFile < 0)
+        const CFileDescriptor file(
+            ::openat(nFolder, pEntry->d_name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+        if (!file.IsOpen())
             continue;
         struct stat opened {};
         struct stat named {};
         // A lock that can be taken is held by no running transcode. The name
         // must still lead to the file locked when it is removed.
-        if (::fstat(nFile, &opened) == 0 && S_ISREG(opened.st_mode) && opened.st_uid == ::geteuid() &&
-            ::flock(nFile, LOCK_EX | LOCK_NB) == 0 &&
+        if (::fstat(file.get(), &opened) == 0 && S_ISREG(opened.st_mode) && opened.st_uid == ::geteuid() &&
+            ::flock(file.get(), LOCK_EX | LOCK_NB) == 0 &&
             ::fstatat(nFolder, pEntry->d_name, &named, AT_SYMLINK_NOFOLLOW) == 0 &&
             named.st_dev == opened.st_dev && named.st_ino == opened.st_ino &&
             ::unlinkat(nFolder, pEntry->d_name, 0) == 0)
             ++nRemoved;
-        ::close(nFile);
     }
     ::closedir(pFolder);
     return nRemoved;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "common/CFileDescriptor.h"
+
 #include <sys/types.h>
 
 #include <string>
@@ -40,5 +42,5 @@ class CTranscodeWorkFile {
     void Release();
 
     std::string m_strPath;
-    int m_nFile = -1; // open and locked while m_strPath names a work file
+    CFileDescriptor m_file; // open and locked while m_strPath names a work file
 };

@@ -1,6 +1,7 @@
 #include "engine/vlc_transcode.h"
 
 #include "common/FileCreationMask.h"
+#include "common/FileSystemText.h"
 #include "engine/CEngineEventLink.h"
 #include "engine/CPlayerWindowMinimizer.h"
 #include "engine/DebugOutput.h"
@@ -16,7 +17,6 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
-#include <cstring>
 #include <fstream>
 #include <string>
 #include <thread>
@@ -32,20 +32,6 @@ constexpr std::chrono::milliseconds kPollInterval{1000};
 // The end and a stop request are looked for this often: an end seen a
 // second late would add half a second to every run.
 constexpr std::chrono::milliseconds kEndCheckInterval{50};
-
-// The folder that holds a file path: "." for a bare name.
-std::string FolderOf(const std::string& strPath)
-{
-    const std::size_t nSlash = strPath.find_last_of('/');
-    if (nSlash == std::string::npos)
-        return ".";
-    return nSlash == 0 ? "/" : strPath.substr(0, nSlash);
-}
-
-std::string ErrorName(int nError)
-{
-    return std::strerror(nError);
-}
 
 // A file path as a location whose reader is the engine's movie-file reader.
 std::string MovieFileLocation(const std::string& strPath)
@@ -186,7 +172,7 @@ bool VlcTranscode::PrepareOutput(const std::string& strSource)
     }
     struct stat source {};
     if (::stat(strSource.c_str(), &source) != 0) {
-        Refuse("cannot read the recording " + strSource + ": " + ErrorName(errno));
+        Refuse("cannot read the recording " + strSource + ": " + ::ErrorText(errno));
         return false;
     }
     if (!S_ISREG(source.st_mode)) {
@@ -216,7 +202,7 @@ bool VlcTranscode::PrepareOutput(const std::string& strSource)
     CTranscodeWorkFile::RemoveAbandoned(strFolder);
     // The finished file gets the permissions any new file of this user gets.
     if (!m_workFile.Create(strFolder, NewFileMode())) {
-        Refuse("cannot write in the folder " + strFolder + ": " + ErrorName(errno));
+        Refuse("cannot write in the folder " + strFolder + ": " + ::ErrorText(errno));
         return false;
     }
     return true;
@@ -252,7 +238,7 @@ void VlcTranscode::FinishOutput()
         if (CheckOutput()) {
             if (m_workFile.MoveTo(m_strOutputPath))
                 return;
-            m_strError = "cannot put the output in place of " + m_strOutputPath + ": " + ErrorName(errno);
+            m_strError = "cannot put the output in place of " + m_strOutputPath + ": " + ::ErrorText(errno);
             m_nOutcome = Outcome::NoOutput;
         }
     } else if (m_nOutcome == Outcome::Interrupted) {

@@ -8,9 +8,6 @@
 // event type with the message's own number (all of them are valid user event
 // types); posted events arrive queued and in order on the receiver's thread.
 inline constexpr int WM_PLAYER_EVENT = 0x402;
-inline constexpr int WM_SNAPSHOT_READY = 0x404;
-inline constexpr int WM_SNAPSHOT_FAILED = 0x405;
-inline constexpr int WM_SNAPSHOT_DELETED = 0x406;
 inline constexpr int WM_REFRESH_LIBRARY = 0x407;
 inline constexpr int WM_TOGGLE_CONTROLS = 0x419; // sent, not posted
 // The frame index of the video loaded is built (or could not be).

@@ -15,12 +15,6 @@ constexpr std::size_t kBufferSize = 64 * 1024;
 
 CManifestReader::CManifestReader() : m_buffer(new char[kBufferSize]) {}
 
-CManifestReader::~CManifestReader()
-{
-    if (m_fd >= 0)
-        ::close(m_fd);
-}
-
 bool CManifestReader::Open(const std::string& path)
 {
     struct stat st {};
@@ -32,25 +26,25 @@ bool CManifestReader::Open(const std::string& path)
         m_error = EINVAL;
         return false;
     }
-    m_fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK | O_NOFOLLOW);
-    if (m_fd < 0) {
+    m_file = CFileDescriptor::OpenForReading(path, O_NOFOLLOW);
+    if (!m_file.IsOpen()) {
         m_error = errno;
         return false;
     }
-    if (::fstat(m_fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    if (::fstat(m_file.get(), &st) != 0 || !S_ISREG(st.st_mode)) {
         m_error = EINVAL;
         return false;
     }
-    ::posix_fadvise(m_fd, 0, 0, POSIX_FADV_SEQUENTIAL);
+    ::posix_fadvise(m_file.get(), 0, 0, POSIX_FADV_SEQUENTIAL);
     return true;
 }
 
 bool CManifestReader::Refill()
 {
-    if (m_atEnd || m_fd < 0)
+    if (m_atEnd || !m_file.IsOpen())
         return false;
     for (;;) {
-        const ssize_t n = ::read(m_fd, m_buffer.get(), kBufferSize);
+        const ssize_t n = ::read(m_file.get(), m_buffer.get(), kBufferSize);
         if (n < 0 && errno == EINTR)
             continue;
         if (n < 0)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/CFileDescriptor.h"
 #include "integrity/ManifestLine.h"
 
 #include <cstdint>
@@ -17,7 +18,6 @@ class CManifestReader {
     static constexpr std::size_t kMaxLineLength = 2 * 4096 + 128;
 
     CManifestReader();
-    ~CManifestReader();
     CManifestReader(const CManifestReader&) = delete;
     CManifestReader& operator=(const CManifestReader&) = delete;
 
@@ -35,7 +35,7 @@ class CManifestReader {
     bool NextText(std::string& line, bool& tooLong);
     bool Refill();
 
-    int m_fd = -1;
+    CFileDescriptor m_file;
     int m_error = 0;
     std::unique_ptr<char[]> m_buffer;
     std::size_t m_begin = 0;

@@ -1,5 +1,6 @@
 #include "integrity/FileHash.h"
 
+#include "common/CFileDescriptor.h"
 #include "integrity/CSha256.h"
 #include "library/PackagePlace.h"
 
@@ -28,23 +29,6 @@ FileIdentity IdentityOf(const struct stat& st)
     identity.changedNs = Nanoseconds(st.st_ctim);
     return identity;
 }
-
-// Closes the descriptor when the reading ends, however it ends.
-class CReadDescriptor {
-  public:
-    explicit CReadDescriptor(int fd) : m_fd(fd) {}
-    ~CReadDescriptor()
-    {
-        if (m_fd >= 0)
-            ::close(m_fd);
-    }
-    CReadDescriptor(const CReadDescriptor&) = delete;
-    CReadDescriptor& operator=(const CReadDescriptor&) = delete;
-    int get() const { return m_fd; }
-
-  private:
-    int m_fd;
-};
 
 FileHashResult Failed(HashOutcome outcome, int error = 0)
 {
@@ -102,10 +86,9 @@ FileHashResult HashFile(const std::string& path, const HashControl& control)
     if (!S_ISREG(before.st_mode))
         return Failed(HashOutcome::notRegular);
 
-    // O_NONBLOCK: should a FIFO take the file's place after the look, the
-    // opening returns at once instead of waiting for a writer.
-    const int flags = O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK | (control.refuseLinks ? O_NOFOLLOW : 0);
-    const CReadDescriptor file(::open(path.c_str(), flags));
+    // Should a FIFO take the file's place after the look, the opening
+    // returns at once instead of waiting for a writer.
+    const CFileDescriptor file = CFileDescriptor::OpenForReading(path, control.refuseLinks ? O_NOFOLLOW : 0);
     if (file.get() < 0)
         return Failed(errno == ENOENT ? HashOutcome::missing : HashOutcome::unreadable, errno);
     struct stat opened {};

@@ -1,7 +1,7 @@
 #include "library/CContainerTimes.h"
 
+#include "common/CFileDescriptor.h"
 #include "library/CClockTime.h"
-#include "library/CMetadataFileHandle.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -233,7 +233,7 @@ bool IsTransportStream(int fd, long long size)
 
 CContainerTimes CContainerTimes::Read(const std::string& path)
 {
-    const CMetadataFileHandle file(path);
+    const CFileDescriptor file = CFileDescriptor::OpenForReading(path);
     struct stat st {};
     if (file.get() < 0 || fstat(file.get(), &st) != 0 || !S_ISREG(st.st_mode))
         return {};

@@ -1,5 +1,6 @@
 #include "library/CJFile.h"
 
+#include "common/CFileDescriptor.h"
 #include "library/CPath.h"
 
 #include <dirent.h>
@@ -58,24 +59,6 @@ std::pair<std::string, std::string> SplitPattern(std::string_view pattern)
     const std::size_t nameStart = slash == std::string_view::npos ? 0 : slash + 1;
     return {std::string(pattern.substr(0, nameStart)), std::string(pattern.substr(nameStart))};
 }
-
-// An open file, closed with this object.
-class FileDescriptor {
-  public:
-    explicit FileDescriptor(int fd) : m_fd(fd) {}
-    ~FileDescriptor()
-    {
-        if (m_fd >= 0)
-            close(m_fd);
-    }
-    FileDescriptor(const FileDescriptor&) = delete;
-    FileDescriptor& operator=(const FileDescriptor&) = delete;
-
-    int get() const { return m_fd; }
-
-  private:
-    int m_fd;
-};
 
 // The entries of an open folder, read in blocks.
 class DirectoryReader {
@@ -279,7 +262,7 @@ CJFile::Folder& CJFile::ReadFolder(const std::string& folderPart)
     if (const auto known = m_paths.find(folderPart); known != m_paths.end())
         return *known->second;
 
-    const FileDescriptor fd(
+    const CFileDescriptor fd(
         open(folderPart.empty() ? "." : folderPart.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     struct stat own {};
     Folder* folder = nullptr;

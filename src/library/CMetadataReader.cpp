@@ -1,6 +1,6 @@
 #include "library/CMetadataReader.h"
 
-#include "library/CMetadataFileHandle.h"
+#include "common/CFileDescriptor.h"
 #include "library/CPath.h"
 
 #include <sys/stat.h>
@@ -19,7 +19,7 @@ std::string CMetadataReader::FirstMetadataFile(const std::string& folder)
 const CVideoMetadata* CMetadataReader::SharedMetadata(const std::string& path)
 {
     // Keyed by the file itself: "1/../x.xml" and "2/../x.xml" are one file.
-    const CMetadataFileHandle file(path);
+    const CFileDescriptor file = CFileDescriptor::OpenForReading(path);
     struct stat st {};
     if (file.get() < 0 || fstat(file.get(), &st) != 0 || !S_ISREG(st.st_mode))
         return nullptr;

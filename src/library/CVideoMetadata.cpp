@@ -1,6 +1,6 @@
 #include "library/CVideoMetadata.h"
 
-#include "library/CMetadataFileHandle.h"
+#include "common/CFileDescriptor.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -36,7 +36,7 @@ bool ReadWholeFile(int fd, std::size_t size, std::string& content)
 
 bool CVideoMetadata::Load(const std::string& path)
 {
-    const CMetadataFileHandle file(path);
+    const CFileDescriptor file = CFileDescriptor::OpenForReading(path);
     struct stat st {};
     if (file.get() < 0 || fstat(file.get(), &st) != 0 || !S_ISREG(st.st_mode)) {
         m_streams.clear();

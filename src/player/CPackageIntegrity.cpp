@@ -2,15 +2,11 @@
 
 #include "frames/CTimelineCheck.h"
 
-#include <QCoreApplication>
-#include <QEvent>
+#include <QMetaObject>
 
 #include <unordered_set>
 
 namespace {
-
-const QEvent::Type kNewsType = static_cast<QEvent::Type>(QEvent::registerEventType());
-const QEvent::Type kManifestType = static_cast<QEvent::Type>(QEvent::registerEventType());
 
 QString FromStd(const std::string& text)
 {
@@ -19,26 +15,15 @@ QString FromStd(const std::string& text)
 
 } // namespace
 
-class CPackageIntegrity::NewsEvent : public QEvent {
-  public:
-    explicit NewsEvent(HashNews news) : QEvent(kNewsType), m_news(std::move(news)) {}
-    HashNews m_news;
-};
-
-class CPackageIntegrity::ManifestEvent : public QEvent {
-  public:
-    ManifestEvent(unsigned nGeneration, std::unique_ptr<CPackageManifest> pManifest)
-        : QEvent(kManifestType), m_nGeneration(nGeneration), m_pManifest(std::move(pManifest))
-    {
-    }
-    unsigned m_nGeneration;
-    std::unique_ptr<CPackageManifest> m_pManifest; // null: the package has none
-};
-
 CPackageIntegrity::CPackageIntegrity(QObject* pParent) : QObject(pParent)
 {
-    m_pScheduler = std::make_unique<CHashScheduler>(
-        [this](HashNews news) { QCoreApplication::postEvent(this, new NewsEvent(std::move(news))); });
+    // Called on the hashing threads: the news goes on to this object's
+    // thread as a queued call, which Qt drops should this object be gone.
+    m_pScheduler = std::make_unique<CHashScheduler>([this](HashNews news) {
+        QMetaObject::invokeMethod(
+            this, [this, news = std::move(news)]() mutable { OnHashNews(std::move(news)); },
+            Qt::QueuedConnection);
+    });
 }
 
 CPackageIntegrity::~CPackageIntegrity()
@@ -84,7 +69,13 @@ void CPackageIntegrity::OpenPackage(const std::string& packageDir, std::vector<E
             pManifest = std::make_unique<CPackageManifest>();
             pManifest->Load(path, packageDir, wanted, &m_bStopManifest);
         }
-        QCoreApplication::postEvent(this, new ManifestEvent(nGeneration, std::move(pManifest)));
+        // The list read goes to this object's thread, as the hashes' news.
+        QMetaObject::invokeMethod(
+            this,
+            [this, nGeneration, pRead = std::move(pManifest)]() mutable {
+                OnManifestRead(nGeneration, std::move(pRead));
+            },
+            Qt::QueuedConnection);
     });
 }
 
@@ -208,28 +199,25 @@ QString CPackageIntegrity::ManifestProblems() const
     return lines.join(QLatin1Char('\n'));
 }
 
-bool CPackageIntegrity::event(QEvent* pEvent)
+void CPackageIntegrity::OnManifestRead(unsigned nGeneration, std::unique_ptr<CPackageManifest> pManifest)
 {
-    if (pEvent->type() == kManifestType) {
-        auto* pRead = static_cast<ManifestEvent*>(pEvent);
-        if (pRead->m_nGeneration != m_nGeneration)
-            return true;
-        if (m_manifestThread.joinable())
-            m_manifestThread.join();
-        m_pManifest = std::move(pRead->m_pManifest);
-        // Every result so far is put against the list now read.
-        for (auto& [path, state] : m_states)
-            if (state.phase == FileState::Phase::done)
-                state.check = MakeCheck(m_files[path], state.check.hash);
-        emit ManifestRead();
-        return true;
-    }
-    if (pEvent->type() != kNewsType)
-        return QObject::event(pEvent);
-    HashNews& news = static_cast<NewsEvent*>(pEvent)->m_news;
+    if (nGeneration != m_nGeneration)
+        return; // the list of a package no longer open
+    if (m_manifestThread.joinable())
+        m_manifestThread.join();
+    m_pManifest = std::move(pManifest);
+    // Every result so far is put against the list now read.
+    for (auto& [path, state] : m_states)
+        if (state.phase == FileState::Phase::done)
+            state.check = MakeCheck(m_files[path], state.check.hash);
+    emit ManifestRead();
+}
+
+void CPackageIntegrity::OnHashNews(HashNews news)
+{
     const auto file = m_files.find(news.path);
     if (file == m_files.end())
-        return true; // a file of a package no longer open
+        return; // a file of a package no longer open
     FileState& state = m_states[news.path];
     if (news.kind == HashNews::Kind::progress) {
         state.phase = FileState::Phase::hashing;
@@ -242,5 +230,4 @@ bool CPackageIntegrity::event(QEvent* pEvent)
             emit FileHashed(FromStd(news.path), FromStd(state.check.hash.sha256));
     }
     emit FileStateChanged(FromStd(news.path));
-    return true;
 }

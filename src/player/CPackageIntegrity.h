@@ -21,8 +21,10 @@ class ParentFolder;
 // The hashes of the open package's evidence files for the window: hashing on
 // background threads (one per disk), the package's checksum list read on a
 // thread of its own, and every result put against that list. The threads
-// only post their news to this object; everything else happens on the
-// window's thread, which alone reads and changes the states kept here.
+// only hand their news to this object by queued calls (OnHashNews,
+// OnManifestRead); everything else happens on the window's thread, which
+// alone reads and changes the states kept here. Every thread ends before this
+// object goes, and a call still queued then is dropped with it.
 class CPackageIntegrity : public QObject {
     Q_OBJECT
 
@@ -77,12 +79,11 @@ class CPackageIntegrity : public QObject {
     // The package's checksum list was read (or found missing): every state changed.
     void ManifestRead();
 
-  protected:
-    bool event(QEvent* pEvent) override;
-
   private:
-    class NewsEvent;
-    class ManifestEvent;
+    // The news of a hashing thread and the list read, on this object's thread.
+    void OnHashNews(HashNews news);
+    // pManifest is null when the package has none.
+    void OnManifestRead(unsigned nGeneration, std::unique_ptr<CPackageManifest> pManifest);
 
     FileCheck MakeCheck(const EventFile& file, FileHashResult hash) const;
     void Request(const std::vector<EventFile>& files, bool urgent);

@@ -4,15 +4,22 @@
 #include <QWidget>
 
 // A thin horizontal bar with a grip of nine dots. With notification on, it
-// tells its parent (WM_TOGGLE_CONTROLS, sent) each time the mouse enters it,
-// once per entry; the player view uses this in full screen to bring its
-// controls back and hide them again.
+// says PointerEntered() each time the mouse enters it, once per entry; the
+// player view uses this in full screen to bring its controls back and hide
+// them again.
 class CSeparatorEx : public QWidget {
+    Q_OBJECT
+
   public:
     explicit CSeparatorEx(QWidget* pParent = nullptr);
 
     void SetNotify(bool bNotify) { m_bNotify = bNotify ? 1 : 0; }
     bool IsHovered() const { return m_bHover != 0; }
+
+  signals:
+    // The mouse came onto the bar (with notification on). Emitted after the
+    // bar counts as hovered, so a receiver may move the bar away at once.
+    void PointerEntered();
 
   protected:
     void paintEvent(QPaintEvent* pEvent) override;

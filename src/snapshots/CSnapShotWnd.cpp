@@ -1,21 +1,18 @@
 #include "snapshots/CSnapShotWnd.h"
 
-#include "gui/AppMessages.h"
 #include "gui/TextDrawing.h"
 #include "res/resource.h"
 #include "snapshots/CSnapShot.h"
 #include "snapshots/CSnapShotButtonWnd.h"
 #include "snapshots/CSnapShotPreviewDlg.h"
 
-#include <QCoreApplication>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
 
 CSnapShotWnd::CSnapShotWnd(std::unique_ptr<CSnapShot> pSnapshot, QWidget* pParent, int nId,
                            EvidenceFoldersSource evidenceFolders)
-    : QWidget(pParent), m_pSnapshot(std::move(pSnapshot)), m_pNotify(pParent),
-      m_evidenceFolders(std::move(evidenceFolders))
+    : QWidget(pParent), m_pSnapshot(std::move(pSnapshot)), m_evidenceFolders(std::move(evidenceFolders))
 {
     setObjectName(QStringLiteral("SnapShotWnd%1").arg(nId));
     setProperty("controlId", nId);
@@ -64,8 +61,7 @@ void CSnapShotWnd::DeleteSnapshot()
 {
     m_bRemoved = true;
     update();
-    if (m_pNotify != nullptr)
-        QCoreApplication::postEvent(m_pNotify, new CAppEvent(WM_SNAPSHOT_DELETED));
+    emit Removed();
 }
 
 void CSnapShotWnd::paintEvent(QPaintEvent* pEvent)

@@ -32,7 +32,8 @@ class CSnapShotWnd : public QWidget {
     void Preview();
     void Print();
     void OpenNotes();
-    // Marks the viewer removed and asks the list (the parent's owner) to drop it.
+    // Marks the viewer removed and says so by Removed(); the list that owns
+    // the viewer drops it.
     void DeleteSnapshot();
 
     CSnapShotButtonWnd* m_btnSave = nullptr;
@@ -41,8 +42,10 @@ class CSnapShotWnd : public QWidget {
     CSnapShotButtonWnd* m_btnNotes = nullptr;
     CSnapShotButtonWnd* m_btnDelete = nullptr;
 
-    // Where WM_SNAPSHOT_DELETED goes (the thumbnail list); the parent by default.
-    void SetNotifyTarget(QObject* pTarget) { m_pNotify = pTarget; }
+  signals:
+    // The viewer was marked removed. It comes from inside the viewer's own
+    // button, so the owner connects it queued and deletes the viewer later.
+    void Removed();
 
   protected:
     void paintEvent(QPaintEvent* pEvent) override;
@@ -52,6 +55,5 @@ class CSnapShotWnd : public QWidget {
   private:
     std::unique_ptr<CSnapShot> m_pSnapshot;
     bool m_bRemoved = false;
-    QObject* m_pNotify = nullptr;
     EvidenceFoldersSource m_evidenceFolders;
 };

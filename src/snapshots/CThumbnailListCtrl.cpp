@@ -1,6 +1,5 @@
 #include "snapshots/CThumbnailListCtrl.h"
 
-#include "gui/AppMessages.h"
 #include "res/resource.h"
 #include "snapshots/CSnapShot.h"
 #include "snapshots/CSnapShotWnd.h"
@@ -90,7 +89,8 @@ CSnapShotWnd* CThumbnailListCtrl::AddSnapshot(std::unique_ptr<CSnapShot> pSnapsh
     ScrollToPosition(0, 0);
     auto* pViewer =
         new CSnapShotWnd(std::move(pSnapshot), widget(), m_arrViewers.GetSize(), m_evidenceFolders);
-    pViewer->SetNotifyTarget(this);
+    connect(pViewer, &CSnapShotWnd::Removed, this, &CThumbnailListCtrl::OnSnapshotDeleted,
+            Qt::QueuedConnection);
     m_nNextTop += kGap;
     pViewer->setGeometry(LeftEdge(), m_nNextTop, kViewerWidth, kViewerHeight);
     m_nNextTop += kViewerHeight;
@@ -140,17 +140,6 @@ void CThumbnailListCtrl::resizeEvent(QResizeEvent* pEvent)
     LayoutViewers();
 }
 
-bool CThumbnailListCtrl::event(QEvent* pEvent)
-{
-    if (pEvent->type() == static_cast<QEvent::Type>(WM_SNAPSHOT_DELETED)) {
-        OnSnapshotDeleted();
-        return true;
-    }
-    if (HandleSnapshotMessage(pEvent))
-        return true;
-    return QScrollArea::event(pEvent);
-}
-
 void CThumbnailListCtrl::OnSnapshotDeleted()
 {
     for (int i = 0; i < m_arrViewers.GetSize(); ++i) {
@@ -196,23 +185,20 @@ void CThumbnailListCtrl::BeginSnapshot(const QString& strPath, const QString& st
                                        const QString& strSourcePath)
 {
     if (!m_pSnapshotWorker)
-        m_pSnapshotWorker = std::make_unique<SnapFileHandler>(CSnapshotMailbox::Create(this));
+        m_pSnapshotWorker =
+            std::make_unique<SnapFileHandler>(this, &CThumbnailListCtrl::HandleSnapshotReport);
     ++m_nSnapshotCount;
     BeginSnapshotWork(*m_pSnapshotWorker, strPath, strSourceName, nMediaTime, bEngineWrote, strSourcePath);
 }
 
-bool CThumbnailListCtrl::HandleSnapshotMessage(QEvent* pEvent)
+void CThumbnailListCtrl::HandleSnapshotReport(const CSnapshotReport& report)
 {
-    const int nType = static_cast<int>(pEvent->type());
-    if (nType != WM_SNAPSHOT_READY && nType != WM_SNAPSHOT_FAILED)
-        return false;
-    auto* pSnapshotEvent = dynamic_cast<CSnapshotEvent*>(pEvent);
-    if (pSnapshotEvent == nullptr || pSnapshotEvent->Snapshot() == nullptr)
-        return true;
-    std::unique_ptr<CSnapShot> pSnapshot = pSnapshotEvent->TakeSnapshot();
-    if (nType == WM_SNAPSHOT_READY) {
+    std::unique_ptr<CSnapShot> pSnapshot = report.TakeSnapshot();
+    if (pSnapshot == nullptr)
+        return;
+    if (report.GetOutcome() == CSnapshotReport::Outcome::Ready) {
         AddSnapshot(std::move(pSnapshot));
-        return true;
+        return;
     }
     // Without a private folder there was no path; the temporary folder is
     // what could not be used.
@@ -222,7 +208,7 @@ bool CThumbnailListCtrl::HandleSnapshotMessage(QEvent* pEvent)
     // it, so each failure is shown once and never as a stack of boxes.
     if (m_pFailureBox != nullptr) {
         m_pFailureBox->setText(m_pFailureBox->text() + QLatin1Char('\n') + strPath);
-        return true;
+        return;
     }
     QMessageBox box(QMessageBox::Warning, QStringLiteral("Error!"),
                     QStringLiteral("Unable to create snapshot for:\n%1").arg(strPath), QMessageBox::Ok,
@@ -230,5 +216,4 @@ bool CThumbnailListCtrl::HandleSnapshotMessage(QEvent* pEvent)
     box.setTextFormat(Qt::PlainText);
     m_pFailureBox = &box;
     box.exec();
-    return true;
 }

@@ -10,6 +10,7 @@
 #include <memory>
 
 class CSnapShot;
+class CSnapshotReport;
 class CSnapShotWnd;
 class QMessageBox;
 class SnapFileHandler;
@@ -41,14 +42,14 @@ class CThumbnailListCtrl : public QScrollArea {
                        std::int64_t nMediaTime = -1, bool bEngineWrote = true,
                        const QString& strSourcePath = {});
 
-    // The snapshot worker's two messages: WM_SNAPSHOT_READY gives the record
-    // to this page, which shows it; WM_SNAPSHOT_FAILED shows "Unable to
-    // create snapshot for:\n<path>" (title "Error!", warning icon) over the
-    // page's window, and the record goes with its file, should the engine
-    // still write one. A failure that comes while that box is shown adds its
-    // path to the box instead of opening another. Returns whether the event
-    // was one of the two.
-    bool HandleSnapshotMessage(QEvent* pEvent);
+    // The snapshot worker's report, on the UI thread: a ready snapshot's
+    // record comes to this page, which shows it; a failed one shows "Unable
+    // to create snapshot for:\n<path>" (title "Error!", warning icon) over
+    // the page's window, and the record goes with its file, should the
+    // engine still write one. A failure that comes while that box is shown
+    // adds its path to the box instead of opening another. A report whose
+    // record was taken already changes nothing.
+    void HandleSnapshotReport(const CSnapshotReport& report);
 
     // Adds a viewer that takes the record over, at the bottom of the column,
     // and scrolls back to the top. Returns the viewer.
@@ -76,7 +77,6 @@ class CThumbnailListCtrl : public QScrollArea {
     void ScrollToPosition(int x, int y);
 
   protected:
-    bool event(QEvent* pEvent) override;
     void resizeEvent(QResizeEvent* pEvent) override;
     void wheelEvent(QWheelEvent* pEvent) override;
 

@@ -2,49 +2,14 @@
 
 #include "snapshots/CImageEx.h"
 
-#include <QCoreApplication>
-#include <QObject>
-
-CSnapshotEvent::CSnapshotEvent(int nMessage, std::unique_ptr<CSnapShot> pSnapshot)
-    : CAppEvent(nMessage, reinterpret_cast<std::intptr_t>(pSnapshot.get()), 0),
-      m_pSnapshot(std::move(pSnapshot))
+CSnapshotReport::CSnapshotReport(Outcome outcome, std::unique_ptr<CSnapShot> pSnapshot)
+    : m_outcome(outcome), m_pRecord(std::make_shared<std::unique_ptr<CSnapShot>>(std::move(pSnapshot)))
 {
 }
 
-CSnapshotEvent::~CSnapshotEvent() = default;
-
-std::shared_ptr<CSnapshotMailbox> CSnapshotMailbox::Create(QObject* pReceiver)
+std::unique_ptr<CSnapShot> CSnapshotReport::TakeSnapshot() const
 {
-    auto pMailbox = std::make_shared<CSnapshotMailbox>(pReceiver);
-    std::weak_ptr<CSnapshotMailbox> pWeak = pMailbox;
-    // destroyed() is emitted before Qt drops the receiver's posted events,
-    // so after Close nothing new can reach a dying receiver.
-    QObject::connect(pReceiver, &QObject::destroyed, [pWeak] {
-        if (auto pLocked = pWeak.lock())
-            pLocked->Close();
-    });
-    return pMailbox;
-}
-
-void CSnapshotMailbox::Close()
-{
-    std::lock_guard<std::mutex> guard(m_lock);
-    m_pReceiver = nullptr;
-}
-
-bool CSnapshotMailbox::Post(std::unique_ptr<CAppEvent> pEvent)
-{
-    std::lock_guard<std::mutex> guard(m_lock);
-    if (m_pReceiver == nullptr)
-        return false;
-    QCoreApplication::postEvent(m_pReceiver, pEvent.release());
-    return true;
-}
-
-SnapFileHandler::SnapFileHandler(std::shared_ptr<CSnapshotMailbox> pNotifyWnd, std::chrono::milliseconds wait,
-                                 std::chrono::milliseconds interval)
-    : m_hNotifyWnd(std::move(pNotifyWnd)), m_wait(wait), m_interval(interval), m_thread([this] { Run(); })
-{
+    return m_pRecord ? std::move(*m_pRecord) : nullptr;
 }
 
 SnapFileHandler::~SnapFileHandler()
@@ -60,7 +25,7 @@ SnapFileHandler::~SnapFileHandler()
 void SnapFileHandler::Begin(std::unique_ptr<CSnapShot> pSnapshot, bool bEngineWrote)
 {
     if (!bEngineWrote || pSnapshot->GetPath().isEmpty()) {
-        Report(WM_SNAPSHOT_FAILED, std::move(pSnapshot));
+        Report(CSnapshotReport::Outcome::Failed, std::move(pSnapshot));
         return;
     }
     {
@@ -70,10 +35,10 @@ void SnapFileHandler::Begin(std::unique_ptr<CSnapShot> pSnapshot, bool bEngineWr
     m_wake.notify_all();
 }
 
-void SnapFileHandler::Report(int nMessage, std::unique_ptr<CSnapShot> pSnapshot)
+void SnapFileHandler::Report(CSnapshotReport::Outcome outcome, std::unique_ptr<CSnapShot> pSnapshot)
 {
-    if (m_hNotifyWnd)
-        m_hNotifyWnd->Post(std::make_unique<CSnapshotEvent>(nMessage, std::move(pSnapshot)));
+    // The queued call keeps a copy; this one goes when the emit returns.
+    emit SnapshotReported(CSnapshotReport(outcome, std::move(pSnapshot)));
 }
 
 void SnapFileHandler::Run()
@@ -97,7 +62,8 @@ void SnapFileHandler::Run()
             std::unique_ptr<CSnapShot> pSnapshot = std::move(m_arrPending.front().pSnapshot);
             m_arrPending.pop_front();
             lock.unlock();
-            Report(bComplete ? WM_SNAPSHOT_READY : WM_SNAPSHOT_FAILED, std::move(pSnapshot));
+            Report(bComplete ? CSnapshotReport::Outcome::Ready : CSnapshotReport::Outcome::Failed,
+                   std::move(pSnapshot));
             lock.lock();
             continue;
         }

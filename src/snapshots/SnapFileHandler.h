@@ -1,8 +1,9 @@
 #pragma once
 
-#include "gui/AppMessages.h"
 #include "snapshots/CSnapShot.h"
 
+#include <QMetaType>
+#include <QObject>
 #include <QString>
 
 #include <chrono>
@@ -13,41 +14,34 @@
 #include <mutex>
 #include <thread>
 
-class QObject;
-
-// WM_SNAPSHOT_READY or WM_SNAPSHOT_FAILED with the snapshot record, which the
-// event owns until the receiver takes it. An event dropped undelivered (its
-// receiver is gone) deletes the record and with it the temporary file.
-class CSnapshotEvent : public CAppEvent {
+// How one snapshot ended, as the worker reports it: its file is ready, or it
+// failed; and the snapshot record, which the report holds until a receiver
+// takes it. Copies of a report share the one record (a queued call copies
+// its arguments). A report that nobody takes deletes the record, and with it
+// the temporary file, when its last copy goes: a report to a receiver that is
+// gone leaves nothing behind.
+//
+// Threads: a report is made whole on the worker thread and handed over; from
+// then on only the receiver's thread touches the record.
+class CSnapshotReport {
   public:
-    CSnapshotEvent(int nMessage, std::unique_ptr<CSnapShot> pSnapshot);
-    ~CSnapshotEvent() override;
+    enum class Outcome { Ready, Failed };
 
-    CSnapShot* Snapshot() const { return m_pSnapshot.get(); }
-    std::unique_ptr<CSnapShot> TakeSnapshot() { return std::move(m_pSnapshot); }
+    CSnapshotReport() = default;
+    CSnapshotReport(Outcome outcome, std::unique_ptr<CSnapShot> pSnapshot);
+
+    Outcome GetOutcome() const { return m_outcome; }
+    // The record while nobody has taken it; nullptr after.
+    const CSnapShot* Snapshot() const { return m_pRecord ? m_pRecord->get() : nullptr; }
+    // Hands the record to the caller, once: later calls, through any copy,
+    // get nullptr.
+    std::unique_ptr<CSnapShot> TakeSnapshot() const;
 
   private:
-    std::unique_ptr<CSnapShot> m_pSnapshot;
+    Outcome m_outcome = Outcome::Failed;
+    std::shared_ptr<std::unique_ptr<CSnapShot>> m_pRecord;
 };
-
-// The Snapshots page's address for snapshot workers. A worker may finish
-// after the page is gone: the address is closed when its receiver is destroyed
-// (automatically) and a post to a closed address is dropped.
-class CSnapshotMailbox {
-  public:
-    // The mailbox closes itself when pReceiver is destroyed.
-    static std::shared_ptr<CSnapshotMailbox> Create(QObject* pReceiver);
-
-    explicit CSnapshotMailbox(QObject* pReceiver) : m_pReceiver(pReceiver) {}
-    void Close();
-    // Posts the event to the receiver; false (and the event is deleted) when
-    // the mailbox is closed.
-    bool Post(std::unique_ptr<CAppEvent> pEvent);
-
-  private:
-    std::mutex m_lock;
-    QObject* m_pReceiver;
-};
+Q_DECLARE_METATYPE(CSnapshotReport)
 
 // The one worker that waits for the snapshot files of a Snapshots page, on a
 // thread of its own, and reports each snapshot to the page.
@@ -61,24 +55,45 @@ class CSnapshotMailbox {
 // private folder could be made) fails at once. Each snapshot is reported
 // exactly once; those whose file is checked, in the order they were begun.
 //
+// Reports reach the receiver as queued calls on the receiver's thread, never
+// inside Begin, whichever thread makes them. Qt drops a call to a receiver
+// that is gone, and the report's record with it; the receiver may go before
+// the handler. The handler itself lives on the thread that made it (the UI
+// thread), and its worker thread ends before it does, so nothing is emitted
+// by a handler half destroyed.
+//
 // The queue is shared by the UI thread (Begin) and the worker thread, under
 // m_lock. Destroying the handler stops the worker; snapshots still waiting
 // are dropped, and with them their files.
-class SnapFileHandler {
+class SnapFileHandler : public QObject {
+    Q_OBJECT
+
   public:
     static constexpr std::chrono::milliseconds kWait{2000};
     static constexpr std::chrono::milliseconds kInterval{50};
 
-    explicit SnapFileHandler(std::shared_ptr<CSnapshotMailbox> pNotifyWnd,
-                             std::chrono::milliseconds wait = kWait,
-                             std::chrono::milliseconds interval = kInterval);
-    ~SnapFileHandler();
+    // Reports go to slot, a member function of pReceiver or a function that
+    // runs on pReceiver's thread while pReceiver lives.
+    template <class Receiver, class Slot>
+    SnapFileHandler(Receiver* pReceiver, Slot slot, std::chrono::milliseconds wait = kWait,
+                    std::chrono::milliseconds interval = kInterval)
+        : m_wait(wait), m_interval(interval)
+    {
+        connect(this, &SnapFileHandler::SnapshotReported, pReceiver, slot, Qt::QueuedConnection);
+        m_thread = std::thread([this] { Run(); });
+    }
+    ~SnapFileHandler() override;
     SnapFileHandler(const SnapFileHandler&) = delete;
     SnapFileHandler& operator=(const SnapFileHandler&) = delete;
 
     // Hands one snapshot to the worker. bEngineWrote: whether the engine's
-    // snapshot call succeeded; when it did not, the failure is posted at once.
+    // snapshot call succeeded; when it did not, the failure is reported at
+    // once.
     void Begin(std::unique_ptr<CSnapShot> pSnapshot, bool bEngineWrote = true);
+
+  signals:
+    // Emitted on the worker thread, or on Begin's for a failure known at once.
+    void SnapshotReported(const CSnapshotReport& report);
 
   private:
     struct Pending {
@@ -86,9 +101,8 @@ class SnapFileHandler {
         std::chrono::steady_clock::time_point deadline;
     };
     void Run();
-    void Report(int nMessage, std::unique_ptr<CSnapShot> pSnapshot);
+    void Report(CSnapshotReport::Outcome outcome, std::unique_ptr<CSnapShot> pSnapshot);
 
-    const std::shared_ptr<CSnapshotMailbox> m_hNotifyWnd;
     const std::chrono::milliseconds m_wait;
     const std::chrono::milliseconds m_interval;
     std::mutex m_lock;

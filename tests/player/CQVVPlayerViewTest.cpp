@@ -250,6 +250,8 @@ TEST(PlayerViewLayout, SeparatorGripAndOneMessagePerEntry)
     parent.installEventFilter(&counter);
     parent.resize(802, 60);
     auto* pBar = new CSeparatorEx(&parent);
+    int nEntered = 0;
+    QObject::connect(pBar, &CSeparatorEx::PointerEntered, [&nEntered] { ++nEntered; });
     pBar->setGeometry(0, 20, 802, 11); // client 800 x 9 inside the outline
     pBar->SetNotify(true);
     parent.show();
@@ -281,6 +283,7 @@ TEST(PlayerViewLayout, SeparatorGripAndOneMessagePerEntry)
     moveTo(QPoint(200, 5));
     moveTo(QPoint(300, 6));
     EXPECT_EQ(nToggles, 1);
+    EXPECT_EQ(nEntered, 1);
     // The bar holds the mouse while it is over it, so the move out comes to it.
     EXPECT_EQ(QWidget::mouseGrabber(), pBar);
     moveTo(QPoint(10, 30));
@@ -288,6 +291,7 @@ TEST(PlayerViewLayout, SeparatorGripAndOneMessagePerEntry)
     EXPECT_EQ(QWidget::mouseGrabber(), nullptr);
     moveTo(QPoint(100, 5));
     EXPECT_EQ(nToggles, 2);
+    EXPECT_EQ(nEntered, 2);
 }
 
 class PlayerViewPlayback : public ::testing::Test {

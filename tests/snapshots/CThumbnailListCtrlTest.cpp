@@ -110,8 +110,8 @@ TEST_F(ThumbnailListTest, DeletingClosesTheGapAndTheLastDeletionShowsTheHint)
     EXPECT_EQ(m_list.GetViewer(0), pSecond);
     EXPECT_EQ(Positions(), (std::vector<QPoint>{{Positions()[0].x(), 30}, {Positions()[0].x(), 165}}));
 
-    // A message without a removed viewer changes nothing.
-    QCoreApplication::postEvent(&m_list, new CAppEvent(WM_SNAPSHOT_DELETED));
+    // A viewer that says it was removed when it was not changes nothing.
+    emit m_list.GetViewer(0)->Removed();
     QCoreApplication::processEvents();
     EXPECT_EQ(m_list.GetViewerCount(), 2);
 

@@ -74,15 +74,12 @@ TEST_F(RealSnapshotTest, APlayingVideosFrameArrivesAsAViewerAndSavesAsADescribed
     CThumbnailListCtrl list;
     list.resize(260, 400);
     list.show();
-    qvvtest::EventSink frame;
-    std::vector<int> arrMessages;
-    frame.onEvent = [&](QEvent* pEvent) {
-        auto* pSnapshotEvent = static_cast<CSnapshotEvent*>(pEvent);
-        arrMessages.push_back(pSnapshotEvent->Message());
-        if (pSnapshotEvent->Message() == WM_SNAPSHOT_READY)
-            list.AddSnapshot(pSnapshotEvent->TakeSnapshot());
-    };
-    SnapFileHandler worker(CSnapshotMailbox::Create(&frame));
+    std::vector<CSnapshotReport::Outcome> arrMessages;
+    SnapFileHandler worker(&list, [&](const CSnapshotReport& report) {
+        arrMessages.push_back(report.GetOutcome());
+        if (report.GetOutcome() == CSnapshotReport::Outcome::Ready)
+            list.AddSnapshot(report.TakeSnapshot());
+    });
 
     m_pClient->LoadMedia(m_strClip);
     m_pClient->Play();
@@ -97,7 +94,7 @@ TEST_F(RealSnapshotTest, APlayingVideosFrameArrivesAsAViewerAndSavesAsADescribed
     BeginSnapshotWork(worker, strPath, QFileInfo(QString::fromStdString(m_strClip)).fileName(), nMediaTime,
                       bTaken);
     ASSERT_TRUE(QTest::qWaitFor([&] { return list.GetViewerCount() == 1; }, 10000));
-    EXPECT_EQ(arrMessages, std::vector<int>{WM_SNAPSHOT_READY});
+    EXPECT_EQ(arrMessages, std::vector<CSnapshotReport::Outcome>{CSnapshotReport::Outcome::Ready});
 
     CSnapShotWnd* pViewer = list.GetViewer(0);
     CSnapShot* pSnapshot = pViewer->Snapshot();
@@ -132,19 +129,17 @@ TEST_F(RealSnapshotTest, APlayingVideosFrameArrivesAsAViewerAndSavesAsADescribed
 
 TEST_F(RealSnapshotTest, WithoutAVideoOutputTheSnapshotFails)
 {
-    qvvtest::EventSink frame;
-    std::vector<int> arrMessages;
-    frame.onEvent = [&](QEvent* pEvent) {
-        arrMessages.push_back(static_cast<CAppEvent*>(pEvent)->Message());
-    };
+    QObject receiver;
+    std::vector<CSnapshotReport::Outcome> arrMessages;
     m_pClient->LoadMedia(m_strClip);
     const QString strPath = SnapshotFilePath(0);
     // The engine's call says so at once, and the failure is posted at once.
     const bool bTaken = m_pClient->SnapShot(strPath.toStdString());
     EXPECT_FALSE(bTaken);
-    SnapFileHandler worker(CSnapshotMailbox::Create(&frame));
+    SnapFileHandler worker(
+        &receiver, [&](const CSnapshotReport& report) { arrMessages.push_back(report.GetOutcome()); });
     BeginSnapshotWork(worker, strPath, {}, -1, bTaken);
-    QCoreApplication::sendPostedEvents(&frame);
-    EXPECT_EQ(arrMessages, std::vector<int>{WM_SNAPSHOT_FAILED});
+    QCoreApplication::sendPostedEvents(&receiver);
+    EXPECT_EQ(arrMessages, std::vector<CSnapshotReport::Outcome>{CSnapshotReport::Outcome::Failed});
     EXPECT_FALSE(QFile::exists(strPath));
 }

@@ -18,21 +18,31 @@ using qvvtest::TempFolder;
 
 namespace {
 
+using Outcome = CSnapshotReport::Outcome;
+constexpr Outcome kReady = Outcome::Ready;
+constexpr Outcome kFailed = Outcome::Failed;
+
+// What the receiver got, on the test's (the UI) thread.
 struct Received {
-    std::vector<int> arrMessages;
+    std::vector<Outcome> arrMessages;
     std::vector<std::unique_ptr<CSnapShot>> arrSnapshots;
+    std::vector<std::thread::id> arrThreads;
 };
 
-std::unique_ptr<qvvtest::EventSink> MakeSink(Received& received)
+// The receiver: any object of this (the UI) thread.
+std::unique_ptr<QObject> MakeSink()
 {
-    auto pSink = std::make_unique<qvvtest::EventSink>();
-    pSink->onEvent = [&received](QEvent* pEvent) {
-        auto* pSnapshotEvent = dynamic_cast<CSnapshotEvent*>(pEvent);
-        ASSERT_NE(pSnapshotEvent, nullptr);
-        received.arrMessages.push_back(pSnapshotEvent->Message());
-        received.arrSnapshots.push_back(pSnapshotEvent->TakeSnapshot());
+    return std::make_unique<QObject>();
+}
+
+// The receiving slot: takes each report's record.
+auto Collect(Received& received)
+{
+    return [&received](const CSnapshotReport& report) {
+        received.arrMessages.push_back(report.GetOutcome());
+        received.arrSnapshots.push_back(report.TakeSnapshot());
+        received.arrThreads.push_back(std::this_thread::get_id());
     };
-    return pSink;
 }
 
 std::size_t ThreadCount()
@@ -50,16 +60,18 @@ TEST(SnapFileHandler, AFinishedFileIsReportedReadyAtOnce)
     TempFolder folder;
     const QString strPath = qvvtest::WritePng(folder, "qvvs0.png", 32, 24);
     Received received;
-    auto pSink = MakeSink(received);
-    SnapFileHandler worker(CSnapshotMailbox::Create(pSink.get()));
+    auto pSink = MakeSink();
+    SnapFileHandler worker(pSink.get(), Collect(received));
     const auto start = std::chrono::steady_clock::now();
     BeginSnapshotWork(worker, strPath, QStringLiteral("v.mp4"), 1500);
     ASSERT_TRUE(QTest::qWaitFor([&] { return !received.arrMessages.empty(); }, 5000));
     EXPECT_LT(std::chrono::steady_clock::now() - start, 1s);
-    EXPECT_EQ(received.arrMessages, std::vector<int>{WM_SNAPSHOT_READY});
+    EXPECT_EQ(received.arrMessages, std::vector<Outcome>{kReady});
     EXPECT_EQ(received.arrSnapshots[0]->GetPath(), strPath);
     EXPECT_EQ(received.arrSnapshots[0]->m_strSourceName, QStringLiteral("v.mp4"));
     EXPECT_EQ(received.arrSnapshots[0]->m_nMediaTime, 1500);
+    EXPECT_EQ(received.arrThreads, std::vector<std::thread::id>{std::this_thread::get_id()})
+        << "reports arrive on the receiver's thread";
 }
 
 TEST(SnapFileHandler, AFileCompletedLaterIsReportedAtTheNextLook)
@@ -71,14 +83,14 @@ TEST(SnapFileHandler, AFileCompletedLaterIsReportedAtTheNextLook)
     const QByteArray bytes = source.readAll();
     const std::string strPath = folder.File("qvvs1.png", bytes.left(bytes.size() / 2).toStdString());
     Received received;
-    auto pSink = MakeSink(received);
-    SnapFileHandler worker(CSnapshotMailbox::Create(pSink.get()), 5s, 50ms);
+    auto pSink = MakeSink();
+    SnapFileHandler worker(pSink.get(), Collect(received), 5s, 50ms);
     worker.Begin(std::make_unique<CSnapShot>(QString::fromStdString(strPath)));
     EXPECT_FALSE(QTest::qWaitFor([&] { return !received.arrMessages.empty(); }, 350))
         << "a half-written file is not finished";
     folder.File("qvvs1.png", bytes.toStdString());
     ASSERT_TRUE(QTest::qWaitFor([&] { return !received.arrMessages.empty(); }, 5000));
-    EXPECT_EQ(received.arrMessages, std::vector<int>{WM_SNAPSHOT_READY});
+    EXPECT_EQ(received.arrMessages, std::vector<Outcome>{kReady});
 }
 
 // The engine's call tells at once when it could not take the picture; a
@@ -87,8 +99,8 @@ TEST(SnapFileHandler, FailuresAreKnownAtOnceOrAfterABoundedWait)
 {
     TempFolder folder;
     Received received;
-    auto pSink = MakeSink(received);
-    SnapFileHandler worker(CSnapshotMailbox::Create(pSink.get()), 300ms, 50ms);
+    auto pSink = MakeSink();
+    SnapFileHandler worker(pSink.get(), Collect(received), 300ms, 50ms);
 
     // Posted before the call returns: nothing waits for them.
     const QString strRefused = QString::fromStdString(folder.Path("qvvs2.png"));
@@ -96,7 +108,7 @@ TEST(SnapFileHandler, FailuresAreKnownAtOnceOrAfterABoundedWait)
     // Without a folder there is no path: no wait either.
     BeginSnapshotWork(worker, QString(), {}, -1, true);
     QCoreApplication::sendPostedEvents(pSink.get());
-    EXPECT_EQ(received.arrMessages, (std::vector<int>{WM_SNAPSHOT_FAILED, WM_SNAPSHOT_FAILED}));
+    EXPECT_EQ(received.arrMessages, (std::vector<Outcome>{kFailed, kFailed}));
     ASSERT_FALSE(received.arrSnapshots.empty());
     EXPECT_EQ(received.arrSnapshots[0]->GetPath(), strRefused);
 
@@ -104,7 +116,7 @@ TEST(SnapFileHandler, FailuresAreKnownAtOnceOrAfterABoundedWait)
     BeginSnapshotWork(worker, QString::fromStdString(folder.Path("qvvs3.png")), {}, -1, true);
     ASSERT_TRUE(QTest::qWaitFor([&] { return received.arrMessages.size() == 3; }, 5000));
     EXPECT_GE(std::chrono::steady_clock::now() - start, 300ms);
-    EXPECT_EQ(received.arrMessages[2], WM_SNAPSHOT_FAILED);
+    EXPECT_EQ(received.arrMessages[2], kFailed);
     EXPECT_EQ(SnapFileHandler::kWait, 2s);
 }
 
@@ -114,9 +126,9 @@ TEST(SnapFileHandler, ManySnapshotsShareOneThreadAndArriveInOrderOnce)
 {
     TempFolder folder;
     Received received;
-    auto pSink = MakeSink(received);
+    auto pSink = MakeSink();
     const std::size_t nThreadsBefore = ThreadCount();
-    SnapFileHandler worker(CSnapshotMailbox::Create(pSink.get()), 200ms, 20ms);
+    SnapFileHandler worker(pSink.get(), Collect(received), 200ms, 20ms);
     std::vector<QString> arrPaths;
     for (int i = 0; i < 100; ++i) {
         const bool bFile = i % 10 == 0;
@@ -133,7 +145,7 @@ TEST(SnapFileHandler, ManySnapshotsShareOneThreadAndArriveInOrderOnce)
     for (std::size_t i = 0; i < received.arrSnapshots.size(); ++i) {
         const std::int64_t n = received.arrSnapshots[i]->m_nMediaTime;
         const bool bFile = n % 10 == 0;
-        EXPECT_EQ(received.arrMessages[i], bFile ? WM_SNAPSHOT_READY : WM_SNAPSHOT_FAILED) << n;
+        EXPECT_EQ(received.arrMessages[i], bFile ? kReady : kFailed) << n;
         (bFile || n % 3 != 0 ? arrChecked : arrRefused).push_back(n);
     }
     EXPECT_TRUE(std::is_sorted(arrRefused.begin(), arrRefused.end()));
@@ -146,11 +158,10 @@ TEST(SnapFileHandler, AReportForAReceiverThatIsGoneDeletesTheRecordAndItsFile)
     TempFolder folder;
     const QString strPath = qvvtest::WritePng(folder, "qvvs3.png", 8, 8);
     Received received;
-    auto pSink = MakeSink(received);
-    auto pMailbox = CSnapshotMailbox::Create(pSink.get());
-    pSink.reset();
+    auto pSink = MakeSink();
     {
-        SnapFileHandler worker(pMailbox);
+        SnapFileHandler worker(pSink.get(), Collect(received));
+        pSink.reset();
         worker.Begin(std::make_unique<CSnapShot>(strPath));
         ASSERT_TRUE(QTest::qWaitFor([&] { return !QFile::exists(strPath); }, 5000));
     }
@@ -158,9 +169,9 @@ TEST(SnapFileHandler, AReportForAReceiverThatIsGoneDeletesTheRecordAndItsFile)
     // Posted but not yet delivered when the receiver goes: Qt drops the
     // event, and the event's record goes with it.
     const QString strSecond = qvvtest::WritePng(folder, "qvvs4.png", 8, 8);
-    auto pOther = MakeSink(received);
+    auto pOther = MakeSink();
     {
-        SnapFileHandler worker(CSnapshotMailbox::Create(pOther.get()));
+        SnapFileHandler worker(pOther.get(), Collect(received));
         worker.Begin(std::make_unique<CSnapShot>(strSecond));
         std::this_thread::sleep_for(300ms); // posted, not delivered: no event loop runs
     }
@@ -169,9 +180,9 @@ TEST(SnapFileHandler, AReportForAReceiverThatIsGoneDeletesTheRecordAndItsFile)
 
     // Still waited for when the worker goes: dropped with its file.
     const std::string strLate = folder.File("qvvs5.png", "not yet a picture");
-    auto pThird = MakeSink(received);
+    auto pThird = MakeSink();
     {
-        SnapFileHandler worker(CSnapshotMailbox::Create(pThird.get()), 10s, 50ms);
+        SnapFileHandler worker(pThird.get(), Collect(received), 10s, 50ms);
         worker.Begin(std::make_unique<CSnapShot>(QString::fromStdString(strLate)));
     }
     QCoreApplication::sendPostedEvents();

@@ -92,16 +92,13 @@ TEST(SnapshotBenchmark, DISABLED_SnapshotsOfAPlayingRecording)
     CThumbnailListCtrl list;
     list.resize(250, 600);
     list.show();
-    qvvtest::EventSink frame;
     int nFailed = 0;
-    frame.onEvent = [&](QEvent* pEvent) {
-        auto* pSnapshotEvent = static_cast<CSnapshotEvent*>(pEvent);
-        if (pSnapshotEvent->Message() == WM_SNAPSHOT_READY)
-            list.AddSnapshot(pSnapshotEvent->TakeSnapshot());
+    SnapFileHandler worker(&list, [&](const CSnapshotReport& report) {
+        if (report.GetOutcome() == CSnapshotReport::Outcome::Ready)
+            list.AddSnapshot(report.TakeSnapshot());
         else
             ++nFailed;
-    };
-    SnapFileHandler worker(CSnapshotMailbox::Create(&frame));
+    });
 
     std::atomic<bool> bClosing{false};
     CVLCClient client(false, bClosing, {}, {"--aout=adummy"});

@@ -44,25 +44,6 @@ inline QString WritePng(const TempFolder& folder, const std::string& strName, in
     return strPath;
 }
 
-// Collects the application messages posted to it.
-class EventSink : public QObject {
-  public:
-    std::function<void(QEvent*)> onEvent;
-    std::vector<int> arrTypes;
-
-  protected:
-    bool event(QEvent* pEvent) override
-    {
-        if (pEvent->type() >= QEvent::User) {
-            arrTypes.push_back(static_cast<int>(pEvent->type()));
-            if (onEvent)
-                onEvent(pEvent);
-            return true;
-        }
-        return QObject::event(pEvent);
-    }
-};
-
 // Closes the next modal window (message box or dialog) that opens, after
 // noting its title and text, with the given action done to it first.
 class ModalCloser {
