@@ -87,6 +87,22 @@ std::vector<int> CDisplayOrder::OrderOfPictureTypes(const std::vector<Packet>& a
     return arrOrder;
 }
 
+std::vector<int> CDisplayOrder::OrderOfKeys(const std::vector<Packet>& arrPackets)
+{
+    std::vector<int> arrOrder(arrPackets.size());
+    for (std::size_t i = 0; i < arrPackets.size(); ++i) {
+        if (arrPackets[i].nOrderKey < 0)
+            return {};
+        arrOrder[i] = static_cast<int>(i);
+    }
+    const auto key = [&](int n) { return arrPackets[static_cast<std::size_t>(n)].nOrderKey; };
+    std::sort(arrOrder.begin(), arrOrder.end(), [&](int a, int b) { return key(a) < key(b); });
+    for (std::size_t k = 1; k < arrOrder.size(); ++k)
+        if (key(arrOrder[k]) == key(arrOrder[k - 1]))
+            return {};
+    return arrOrder;
+}
+
 std::vector<int> CDisplayOrder::OrderOfDecoder(const std::string& strPath, int nStream,
                                                const std::vector<Packet>& arrPackets,
                                                const std::atomic<bool>& stop, std::string& strError)
@@ -173,7 +189,7 @@ std::vector<int> CDisplayOrder::OrderOfDecoder(const std::string& strPath, int n
 std::optional<CFrameIndex> CDisplayOrder::Read(const std::string& strPath, int nStream, AVCodecID codec,
                                                const std::vector<Packet>& arrPackets, AVRational frameRate,
                                                AVRational timeBase, const std::atomic<bool>& stop,
-                                               std::string& strError)
+                                               std::string& strError, const std::string& strNoKeys)
 {
     if (frameRate.num <= 0 || frameRate.den <= 0 || timeBase.num <= 0 || timeBase.den <= 0) {
         strError = "the video's frames have no time of their own and it tells no frame rate";
@@ -213,9 +229,15 @@ std::optional<CFrameIndex> CDisplayOrder::Read(const std::string& strPath, int n
             return std::nullopt;
         }
     } else {
-        arrOrder = OrderOfDecoder(strPath, nStream, arrPackets, stop, strError);
+        if (codec == AV_CODEC_ID_H264)
+            arrOrder = OrderOfKeys(arrPackets);
         if (arrOrder.empty())
+            arrOrder = OrderOfDecoder(strPath, nStream, arrPackets, stop, strError);
+        if (arrOrder.empty()) {
+            if (!strNoKeys.empty())
+                strError += " (the slice headers: " + strNoKeys + ")";
             return std::nullopt;
+        }
     }
 
     // Each frame's time from the frame rate, from the first frame's own

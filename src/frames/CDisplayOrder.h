@@ -21,7 +21,10 @@ extern "C" {
 // - MPEG-1 and MPEG-2 video from each picture's coding type: a B-picture is
 //   shown as it comes, any other when the next one that is not a B-picture
 //   comes, as the decoder gives them out;
-// - any other codec from the order the decoder gives the pictures out.
+// - H.264 from each packet's order key, read from its slice headers
+//   (CH264PictureOrder) as the packets were read;
+// - any other codec, and H.264 whose headers do not tell the order
+//   exactly, from the order the decoder gives the pictures out.
 // Nothing is guessed: where the order or the times do not add up there is
 // no index, and the reason.
 class CDisplayOrder {
@@ -35,6 +38,8 @@ class CDisplayOrder {
         bool bEmpty = false;
         // MPEG-1/2 picture coding type: 'I', 'P', 'B' ('?': not found).
         char cType = '?';
+        // H.264: frames are shown by ascending key (-1: none read).
+        std::int64_t nOrderKey = -1;
     };
 
     // Whether packet times alone give display order for this codec, given
@@ -49,11 +54,15 @@ class CDisplayOrder {
 
     // The index from the packets (and, where needed, the decoder reading
     // strPath's video stream nStream again). frameRate: the stream's;
-    // timeBase: its time base.
+    // timeBase: its time base. strNoKeys: why H.264 packets carry no order
+    // keys, if they do not (empty: they do, or the codec is another).
     static std::optional<CFrameIndex> Read(const std::string& strPath, int nStream, AVCodecID codec,
                                            const std::vector<Packet>& arrPackets, AVRational frameRate,
                                            AVRational timeBase, const std::atomic<bool>& stop,
-                                           std::string& strError);
+                                           std::string& strError, const std::string& strNoKeys = {});
+    // Packet numbers in display order from the packets' order keys; empty
+    // when one has none or two share theirs.
+    static std::vector<int> OrderOfKeys(const std::vector<Packet>& arrPackets);
 
   private:
     // Packet numbers in display order from the picture types; empty when

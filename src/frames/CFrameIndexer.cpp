@@ -2,8 +2,10 @@
 
 #include "frames/AvHandles.h"
 #include "frames/CDisplayOrder.h"
+#include "frames/CH264PictureOrder.h"
 #include "frames/CMovieSampleTables.h"
 
+#include <memory>
 #include <vector>
 
 CFrameIndexer::CFrameIndexer(std::string strPath, std::function<void()> done)
@@ -121,6 +123,12 @@ std::optional<CFrameIndex> CFrameIndexer::ReadPackets(const std::string& strPath
     std::vector<CDisplayOrder::Packet> arrPackets;
     bool bEveryPts = true;
     bool bPtsAreDts = true;
+    // H.264 tells its display order in its slice headers: read while the
+    // packets' own times may not give it, and only then.
+    std::unique_ptr<CH264PictureOrder> pPictureOrder;
+    if (codec == AV_CODEC_ID_H264)
+        pPictureOrder =
+            std::make_unique<CH264PictureOrder>(stream.codecpar->extradata, stream.codecpar->extradata_size);
     AvPacketPtr pPacket(av_packet_alloc());
     int nResult = 0;
     while (!stop && (nResult = av_read_frame(pInput.get(), pPacket.get())) >= 0) {
@@ -147,6 +155,10 @@ std::optional<CFrameIndex> CFrameIndexer::ReadPackets(const std::string& strPath
             }
             bEveryPts = bEveryPts && packet.nPts != AV_NOPTS_VALUE;
             bPtsAreDts = bPtsAreDts && packet.nPts == packet.nDts;
+            if (pPictureOrder && CDisplayOrder::PacketTimesSuffice(codec, bEveryPts, bPtsAreDts))
+                pPictureOrder.reset();
+            if (pPictureOrder)
+                packet.nOrderKey = pPictureOrder->Add(pPacket->data, pPacket->size).value_or(-1);
             arrPackets.push_back(packet);
         }
         av_packet_unref(pPacket.get());
@@ -166,7 +178,8 @@ std::optional<CFrameIndex> CFrameIndexer::ReadPackets(const std::string& strPath
     pInput.reset();
     if (!CDisplayOrder::PacketTimesSuffice(codec, bEveryPts, bPtsAreDts)) {
         // The packets' times do not give display order: the pictures do.
-        return CDisplayOrder::Read(strPath, nStream, codec, arrPackets, frameRate, timeBase, stop, strError);
+        return CDisplayOrder::Read(strPath, nStream, codec, arrPackets, frameRate, timeBase, stop, strError,
+                                   pPictureOrder ? pPictureOrder->WhyNot() : std::string());
     }
     std::vector<std::int64_t> arrPts;
     std::vector<std::int64_t> arrKeyPts;
