@@ -120,8 +120,18 @@ std::int64_t CTimelineCheck::ToUs(std::int64_t nTicks) const
     return nTicks / m_nTimeBaseDen * nScale + nTicks % m_nTimeBaseDen * nScale / m_nTimeBaseDen;
 }
 
+void CTimelineCheck::Expect(std::int64_t nFrames)
+{
+    if (nFrames > 0)
+        m_arrPts.reserve(static_cast<std::size_t>(nFrames + nFrames / 16 + 1024));
+}
+
 void CTimelineCheck::AddTime(std::int64_t nPts)
 {
+    // Beyond what was expected, in steps of a quarter: the old times and
+    // the new room are held together while they are copied.
+    if (m_arrPts.size() == m_arrPts.capacity())
+        m_arrPts.reserve(m_arrPts.size() + m_arrPts.size() / 4 + 1024);
     m_arrPts.push_back(nPts);
 }
 
@@ -351,8 +361,10 @@ CTimelineCheck::OfFile(const std::string& strPath, const std::atomic<bool>& stop
     const bool bRead = CVideoPackets::Read(
         strPath, stop, stream,
         [&](const CVideoPackets::Packet& packet) {
-            if (!check)
+            if (!check) {
                 check.emplace(stream.nTimeBaseNum, stream.nTimeBaseDen);
+                check->Expect(stream.nExpectedFrames);
+            }
             check->Add(packet);
         },
         strError);

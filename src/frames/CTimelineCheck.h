@@ -55,6 +55,9 @@ class CTimelineCheck {
     // The times of the stream's time base, nTimeBaseNum / nTimeBaseDen s.
     CTimelineCheck(int nTimeBaseNum, int nTimeBaseDen);
 
+    // Room for the frames the stream's headers suggest, so the times are
+    // not copied as they grow.
+    void Expect(std::int64_t nFrames);
     // The stream's packets in the order the file holds them.
     void Add(const CVideoPackets::Packet& packet);
     // The findings; the check is spent after it.
