@@ -2,8 +2,6 @@
 
 #include "frames/AvHandles.h"
 
-#include <algorithm>
-
 namespace {
 
 struct AvParserCloser {
@@ -32,20 +30,6 @@ bool CVideoPackets::Read(const std::string& strPath, const std::atomic<bool>& st
     stream.nTimeBaseDen = video.time_base.den;
     stream.strCodec = avcodec_get_name(video.codecpar->codec_id);
     stream.strContainer = pInput->iformat->name;
-    if (video.nb_frames > 0)
-        stream.nExpectedFrames = video.nb_frames;
-    else if (video.avg_frame_rate.num > 0 && video.avg_frame_rate.den > 0) {
-        if (video.duration > 0)
-            stream.nExpectedFrames =
-                av_rescale_q(video.duration, video.time_base, av_inv_q(video.avg_frame_rate));
-        else if (pInput->duration > 0)
-            stream.nExpectedFrames =
-                av_rescale_q(pInput->duration, AV_TIME_BASE_Q, av_inv_q(video.avg_frame_rate));
-    }
-    // A frame takes some bytes of the file, whatever its header claims.
-    const std::int64_t nFileBytes = pInput->pb != nullptr ? avio_size(pInput->pb) : 0;
-    stream.nExpectedFrames =
-        std::clamp<std::int64_t>(stream.nExpectedFrames, 0, std::max<std::int64_t>(nFileBytes, 0) / 64);
 
     // The stream's headers (sequence parameters) are read by the codec's
     // parser from each packet's first units: the picture size and the frame

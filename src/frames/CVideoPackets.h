@@ -33,10 +33,6 @@ class CVideoPackets {
         int nTimeBaseDen = 1;
         std::string strCodec;
         std::string strContainer;
-        // The frames the headers suggest (their count, or their length at
-        // their rate), no more than the file's bytes could hold; 0 when
-        // they suggest none. Only a hint for memory: never a result.
-        std::int64_t nExpectedFrames = 0;
     };
 
     // Reads a regular file's video packets, calling visit for each; stop is
