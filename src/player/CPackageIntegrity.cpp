@@ -1,6 +1,7 @@
 #include "player/CPackageIntegrity.h"
 
 #include "frames/CTimelineCheck.h"
+#include "frames/CTimelineQueue.h"
 
 #include <QCoreApplication>
 #include <QEvent>
@@ -11,6 +12,7 @@ namespace {
 
 const QEvent::Type kNewsType = static_cast<QEvent::Type>(QEvent::registerEventType());
 const QEvent::Type kManifestType = static_cast<QEvent::Type>(QEvent::registerEventType());
+const QEvent::Type kTimelineType = static_cast<QEvent::Type>(QEvent::registerEventType());
 
 QString FromStd(const std::string& text)
 {
@@ -35,14 +37,27 @@ class CPackageIntegrity::ManifestEvent : public QEvent {
     std::unique_ptr<CPackageManifest> m_pManifest; // null: the package has none
 };
 
+class CPackageIntegrity::TimelineEvent : public QEvent {
+  public:
+    explicit TimelineEvent(CTimelineQueue::Outcome outcome)
+        : QEvent(kTimelineType), m_outcome(std::move(outcome))
+    {
+    }
+    CTimelineQueue::Outcome m_outcome;
+};
+
 CPackageIntegrity::CPackageIntegrity(QObject* pParent) : QObject(pParent)
 {
     m_pScheduler = std::make_unique<CHashScheduler>(
         [this](HashNews news) { QCoreApplication::postEvent(this, new NewsEvent(std::move(news))); });
+    m_pTimelines = std::make_unique<CTimelineQueue>([this](CTimelineQueue::Outcome outcome) {
+        QCoreApplication::postEvent(this, new TimelineEvent(std::move(outcome)));
+    });
 }
 
 CPackageIntegrity::~CPackageIntegrity()
 {
+    m_pTimelines.reset(); // breaks off the check under way and joins its thread
     StopManifestThread();
     m_pScheduler.reset(); // joins the hashing threads before this object goes
 }
@@ -69,6 +84,8 @@ void CPackageIntegrity::OpenPackage(const std::string& packageDir, std::vector<E
     m_currentEvent = {};
     m_files.clear();
     m_states.clear();
+    m_pTimelines->Clear();
+    m_timelines.clear();
     if (packageDir.empty())
         return;
     // The list's entries are kept only for the event files, so the thread
@@ -109,6 +126,8 @@ void CPackageIntegrity::Request(const std::vector<EventFile>& files, bool urgent
             state.check = MakeCheck(file, *known);
             if (changed)
                 emit FileStateChanged(FromStd(file.path));
+            if (file.kind == EventFileKind::video && state.check.hash.outcome == HashOutcome::hashed)
+                RequestTimeline(file.path);
             continue;
         }
         if (state.phase == FileState::Phase::unknown || state.phase == FileState::Phase::done) {
@@ -146,6 +165,19 @@ void CPackageIntegrity::RequestAll()
 {
     for (const EventPaths& event : *m_pEvents)
         Request(ListEventFiles(event), false);
+}
+
+void CPackageIntegrity::RequestTimeline(const std::string& path)
+{
+    // Asked once: the summary stays empty until the check is done.
+    if (m_timelines.emplace(path, QString()).second)
+        m_pTimelines->Request(path, m_nGeneration);
+}
+
+QString CPackageIntegrity::TimelineOf(const std::string& path) const
+{
+    const auto found = m_timelines.find(path);
+    return found != m_timelines.end() ? found->second : QString();
 }
 
 CPackageIntegrity::FileState CPackageIntegrity::StateOf(const std::string& path) const
@@ -224,6 +256,15 @@ bool CPackageIntegrity::event(QEvent* pEvent)
         emit ManifestRead();
         return true;
     }
+    if (pEvent->type() == kTimelineType) {
+        const CTimelineQueue::Outcome& outcome = static_cast<TimelineEvent*>(pEvent)->m_outcome;
+        const auto found = m_timelines.find(outcome.strPath);
+        if (outcome.nTag != m_nGeneration || found == m_timelines.end() || !outcome.result)
+            return true;
+        found->second = FromStd(CTimelineCheck::Summary(*outcome.result));
+        emit FileStateChanged(FromStd(outcome.strPath));
+        return true;
+    }
     if (pEvent->type() != kNewsType)
         return QObject::event(pEvent);
     HashNews& news = static_cast<NewsEvent*>(pEvent)->m_news;
@@ -238,8 +279,11 @@ bool CPackageIntegrity::event(QEvent* pEvent)
     } else {
         state.phase = FileState::Phase::done;
         state.check = MakeCheck(file->second, std::move(news.result));
-        if (state.check.hash.outcome == HashOutcome::hashed)
+        if (state.check.hash.outcome == HashOutcome::hashed) {
             emit FileHashed(FromStd(news.path), FromStd(state.check.hash.sha256));
+            if (file->second.kind == EventFileKind::video)
+                RequestTimeline(news.path);
+        }
     }
     emit FileStateChanged(FromStd(news.path));
     return true;
