@@ -183,11 +183,21 @@ std::optional<CFrameIndex> CFrameIndexer::ReadPackets(const std::string& strPath
     }
     std::vector<std::int64_t> arrPts;
     std::vector<std::int64_t> arrKeyPts;
+    std::vector<CFrameIndex::Reversal> arrReversals;
+    std::int64_t nLastDts = AV_NOPTS_VALUE;
     arrPts.reserve(arrPackets.size());
     for (const CDisplayOrder::Packet& packet : arrPackets) {
         arrPts.push_back(packet.nPts);
         if (packet.bKey)
             arrKeyPts.push_back(packet.nPts);
+        if (packet.nDts == AV_NOPTS_VALUE)
+            continue;
+        if (nLastDts != AV_NOPTS_VALUE && packet.nDts < nLastDts &&
+            arrReversals.size() < CFrameIndex::kMaxReversals)
+            arrReversals.push_back({packet.nPts, nLastDts - packet.nDts});
+        nLastDts = packet.nDts;
     }
-    return CFrameIndex(std::move(arrPts), arrKeyPts, timeBase.num, timeBase.den);
+    CFrameIndex index(std::move(arrPts), arrKeyPts, timeBase.num, timeBase.den);
+    index.SetReversals(std::move(arrReversals));
+    return index;
 }

@@ -334,7 +334,23 @@ CTimelineCheck::Result CTimelineCheck::OfIndex(const CFrameIndex& index)
     check.m_arrIndexPts.reserve(static_cast<std::size_t>(index.Count()));
     for (int i = 0; i < index.Count(); ++i)
         check.m_arrIndexPts.push_back(index.Pts(i));
-    return check.Finish();
+    Result result = check.Finish();
+    if (index.IsEmpty() || index.Reversals().empty())
+        return result;
+    for (const CFrameIndex::Reversal& reversal : index.Reversals()) {
+        const int nFrame = index.FrameOfPts(reversal.nPts);
+        if (nFrame < 0)
+            continue;
+        Finding finding;
+        finding.kind = Kind::Reversal;
+        finding.nFirstFrame = finding.nLastFrame = nFrame + 1;
+        finding.nMediaUs = check.ToUs(reversal.nPts - index.Pts(0));
+        finding.nLengthUs = check.ToUs(reversal.nBackBy);
+        result.arrFindings.push_back(finding);
+    }
+    std::stable_sort(result.arrFindings.begin(), result.arrFindings.end(),
+                     [](const Finding& a, const Finding& b) { return a.nFirstFrame < b.nFirstFrame; });
+    return result;
 }
 
 std::optional<CTimelineCheck::Result>

@@ -63,7 +63,9 @@ class CTimelineCheck {
     Result Finish();
 
     // The check of an index already in display order (the movie header's
-    // tables): its gaps and repeated times.
+    // tables, or packets sorted by their times): its gaps and repeated
+    // times, and where the file's times went back (frames numbered as the
+    // index numbers them).
     static Result OfIndex(const CFrameIndex& index);
 
     // Reads the video at strPath: from its movie header's tables when they
