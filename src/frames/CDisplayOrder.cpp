@@ -1,6 +1,7 @@
 #include "frames/CDisplayOrder.h"
 
 #include "frames/AvHandles.h"
+#include "frames/CBitReader.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -49,6 +50,79 @@ char CDisplayOrder::PictureType(const std::uint8_t* pData, int nSize)
             }
         }
     return '?';
+}
+
+int CDisplayOrder::VopTimeIncrementBits(const std::uint8_t* pData, int nSize)
+{
+    // A video object layer start code (00 00 01 20 to 2F), then the fields
+    // up to the VOP time increment's resolution.
+    for (int i = 0; i + 4 < nSize; ++i) {
+        if (pData[i] != 0 || pData[i + 1] != 0 || pData[i + 2] != 1)
+            continue;
+        // A layer's header comes before its VOPs.
+        if (pData[i + 3] == 0xB6)
+            return 0;
+        if ((pData[i + 3] & 0xF0) != 0x20)
+            continue;
+        CBitReader bits(pData + i + 4, static_cast<std::size_t>(nSize - i - 4), 64);
+        bits.Flag();  // random accessible
+        bits.Bits(8); // object type
+        std::uint32_t nVerId = 1;
+        if (bits.Flag()) {
+            nVerId = bits.Bits(4);
+            bits.Bits(3);
+        }
+        if (bits.Bits(4) == 15) // extended pixel aspect ratio
+            bits.Bits(16);
+        if (bits.Flag()) {
+            bits.Bits(3);    // chroma format, low delay
+            if (bits.Flag()) // buffer parameters
+                bits.Bits(79);
+        }
+        const std::uint32_t nShape = bits.Bits(2);
+        if (nShape == 3 && nVerId != 1)
+            bits.Bits(4);
+        const bool bMarker = bits.Flag();
+        const std::uint32_t nResolution = bits.Bits(16);
+        // Only rectangular layers: the others' VOP headers hold more.
+        if (bits.Overrun() || !bMarker || nShape != 0 || nResolution == 0)
+            return 0;
+        int nBits = 1;
+        while ((1u << nBits) < nResolution)
+            ++nBits;
+        return nBits;
+    }
+    return 0;
+}
+
+char CDisplayOrder::VopType(const std::uint8_t* pData, int nSize, int nTimeIncrementBits)
+{
+    if (nTimeIncrementBits <= 0)
+        return '?';
+    char cType = '?';
+    int nVops = 0;
+    for (int i = 0; i + 4 < nSize; ++i) {
+        if (pData[i] != 0 || pData[i + 1] != 0 || pData[i + 2] != 1 || pData[i + 3] != 0xB6)
+            continue;
+        if (++nVops > 1)
+            return '?';
+        CBitReader bits(pData + i + 4, static_cast<std::size_t>(nSize - i - 4), 64);
+        static const char arrTypes[] = {'I', 'P', 'B', 'S'};
+        cType = arrTypes[bits.Bits(2)];
+        // The seconds passed (ones ended by a zero), a marker, the time
+        // increment, a marker, then whether the VOP is coded at all.
+        for (int nSeconds = 0; bits.Flag(); ++nSeconds)
+            if (nSeconds > 60 || bits.Overrun())
+                return '?';
+        const bool bMarker = bits.Flag();
+        bits.Bits(nTimeIncrementBits);
+        const bool bMarker2 = bits.Flag();
+        const bool bCoded = bits.Flag();
+        if (bits.Overrun() || !bMarker || !bMarker2 || !bCoded)
+            return '?';
+        i += 3;
+    }
+    return cType;
 }
 
 AVRational CDisplayOrder::SequenceFrameRate(const std::uint8_t* pData, int nSize, AVRational otherwise)
@@ -231,6 +305,8 @@ std::optional<CFrameIndex> CDisplayOrder::Read(const std::string& strPath, int n
     } else {
         if (codec == AV_CODEC_ID_H264)
             arrOrder = OrderOfKeys(arrPackets);
+        else if (codec == AV_CODEC_ID_MPEG4)
+            arrOrder = OrderOfPictureTypes(arrPackets);
         if (arrOrder.empty())
             arrOrder = OrderOfDecoder(strPath, nStream, arrPackets, stop, strError);
         if (arrOrder.empty()) {

@@ -20,7 +20,8 @@ extern "C" {
 // frame's time from the stream's frame rate:
 // - MPEG-1 and MPEG-2 video from each picture's coding type: a B-picture is
 //   shown as it comes, any other when the next one that is not a B-picture
-//   comes, as the decoder gives them out;
+//   comes, as the decoder gives them out; MPEG-4 Part 2 likewise from each
+//   packet's VOP coding type, where every packet holds one coded VOP;
 // - H.264 from each packet's order key, read from its slice headers
 //   (CH264PictureOrder) as the packets were read;
 // - any other codec, and H.264 whose headers do not tell the order
@@ -36,7 +37,8 @@ class CDisplayOrder {
         std::int64_t nPosition = -1;
         bool bKey = false;
         bool bEmpty = false;
-        // MPEG-1/2 picture coding type: 'I', 'P', 'B' ('?': not found).
+        // MPEG-1/2 picture or MPEG-4 Part 2 VOP coding type: 'I', 'P', 'B',
+        // 'S' ('?': not found).
         char cType = '?';
         // H.264: frames are shown by ascending key (-1: none read).
         std::int64_t nOrderKey = -1;
@@ -48,6 +50,14 @@ class CDisplayOrder {
     static bool PacketTimesSuffice(AVCodecID codec, bool bEveryPts, bool bPtsAreDts);
     // The coding type of the MPEG-1/2 picture a packet starts ('?': none).
     static char PictureType(const std::uint8_t* pData, int nSize);
+    // MPEG-4 Part 2: the bits of a VOP's time increment that a video object
+    // layer header in the data tells (0: none there, or a layer whose VOPs
+    // this reader does not follow).
+    static int VopTimeIncrementBits(const std::uint8_t* pData, int nSize);
+    // The coding type of the one VOP a packet holds: 'I', 'P', 'B', 'S'; '?'
+    // for none, more than one (B-frames packed with the frame before), a VOP
+    // not coded, or nTimeIncrementBits 0.
+    static char VopType(const std::uint8_t* pData, int nSize, int nTimeIncrementBits);
     // The frame rate an MPEG-1/2 sequence header in the packet tells
     // (otherwise: the one given).
     static AVRational SequenceFrameRate(const std::uint8_t* pData, int nSize, AVRational otherwise);

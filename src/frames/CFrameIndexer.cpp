@@ -123,6 +123,12 @@ std::optional<CFrameIndex> CFrameIndexer::ReadPackets(const std::string& strPath
     std::vector<CDisplayOrder::Packet> arrPackets;
     bool bEveryPts = true;
     bool bPtsAreDts = true;
+    // MPEG-4 Part 2 VOP headers need the time increment's width its layer
+    // header tells (in the extra data, or in the stream).
+    int nVopTimeBits =
+        codec == AV_CODEC_ID_MPEG4
+            ? CDisplayOrder::VopTimeIncrementBits(stream.codecpar->extradata, stream.codecpar->extradata_size)
+            : 0;
     // H.264 tells its display order in its slice headers: read while the
     // packets' own times may not give it, and only then.
     std::unique_ptr<CH264PictureOrder> pPictureOrder;
@@ -145,6 +151,11 @@ std::optional<CFrameIndex> CFrameIndexer::ReadPackets(const std::string& strPath
                 packet.cType = CDisplayOrder::PictureType(pPacket->data, pPacket->size);
                 if (arrPackets.empty())
                     frameRate = CDisplayOrder::SequenceFrameRate(pPacket->data, pPacket->size, frameRate);
+            }
+            if (codec == AV_CODEC_ID_MPEG4) {
+                if (const int nBits = CDisplayOrder::VopTimeIncrementBits(pPacket->data, pPacket->size))
+                    nVopTimeBits = nBits;
+                packet.cType = CDisplayOrder::VopType(pPacket->data, pPacket->size, nVopTimeBits);
             }
             // Within the index's budget, whatever the file's size or its
             // packets' claims.
