@@ -230,8 +230,11 @@ template <typename Times> CTimelineCheck::Result CTimelineCheck::Judge(Times& ar
     result.strSource = "packets";
     for (std::size_t nRun = 0; nRun < m_arrRuns.size(); ++nRun) {
         const std::size_t nEnd = nRun + 1 < m_arrRuns.size() ? m_arrRuns[nRun + 1] : arrPts.size();
-        std::sort(arrPts.begin() + static_cast<std::ptrdiff_t>(m_arrRuns[nRun]),
-                  arrPts.begin() + static_cast<std::ptrdiff_t>(nEnd));
+        // An index's times come sorted: looked over, not sorted again.
+        const auto first = arrPts.begin() + static_cast<std::ptrdiff_t>(m_arrRuns[nRun]);
+        const auto last = arrPts.begin() + static_cast<std::ptrdiff_t>(nEnd);
+        if (!std::is_sorted(first, last))
+            std::sort(first, last);
     }
     result.nFrames = static_cast<int>(arrPts.size());
     if (arrPts.empty())
@@ -262,6 +265,15 @@ template <typename Times> CTimelineCheck::Result CTimelineCheck::Judge(Times& ar
     for (std::size_t nRun = 0; nRun < m_arrRuns.size(); ++nRun) {
         const std::size_t nBegin = m_arrRuns[nRun];
         const std::size_t nEnd = nRun + 1 < m_arrRuns.size() ? m_arrRuns[nRun + 1] : arrPts.size();
+        // The usual step around a step is the median of steps none shorter
+        // than the run's shortest: a step within 1.5 times that is no gap,
+        // and its neighbourhood need not be looked at.
+        std::int64_t nShortest = 0;
+        for (std::size_t i = nBegin; i + 1 < nEnd; ++i) {
+            const std::int64_t nStep = arrPts[i + 1] - arrPts[i];
+            if (nStep > 0 && (nShortest == 0 || nStep < nShortest))
+                nShortest = nStep;
+        }
         for (std::size_t i = nBegin; i + 1 < nEnd; ++i) {
             const std::int64_t nStep = arrPts[i + 1] - arrPts[i];
             if (nStep == 0) {
@@ -279,6 +291,8 @@ template <typename Times> CTimelineCheck::Result CTimelineCheck::Judge(Times& ar
                 i = nLast - 1;
                 continue;
             }
+            if (static_cast<double>(nStep) <= kGapFactor * static_cast<double>(nShortest))
+                continue;
             const std::int64_t nUsual = UsualStep(arrPts, i, nBegin, nEnd);
             if (nUsual > 0 && static_cast<double>(nStep) > kGapFactor * static_cast<double>(nUsual)) {
                 Finding finding;
