@@ -336,7 +336,6 @@ std::vector<std::uint8_t> ReadMovieHeader(int nFile, std::uint64_t nFileSize, st
     return arrMovie;
 }
 
-// One run of a table: nCount samples sharing nValue.
 // A time-to-sample or composition-offset table's value, as the demuxer
 // reads it: composition offsets are signed.
 std::int64_t RunValue(std::uint32_t nValue, bool bSigned)
