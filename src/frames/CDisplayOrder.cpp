@@ -102,6 +102,12 @@ char CDisplayOrder::VopType(const std::uint8_t* pData, int nSize, int nTimeIncre
     char cType = '?';
     int nVops = 0;
     for (int i = 0; i + 4 < nSize; ++i) {
+        // No start code begins at i, i + 1 or i + 2 where the third byte is
+        // above 1: the scan of a large picture's packet skips ahead.
+        if (pData[i + 2] > 1) {
+            i += 2;
+            continue;
+        }
         if (pData[i] != 0 || pData[i + 1] != 0 || pData[i + 2] != 1 || pData[i + 3] != 0xB6)
             continue;
         if (++nVops > 1)
