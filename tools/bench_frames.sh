@@ -7,7 +7,8 @@
 # Makes (once, in build/bench-frames) a 60 s 1920 x 1080 H.264 clip at
 # 25 fps with B-frames and a key frame every 250 frames, its frame number
 # drawn into every picture, an MPEG-TS and an AVI copy of it, an MPEG-2
-# program stream (.mpg) made from it, and a 2-hour 640 x 360 clip. Then, on
+# program stream (.mpg) and an MPEG-4 Part 2 AVI with B-frames made from it
+# (the last for the index's time alone), and a 2-hour 640 x 360 clip. Then, on
 # each of the four 60 s clips, the player view steps back and
 # forward from BENCH_COUNT (200) random frames, each step checked through
 # the snapshot's pixels and timed from the key to the new picture on screen;
@@ -15,8 +16,9 @@
 # frame) and mpv's own frame-back-step through its JSON IPC socket, timed to
 # its playback-restart event. Last the index: its time against
 # `ffprobe -show_packets` on the same file (target <= 5 %; <= 50 % for the
-# program stream, which has no index of its own) and its bytes per frame
-# (target <= 16).
+# program stream, which has no index of its own, and for the AVI, which
+# keeps no presentation times: its display order is read from the H.264
+# slice headers) and its bytes per frame (target <= 16).
 #
 # Needs ffmpeg and ffprobe; mpv (Debian package mpv) and python3 for the
 # peer, which is left out with a note when missing. Uses $DISPLAY or a
@@ -82,6 +84,12 @@ if [ ! -s "$dir/clip.mpg" ]; then
     -bufsize 2M -bf 2 -g 15 -f vob "$dir/clip.part.mpg"
   mv "$dir/clip.part.mpg" "$dir/clip.mpg"
 fi
+if [ ! -s "$dir/clip-mpeg4.avi" ]; then
+  echo "making the MPEG-4 Part 2 AVI copy (a minute)..."
+  ffmpeg -hide_banner -loglevel error -y -i "$dir/clip.mp4" -c:v mpeg4 -q:v 4 -bf 2 -g 250 -an \
+    "$dir/clip-mpeg4.part.avi"
+  mv "$dir/clip-mpeg4.part.avi" "$dir/clip-mpeg4.avi"
+fi
 long="$dir/long-${long_seconds}s.mp4"
 if [ ! -s "$long" ]; then
   echo "making the $long_seconds s 640 x 360 clip..."
@@ -102,12 +110,12 @@ milliseconds() { # command... : wall-clock milliseconds of one run
 }
 
 echo "== frame index vs ffprobe -show_packets"
-for file in "$dir/clip.mp4" "$dir/clip.ts" "$dir/clip.avi" "$dir/clip.mpg" "$long"; do
-  # A file without an index of its own is read packet by packet, as
-  # ffprobe reads it: the target there is half of ffprobe's time.
+for file in "$dir/clip.mp4" "$dir/clip.ts" "$dir/clip.avi" "$dir/clip.mpg" "$dir/clip-mpeg4.avi" "$long"; do
+  # A file without an index of its own, or without presentation times, is
+  # read packet by packet, as ffprobe reads it: the target there is half of
+  # ffprobe's time.
   case "$file" in
-  *.mpg) target=0.5 ;;
-  *.avi) target="none: read by decoding, the file keeps no presentation times" ;;
+  *.mpg | *.avi) target=0.5 ;;
   *) target=0.05 ;;
   esac
   line=$("$bin/bench_frames" "$file" 0 | grep '^index:')

@@ -3,7 +3,10 @@
 # over the same files in one run: a 2-hour MP4 (target: the check in at most
 # 0.05 x ffprobe's time), its MPEG-TS copy (target: at most 0.5 x), and the
 # check's memory per frame (target: at most 16 bytes): the growth of its peak
-# resident memory from the first half of each file to the whole, per frame.
+# heap from the first half of each file to the whole, per frame, as heaptrack
+# (Debian package heaptrack) counts it; without heaptrack, of its peak
+# resident memory, where the libraries' own pages blur the figure by about a
+# megabyte (some 10 bytes a frame here).
 #
 #   tools/bench_timeline.sh
 #
@@ -47,9 +50,19 @@ milliseconds() { # command... : wall-clock milliseconds of one run
   end=$(date +%s%N)
   echo $(((end - start) / 1000000))
 }
-peak_kb() { # command... : peak resident memory in KiB (whatever its exit status)
-  { /usr/bin/time -f %M "$@" 2>&1 >/dev/null || true; } | tail -1
+peak_kb() { # command... : peak heap (or resident memory) in KiB (whatever its exit status)
+  if command -v heaptrack >/dev/null; then
+    rm -f "$dir/heap.zst"
+    heaptrack -o "$dir/heap" "$@" >/dev/null 2>&1 || true
+    # "peak heap memory consumption: 2.45M" (powers of 1000)
+    heaptrack_print "$dir/heap.zst" 2>/dev/null | sed -n 's/^peak heap memory consumption: //p' |
+      awk '{ n = $1 + 0; u = substr($1, length($1)); f = u == "G" ? 1e9 : u == "M" ? 1e6 : u == "K" ? 1e3 : 1;
+             printf "%d\n", n * f / 1024 }'
+  else
+    { /usr/bin/time -f %M "$@" 2>&1 >/dev/null || true; } | tail -1
+  fi
 }
+memory_kind=$(command -v heaptrack >/dev/null && echo "heap" || echo "resident (heaptrack missing)")
 
 count_frames() {
   ffprobe -v error -select_streams v:0 -count_packets -show_entries stream=nb_read_packets \
@@ -74,7 +87,7 @@ for file in "$long" "$long.ts"; do
   printf '%s: %s\n  check %d ms, ffprobe -show_packets %d ms (medians of 3): ratio %s (target <= %s)\n' \
     "$(basename "$file")" "$summary" "$ours_ms" "$probe_ms" \
     "$(awk -v a="$ours_ms" -v b="$probe_ms" 'BEGIN { printf "%.3f", a / b }')" "$target"
-  printf '  memory: peak %d KiB over %d frames, %d KiB over the first %d: %s bytes per further frame (target <= 16)\n' \
-    "$peak" "$frames" "$first_kb" "$first_frames" \
+  printf '  memory: peak %s %d KiB over %d frames, %d KiB over the first %d: %s bytes per further frame (target <= 16)\n' \
+    "$memory_kind" "$peak" "$frames" "$first_kb" "$first_frames" \
     "$(awk -v p="$peak" -v b="$first_kb" -v f="$frames" -v g="$first_frames" 'BEGIN { printf "%.1f", (p - b) * 1024 / (f - g) }')"
 done

@@ -10,6 +10,12 @@
 // the file position of the packet it was decoded from, and each key frame
 // is sought by its packet's decoding time. Built once with the frame index;
 // immutable after.
+//
+// About 5 bytes a frame: the packets' positions ascending, each as 32 bits
+// past the position its run of packets starts at, and each packet's frame
+// as its distance from the packet's own number (display order strays from
+// file order only by the few pictures the codec holds back), in a byte
+// where every distance fits one.
 class CDecodeOrder {
   public:
     // arrPositions: the packet position of each frame, by frame number;
@@ -25,12 +31,18 @@ class CDecodeOrder {
     std::size_t MemoryBytes() const;
 
   private:
-    struct Entry {
-        std::int64_t nPosition;
-        int nFrame;
+    // A run of packets whose positions lie within 4 GiB of its first.
+    struct Run {
+        int nFirstPacket;
+        std::int64_t nBase;
     };
-    // Ascending by position.
-    std::vector<Entry> m_arrByPosition;
+    std::vector<Run> m_arrRuns;
+    // By packet, ascending: its position less its run's base.
+    std::vector<std::uint32_t> m_arrOffsets;
+    // By packet: its frame less its own number; or, where one does not fit
+    // a byte, its frame in m_arrFrames (and m_arrShifts is empty).
+    std::vector<std::int8_t> m_arrShifts;
+    std::vector<int> m_arrFrames;
     // Ascending by frame.
     std::vector<std::pair<int, std::int64_t>> m_arrKeySeek;
 };

@@ -1,6 +1,7 @@
 #include "frames/CDisplayOrder.h"
 
 #include "frames/AvHandles.h"
+#include "frames/CBitReader.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -51,6 +52,85 @@ char CDisplayOrder::PictureType(const std::uint8_t* pData, int nSize)
     return '?';
 }
 
+int CDisplayOrder::VopTimeIncrementBits(const std::uint8_t* pData, int nSize)
+{
+    // A video object layer start code (00 00 01 20 to 2F), then the fields
+    // up to the VOP time increment's resolution.
+    for (int i = 0; i + 4 < nSize; ++i) {
+        if (pData[i] != 0 || pData[i + 1] != 0 || pData[i + 2] != 1)
+            continue;
+        // A layer's header comes before its VOPs.
+        if (pData[i + 3] == 0xB6)
+            return 0;
+        if ((pData[i + 3] & 0xF0) != 0x20)
+            continue;
+        CBitReader bits(pData + i + 4, static_cast<std::size_t>(nSize - i - 4), 64);
+        bits.Flag();  // random accessible
+        bits.Bits(8); // object type
+        std::uint32_t nVerId = 1;
+        if (bits.Flag()) {
+            nVerId = bits.Bits(4);
+            bits.Bits(3);
+        }
+        if (bits.Bits(4) == 15) // extended pixel aspect ratio
+            bits.Bits(16);
+        if (bits.Flag()) {
+            bits.Bits(3);    // chroma format, low delay
+            if (bits.Flag()) // buffer parameters
+                bits.Bits(79);
+        }
+        const std::uint32_t nShape = bits.Bits(2);
+        if (nShape == 3 && nVerId != 1)
+            bits.Bits(4);
+        const bool bMarker = bits.Flag();
+        const std::uint32_t nResolution = bits.Bits(16);
+        // Only rectangular layers: the others' VOP headers hold more.
+        if (bits.Overrun() || !bMarker || nShape != 0 || nResolution == 0)
+            return 0;
+        int nBits = 1;
+        while ((1u << nBits) < nResolution)
+            ++nBits;
+        return nBits;
+    }
+    return 0;
+}
+
+char CDisplayOrder::VopType(const std::uint8_t* pData, int nSize, int nTimeIncrementBits)
+{
+    if (nTimeIncrementBits <= 0)
+        return '?';
+    char cType = '?';
+    int nVops = 0;
+    for (int i = 0; i + 4 < nSize; ++i) {
+        // No start code begins at i, i + 1 or i + 2 where the third byte is
+        // above 1: the scan of a large picture's packet skips ahead.
+        if (pData[i + 2] > 1) {
+            i += 2;
+            continue;
+        }
+        if (pData[i] != 0 || pData[i + 1] != 0 || pData[i + 2] != 1 || pData[i + 3] != 0xB6)
+            continue;
+        if (++nVops > 1)
+            return '?';
+        CBitReader bits(pData + i + 4, static_cast<std::size_t>(nSize - i - 4), 64);
+        static const char arrTypes[] = {'I', 'P', 'B', 'S'};
+        cType = arrTypes[bits.Bits(2)];
+        // The seconds passed (ones ended by a zero), a marker, the time
+        // increment, a marker, then whether the VOP is coded at all.
+        for (int nSeconds = 0; bits.Flag(); ++nSeconds)
+            if (nSeconds > 60 || bits.Overrun())
+                return '?';
+        const bool bMarker = bits.Flag();
+        bits.Bits(nTimeIncrementBits);
+        const bool bMarker2 = bits.Flag();
+        const bool bCoded = bits.Flag();
+        if (bits.Overrun() || !bMarker || !bMarker2 || !bCoded)
+            return '?';
+        i += 3;
+    }
+    return cType;
+}
+
 AVRational CDisplayOrder::SequenceFrameRate(const std::uint8_t* pData, int nSize, AVRational otherwise)
 {
     // The sequence header code, 12 bits of width, 12 of height, 4 of
@@ -84,6 +164,22 @@ std::vector<int> CDisplayOrder::OrderOfPictureTypes(const std::vector<Packet>& a
     }
     if (nHeld >= 0)
         arrOrder.push_back(nHeld);
+    return arrOrder;
+}
+
+std::vector<int> CDisplayOrder::OrderOfKeys(const std::vector<Packet>& arrPackets)
+{
+    std::vector<int> arrOrder(arrPackets.size());
+    for (std::size_t i = 0; i < arrPackets.size(); ++i) {
+        if (arrPackets[i].nOrderKey < 0)
+            return {};
+        arrOrder[i] = static_cast<int>(i);
+    }
+    const auto key = [&](int n) { return arrPackets[static_cast<std::size_t>(n)].nOrderKey; };
+    std::sort(arrOrder.begin(), arrOrder.end(), [&](int a, int b) { return key(a) < key(b); });
+    for (std::size_t k = 1; k < arrOrder.size(); ++k)
+        if (key(arrOrder[k]) == key(arrOrder[k - 1]))
+            return {};
     return arrOrder;
 }
 
@@ -173,7 +269,7 @@ std::vector<int> CDisplayOrder::OrderOfDecoder(const std::string& strPath, int n
 std::optional<CFrameIndex> CDisplayOrder::Read(const std::string& strPath, int nStream, AVCodecID codec,
                                                const std::vector<Packet>& arrPackets, AVRational frameRate,
                                                AVRational timeBase, const std::atomic<bool>& stop,
-                                               std::string& strError)
+                                               std::string& strError, const std::string& strNoKeys)
 {
     if (frameRate.num <= 0 || frameRate.den <= 0 || timeBase.num <= 0 || timeBase.den <= 0) {
         strError = "the video's frames have no time of their own and it tells no frame rate";
@@ -213,9 +309,17 @@ std::optional<CFrameIndex> CDisplayOrder::Read(const std::string& strPath, int n
             return std::nullopt;
         }
     } else {
-        arrOrder = OrderOfDecoder(strPath, nStream, arrPackets, stop, strError);
+        if (codec == AV_CODEC_ID_H264)
+            arrOrder = OrderOfKeys(arrPackets);
+        else if (codec == AV_CODEC_ID_MPEG4)
+            arrOrder = OrderOfPictureTypes(arrPackets);
         if (arrOrder.empty())
+            arrOrder = OrderOfDecoder(strPath, nStream, arrPackets, stop, strError);
+        if (arrOrder.empty()) {
+            if (!strNoKeys.empty())
+                strError += " (the slice headers: " + strNoKeys + ")";
             return std::nullopt;
+        }
     }
 
     // Each frame's time from the frame rate, from the first frame's own

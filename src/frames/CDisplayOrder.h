@@ -20,8 +20,12 @@ extern "C" {
 // frame's time from the stream's frame rate:
 // - MPEG-1 and MPEG-2 video from each picture's coding type: a B-picture is
 //   shown as it comes, any other when the next one that is not a B-picture
-//   comes, as the decoder gives them out;
-// - any other codec from the order the decoder gives the pictures out.
+//   comes, as the decoder gives them out; MPEG-4 Part 2 likewise from each
+//   packet's VOP coding type, where every packet holds one coded VOP;
+// - H.264 from each packet's order key, read from its slice headers
+//   (CH264PictureOrder) as the packets were read;
+// - any other codec, and H.264 whose headers do not tell the order
+//   exactly, from the order the decoder gives the pictures out.
 // Nothing is guessed: where the order or the times do not add up there is
 // no index, and the reason.
 class CDisplayOrder {
@@ -33,8 +37,11 @@ class CDisplayOrder {
         std::int64_t nPosition = -1;
         bool bKey = false;
         bool bEmpty = false;
-        // MPEG-1/2 picture coding type: 'I', 'P', 'B' ('?': not found).
+        // MPEG-1/2 picture or MPEG-4 Part 2 VOP coding type: 'I', 'P', 'B',
+        // 'S' ('?': not found).
         char cType = '?';
+        // H.264: frames are shown by ascending key (-1: none read).
+        std::int64_t nOrderKey = -1;
     };
 
     // Whether packet times alone give display order for this codec, given
@@ -43,17 +50,29 @@ class CDisplayOrder {
     static bool PacketTimesSuffice(AVCodecID codec, bool bEveryPts, bool bPtsAreDts);
     // The coding type of the MPEG-1/2 picture a packet starts ('?': none).
     static char PictureType(const std::uint8_t* pData, int nSize);
+    // MPEG-4 Part 2: the bits of a VOP's time increment that a video object
+    // layer header in the data tells (0: none there, or a layer whose VOPs
+    // this reader does not follow).
+    static int VopTimeIncrementBits(const std::uint8_t* pData, int nSize);
+    // The coding type of the one VOP a packet holds: 'I', 'P', 'B', 'S'; '?'
+    // for none, more than one (B-frames packed with the frame before), a VOP
+    // not coded, or nTimeIncrementBits 0.
+    static char VopType(const std::uint8_t* pData, int nSize, int nTimeIncrementBits);
     // The frame rate an MPEG-1/2 sequence header in the packet tells
     // (otherwise: the one given).
     static AVRational SequenceFrameRate(const std::uint8_t* pData, int nSize, AVRational otherwise);
 
     // The index from the packets (and, where needed, the decoder reading
     // strPath's video stream nStream again). frameRate: the stream's;
-    // timeBase: its time base.
+    // timeBase: its time base. strNoKeys: why H.264 packets carry no order
+    // keys, if they do not (empty: they do, or the codec is another).
     static std::optional<CFrameIndex> Read(const std::string& strPath, int nStream, AVCodecID codec,
                                            const std::vector<Packet>& arrPackets, AVRational frameRate,
                                            AVRational timeBase, const std::atomic<bool>& stop,
-                                           std::string& strError);
+                                           std::string& strError, const std::string& strNoKeys = {});
+    // Packet numbers in display order from the packets' order keys; empty
+    // when one has none or two share theirs.
+    static std::vector<int> OrderOfKeys(const std::vector<Packet>& arrPackets);
 
   private:
     // Packet numbers in display order from the picture types; empty when

@@ -77,5 +77,6 @@ std::int64_t CFrameIndex::DurationMs() const
 std::size_t CFrameIndex::MemoryBytes() const
 {
     return sizeof(*this) + m_arrPts.capacity() * sizeof(std::int64_t) +
-           m_arrKeyFrames.capacity() * sizeof(int) + (m_pDecodeOrder ? m_pDecodeOrder->MemoryBytes() : 0);
+           m_arrKeyFrames.capacity() * sizeof(int) + m_arrReversals.capacity() * sizeof(Reversal) +
+           (m_pDecodeOrder ? m_pDecodeOrder->MemoryBytes() : 0);
 }

@@ -58,6 +58,17 @@ class CFrameIndex {
     const CDecodeOrder* DecodeOrder() const { return m_pDecodeOrder.get(); }
     void SetDecodeOrder(std::shared_ptr<const CDecodeOrder> pOrder) { m_pDecodeOrder = std::move(pOrder); }
 
+    // Where the file's decoding times go back (a recording that starts its
+    // clock again, two streams joined): the frames are kept in the order of
+    // their times, so only these say it. At most kMaxReversals are kept.
+    struct Reversal {
+        std::int64_t nPts;    // the presentation time of the first packet after it
+        std::int64_t nBackBy; // how far the decoding time went back (time base)
+    };
+    static constexpr std::size_t kMaxReversals = 256;
+    const std::vector<Reversal>& Reversals() const { return m_arrReversals; }
+    void SetReversals(std::vector<Reversal> arrReversals) { m_arrReversals = std::move(arrReversals); }
+
   private:
     std::vector<std::int64_t> m_arrPts;
     // Frame numbers of the key frames, ascending.
@@ -65,4 +76,5 @@ class CFrameIndex {
     int m_nTimeBaseNum = 1;
     int m_nTimeBaseDen = 1000;
     std::shared_ptr<const CDecodeOrder> m_pDecodeOrder;
+    std::vector<Reversal> m_arrReversals;
 };

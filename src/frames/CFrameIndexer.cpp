@@ -2,8 +2,10 @@
 
 #include "frames/AvHandles.h"
 #include "frames/CDisplayOrder.h"
+#include "frames/CH264PictureOrder.h"
 #include "frames/CMovieSampleTables.h"
 
+#include <memory>
 #include <vector>
 
 CFrameIndexer::CFrameIndexer(std::string strPath, std::function<void()> done)
@@ -121,6 +123,18 @@ std::optional<CFrameIndex> CFrameIndexer::ReadPackets(const std::string& strPath
     std::vector<CDisplayOrder::Packet> arrPackets;
     bool bEveryPts = true;
     bool bPtsAreDts = true;
+    // MPEG-4 Part 2 VOP headers need the time increment's width its layer
+    // header tells (in the extra data, or in the stream).
+    int nVopTimeBits =
+        codec == AV_CODEC_ID_MPEG4
+            ? CDisplayOrder::VopTimeIncrementBits(stream.codecpar->extradata, stream.codecpar->extradata_size)
+            : 0;
+    // H.264 tells its display order in its slice headers: read while the
+    // packets' own times may not give it, and only then.
+    std::unique_ptr<CH264PictureOrder> pPictureOrder;
+    if (codec == AV_CODEC_ID_H264)
+        pPictureOrder =
+            std::make_unique<CH264PictureOrder>(stream.codecpar->extradata, stream.codecpar->extradata_size);
     AvPacketPtr pPacket(av_packet_alloc());
     int nResult = 0;
     while (!stop && (nResult = av_read_frame(pInput.get(), pPacket.get())) >= 0) {
@@ -138,6 +152,11 @@ std::optional<CFrameIndex> CFrameIndexer::ReadPackets(const std::string& strPath
                 if (arrPackets.empty())
                     frameRate = CDisplayOrder::SequenceFrameRate(pPacket->data, pPacket->size, frameRate);
             }
+            if (codec == AV_CODEC_ID_MPEG4) {
+                if (const int nBits = CDisplayOrder::VopTimeIncrementBits(pPacket->data, pPacket->size))
+                    nVopTimeBits = nBits;
+                packet.cType = CDisplayOrder::VopType(pPacket->data, pPacket->size, nVopTimeBits);
+            }
             // Within the index's budget, whatever the file's size or its
             // packets' claims.
             if (arrPackets.size() >= static_cast<std::size_t>(nMaxFrames)) {
@@ -147,6 +166,10 @@ std::optional<CFrameIndex> CFrameIndexer::ReadPackets(const std::string& strPath
             }
             bEveryPts = bEveryPts && packet.nPts != AV_NOPTS_VALUE;
             bPtsAreDts = bPtsAreDts && packet.nPts == packet.nDts;
+            if (pPictureOrder && CDisplayOrder::PacketTimesSuffice(codec, bEveryPts, bPtsAreDts))
+                pPictureOrder.reset();
+            if (pPictureOrder)
+                packet.nOrderKey = pPictureOrder->Add(pPacket->data, pPacket->size).value_or(-1);
             arrPackets.push_back(packet);
         }
         av_packet_unref(pPacket.get());
@@ -166,15 +189,26 @@ std::optional<CFrameIndex> CFrameIndexer::ReadPackets(const std::string& strPath
     pInput.reset();
     if (!CDisplayOrder::PacketTimesSuffice(codec, bEveryPts, bPtsAreDts)) {
         // The packets' times do not give display order: the pictures do.
-        return CDisplayOrder::Read(strPath, nStream, codec, arrPackets, frameRate, timeBase, stop, strError);
+        return CDisplayOrder::Read(strPath, nStream, codec, arrPackets, frameRate, timeBase, stop, strError,
+                                   pPictureOrder ? pPictureOrder->WhyNot() : std::string());
     }
     std::vector<std::int64_t> arrPts;
     std::vector<std::int64_t> arrKeyPts;
+    std::vector<CFrameIndex::Reversal> arrReversals;
+    std::int64_t nLastDts = AV_NOPTS_VALUE;
     arrPts.reserve(arrPackets.size());
     for (const CDisplayOrder::Packet& packet : arrPackets) {
         arrPts.push_back(packet.nPts);
         if (packet.bKey)
             arrKeyPts.push_back(packet.nPts);
+        if (packet.nDts == AV_NOPTS_VALUE)
+            continue;
+        if (nLastDts != AV_NOPTS_VALUE && packet.nDts < nLastDts &&
+            arrReversals.size() < CFrameIndex::kMaxReversals)
+            arrReversals.push_back({packet.nPts, nLastDts - packet.nDts});
+        nLastDts = packet.nDts;
     }
-    return CFrameIndex(std::move(arrPts), arrKeyPts, timeBase.num, timeBase.den);
+    CFrameIndex index(std::move(arrPts), arrKeyPts, timeBase.num, timeBase.den);
+    index.SetReversals(std::move(arrReversals));
+    return index;
 }

@@ -260,7 +260,8 @@ Movie ReadMovie(Span moov)
 // bFragmented: fragments follow the header (read, so its tables can still
 // be checked against the file).
 std::vector<std::uint8_t> ReadMovieHeader(int nFile, std::uint64_t nFileSize, std::string& strWhyNot,
-                                          CMovieSampleTables::Verdict& verdict, bool& bFragmented)
+                                          CMovieSampleTables::Verdict& verdict, bool& bFragmented,
+                                          std::uint64_t& nMovieAt)
 {
     std::vector<std::uint8_t> arrMovie;
     std::uint64_t nAt = 0;
@@ -316,6 +317,7 @@ std::vector<std::uint8_t> ReadMovieHeader(int nFile, std::uint64_t nFileSize, st
                 return {};
             }
             arrMovie.resize(static_cast<std::size_t>(nBoxSize - nHeader));
+            nMovieAt = nAt + nHeader;
             std::size_t nDone = 0;
             while (nDone < arrMovie.size()) {
                 const ssize_t nPart = ::pread(nFile, arrMovie.data() + nDone, arrMovie.size() - nDone,
@@ -334,36 +336,98 @@ std::vector<std::uint8_t> ReadMovieHeader(int nFile, std::uint64_t nFileSize, st
     return arrMovie;
 }
 
-// One run of a table: nCount samples sharing nValue.
-struct Run {
-    std::uint32_t nCount;
-    std::int64_t nValue;
-};
+// A time-to-sample or composition-offset table's value, as the demuxer
+// reads it: composition offsets are signed.
+std::int64_t RunValue(std::uint32_t nValue, bool bSigned)
+{
+    return bSigned ? static_cast<std::int64_t>(static_cast<std::int32_t>(nValue))
+                   : static_cast<std::int64_t>(nValue);
+}
 
-// The runs of a time-to-sample or composition-offset table, whose counts
-// must add up to nSamples. Composition offsets are signed, as the demuxer
-// reads them.
-bool ReadRuns(Span box, bool bSigned, std::uint64_t nSamples, std::vector<Run>& arrRuns)
+// Whether a time-to-sample or composition-offset table's counts add up to
+// nSamples and each value (of a run of samples) passes valueFits; nothing
+// is kept.
+bool CheckRuns(Span box, bool bSigned, std::uint64_t nSamples,
+               const std::function<bool(std::int64_t)>& valueFits)
 {
     CFields fields = box.Fields();
     fields.Skip(4);
     const std::uint32_t nEntries = fields.Count(8);
-    // Runs of no samples are left out: no more runs than samples are kept.
-    arrRuns.reserve(static_cast<std::size_t>(std::min<std::uint64_t>(nEntries, nSamples)));
     std::uint64_t nTotal = 0;
     for (std::uint32_t i = 0; i < nEntries; ++i) {
         const std::uint32_t nCount = fields.U32();
         const std::uint32_t nValue = fields.U32();
         if (nCount == 0)
             continue;
-        if (arrRuns.size() == nSamples)
+        if (!valueFits(RunValue(nValue, bSigned)))
             return false;
-        arrRuns.push_back({nCount, bSigned ? static_cast<std::int64_t>(static_cast<std::int32_t>(nValue))
-                                           : static_cast<std::int64_t>(nValue)});
         nTotal += nCount;
     }
     return !fields.Failed() && nTotal == nSamples;
 }
+
+// The runs of such a table read again from the file, a block at a time, so
+// the frames' times are made after the movie header's memory is let go.
+class CFileRuns {
+  public:
+    // nAt: where the table's first entry lies in the file.
+    CFileRuns(int nFile, std::uint64_t nAt, std::uint32_t nEntries, bool bSigned)
+        : m_nFile(nFile), m_nAt(nAt), m_nLeft(nEntries), m_bSigned(bSigned)
+    {
+    }
+
+    // The next run of samples (runs of none skipped); false at the table's
+    // end or when the file cannot be read.
+    bool Next(std::uint32_t& nCount, std::int64_t& nValue)
+    {
+        do {
+            if (m_nInBlock == m_nBlockEntries && !ReadBlock())
+                return false;
+            const std::uint8_t* p = m_arrBlock.data() + static_cast<std::size_t>(m_nInBlock) * 8;
+            CFields fields(p, 8);
+            nCount = fields.U32();
+            nValue = RunValue(fields.U32(), m_bSigned);
+            ++m_nInBlock;
+        } while (nCount == 0);
+        return true;
+    }
+
+  private:
+    bool ReadBlock()
+    {
+        if (m_nLeft == 0)
+            return false;
+        m_nBlockEntries = std::min<std::uint32_t>(m_nLeft, kBlockEntries);
+        m_arrBlock.resize(static_cast<std::size_t>(m_nBlockEntries) * 8);
+        std::size_t nDone = 0;
+        while (nDone < m_arrBlock.size()) {
+            const ssize_t nPart = ::pread(m_nFile, m_arrBlock.data() + nDone, m_arrBlock.size() - nDone,
+                                          static_cast<off_t>(m_nAt + nDone));
+            if (nPart <= 0)
+                return false;
+            nDone += static_cast<std::size_t>(nPart);
+        }
+        m_nAt += nDone;
+        m_nLeft -= m_nBlockEntries;
+        m_nInBlock = 0;
+        return true;
+    }
+
+    static constexpr std::uint32_t kBlockEntries = 8192;
+    int m_nFile;
+    std::uint64_t m_nAt;
+    std::uint32_t m_nLeft;
+    bool m_bSigned;
+    std::vector<std::uint8_t> m_arrBlock;
+    std::uint32_t m_nBlockEntries = 0;
+    std::uint32_t m_nInBlock = 0;
+};
+
+// An open file, closed when it goes.
+struct FileCloser {
+    int nFile;
+    ~FileCloser() { ::close(nFile); }
+};
 
 // The samples the chunk tables place: the sample-to-chunk runs over the
 // chunk offsets' count.
@@ -521,17 +585,19 @@ std::optional<CFrameIndex> ReadIndex(const std::string& strPath, std::string& st
         strWhyNot = "the file cannot be opened";
         return std::nullopt;
     }
+    // Open until the frames are made: their tables are read from it again.
+    const FileCloser closer{nFile};
     struct stat status {};
     std::vector<std::uint8_t> arrMovie;
     std::uint64_t nFileSize = 0;
     bool bFragmented = false;
+    std::uint64_t nMovieAt = 0;
     if (::fstat(nFile, &status) != 0 || !S_ISREG(status.st_mode)) {
         strWhyNot = "not a regular file";
     } else {
         nFileSize = static_cast<std::uint64_t>(status.st_size);
-        arrMovie = ReadMovieHeader(nFile, nFileSize, strWhyNot, verdict, bFragmented);
+        arrMovie = ReadMovieHeader(nFile, nFileSize, strWhyNot, verdict, bFragmented, nMovieAt);
     }
-    ::close(nFile);
     if (arrMovie.empty())
         return std::nullopt;
 
@@ -589,23 +655,38 @@ std::optional<CFrameIndex> ReadIndex(const std::string& strPath, std::string& st
         strWhyNot = "the sample tables do not add up";
         return std::nullopt;
     }
-    std::vector<Run> arrDeltas;
-    std::vector<Run> arrOffsets;
-    if (!ReadRuns(track.stts, false, nSamples, arrDeltas) ||
-        (track.ctts.IsSet() && !ReadRuns(track.ctts, true, nSamples, arrOffsets))) {
+    // The durations and composition offsets are checked here and read
+    // again from the file as the frames are made.
+    const auto durationFits = [](std::int64_t nValue) {
+        return nValue > 0 && nValue <= std::numeric_limits<std::int32_t>::max();
+    };
+    const auto offsetFits = [](std::int64_t nValue) { return nValue >= 0 && nValue < kMaxCompositionOffset; };
+    if (!CheckRuns(track.stts, false, nSamples, [](std::int64_t) { return true; }) ||
+        (track.ctts.IsSet() && !CheckRuns(track.ctts, true, nSamples, [](std::int64_t) { return true; }))) {
         strWhyNot = "the sample tables do not add up";
         return std::nullopt;
     }
-    for (const Run& run : arrDeltas)
-        if (run.nValue == 0 || run.nValue > std::numeric_limits<std::int32_t>::max()) {
-            strWhyNot = "samples without a duration";
-            return std::nullopt;
-        }
-    for (const Run& run : arrOffsets)
-        if (run.nValue < 0 || run.nValue >= kMaxCompositionOffset) {
-            strWhyNot = "negative or broken composition offsets";
-            return std::nullopt;
-        }
+    if (!CheckRuns(track.stts, false, nSamples, durationFits)) {
+        strWhyNot = "samples without a duration";
+        return std::nullopt;
+    }
+    if (track.ctts.IsSet() && !CheckRuns(track.ctts, true, nSamples, offsetFits)) {
+        strWhyNot = "negative or broken composition offsets";
+        return std::nullopt;
+    }
+    // Where their entries lie in the file, and how many.
+    const auto tableAt = [&](Span box) {
+        return nMovieAt + static_cast<std::uint64_t>(box.pData - arrMovie.data()) + 8;
+    };
+    const auto entries = [](Span box) {
+        CFields fields = box.Fields();
+        fields.Skip(4);
+        return fields.U32();
+    };
+    CFileRuns deltas(nFile, tableAt(track.stts), entries(track.stts), false);
+    std::optional<CFileRuns> offsets;
+    if (track.ctts.IsSet())
+        offsets.emplace(nFile, tableAt(track.ctts), entries(track.ctts), true);
     // Key frames: sample numbers from 1, ascending; without the table every
     // sample is one.
     std::vector<std::uint32_t> arrSync;
@@ -651,20 +732,32 @@ std::optional<CFrameIndex> ReadIndex(const std::string& strPath, std::string& st
     arrKeyPts.reserve(arrSync.empty() ? static_cast<std::size_t>(nSamples) : arrSync.size());
     const std::int64_t nEnd = edit.nMediaTime + edit.nDuration;
     std::int64_t nDts = 0;
-    std::size_t nOffsetRun = 0;
-    std::uint32_t nInOffsetRun = 0;
     std::size_t nSync = 0;
-    for (const Run& run : arrDeltas)
-        for (std::uint32_t i = 0; i < run.nCount; ++i) {
+    std::uint32_t nOffsetLeft = 0;
+    std::int64_t nOffsetValue = 0;
+    std::uint32_t nDeltaCount = 0;
+    std::int64_t nDelta = 0;
+    // The tables were checked in the header; read again, they must say the
+    // same (the file is not to change under the reader).
+    const auto changed = [&] {
+        strWhyNot = "the sample tables changed while read";
+        return std::nullopt;
+    };
+    while (arrPts.size() < nSamples) {
+        if (!deltas.Next(nDeltaCount, nDelta) || !durationFits(nDelta))
+            return changed();
+        for (std::uint32_t i = 0; i < nDeltaCount; ++i) {
             std::int64_t nOffset = 0;
-            if (!arrOffsets.empty()) {
-                nOffset = arrOffsets[nOffsetRun].nValue;
-                if (++nInOffsetRun == arrOffsets[nOffsetRun].nCount) {
-                    ++nOffsetRun;
-                    nInOffsetRun = 0;
-                }
+            if (offsets) {
+                if (nOffsetLeft == 0 &&
+                    (!offsets->Next(nOffsetLeft, nOffsetValue) || !offsetFits(nOffsetValue)))
+                    return changed();
+                nOffset = nOffsetValue;
+                --nOffsetLeft;
             }
             const std::uint64_t nSample = arrPts.size() + 1;
+            if (nSample > nSamples)
+                return changed();
             if (pStop != nullptr && nSample % 65536 == 0 && pStop->load()) {
                 strWhyNot = "stopped";
                 return std::nullopt;
@@ -686,7 +779,7 @@ std::optional<CFrameIndex> ReadIndex(const std::string& strPath, std::string& st
                     strWhyNot = "the edit starts after a later key frame";
                     return std::nullopt;
                 }
-                if (nSample < nSamples && bKey && nPts + run.nValue >= nEnd) {
+                if (nSample < nSamples && bKey && nPts + nDelta >= nEnd) {
                     strWhyNot = "a key frame reaches the end of the edit before the last sample";
                     return std::nullopt;
                 }
@@ -694,8 +787,11 @@ std::optional<CFrameIndex> ReadIndex(const std::string& strPath, std::string& st
             arrPts.push_back(nPts);
             if (bKey)
                 arrKeyPts.push_back(nPts);
-            nDts += run.nValue;
+            nDts += nDelta;
         }
+    }
+    if (nOffsetLeft != 0)
+        return changed();
 
     if (edit.bPresent) {
         // Its times are moved so the first frame shown is at 0.

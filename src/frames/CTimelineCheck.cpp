@@ -18,6 +18,38 @@ constexpr double kGapFactor = 1.5;
 // Steps sampled for the recording's usual rate.
 constexpr std::size_t kRateSamples = 10001;
 
+// The frame number (from 1) of the first frame of a run at or after nPts.
+template <typename Times>
+int FrameOf(const Times& arrPts, std::size_t nBegin, std::size_t nEnd, std::int64_t nPts)
+{
+    const auto it = std::lower_bound(arrPts.begin() + static_cast<std::ptrdiff_t>(nBegin),
+                                     arrPts.begin() + static_cast<std::ptrdiff_t>(nEnd), nPts);
+    const std::size_t nAt = std::min(static_cast<std::size_t>(it - arrPts.begin()), arrPts.size() - 1);
+    return static_cast<int>(nAt) + 1;
+}
+
+// The usual step at step i (between frames i and i + 1 of one run).
+template <typename Times>
+std::int64_t UsualStep(const Times& arrPts, std::size_t i, std::size_t nRunBegin, std::size_t nRunEnd)
+{
+    // Steps j (from frame j to j + 1) of the run around step i, those
+    // between frames of one time left out.
+    std::int64_t arrSteps[2 * kNeighbours + 1];
+    std::size_t nSteps = 0;
+    const std::size_t nFirst = i >= nRunBegin + kNeighbours ? i - kNeighbours : nRunBegin;
+    const std::size_t nLast = std::min(i + kNeighbours, nRunEnd - 2);
+    for (std::size_t j = nFirst; j <= nLast; ++j) {
+        const std::int64_t nStep = arrPts[j + 1] - arrPts[j];
+        if (nStep > 0)
+            arrSteps[nSteps++] = nStep;
+    }
+    if (nSteps == 0)
+        return 0;
+    std::sort(arrSteps, arrSteps + nSteps);
+    // The middle one, or the mean of the middle two.
+    return nSteps % 2 == 1 ? arrSteps[nSteps / 2] : (arrSteps[nSteps / 2 - 1] + arrSteps[nSteps / 2]) / 2;
+}
+
 std::string Millis(std::int64_t nUs)
 {
     char text[32];
@@ -120,11 +152,6 @@ std::int64_t CTimelineCheck::ToUs(std::int64_t nTicks) const
     return nTicks / m_nTimeBaseDen * nScale + nTicks % m_nTimeBaseDen * nScale / m_nTimeBaseDen;
 }
 
-void CTimelineCheck::AddTime(std::int64_t nPts)
-{
-    m_arrPts.push_back(nPts);
-}
-
 void CTimelineCheck::FlushOutside()
 {
     if (m_nOutside == 0)
@@ -155,8 +182,8 @@ void CTimelineCheck::Add(const CVideoPackets::Packet& packet)
     }
     // Decoding times only rise; one that goes back begins a new run.
     if (packet.nDts != CVideoPackets::kNoTime) {
-        if (m_nLastDts != CVideoPackets::kNoTime && packet.nDts < m_nLastDts && !m_arrPts.empty()) {
-            m_arrRuns.push_back(m_arrPts.size());
+        if (m_nLastDts != CVideoPackets::kNoTime && packet.nDts < m_nLastDts && !m_arrPacketPts.empty()) {
+            m_arrRuns.push_back(m_arrPacketPts.size());
             Pending pending;
             pending.finding.kind = Kind::Reversal;
             pending.finding.nLengthUs = ToUs(m_nLastDts - packet.nDts);
@@ -194,59 +221,34 @@ void CTimelineCheck::Add(const CVideoPackets::Packet& packet)
         m_nRateNum = packet.nRateNum;
         m_nRateDen = packet.nRateDen;
     }
-    AddTime(nTime);
+    m_arrPacketPts.push_back(nTime);
 }
 
-int CTimelineCheck::FrameOf(std::size_t nRun, std::int64_t nPts) const
-{
-    const std::size_t nBegin = m_arrRuns[nRun];
-    const std::size_t nEnd = nRun + 1 < m_arrRuns.size() ? m_arrRuns[nRun + 1] : m_arrPts.size();
-    const auto it = std::lower_bound(m_arrPts.begin() + static_cast<std::ptrdiff_t>(nBegin),
-                                     m_arrPts.begin() + static_cast<std::ptrdiff_t>(nEnd), nPts);
-    const std::size_t nAt = std::min(static_cast<std::size_t>(it - m_arrPts.begin()), m_arrPts.size() - 1);
-    return static_cast<int>(nAt) + 1;
-}
-
-std::int64_t CTimelineCheck::UsualStep(std::size_t i, std::size_t nRunBegin, std::size_t nRunEnd) const
-{
-    // Steps j (from frame j to j + 1) of the run around step i, those
-    // between frames of one time left out.
-    std::int64_t arrSteps[2 * kNeighbours + 1];
-    std::size_t nSteps = 0;
-    const std::size_t nFirst = i >= nRunBegin + kNeighbours ? i - kNeighbours : nRunBegin;
-    const std::size_t nLast = std::min(i + kNeighbours, nRunEnd - 2);
-    for (std::size_t j = nFirst; j <= nLast; ++j) {
-        const std::int64_t nStep = m_arrPts[j + 1] - m_arrPts[j];
-        if (nStep > 0)
-            arrSteps[nSteps++] = nStep;
-    }
-    if (nSteps == 0)
-        return 0;
-    std::sort(arrSteps, arrSteps + nSteps);
-    // The middle one, or the mean of the middle two.
-    return nSteps % 2 == 1 ? arrSteps[nSteps / 2] : (arrSteps[nSteps / 2 - 1] + arrSteps[nSteps / 2]) / 2;
-}
-
-CTimelineCheck::Result CTimelineCheck::Finish()
+template <typename Times> CTimelineCheck::Result CTimelineCheck::Judge(Times& arrPts)
 {
     Result result;
     result.strSource = "packets";
-    FlushOutside();
     for (std::size_t nRun = 0; nRun < m_arrRuns.size(); ++nRun) {
-        const std::size_t nEnd = nRun + 1 < m_arrRuns.size() ? m_arrRuns[nRun + 1] : m_arrPts.size();
-        std::sort(m_arrPts.begin() + static_cast<std::ptrdiff_t>(m_arrRuns[nRun]),
-                  m_arrPts.begin() + static_cast<std::ptrdiff_t>(nEnd));
+        const std::size_t nEnd = nRun + 1 < m_arrRuns.size() ? m_arrRuns[nRun + 1] : arrPts.size();
+        // An index's times come sorted: looked over, not sorted again.
+        const auto first = arrPts.begin() + static_cast<std::ptrdiff_t>(m_arrRuns[nRun]);
+        const auto last = arrPts.begin() + static_cast<std::ptrdiff_t>(nEnd);
+        if (!std::is_sorted(first, last))
+            std::sort(first, last);
     }
-    result.nFrames = static_cast<int>(m_arrPts.size());
-    if (m_arrPts.empty())
+    result.nFrames = static_cast<int>(arrPts.size());
+    if (arrPts.empty())
         return result;
-    const std::int64_t nZero = m_arrPts.front();
-    const auto mediaUs = [&](std::size_t nFrame) { return ToUs(m_arrPts[nFrame] - nZero); };
+    const std::int64_t nZero = arrPts.front();
+    const auto mediaUs = [&](std::size_t nFrame) { return ToUs(arrPts[nFrame] - nZero); };
 
     std::vector<Finding> arrFindings;
     for (const Pending& pending : m_arrPending) {
         Finding finding = pending.finding;
-        finding.nFirstFrame = finding.nLastFrame = FrameOf(pending.nRun, pending.nPts);
+        const std::size_t nBegin = m_arrRuns[pending.nRun];
+        const std::size_t nEnd =
+            pending.nRun + 1 < m_arrRuns.size() ? m_arrRuns[pending.nRun + 1] : arrPts.size();
+        finding.nFirstFrame = finding.nLastFrame = FrameOf(arrPts, nBegin, nEnd, pending.nPts);
         if (finding.kind == Kind::Reversal)
             finding.nFirstFrame = std::max(1, finding.nLastFrame - 1);
         finding.nMediaUs = ToUs(pending.nPts - nZero);
@@ -262,13 +264,22 @@ CTimelineCheck::Result CTimelineCheck::Finish()
 
     for (std::size_t nRun = 0; nRun < m_arrRuns.size(); ++nRun) {
         const std::size_t nBegin = m_arrRuns[nRun];
-        const std::size_t nEnd = nRun + 1 < m_arrRuns.size() ? m_arrRuns[nRun + 1] : m_arrPts.size();
+        const std::size_t nEnd = nRun + 1 < m_arrRuns.size() ? m_arrRuns[nRun + 1] : arrPts.size();
+        // The usual step around a step is the median of steps none shorter
+        // than the run's shortest: a step within 1.5 times that is no gap,
+        // and its neighbourhood need not be looked at.
+        std::int64_t nShortest = 0;
         for (std::size_t i = nBegin; i + 1 < nEnd; ++i) {
-            const std::int64_t nStep = m_arrPts[i + 1] - m_arrPts[i];
+            const std::int64_t nStep = arrPts[i + 1] - arrPts[i];
+            if (nStep > 0 && (nShortest == 0 || nStep < nShortest))
+                nShortest = nStep;
+        }
+        for (std::size_t i = nBegin; i + 1 < nEnd; ++i) {
+            const std::int64_t nStep = arrPts[i + 1] - arrPts[i];
             if (nStep == 0) {
                 // Frames of one time, gathered.
                 std::size_t nLast = i + 1;
-                while (nLast + 1 < nEnd && m_arrPts[nLast + 1] == m_arrPts[i])
+                while (nLast + 1 < nEnd && arrPts[nLast + 1] == arrPts[i])
                     ++nLast;
                 Finding finding;
                 finding.kind = Kind::Repeat;
@@ -280,7 +291,9 @@ CTimelineCheck::Result CTimelineCheck::Finish()
                 i = nLast - 1;
                 continue;
             }
-            const std::int64_t nUsual = UsualStep(i, nBegin, nEnd);
+            if (static_cast<double>(nStep) <= kGapFactor * static_cast<double>(nShortest))
+                continue;
+            const std::int64_t nUsual = UsualStep(arrPts, i, nBegin, nEnd);
             if (nUsual > 0 && static_cast<double>(nStep) > kGapFactor * static_cast<double>(nUsual)) {
                 Finding finding;
                 finding.kind = Kind::Gap;
@@ -301,10 +314,10 @@ CTimelineCheck::Result CTimelineCheck::Finish()
     // The usual step of the whole recording: the median of steps taken
     // evenly along it (a bounded sample, so the memory stays with the times).
     std::vector<std::int64_t> arrSample;
-    const std::size_t nStride = std::max<std::size_t>(1, m_arrPts.size() / kRateSamples);
-    for (std::size_t i = 0; i + 1 < m_arrPts.size(); i += nStride)
-        if (m_arrPts[i + 1] > m_arrPts[i])
-            arrSample.push_back(m_arrPts[i + 1] - m_arrPts[i]);
+    const std::size_t nStride = std::max<std::size_t>(1, arrPts.size() / kRateSamples);
+    for (std::size_t i = 0; i + 1 < arrPts.size(); i += nStride)
+        if (arrPts[i + 1] > arrPts[i])
+            arrSample.push_back(arrPts[i + 1] - arrPts[i]);
     std::int64_t nUsual = 0;
     if (!arrSample.empty()) {
         std::nth_element(arrSample.begin(),
@@ -314,21 +327,44 @@ CTimelineCheck::Result CTimelineCheck::Finish()
         result.fUsualRate = 1e6 / static_cast<double>(ToUs(nUsual));
     }
     // Up to the end of the last frame, at the step before it (as the index counts).
-    const std::size_t nLast = m_arrPts.size() - 1;
-    const std::int64_t nLastStep = nLast > 0 ? m_arrPts[nLast] - m_arrPts[nLast - 1] : 0;
-    result.nLengthUs = ToUs(m_arrPts[nLast] - nZero + (nLastStep > 0 ? nLastStep : nUsual));
-    m_arrPts.clear();
-    m_arrPts.shrink_to_fit();
+    const std::size_t nLast = arrPts.size() - 1;
+    const std::int64_t nLastStep = nLast > 0 ? arrPts[nLast] - arrPts[nLast - 1] : 0;
+    result.nLengthUs = ToUs(arrPts[nLast] - nZero + (nLastStep > 0 ? nLastStep : nUsual));
+    return result;
+}
+
+CTimelineCheck::Result CTimelineCheck::Finish()
+{
+    FlushOutside();
+    Result result = m_arrIndexPts.empty() ? Judge(m_arrPacketPts) : Judge(m_arrIndexPts);
+    std::vector<std::int64_t>().swap(m_arrIndexPts);
+    std::deque<std::int64_t>().swap(m_arrPacketPts);
     return result;
 }
 
 CTimelineCheck::Result CTimelineCheck::OfIndex(const CFrameIndex& index)
 {
     CTimelineCheck check(index.TimeBaseNum(), index.TimeBaseDen());
-    check.m_arrPts.reserve(static_cast<std::size_t>(index.Count()));
+    check.m_arrIndexPts.reserve(static_cast<std::size_t>(index.Count()));
     for (int i = 0; i < index.Count(); ++i)
-        check.AddTime(index.Pts(i));
-    return check.Finish();
+        check.m_arrIndexPts.push_back(index.Pts(i));
+    Result result = check.Finish();
+    if (index.IsEmpty() || index.Reversals().empty())
+        return result;
+    for (const CFrameIndex::Reversal& reversal : index.Reversals()) {
+        const int nFrame = index.FrameOfPts(reversal.nPts);
+        if (nFrame < 0)
+            continue;
+        Finding finding;
+        finding.kind = Kind::Reversal;
+        finding.nFirstFrame = finding.nLastFrame = nFrame + 1;
+        finding.nMediaUs = check.ToUs(reversal.nPts - index.Pts(0));
+        finding.nLengthUs = check.ToUs(reversal.nBackBy);
+        result.arrFindings.push_back(finding);
+    }
+    std::stable_sort(result.arrFindings.begin(), result.arrFindings.end(),
+                     [](const Finding& a, const Finding& b) { return a.nFirstFrame < b.nFirstFrame; });
+    return result;
 }
 
 std::optional<CTimelineCheck::Result>
@@ -340,7 +376,7 @@ CTimelineCheck::OfFile(const std::string& strPath, const std::atomic<bool>& stop
         if (std::optional<CFrameIndex> index = CMovieSampleTables::Read(strPath, strWhyNot)) {
             // The index's times, taken over rather than copied.
             CTimelineCheck check(index->TimeBaseNum(), index->TimeBaseDen());
-            check.m_arrPts = std::move(*index).TakePts();
+            check.m_arrIndexPts = std::move(*index).TakePts();
             index.reset();
             Result result = check.Finish();
             result.strSource = "movie header";
@@ -358,7 +394,7 @@ CTimelineCheck::OfFile(const std::string& strPath, const std::atomic<bool>& stop
         strError);
     if (!bRead)
         return std::nullopt;
-    if (!check || check->m_arrPts.empty()) {
+    if (!check || check->m_arrPacketPts.empty()) {
         strError = "no video frames";
         return std::nullopt;
     }

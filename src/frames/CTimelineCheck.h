@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <deque>
 #include <optional>
 #include <string>
 #include <vector>
@@ -22,7 +23,8 @@ class CFrameIndex;
 // times go back is shown run by run: each run (up to a time that goes back)
 // in the order of its times, the runs in the order the file holds them.
 //
-// Holds the frames' presentation times (8 bytes a frame) until Finish.
+// Holds the frames' presentation times (8 bytes a frame) until Finish:
+// those of packets gathered in blocks, so they grow without being copied.
 class CTimelineCheck {
   public:
     enum class Kind { Gap, Repeat, Reversal, OutsideEdit, RateChange, SizeChange, NoTime };
@@ -61,7 +63,9 @@ class CTimelineCheck {
     Result Finish();
 
     // The check of an index already in display order (the movie header's
-    // tables): its gaps and repeated times.
+    // tables, or packets sorted by their times): its gaps and repeated
+    // times, and where the file's times went back (frames numbered as the
+    // index numbers them).
     static Result OfIndex(const CFrameIndex& index);
 
     // Reads the video at strPath: from its movie header's tables when they
@@ -92,19 +96,18 @@ class CTimelineCheck {
         std::int64_t nPts = 0;
     };
 
-    void AddTime(std::int64_t nPts);
     // Notes the packets outside the edit met since the last frame.
     void FlushOutside();
     std::int64_t ToUs(std::int64_t nTicks) const;
-    // The frame number (from 1) of the first frame of run nRun at or after nPts.
-    int FrameOf(std::size_t nRun, std::int64_t nPts) const;
-    // The usual step at step i (between frames i and i + 1 of one run).
-    std::int64_t UsualStep(std::size_t i, std::size_t nRunBegin, std::size_t nRunEnd) const;
+    // The findings over the times, whichever holds them.
+    template <typename Times> Result Judge(Times& arrPts);
 
     int m_nTimeBaseNum;
     int m_nTimeBaseDen;
-    std::vector<std::int64_t> m_arrPts;
-    // Where each run of times begins in m_arrPts (the first is 0).
+    // The times: of an index, taken over whole; or of packets, as they come.
+    std::vector<std::int64_t> m_arrIndexPts;
+    std::deque<std::int64_t> m_arrPacketPts;
+    // Where each run of packets' times begins (the first is 0).
     std::vector<std::size_t> m_arrRuns{0};
     std::vector<Pending> m_arrPending;
     std::int64_t m_nLastDts = CVideoPackets::kNoTime;

@@ -226,6 +226,15 @@ QString CIntegrityTreeMarks::ToolTipOf(const std::string& path) const
 QString CIntegrityTreeMarks::ToolTipOf(const std::string& path,
                                        const CPackageIntegrity::FileState& state) const
 {
+    QString tip = HashToolTipOf(path, state);
+    if (const QString timeline = m_integrity.TimelineOf(path); !timeline.isEmpty() && !tip.isEmpty())
+        tip += QStringLiteral("\nTimeline: ") + timeline;
+    return tip;
+}
+
+QString CIntegrityTreeMarks::HashToolTipOf(const std::string& path,
+                                           const CPackageIntegrity::FileState& state) const
+{
     using Phase = CPackageIntegrity::FileState::Phase;
     const QString name = FromStd(path);
     switch (state.phase) {

@@ -17,7 +17,9 @@ class ParentFolder;
 // checksum list: a small mark in a column beside its label and a tooltip
 // with the hash: verified, DIFFERS (the row in red, with the listed and the
 // found hash), not listed, being hashed (with how far), or why it has no
-// hash. An event's mark says what the list lists that the package lacks.
+// hash, and once checked the video's timeline ("Timeline: 250 frames, no
+// gaps", or the count of findings). An event's mark says what the list
+// lists that the package lacks.
 // A playlist's row says which of its entries are played and why the others
 // are not.
 //
@@ -41,6 +43,7 @@ class CIntegrityTreeMarks : public QObject {
   private:
     static QString MarkOf(const CPackageIntegrity::FileState& state);
     QString ToolTipOf(const std::string& path, const CPackageIntegrity::FileState& state) const;
+    QString HashToolTipOf(const std::string& path, const CPackageIntegrity::FileState& state) const;
     void OnCurrentItemChanged(QTreeWidgetItem* pItem);
     void OnFileStateChanged(const QString& path);
     void UpdateVideo(QTreeWidgetItem* pItem, const std::string& path);

@@ -1,6 +1,7 @@
 #include "player/CPackageIntegrity.h"
 
 #include "frames/CTimelineCheck.h"
+#include "frames/CTimelineQueue.h"
 
 #include <QMetaObject>
 
@@ -24,10 +25,16 @@ CPackageIntegrity::CPackageIntegrity(QObject* pParent) : QObject(pParent)
             this, [this, news = std::move(news)]() mutable { OnHashNews(std::move(news)); },
             Qt::QueuedConnection);
     });
+    m_pTimelines = std::make_unique<CTimelineQueue>([this](CTimelineQueue::Outcome outcome) {
+        QMetaObject::invokeMethod(
+            this, [this, outcome = std::move(outcome)]() mutable { OnTimelineChecked(std::move(outcome)); },
+            Qt::QueuedConnection);
+    });
 }
 
 CPackageIntegrity::~CPackageIntegrity()
 {
+    m_pTimelines.reset(); // breaks off the check under way and joins its thread
     StopManifestThread();
     m_pScheduler.reset(); // joins the hashing threads before this object goes
 }
@@ -54,6 +61,8 @@ void CPackageIntegrity::OpenPackage(const std::string& packageDir, std::vector<E
     m_currentEvent = {};
     m_files.clear();
     m_states.clear();
+    m_pTimelines->Clear();
+    m_timelines.clear();
     if (packageDir.empty())
         return;
     // The list's entries are kept only for the event files, so the thread
@@ -100,6 +109,8 @@ void CPackageIntegrity::Request(const std::vector<EventFile>& files, bool urgent
             state.check = MakeCheck(file, *known);
             if (changed)
                 emit FileStateChanged(FromStd(file.path));
+            if (file.kind == EventFileKind::video && state.check.hash.outcome == HashOutcome::hashed)
+                RequestTimeline(file.path);
             continue;
         }
         if (state.phase == FileState::Phase::unknown || state.phase == FileState::Phase::done) {
@@ -137,6 +148,19 @@ void CPackageIntegrity::RequestAll()
 {
     for (const EventPaths& event : *m_pEvents)
         Request(ListEventFiles(event), false);
+}
+
+void CPackageIntegrity::RequestTimeline(const std::string& path)
+{
+    // Asked once: the summary stays empty until the check is done.
+    if (m_timelines.emplace(path, QString()).second)
+        m_pTimelines->Request(path, m_nGeneration);
+}
+
+QString CPackageIntegrity::TimelineOf(const std::string& path) const
+{
+    const auto found = m_timelines.find(path);
+    return found != m_timelines.end() ? found->second : QString();
 }
 
 CPackageIntegrity::FileState CPackageIntegrity::StateOf(const std::string& path) const
@@ -213,6 +237,15 @@ void CPackageIntegrity::OnManifestRead(unsigned nGeneration, std::unique_ptr<CPa
     emit ManifestRead();
 }
 
+void CPackageIntegrity::OnTimelineChecked(CTimelineQueue::Outcome outcome)
+{
+    const auto found = m_timelines.find(outcome.strPath);
+    if (outcome.nTag != m_nGeneration || found == m_timelines.end() || !outcome.result)
+        return; // a file of a package no longer open, or one whose frames cannot be read
+    found->second = FromStd(CTimelineCheck::Summary(*outcome.result));
+    emit FileStateChanged(FromStd(outcome.strPath));
+}
+
 void CPackageIntegrity::OnHashNews(HashNews news)
 {
     const auto file = m_files.find(news.path);
@@ -226,8 +259,11 @@ void CPackageIntegrity::OnHashNews(HashNews news)
     } else {
         state.phase = FileState::Phase::done;
         state.check = MakeCheck(file->second, std::move(news.result));
-        if (state.check.hash.outcome == HashOutcome::hashed)
+        if (state.check.hash.outcome == HashOutcome::hashed) {
             emit FileHashed(FromStd(news.path), FromStd(state.check.hash.sha256));
+            if (file->second.kind == EventFileKind::video)
+                RequestTimeline(news.path);
+        }
     }
     emit FileStateChanged(FromStd(news.path));
 }

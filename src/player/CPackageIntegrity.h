@@ -5,6 +5,8 @@
 #include "integrity/CPackageManifest.h"
 #include "integrity/FileCheck.h"
 
+#include "frames/CTimelineQueue.h"
+
 #include <QObject>
 #include <QString>
 
@@ -20,11 +22,13 @@ class ParentFolder;
 
 // The hashes of the open package's evidence files for the window: hashing on
 // background threads (one per disk), the package's checksum list read on a
-// thread of its own, and every result put against that list. The threads
+// thread of its own, and every result put against that list. Each video
+// once hashed has its timeline checked, on a thread of its own. The threads
 // only hand their news to this object by queued calls (OnHashNews,
-// OnManifestRead); everything else happens on the window's thread, which
-// alone reads and changes the states kept here. Every thread ends before this
-// object goes, and a call still queued then is dropped with it.
+// OnManifestRead, OnTimelineChecked); everything else happens on the
+// window's thread, which alone reads and changes the states kept here. Every
+// thread ends before this object goes, and a call still queued then is
+// dropped with it.
 class CPackageIntegrity : public QObject {
     Q_OBJECT
 
@@ -52,6 +56,10 @@ class CPackageIntegrity : public QObject {
     void RequestAll();
 
     FileState StateOf(const std::string& path) const;
+    // A video's timeline once checked: "250 frames, no gaps", "200 frames,
+    // 1 finding"; empty while not checked, or when its frames cannot be
+    // read (the window says why when it plays).
+    QString TimelineOf(const std::string& path) const;
     // The SHA-256 of a file as it is now, or empty when not (yet) known.
     QString KnownSha256(const QString& path) const;
     // The event's files checked now: known hashes as they are, the others
@@ -72,7 +80,7 @@ class CPackageIntegrity : public QObject {
     const std::string& PackageDir() const { return m_strPackageDir; }
 
   signals:
-    // A file's state changed (queued, progress, result).
+    // A file's state changed (queued, progress, result, its timeline).
     void FileStateChanged(const QString& path);
     // A file's hash became known.
     void FileHashed(const QString& path, const QString& sha256);
@@ -84,10 +92,14 @@ class CPackageIntegrity : public QObject {
     void OnHashNews(HashNews news);
     // pManifest is null when the package has none.
     void OnManifestRead(unsigned nGeneration, std::unique_ptr<CPackageManifest> pManifest);
+    // A video's timeline checked, on this object's thread.
+    void OnTimelineChecked(CTimelineQueue::Outcome outcome);
 
     FileCheck MakeCheck(const EventFile& file, FileHashResult hash) const;
     void Request(const std::vector<EventFile>& files, bool urgent);
     void StopManifestThread();
+    // Has a hashed video's timeline checked, once per package.
+    void RequestTimeline(const std::string& path);
 
     std::unique_ptr<CHashScheduler> m_pScheduler;
     std::string m_strPackageDir;
@@ -102,4 +114,9 @@ class CPackageIntegrity : public QObject {
     // Every file asked about in this package, by path.
     std::unordered_map<std::string, EventFile> m_files;
     std::unordered_map<std::string, FileState> m_states;
+    // The videos whose timelines were asked for, and the summaries of those
+    // checked, in this package.
+    std::unordered_map<std::string, QString> m_timelines;
+    // Last: its thread posts to this object until it goes.
+    std::unique_ptr<CTimelineQueue> m_pTimelines;
 };

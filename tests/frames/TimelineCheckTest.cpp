@@ -1,6 +1,7 @@
 // Whether a video's frames account for its whole timeline: clips made with
 // ffmpeg, each with exactly the findings it should give.
 
+#include "frames/CFrameIndexer.h"
 #include "frames/CTimelineCheck.h"
 
 #include "support/ProgramRun.h"
@@ -120,6 +121,35 @@ TEST(TimelineCheck, FindsExactlyTheBreaksEachClipHas)
             found.emplace_back(finding.kind, finding.nFirstFrame, finding.nLastFrame);
         EXPECT_EQ(found, c.findings) << Findings(*result);
     }
+}
+
+TEST(TimelineCheck, TheIndexsCheckNamesWhereTheTimesWentBack)
+{
+    // The window checks the frame index, whose frames are in the order of
+    // their times: a stream recorded from 10 s, then one from 0 s.
+    using K = CTimelineCheck::Kind;
+    TempFolder dir;
+    const std::string plain = dir / "plain.ts";
+    Ffmpeg(Join(Source("160x120", 25, 2), {"-bf", "0", plain}));
+    const std::string later = dir / "later.ts";
+    Ffmpeg(Join(Source("160x120", 25, 2), {"-bf", "0", "-output_ts_offset", "10", later}));
+    const std::string back = dir / "back.ts";
+    Concatenate(back, {later, plain});
+    const std::atomic<bool> stop{false};
+    std::string error;
+    const std::optional<CFrameIndex> index = CFrameIndexer::Read(back, stop, error);
+    ASSERT_TRUE(index) << error;
+    const CTimelineCheck::Result result = CTimelineCheck::OfIndex(*index);
+    EXPECT_EQ(result.nFrames, 100);
+    std::vector<std::tuple<K, int, int>> found;
+    for (const CTimelineCheck::Finding& finding : result.arrFindings)
+        found.emplace_back(finding.kind, finding.nFirstFrame, finding.nLastFrame);
+    // The second stream's first frame is the index's first; the first
+    // stream's frames follow its last, 8 s on.
+    const std::vector<std::tuple<K, int, int>> expected = {{K::Reversal, 1, 1}, {K::Gap, 50, 51}};
+    EXPECT_EQ(found, expected) << Findings(result);
+    ASSERT_FALSE(result.arrFindings.empty());
+    EXPECT_EQ(result.arrFindings[0].Text(), "time goes back: frame 1 at 00:00:00.000, 11.960 s");
 }
 
 TEST(TimelineCheck, SaysHowLongAGapIsAndWhereItLies)

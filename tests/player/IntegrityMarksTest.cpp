@@ -10,6 +10,7 @@
 #include "library/ParentFolder.h"
 #include "player/CIntegrityTreeMarks.h"
 #include "player/CPackageIntegrity.h"
+#include "support/ProgramRun.h"
 
 #include <QSignalSpy>
 #include <QStyledItemDelegate>
@@ -160,6 +161,50 @@ TEST_F(IntegrityMarksTest, LinksOutOfThePackageAndPlaylistEntriesSayWhyTheyAreNo
             EXPECT_EQ(check.hash.outcome, HashOutcome::outsidePackage);
         }
     EXPECT_EQ(nFound, 1);
+}
+
+TEST_F(IntegrityMarksTest, AHashedVideoShowsItsTimelineBesideItsHash)
+{
+    // Two real recordings in the first camera: one whole, one with frames
+    // 20 to 29 cut out and the times of the rest kept.
+    const std::string camera = m_folder.Path("pkg/CAR01_20150612_093000/1/");
+    const std::string whole = "CAR01_20150612093001_1.ts";
+    const std::string cut = "CAR01_20150612093002_1.ts";
+    const ProgramRun made = RunProgram("ffmpeg",
+                                       {"-hide_banner", "-loglevel", "error", "-y", "-f", "lavfi", "-i",
+                                        "testsrc=size=160x120:rate=25", "-t", "2", "-c:v", "libx264",
+                                        "-preset", "ultrafast", camera + whole},
+                                       {}, std::chrono::seconds(60));
+    ASSERT_EQ(made.status, 0) << made.err;
+    const ProgramRun cutOut =
+        RunProgram("ffmpeg",
+                   {"-hide_banner", "-loglevel", "error", "-y", "-i", camera + whole, "-vf",
+                    "select='not(between(n\\,20\\,29))'", "-fps_mode", "passthrough", "-c:v", "libx264",
+                    "-preset", "ultrafast", camera + cut},
+                   {}, std::chrono::seconds(60));
+    ASSERT_EQ(cutOut.status, 0) << cutOut.err;
+    Tree().Populate();
+    WaitForFill();
+    Select(Tree().topLevelItem(0));
+
+    struct Case {
+        std::string name;
+        QString timeline;
+    };
+    for (const Case& video :
+         {Case{whole, "Timeline: 50 frames, no gaps"}, Case{cut, "Timeline: 40 frames, 1 finding"}}) {
+        SCOPED_TRACE(video.name);
+        QTreeWidgetItem* pItem = VideoItem(video.name);
+        ASSERT_NE(pItem, nullptr);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return Shown(pItem->toolTip(0)).contains("Timeline:"); }, 20000));
+        const QString tip = Shown(pItem->toolTip(0));
+        EXPECT_TRUE(tip.contains("SHA-256: ")) << tip.toStdString();
+        EXPECT_TRUE(tip.endsWith(video.timeline)) << tip.toStdString();
+    }
+    // A file that is no video says nothing of a timeline.
+    QTreeWidgetItem* pEmpty = VideoItem("CAR01_20150612093003_1.ts");
+    EXPECT_EQ(WaitForMark(pEmpty, "#"), "#");
+    EXPECT_FALSE(Shown(pEmpty->toolTip(0)).contains("Timeline:"));
 }
 
 TEST_F(IntegrityMarksTest, WithoutAListEveryVideoStillShowsItsHash)
