@@ -297,7 +297,7 @@ CMainFrame* CQVVApp::CreateWindows(std::vector<std::string> arrEngineArguments)
             const ParentFolder* pEvent = tree.m_pCurrentEvent;
             if (pEvent == nullptr || pEvent->m_arrDirectories.GetSize() < 2)
                 return;
-            view.SetGridArea(&grid);
+            view.SetGridArea(&grid, &grid);
             // The answer goes to the application, which outlives the reading
             // thread; the windows may be gone by then.
             m_cameraReads.Run([this, pView = QPointer<CQVVPlayerView>(&view),
@@ -314,48 +314,6 @@ CMainFrame* CQVVApp::CreateWindows(std::vector<std::string> arrEngineArguments)
                     Qt::QueuedConnection);
             });
         });
-    connect(&view, &CQVVPlayerView::GridCommandWanted, &grid,
-            [&grid](CQVVPlayerView::GridCommand command, double fValue) {
-                using Command = CQVVPlayerView::GridCommand;
-                switch (command) {
-                case Command::Play:
-                    grid.Play();
-                    break;
-                case Command::Pause:
-                    grid.Pause();
-                    break;
-                case Command::Stop:
-                    grid.Stop();
-                    break;
-                case Command::StepForward:
-                    grid.StepForward();
-                    break;
-                case Command::StepBack:
-                    grid.StepBack();
-                    break;
-                case Command::Reverse:
-                    grid.Reverse();
-                    break;
-                case Command::Rate:
-                    grid.SetRate(static_cast<float>(fValue));
-                    break;
-                case Command::Position:
-                    grid.SeekToFraction(fValue);
-                    break;
-                case Command::Volume:
-                    grid.SetVolume(static_cast<int>(fValue));
-                    break;
-                case Command::AudioChannel:
-                    grid.SetAudioChannel(static_cast<int>(fValue));
-                    break;
-                case Command::Sound:
-                    grid.SetSoundOn(fValue != 0);
-                    break;
-                case Command::Snapshot:
-                    grid.SnapshotFocused();
-                    break;
-                }
-            });
     connect(&grid, &CCameraGridView::StateTextChanged, &frame, statePane);
     connect(&grid, &CCameraGridView::TimeTextChanged, &frame, timePane);
     connect(&grid, &CCameraGridView::PlayingChanged, &view, &CQVVPlayerView::ShowGridPlaying);
@@ -457,8 +415,9 @@ int CQVVApp::ExitInstance()
     if (m_pMainFrame && std::getenv("QVV_REPORT_READY") != nullptr) {
         const CQVVPlayerView& view = *m_pMainFrame->GetActiveView();
         const QSize area = view.GetDlgItem(IDC_VIDEO_AREA)->size();
-        WriteDebugOutput("qvvplayer: engine notifications " + std::to_string(view.EngineNotifications()) +
-                         ", posted events " + std::to_string(view.PostedEngineEvents()) + "\n");
+        WriteDebugOutput("qvvplayer: engine notifications " +
+                         std::to_string(view.Playback().EngineNotifications()) + ", posted events " +
+                         std::to_string(view.Playback().PostedEngineEvents()) + "\n");
         WriteDebugOutput("qvvplayer: video area " + std::to_string(area.width()) + "x" +
                          std::to_string(area.height()) + "\n");
     }
@@ -521,8 +480,8 @@ void CQVVApp::OnLaterStart(const QString& strPath)
     const bool bPackage = bFolder || std::filesystem::path(strOpen).extension() == ".qvplayer";
     if (bPackage) {
         // The package already open: coming to the front is all it asks.
-        const std::filesystem::path folder = bFolder ? std::filesystem::path(strOpen)
-                                                     : std::filesystem::path(strOpen).parent_path();
+        const std::filesystem::path folder =
+            bFolder ? std::filesystem::path(strOpen) : std::filesystem::path(strOpen).parent_path();
         if (std::filesystem::equivalent(folder, m_strBaseFolder, error))
             return;
     }

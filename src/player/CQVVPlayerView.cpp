@@ -1,27 +1,20 @@
 #include "player/CQVVPlayerView.h"
 
 #include "auditdlg/CAuditLogDlg.h"
-#include "engine/StartupTimeline.h"
-#include "engine/VLCClient.h"
 #include "gui/AppMessages.h"
 #include "gui/PackageText.h"
-#include "library/CAsxPlaylist.h"
 #include "player/CAddPanel.h"
 #include "player/CElidedLabel.h"
 #include "player/CFrameLabel.h"
-#include "player/CFrameReview.h"
 #include "player/CPictureButton.h"
 #include "player/CPositionSlider.h"
 #include "player/CSeparatorEx.h"
+#include "player/CTransport.h"
 #include "player/CVideoLabel.h"
 #include "res/resource.h"
-#include "snapshots/CImageEx.h"
-#include "snapshots/SnapshotFolder.h"
 
 #include <QAction>
 #include <QApplication>
-#include <QCoreApplication>
-#include <QFileInfo>
 #include <QLabel>
 #include <QMenu>
 #include <QMessageBox>
@@ -29,9 +22,6 @@
 #include <QPushButton>
 #include <QShortcut>
 #include <QSlider>
-#include <QTimer>
-
-#include <sys/stat.h>
 
 #include <algorithm>
 #include <array>
@@ -45,9 +35,6 @@ constexpr int kStripHeight = 120;
 constexpr int kFullScreenBar = 9;
 // The widest a microphone label grows; a longer name is elided.
 constexpr int kMicLabelMaxWidth = 120;
-// Time a loaded file has to start playing or fail before the view gives it
-// up as one that cannot be played.
-constexpr int kOpenTimeoutMs = 8000;
 
 const QString kBlankTime(17, QLatin1Char(' '));
 
@@ -62,9 +49,6 @@ constexpr std::array<RateItem, 5> kRates{{{ID_RATE_025, "0.25X", 0.25f},
                                           {ID_RATE_1, "1X", 1.0f},
                                           {ID_RATE_2, "2X", 2.0f},
                                           {ID_RATE_4, "4X", 4.0f}}};
-
-// A view without an application's flag never closes.
-const std::atomic<bool> g_bNeverClosing{false};
 
 using Control = CQVVPlayerView::Control;
 using ViewState = CQVVPlayerView::ViewState;
@@ -118,48 +102,41 @@ CQVVPlayerView::Enable CQVVPlayerView::ControlsEnabledIn(ViewState state, Contro
 
 CQVVPlayerView::CQVVPlayerView(QWidget* pParent, std::vector<std::string> arrEngineArguments, bool bDebug,
                                const std::atomic<bool>* pClosing)
-    : QWidget(pParent), m_link([this](std::uint64_t nLoad) {
-          QCoreApplication::postEvent(this,
-                                      new CAppEvent(WM_PLAYER_EVENT, 0, static_cast<std::intptr_t>(nLoad)));
-      })
+    : QWidget(pParent)
 {
-    m_pClient = std::make_unique<CVLCClient>(
-        bDebug, pClosing != nullptr ? *pClosing : g_bNeverClosing,
-        [this](const std::string& strText, const std::string& strCaption) {
-            QMessageBox::critical(this, QString::fromStdString(strCaption), QString::fromStdString(strText));
-        },
-        std::move(arrEngineArguments));
     setFocusPolicy(Qt::StrongFocus);
-    OnInitialUpdate();
-}
-
-CQVVPlayerView::~CQVVPlayerView()
-{
-    // The frame threads end before the label they show in.
-    m_pFrames.reset();
-    // First: once this returns no callback runs or will run, so nothing is
-    // posted to a view that is going away.
-    m_pClient->DisableCallbacks();
-    // The client goes before the controls: the engine is stopped and released
-    // while its output window still exists.
-    m_pClient.reset();
-}
-
-// ---------------------------------------------------------------------------
-// Set-up
-
-void CQVVPlayerView::OnInitialUpdate()
-{
     CreateControls();
+    CPlayback::Options options;
+    options.bDebug = bDebug;
+    options.pClosing = pClosing;
+    options.arrEngineArguments = std::move(arrEngineArguments);
+    options.showMessage = [this](const QString& strText, const QString& strCaption) {
+        QMessageBox::critical(this, strCaption, strText);
+    };
+    m_pPlayback = std::make_unique<CPlayback>(*m_wndVideo, *m_wndFrame, std::move(options));
+    m_sliderVolume->setValue(std::max(0, m_pPlayback->Volume()));
+    ConnectPlayback();
     // Play stays enabled; everything that needs a playing video is not.
     EnableControls(ViewState::Idle);
     m_wndVideo->hide();
     m_wndIdle->hide();
-    WriteCheckBoxes();
+    m_chkCaptions->setChecked(m_bCaptions);
+    m_chkMute->setChecked(m_bSoundOn);
     RefreshAudioLabels();
     CreateShortcuts();
     LayOutControls();
 }
+
+CQVVPlayerView::~CQVVPlayerView()
+{
+    // The playback goes before the controls: its frame threads end before
+    // the label they show in, and the engine is released while its output
+    // window still exists.
+    m_pPlayback.reset();
+}
+
+// ---------------------------------------------------------------------------
+// Set-up
 
 void CQVVPlayerView::CreateControls()
 {
@@ -184,15 +161,6 @@ void CQVVPlayerView::CreateControls()
     // An exact paused frame covers the engine's picture.
     m_wndFrame = new CFrameLabel(this);
     m_wndFrame->hide();
-    m_pFrames = std::make_unique<CFrameReview>(*m_wndFrame);
-    connect(m_pFrames.get(), &CFrameReview::FrameDisplayed, this, &CQVVPlayerView::OnFrameDisplayed);
-    connect(m_pFrames.get(), &CFrameReview::FrameFailed, this,
-            [this](int, const QString& strWhy) { SetStateText(strWhy); });
-    connect(m_pFrames.get(), &CFrameReview::IndexStateChanged, this, &CQVVPlayerView::OnFrameIndexState);
-    connect(m_pFrames.get(), &CFrameReview::TimelineChecked, this, &CQVVPlayerView::OnTimelineChecked);
-    // A stopped or ended video shows no marks of its timeline.
-    connect(this, &CQVVPlayerView::Stopped, this,
-            [this] { static_cast<CPositionSlider*>(m_sliderPosition)->SetMarks({}); });
     m_wndSeparator = new CSeparatorEx(this);
     m_wndSeparator->SetNotify(true);
     m_wndSeparator->resize(100, kFullScreenBar);
@@ -253,7 +221,6 @@ void CQVVPlayerView::CreateControls()
     m_sliderAudio->setValue(2);
     m_sliderAudio->setToolTip(QStringLiteral("Audio Source"));
     keep(IDC_AUDIO_SOURCE, m_sliderAudio);
-    m_sliderVolume->setValue(std::max(0, m_pClient->GetVolume()));
 
     m_labelFont = QFont(QStringLiteral("Arial"));
     m_labelFont.setPointSize(8);
@@ -353,432 +320,264 @@ QWidget* CQVVPlayerView::GetDlgItem(int nId) const
     return it != m_arrControls.end() ? it->second : nullptr;
 }
 
+void CQVVPlayerView::ConnectPlayback()
+{
+    CPlayback& playback = *m_pPlayback;
+    connect(&playback, &CPlayback::StateChanged, this, &CQVVPlayerView::OnPlaybackState);
+    connect(&playback, &CPlayback::Failed, this, &CQVVPlayerView::OnPlaybackFailed);
+    connect(&playback, &CPlayback::PlayStarted, this, &CQVVPlayerView::OnPlayStarted);
+    connect(&playback, &CPlayback::SoundRead, this, &CQVVPlayerView::OnSoundRead);
+    connect(&playback, &CPlayback::StillShown, this, &CQVVPlayerView::OnStillShown);
+    connect(&playback, &CPlayback::TimeChanged, this, &CQVVPlayerView::OnTimeChanged);
+    connect(&playback, &CPlayback::PositionChanged, this, &CQVVPlayerView::OnPositionChanged);
+    connect(&playback, &CPlayback::TimelineChecked, this, &CQVVPlayerView::OnTimelineChecked);
+    connect(&playback, &CPlayback::ItemLoaded, this, &CQVVPlayerView::OnItemLoaded);
+    connect(&playback, &CPlayback::LengthKnown, this, [this](float fFps, qint32 nLength) {
+        ++m_nStatusWrites;
+        SetStateText(FormatStatusLine(fFps, nLength));
+    });
+    connect(&playback, &CPlayback::Notice, this, &CQVVPlayerView::SetStateText);
+    connect(&playback, &CPlayback::RateChanged, this, [this](float fRate) {
+        m_fRate = fRate;
+        SetRateText();
+    });
+    connect(&playback, &CPlayback::CaptionsChanged, this, [this](bool bOn) {
+        m_bCaptions = bOn;
+        m_chkCaptions->setChecked(bOn);
+    });
+    connect(&playback, &CPlayback::NothingToPlay, this, &CQVVPlayerView::PlayWanted);
+    connect(&playback, &CPlayback::FrameShown, this, &CQVVPlayerView::FrameShown);
+    connect(&playback, &CPlayback::SnapshotTaken, this, &CQVVPlayerView::SnapshotTaken);
+}
+
 // ---------------------------------------------------------------------------
-// Loading and playing
+// What the playback tells
 
 void CQVVPlayerView::OnUpdate(const CPlayItem& item)
 {
-    if (item.strPath.empty())
-        return;
-    m_playlist.Clear();
-    if (!CAsxPlaylist::IsPlaylist(item.strPath)) {
-        PlayVideo(item);
-        return;
-    }
-    // A playlist is read here, and only its entries are played.
-    CPlayItem entry;
-    if (!m_playlist.Start(item, PackageFolder()) || !m_playlist.Next(entry)) {
-        m_item = item;
-        RefreshAudioLabels();
-        EndUnplayableLoad(item.strPath);
-        SetStateText(QStringLiteral("Ready - unable to play ") + m_playlist.Why());
-        return;
-    }
-    PlayVideo(entry);
+    m_pPlayback->Open(item);
 }
 
-void CQVVPlayerView::PlayVideo(const CPlayItem& item)
+void CQVVPlayerView::OnItemLoaded(const CPlayItem& /*item*/)
 {
-    const std::string strPath = item.strPath;
-    // Only a regular file goes to the engine: opening a FIFO for reading
-    // would wait for a writer for ever, and a file that is gone has nothing
-    // to play.
-    struct stat status {};
-    if (::stat(strPath.c_str(), &status) != 0 || !S_ISREG(status.st_mode)) {
-        m_item = item;
-        RefreshAudioLabels();
-        EndUnplayableLoad(strPath);
-        return;
+    RefreshAudioLabels();
+}
+
+void CQVVPlayerView::OnPlaybackState(CPlayback::State state)
+{
+    switch (state) {
+    case CPlayback::State::Playing:
+        EnableControls(ViewState::Playing);
+        break;
+    case CPlayback::State::Paused:
+        EnableControls(ViewState::Paused);
+        SetStateText(QStringLiteral("Paused"));
+        break;
+    case CPlayback::State::Idle:
+        EnableControls(ViewState::Idle);
+        ++m_nStatusWrites;
+        SetStateText(ReadyText());
+        emit Stopped();
+        SetTimeText(kBlankTime);
+        ShowVideoArea(false);
+        break;
+    case CPlayback::State::Stopping:
+        m_sliderPosition->setValue(0);
+        EnableControls(ViewState::Stopping);
+        SetStateText(QStringLiteral("Stopping"));
+        emit Stopped();
+        SetTimeText(kBlankTime);
+        break;
+    case CPlayback::State::Ended:
+        m_sliderPosition->setValue(0);
+        EnableControls(ViewState::Ended);
+        ++m_nStatusWrites;
+        SetStateText(ReadyText());
+        ShowVideoArea(false);
+        if (m_bFullScreen)
+            OnFullScreen();
+        break;
     }
-    LoadVideo(item);
-    PlayOrResume();
-    // A file that neither plays nor fails in time is given up.
-    const std::uint64_t nLoad = m_nLoad;
-    QTimer::singleShot(kOpenTimeoutMs, this, [this, nLoad, strPath] {
-        if (nLoad == m_nLoad && m_nLoadSettled != nLoad)
-            EndUnplayableLoad(strPath);
-    });
+}
+
+void CQVVPlayerView::OnPlaybackFailed(CPlayback::Failure failure, const QString& strPath,
+                                      const QString& strWhy)
+{
+    ClearPosition();
+    EnableControls(ViewState::Idle);
+    ShowVideoArea(false);
+    if (m_bFullScreen)
+        OnFullScreen();
+    ++m_nStatusWrites;
+    SetStateText(failure == CPlayback::Failure::Playlist ? QStringLiteral("Ready - unable to play ") + strWhy
+                 : failure == CPlayback::Failure::IndexRefused ? UnplayableText(strPath, strWhy)
+                                                               : UnplayableText(strPath));
+}
+
+void CQVVPlayerView::OnPlayStarted(int nVolume)
+{
+    ShowVideoArea(true);
+    m_sliderVolume->setValue(nVolume);
+    m_sliderVolume->update();
+    // "Playing" stands only until the first status line of this playback.
+    m_nStatusWritesAtPlay = m_nStatusWrites;
     // The player's keys reach the video from now on.
     setFocus(Qt::OtherFocusReason);
 }
 
-bool CQVVPlayerView::EndOfLoadIsFailure()
+void CQVVPlayerView::OnSoundRead(AudioSource source, int nVolume)
 {
-    // An end before the load showed any media is the engine's error, or
-    // nothing it could play; the engine may report the end more than once.
-    if (m_nLoadSettled != m_nLoad)
-        m_nLoadFailed = m_nLoad;
-    m_nLoadSettled = m_nLoad;
-    return m_nLoadFailed == m_nLoad;
+    m_sliderAudio->setValue(source == AudioSource::Left ? 1 : source == AudioSource::Right ? 3 : 2);
+    m_sliderAudio->update();
+    // The volume is known once the sound output runs.
+    if (nVolume >= 0)
+        m_sliderVolume->setValue(nVolume);
+    if (m_nStatusWritesAtPlay == m_nStatusWrites)
+        SetStateText(QStringLiteral("Playing"));
 }
 
-void CQVVPlayerView::NoteMediaShown()
+void CQVVPlayerView::OnStillShown(qint64 nMediaMs, int nFrame, int nFrameCount)
 {
-    // A length or a time played: the engine found something to play.
-    if (m_pClient->Length() > 0 || m_pClient->CurrentTime() > 0)
-        m_nLoadSettled = m_nLoad;
+    SetTimeText(FormatFrameTimeText(nMediaMs, nFrame, nFrameCount));
+    if (nFrame < 0)
+        return;
+    m_bTimeShown = true;
+    const CFrameIndex* pIndex = m_pPlayback->Frames().Index();
+    if (!m_sliderPosition->isSliderDown() && pIndex != nullptr && pIndex->DurationMs() > 0)
+        m_sliderPosition->setValue(static_cast<int>(nMediaMs * 100 / pIndex->DurationMs()));
 }
 
-QString CQVVPlayerView::UnplayableText(const std::string& strPath, const QString& strWhy)
+void CQVVPlayerView::OnTimeChanged(qint32 nTime, qint32 nDuration)
 {
-    const QString strText = QStringLiteral("Ready - unable to play %1")
-                                .arg(IsolatedText(std::filesystem::path(strPath).filename().string()));
+    const QString strTime = FormatTimeText(nTime, nDuration);
+    if (!strTime.isEmpty()) {
+        SetTimeText(strTime);
+        m_bTimeShown = true;
+    } else if (!m_bTimeShown) {
+        SetTimeText(QString());
+    }
+}
+
+void CQVVPlayerView::OnPositionChanged(double fFraction)
+{
+    // A thumb the user holds stays where the user has it.
+    if (m_sliderPosition->isSliderDown())
+        return;
+    m_sliderPosition->setValue(static_cast<int>(fFraction * 100));
+    m_sliderPosition->update();
+}
+
+void CQVVPlayerView::OnTimelineChecked(const QString& strSummary, const QStringList& arrFindings)
+{
+    // The gaps on the position slider's scale: the index's length, as the
+    // slider follows it.
+    const CTimelineCheck::Result* pResult = m_pPlayback->Frames().Timeline();
+    const CFrameIndex* pIndex = m_pPlayback->Frames().Index();
+    std::vector<CPositionSlider::Mark> arrMarks;
+    if (pResult != nullptr && pIndex != nullptr && pIndex->DurationMs() > 0) {
+        const double fLengthUs = static_cast<double>(pIndex->DurationMs()) * 1000.0;
+        for (const CTimelineCheck::Finding& finding : pResult->arrFindings)
+            if (finding.kind == CTimelineCheck::Kind::Gap)
+                arrMarks.push_back({static_cast<double>(finding.nMediaUs) / fLengthUs,
+                                    static_cast<double>(finding.nMediaUs + finding.nLengthUs) / fLengthUs,
+                                    QString::fromStdString(finding.Text())});
+    }
+    static_cast<CPositionSlider*>(m_sliderPosition)->SetMarks(std::move(arrMarks));
+    emit TimelineChecked(strSummary, arrFindings);
+}
+
+void CQVVPlayerView::ClearPosition()
+{
+    m_sliderPosition->setValue(0);
+    static_cast<CPositionSlider*>(m_sliderPosition)->SetMarks({});
+    SetTimeText(kBlankTime);
+}
+
+QString CQVVPlayerView::UnplayableText(const QString& strPath, const QString& strWhy)
+{
+    const QString strText =
+        QStringLiteral("Ready - unable to play %1")
+            .arg(IsolatedText(std::filesystem::path(strPath.toStdString()).filename().string()));
     return strWhy.isEmpty() ? strText : strText + QStringLiteral(": ") + strWhy;
 }
 
-QString CQVVPlayerView::ReadyText(bool bNeverPlayed) const
+QString CQVVPlayerView::ReadyText() const
 {
-    if (bNeverPlayed)
-        return UnplayableText(m_item.strPath);
+    if (m_pPlayback->NeverPlayed())
+        return UnplayableText(QString::fromStdString(m_pPlayback->Item().strPath));
     // The entries of a playlist that were not played are said at its end.
-    return m_playlist.Why().isEmpty() ? QStringLiteral("Ready")
-                                      : QStringLiteral("Ready - ") + m_playlist.Why();
-}
-
-void CQVVPlayerView::DropCurrentLoad()
-{
-    // Whatever the engine still reports of this load is dropped.
-    m_link.Drop();
-    m_nLoad = ++m_nLoadsMade;
-    m_nLoadSettled = m_nLoad;
-    m_pClient->Stop();
-    m_pFrames->Unload();
-    OnTimelineChecked();
-    m_bStarted = 0;
-    m_sliderPosition->setValue(0);
-    m_strTimeText = kBlankTime;
-    SetTimeText(m_strTimeText);
-}
-
-void CQVVPlayerView::OnTimelineChecked()
-{
-    const CTimelineCheck::Result* pResult = m_pFrames->Timeline();
-    const CFrameIndex* pIndex = m_pFrames->Index();
-    std::vector<CPositionSlider::Mark> arrMarks;
-    QStringList arrFindings;
-    if (pResult != nullptr && pIndex != nullptr) {
-        // On the slider's scale: the index's length, as the slider follows it.
-        const double fLengthUs = static_cast<double>(pIndex->DurationMs()) * 1000.0;
-        for (const CTimelineCheck::Finding& finding : pResult->arrFindings) {
-            arrFindings.push_back(QString::fromStdString(finding.Text()));
-            if (finding.kind == CTimelineCheck::Kind::Gap && fLengthUs > 0)
-                arrMarks.push_back({static_cast<double>(finding.nMediaUs) / fLengthUs,
-                                    static_cast<double>(finding.nMediaUs + finding.nLengthUs) / fLengthUs,
-                                    arrFindings.back()});
-        }
-    }
-    static_cast<CPositionSlider*>(m_sliderPosition)->SetMarks(std::move(arrMarks));
-    emit TimelineChecked(pResult != nullptr ? QString::fromStdString(CTimelineCheck::Summary(*pResult))
-                                            : QString(),
-                         arrFindings);
-}
-
-void CQVVPlayerView::EndUnplayableLoad(const std::string& strPath, const QString& strWhy)
-{
-    DropCurrentLoad();
-    EnableControls(ViewState::Idle);
-    ShowVideoArea(false);
-    if (m_bFullScreen != 0)
-        OnFullScreen();
-    ++m_nStatusWrites;
-    SetStateText(UnplayableText(strPath, strWhy));
-}
-
-void CQVVPlayerView::LoadVideo(const CPlayItem& item)
-{
-    m_item = item;
-    m_pClient->SetVideoWindow(static_cast<std::uint32_t>(m_wndVideo->winId()));
-    // While the media is switched, whatever the engine still reports is
-    // tagged 0 and dropped; events already queued carry the old load's tag.
-    m_link.Attach(*m_pClient);
-    m_pClient->LoadMedia(m_item.strPath, CPlaylistRun::BoundOf(m_item.strPath, PackageFolder()));
-    NoteStartupStep("media loaded");
-    m_nLoad = ++m_nLoadsMade;
-    m_bStepAfterPause = false;
-    m_nFrameAfterPause = -1;
-    // The frame index is read beside the engine, never before it.
-    m_pFrames->Load(m_item.strPath);
-    // Codes marked for the load that was replaced are not this load's.
-    m_link.Start(m_nLoad);
-    RefreshAudioLabels();
-}
-
-void CQVVPlayerView::PlayOrResume()
-{
-    const bool bHasPlayer = m_pClient->HasPlayer();
-    if (m_pClient->State() == PlayerState::Paused) {
-        // Play goes on from the exact frame on screen.
-        const int nShown = m_pFrames->FrameShown();
-        if (nShown >= 0)
-            m_pClient->CurrentTime(m_pFrames->Index()->MediaMs(nShown));
-        m_pFrames->Leave();
-        m_pClient->Pause(); // resumes
-    } else {
-        m_fRate = 1.0f;
-        SetRateText();
-        m_pClient->Play();
-        ShowVideoArea(true);
-        if (m_bCaptions != 0) {
-            m_bCaptions = 0;
-            m_chkCaptions->setChecked(false);
-        }
-        if (m_bSoundOn == 0 && bHasPlayer)
-            m_pClient->Mute(true);
-        m_pClient->Rate(m_fRate);
-    }
-    m_sliderVolume->setValue(bHasPlayer ? m_pClient->GetVolume() : 0);
-    m_sliderVolume->update();
-    // The engine applies the channel once its sound output runs. It reports
-    // no event for that start (the volume event did not come for it in the
-    // engine tests), so each time notification looks until the output is
-    // there and the channel is read back then, once.
-    m_nStatusWritesAtPlay = m_nStatusWrites;
-    m_bChannelRead = false;
-}
-
-void CQVVPlayerView::ReadAudioChannelBack()
-{
-    const int nChannel = m_pClient->GetAudioChannel();
-    m_sliderAudio->setValue(nChannel == libvlc_AudioChannel_Left    ? 1
-                            : nChannel == libvlc_AudioChannel_Right ? 3
-                                                                    : 2);
-    m_sliderAudio->update();
-    // The volume is known once the sound output runs.
-    const int nVolume = m_pClient->GetVolume();
-    if (nVolume >= 0)
-        m_sliderVolume->setValue(nVolume);
-    // "Playing" stands until the first status line; it does not cover one.
-    if (m_nStatusWritesAtPlay == m_nStatusWrites)
-        SetStateText(QStringLiteral("Playing"));
+    const QString strWhy = m_pPlayback->PlaylistWhy();
+    return strWhy.isEmpty() ? QStringLiteral("Ready") : QStringLiteral("Ready - ") + strWhy;
 }
 
 // ---------------------------------------------------------------------------
 // Commands
 
+CTransport& CQVVPlayerView::Transport() const
+{
+    if (m_pGridArea != nullptr && m_pGridTransport != nullptr)
+        return *m_pGridTransport;
+    return *m_pPlayback;
+}
+
 void CQVVPlayerView::OnPlay()
 {
-    if (m_pGridArea != nullptr) {
-        emit GridCommandWanted(GridCommand::Play, 0);
-        return;
-    }
-    if (m_bStarted != 0) {
-        PlayOrResume();
-        return;
-    }
-    // A video just opened is on its way to playing: Play (or a second press
-    // of it) asks for nothing more, neither the Open dialog nor another video.
-    if (m_nLoadSettled != m_nLoad)
-        return;
-    emit PlayWanted();
+    Transport().Play();
 }
 
 void CQVVPlayerView::OnStop()
 {
-    if (m_pGridArea != nullptr) {
-        emit GridCommandWanted(GridCommand::Stop, 0);
-        return;
-    }
-    m_nLoadSettled = m_nLoad;
-    m_bStarted = 0;
-    // Stop and release as one request: a queued item cannot start between.
-    m_pClient->Stop();
-    m_pFrames->Leave();
-    m_sliderPosition->setValue(0);
-    EnableControls(ViewState::Stopping);
-    SetStateText(QStringLiteral("Stopping"));
-    emit Stopped();
-    m_strTimeText = kBlankTime;
-    SetTimeText(m_strTimeText);
+    Transport().Stop();
 }
 
 void CQVVPlayerView::OnPause()
 {
-    if (m_pGridArea != nullptr) {
-        emit GridCommandWanted(GridCommand::Pause, 0);
-        return;
-    }
-    m_pClient->Pause();
-    SetStateText(QStringLiteral("Paused"));
+    Transport().Pause();
 }
 
 void CQVVPlayerView::OnStep()
 {
-    if (m_pGridArea != nullptr) {
-        emit GridCommandWanted(GridCommand::StepForward, 0);
-        return;
-    }
-    const PlayerState state = m_pClient->State();
-    if (m_pFrames->GetIndexState() != CFrameReview::IndexState::Ready) {
-        // Without the index the engine steps on its own: the next picture,
-        // with no number to it.
-        m_pClient->Step();
-        return;
-    }
-    if (state == PlayerState::Playing) {
-        // The step is taken from the frame the pause lands on.
-        m_bStepAfterPause = true;
-        OnPause();
-        return;
-    }
-    if (state != PlayerState::Paused)
-        return;
-    const int nFrom = m_pFrames->FrameWanted() >= 0 ? m_pFrames->FrameWanted() : FrameAtEngineTime();
-    // At the last frame there is nothing further.
-    if (nFrom + 1 < m_pFrames->Index()->Count())
-        ShowExactFrame(nFrom + 1);
+    Transport().StepForward();
 }
 
 void CQVVPlayerView::OnStepBack()
 {
-    if (m_pGridArea != nullptr) {
-        emit GridCommandWanted(GridCommand::StepBack, 0);
-        return;
-    }
-    if (m_pClient->State() != PlayerState::Paused)
-        return;
-    if (m_pFrames->GetIndexState() != CFrameReview::IndexState::Ready) {
-        ShowExactFrame(-1); // says why not
-        return;
-    }
-    const int nFrom = m_pFrames->FrameWanted() >= 0 ? m_pFrames->FrameWanted() : FrameAtEngineTime();
-    // Back from the first frame does nothing.
-    if (nFrom > 0)
-        ShowExactFrame(nFrom - 1);
-}
-
-void CQVVPlayerView::OnGoToFrame()
-{
-    if (m_pFrames->GetIndexState() != CFrameReview::IndexState::Ready) {
-        ShowExactFrame(-1);
-        return;
-    }
-    const int nCurrent = m_pFrames->FrameWanted() >= 0 ? m_pFrames->FrameWanted() : FrameAtEngineTime();
-    CGoToFrameDlg dialog(*m_pFrames->Index(), m_readClockTime, nCurrent, this);
-    if (dialog.exec() == QDialog::Accepted)
-        GoToFrame(dialog.ChosenFrame());
-}
-
-bool CQVVPlayerView::GoToFrame(int nFrame)
-{
-    if (m_pFrames->GetIndexState() != CFrameReview::IndexState::Ready || nFrame < 0 ||
-        nFrame >= m_pFrames->Index()->Count())
-        return false;
-    const PlayerState state = m_pClient->State();
-    if (state == PlayerState::Playing) {
-        m_nFrameAfterPause = nFrame;
-        OnPause();
-        return true;
-    }
-    return state == PlayerState::Paused && ShowExactFrame(nFrame);
-}
-
-bool CQVVPlayerView::ShowExactFrame(int nFrame)
-{
-    switch (m_pFrames->GetIndexState()) {
-    case CFrameReview::IndexState::Ready:
-        return m_pFrames->Show(nFrame);
-    case CFrameReview::IndexState::Building:
-        // Never a frame guessed while the index is not there.
-        SetStateText(QStringLiteral("Frame numbers are being read: try again in a moment"));
-        return false;
-    default:
-        SetStateText(QStringLiteral("Frame numbers not available"));
-        return false;
-    }
-}
-
-int CQVVPlayerView::FrameAtEngineTime()
-{
-    const CFrameIndex* pIndex = m_pFrames->Index();
-    return pIndex != nullptr ? pIndex->FrameAt(m_pClient->CurrentTime()) : -1;
-}
-
-std::int64_t CQVVPlayerView::MediaTimeShown()
-{
-    if (const auto pPicture = m_pFrames->Picture())
-        return pPicture->nMediaMs;
-    // Playing: the time of the frame the engine's time falls in.
-    const int nFrame = FrameAtEngineTime();
-    return nFrame >= 0 ? m_pFrames->Index()->MediaMs(nFrame) : m_pClient->CurrentTime();
-}
-
-void CQVVPlayerView::OnFrameDisplayed(int nFrame, qint64 nMediaMs)
-{
-    // A frame of the file decoded and on screen: it plays, even where the
-    // engine tells no length yet and was paused before any time played (a
-    // transport stream), so it is not given up when its time to start ends.
-    m_nLoadSettled = m_nLoad;
-    const CFrameIndex& index = *m_pFrames->Index();
-    m_strTimeText = FormatFrameTimeText(nMediaMs, nFrame, index.Count());
-    SetTimeText(m_strTimeText);
-    m_bTimeShown = 1;
-    if (!m_sliderPosition->isSliderDown() && index.DurationMs() > 0)
-        m_sliderPosition->setValue(static_cast<int>(nMediaMs * 100 / index.DurationMs()));
-    emit FrameShown(nMediaMs, nFrame + 1, index.Count());
-}
-
-void CQVVPlayerView::OnFrameIndexState()
-{
-    // A header that claims more frames than the file holds: the file is not
-    // played, whatever the engine makes of it.
-    if (m_pFrames->GetIndexState() == CFrameReview::IndexState::Failed && m_pFrames->IndexRefused()) {
-        // A copy: ending the load clears the review's reason.
-        const QString strWhy = m_pFrames->IndexError();
-        EndUnplayableLoad(m_item.strPath, strWhy);
-        return;
-    }
-    if (m_pClient->State() != PlayerState::Paused || m_pFrames->IsActive())
-        return;
-    // Paused before the index was there: the exact frame takes over now.
-    if (m_pFrames->GetIndexState() == CFrameReview::IndexState::Ready)
-        m_pFrames->Show(FrameAtEngineTime());
-    else if (m_pFrames->GetIndexState() == CFrameReview::IndexState::Failed)
-        ShowPausedTimeWithoutFrame();
-}
-
-void CQVVPlayerView::ShowPausedTimeWithoutFrame()
-{
-    const std::int64_t nMs = m_pClient->CurrentTime();
-    m_strTimeText = FormatFrameTimeText(nMs, -1, -1);
-    SetTimeText(m_strTimeText);
-    emit FrameShown(nMs, -1, -1);
+    Transport().StepBack();
 }
 
 void CQVVPlayerView::OnReverse()
 {
-    if (m_pGridArea != nullptr) {
-        emit GridCommandWanted(GridCommand::Reverse, 0);
+    Transport().Reverse();
+}
+
+void CQVVPlayerView::OnSnapshot()
+{
+    Transport().Snapshot();
+}
+
+void CQVVPlayerView::OnGoToFrame()
+{
+    if (!m_pPlayback->FramesNumbered())
         return;
-    }
-    if (m_pClient->State() != PlayerState::Playing)
-        return;
-    m_pClient->Position(m_pClient->Position() / 3 * 2);
+    CGoToFrameDlg dialog(*m_pPlayback->Frames().Index(), m_readClockTime, m_pPlayback->CurrentFrame(), this);
+    if (dialog.exec() == QDialog::Accepted)
+        m_pPlayback->GoToFrame(dialog.ChosenFrame());
 }
 
 void CQVVPlayerView::OnCaptions()
 {
-    if (m_pClient->State() != PlayerState::Playing) {
-        // The box shows what the engine does.
-        WriteCheckBoxes();
-        return;
-    }
-    ReadCheckBoxes();
+    // The box shows what the engine does.
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    if (m_pClient->EnableSubTitles(m_bCaptions) == 0) {
-        m_bCaptions = 0;
-        m_chkCaptions->setChecked(false);
-    }
+    m_bCaptions = m_pPlayback->SetCaptions(m_chkCaptions->isChecked());
     QApplication::restoreOverrideCursor();
+    m_chkCaptions->setChecked(m_bCaptions);
+    m_chkMute->setChecked(m_bSoundOn);
 }
 
 void CQVVPlayerView::OnMute()
 {
-    ReadCheckBoxes();
-    if (m_pGridArea != nullptr) {
-        emit GridCommandWanted(GridCommand::Sound, m_bSoundOn);
-        return;
-    }
-    m_pClient->Mute(m_bSoundOn == 0);
+    m_bSoundOn = m_chkMute->isChecked();
+    Transport().SetSoundOn(m_bSoundOn);
 }
 
 void CQVVPlayerView::OnPlayRate()
@@ -801,12 +600,7 @@ void CQVVPlayerView::OnRateCommand(int nCommand)
         if (item.nCommand == nCommand)
             m_fRate = item.fRate;
     SetRateText();
-    if (m_pGridArea != nullptr) {
-        emit GridCommandWanted(GridCommand::Rate, m_fRate);
-        return;
-    }
-    // Without a player the rate waits for the next PLAYER_PLAYING.
-    m_pClient->Rate(m_fRate);
+    Transport().SetRate(m_fRate);
 }
 
 void CQVVPlayerView::SetRateText()
@@ -820,10 +614,10 @@ void CQVVPlayerView::SetRateText()
 
 void CQVVPlayerView::OnFullScreen()
 {
-    m_btnLeftPane->setEnabled(m_bFullScreen != 0);
-    emit FullScreenWanted(m_bFullScreen == 0);
-    m_bControlsShown = 0;
-    m_bFullScreen = m_bFullScreen != 0 ? 0 : 1;
+    m_btnLeftPane->setEnabled(m_bFullScreen);
+    emit FullScreenWanted(!m_bFullScreen);
+    m_bControlsShown = false;
+    m_bFullScreen = !m_bFullScreen;
     LayOutControls();
     setFocus(Qt::OtherFocusReason);
 }
@@ -833,36 +627,11 @@ void CQVVPlayerView::OnToggleLeftPane()
     emit NavigationToggleWanted();
 }
 
-void CQVVPlayerView::OnSnapshot()
-{
-    if (m_pGridArea != nullptr) {
-        emit GridCommandWanted(GridCommand::Snapshot, 0);
-        return;
-    }
-    // Into the run's private folder; an empty path (no folder) makes no file
-    // and the failure is reported where the snapshot was to show.
-    const QString strPath = NextSnapshotFilePath();
-    const std::int64_t nMediaTime = MediaTimeShown();
-    bool bTaken = false;
-    if (m_pFrames->Picture()) {
-        // Paused on an exact frame: the snapshot is that frame, as decoded.
-        QString strError;
-        bTaken = !strPath.isEmpty() &&
-                 CImageEx::Save(m_wndFrame->Image(), strPath, CImageEx::Format::Png, {}, strError);
-    } else {
-        // The engine writes the file before it returns, so a failure is
-        // known now and reported now.
-        bTaken = m_pClient->SnapShot(strPath.toStdString());
-    }
-    const QString strSourcePath = QString::fromStdString(m_item.strPath);
-    emit SnapshotTaken(strPath, QFileInfo(strSourcePath).fileName(), nMediaTime, bTaken, strSourcePath);
-}
-
 void CQVVPlayerView::OnViewAuditLog(const CAuditLog* pLog, const std::function<void(CAuditLogDlg&)>& prepare)
 {
-    const bool bWasPlaying = m_pClient->State() == PlayerState::Playing;
+    const bool bWasPlaying = m_pPlayback->EngineState() == PlayerState::Playing;
     if (bWasPlaying)
-        m_pClient->Pause();
+        m_pPlayback->SetPaused(true);
     if (pLog == nullptr) {
         QMessageBox box(QMessageBox::Warning, QStringLiteral("Error"),
                         QStringLiteral("Audit Log for this View is not available."), QMessageBox::Ok, this);
@@ -876,197 +645,40 @@ void CQVVPlayerView::OnViewAuditLog(const CAuditLog* pLog, const std::function<v
         dialog.exec();
     }
     if (bWasPlaying)
-        m_pClient->Play();
+        m_pPlayback->SetPaused(false);
 }
 
 // ---------------------------------------------------------------------------
-// Engine notifications and other messages
+// Other messages
 
 bool CQVVPlayerView::event(QEvent* pEvent)
 {
-    switch (static_cast<int>(pEvent->type())) {
-    case WM_PLAYER_EVENT: {
-        // An event of an earlier load leaves the mask alone: the current
-        // load's codes have an event of their own.
-        const auto* pMessage = static_cast<CAppEvent*>(pEvent);
-        if (m_nLoad != 0 && static_cast<std::uint64_t>(pMessage->LParam()) == m_nLoad)
-            OnPlayerEvents(m_link.Take());
-        return true;
-    }
-    case WM_TOGGLE_CONTROLS:
+    if (static_cast<int>(pEvent->type()) == WM_TOGGLE_CONTROLS) {
         OnToggleControls();
         return true;
-    default:
-        return QWidget::event(pEvent);
     }
-}
-
-void CQVVPlayerView::OnPlayerEvents(unsigned nCodes)
-{
-    // Folded codes lose their order: the values first, then the state the
-    // engine is in now, then the stop and the end, which leave the view idle.
-    const auto marked = [nCodes](unsigned nBit) { return (nCodes & nBit) != 0; };
-    for (const int nCode : {PLAYER_DURATION, PLAYER_TIME, PLAYER_POSITION, PLAYER_PLAYING})
-        if (marked(1u << nCode))
-            OnPlayerEvent(nCode);
-    // A pause that a resume already overtook is not shown.
-    if (marked(1u << PLAYER_PAUSED) && m_pClient->State() != PlayerState::Playing)
-        OnPlayerEvent(PLAYER_PAUSED);
-    if (marked(1u << PLAYER_STOPPED))
-        OnPlayerEvent(PLAYER_STOPPED);
-    if (marked(CEngineNotifyLink::kEndedBit))
-        OnPlayerEnded();
-}
-
-void CQVVPlayerView::OnPlayerEvent(int nCode)
-{
-    switch (nCode) {
-    case PLAYER_PLAYING:
-        NoteMediaShown();
-        if (m_fRate != 1.0f)
-            m_pClient->Rate(m_fRate);
-        EnableControls(ViewState::Playing);
-        m_bStarted = 1;
-        RefreshStatusLine();
-        break;
-    case PLAYER_POSITION:
-        // A thumb the user holds stays where the user has it; an exact
-        // paused frame has put it where that frame is.
-        if (!m_sliderPosition->isSliderDown() && !m_pFrames->IsActive()) {
-            m_sliderPosition->setValue(static_cast<int>(m_pClient->Position() * 100));
-            m_sliderPosition->update();
-        }
-        break;
-    case PLAYER_TIME: {
-        // The first time played of the run: the first picture is out.
-        static bool bFirstTimeNoted = false;
-        if (!bFirstTimeNoted) {
-            bFirstTimeNoted = true;
-            NoteStartupStep("first time played");
-        }
-        NoteMediaShown();
-        // Before the status line: "Playing" does not cover one.
-        if (!m_bChannelRead && m_pClient->GetAudioChannel() > 0) {
-            m_bChannelRead = true;
-            ReadAudioChannelBack();
-        }
-        RefreshStatusLine();
-        // A late time of the engine does not cover the exact frame's.
-        if (m_pFrames->IsActive())
-            break;
-        if (m_pClient->State() == PlayerState::Paused &&
-            m_pFrames->GetIndexState() == CFrameReview::IndexState::Failed) {
-            ShowPausedTimeWithoutFrame();
-            break;
-        }
-        RefreshTimeText();
-        if (m_pClient->State() == PlayerState::Playing) {
-            const int nFrame = FrameAtEngineTime();
-            const int nCount = nFrame >= 0 ? m_pFrames->Index()->Count() : -1;
-            emit FrameShown(MediaTimeShown(), nFrame >= 0 ? nFrame + 1 : -1, nCount);
-        }
-        break;
-    }
-    case PLAYER_DURATION:
-        if (!m_pFrames->IsActive())
-            RefreshTimeText();
-        break;
-    case PLAYER_STOPPED: {
-        const bool bNeverPlayed = EndOfLoadIsFailure();
-        EnableControls(ViewState::Idle);
-        ++m_nStatusWrites;
-        SetStateText(ReadyText(bNeverPlayed));
-        emit Stopped();
-        m_strTimeText = kBlankTime;
-        SetTimeText(m_strTimeText);
-        m_bStarted = 0;
-        m_pClient->ReleaseMedia();
-        m_pFrames->Leave();
-        ShowVideoArea(false);
-        break;
-    }
-    case PLAYER_PAUSED: {
-        EnableControls(ViewState::Paused);
-        SetStateText(QStringLiteral("Paused"));
-        // The exact frame the engine paused at (or the step or go-to that
-        // asked for the pause) replaces the engine's picture.
-        const CFrameIndex* pIndex = m_pFrames->Index();
-        const int nTarget = m_nFrameAfterPause >= 0 ? m_nFrameAfterPause
-                            : pIndex != nullptr ? std::min(FrameAtEngineTime() + (m_bStepAfterPause ? 1 : 0),
-                                                           pIndex->Count() - 1)
-                                                : -1;
-        m_bStepAfterPause = false;
-        m_nFrameAfterPause = -1;
-        if (nTarget >= 0 && !m_pFrames->IsActive())
-            m_pFrames->Show(nTarget);
-        else if (m_pFrames->GetIndexState() == CFrameReview::IndexState::Failed)
-            ShowPausedTimeWithoutFrame();
-        break;
-    }
-    default:
-        break;
-    }
-}
-
-void CQVVPlayerView::OnPlayerEnded()
-{
-    CPlayItem next;
-    if (m_playlist.Next(next)) {
-        PlayVideo(next);
-        return;
-    }
-    const bool bNeverPlayed = EndOfLoadIsFailure();
-    m_bStarted = 0;
-    m_pClient->ReleaseMedia();
-    m_pFrames->Leave();
-    m_sliderPosition->setValue(0);
-    EnableControls(ViewState::Ended);
-    ++m_nStatusWrites;
-    SetStateText(ReadyText(bNeverPlayed));
-    ShowVideoArea(false);
-    if (m_bFullScreen != 0)
-        OnFullScreen();
+    return QWidget::event(pEvent);
 }
 
 void CQVVPlayerView::OnToggleControls()
 {
-    if (m_bFullScreen == 0)
+    if (!m_bFullScreen)
         return;
-    m_bControlsShown = m_bControlsShown != 0 ? 0 : 1;
+    m_bControlsShown = !m_bControlsShown;
     LayOutControls();
 }
 
 void CQVVPlayerView::OnHScroll(QSlider* pSlider)
 {
     const int nPosition = pSlider->sliderPosition();
-    if (m_pGridArea != nullptr) {
-        if (pSlider == m_sliderPosition)
-            emit GridCommandWanted(GridCommand::Position, nPosition / 100.0);
-        else if (pSlider == m_sliderVolume)
-            emit GridCommandWanted(GridCommand::Volume, nPosition);
-        else if (pSlider == m_sliderAudio)
-            emit GridCommandWanted(GridCommand::AudioChannel, nPosition == 1   ? libvlc_AudioChannel_Left
-                                                              : nPosition == 3 ? libvlc_AudioChannel_Right
-                                                                               : libvlc_AudioChannel_RStereo);
-        return;
-    }
-    if (pSlider == m_sliderPosition) {
-        if (m_pFrames->IsActive()) {
-            // Paused on exact frames: the thumb picks the frame at its place.
-            const CFrameIndex& index = *m_pFrames->Index();
-            m_pFrames->Show(index.FrameAt(index.DurationMs() * nPosition / 100));
-        } else if (m_pClient->IsSeekable() != 0 && m_fRate <= 1.0f)
-            m_pClient->Position(static_cast<float>(nPosition / 100.0));
-        else
-            SetStateText(QStringLiteral("Unable to seek at higher playback rates!"));
-    } else if (pSlider == m_sliderVolume) {
-        m_pClient->Volume(nPosition);
-    } else if (pSlider == m_sliderAudio) {
-        ReadCheckBoxes();
-        m_pClient->SetAudioChannel(nPosition == 1   ? libvlc_AudioChannel_Left
-                                   : nPosition == 3 ? libvlc_AudioChannel_Right
-                                                    : libvlc_AudioChannel_RStereo);
-    }
+    if (pSlider == m_sliderPosition)
+        Transport().SeekToFraction(nPosition / 100.0);
+    else if (pSlider == m_sliderVolume)
+        Transport().SetVolume(nPosition);
+    else if (pSlider == m_sliderAudio)
+        Transport().SetAudioSource(nPosition == 1   ? AudioSource::Left
+                                   : nPosition == 3 ? AudioSource::Right
+                                                    : AudioSource::Both);
 }
 
 // ---------------------------------------------------------------------------
@@ -1083,25 +695,14 @@ void CQVVPlayerView::EnableControls(ViewState state)
     }
 }
 
-void CQVVPlayerView::ReadCheckBoxes()
-{
-    m_bCaptions = m_chkCaptions->isChecked() ? 1 : 0;
-    m_bSoundOn = m_chkMute->isChecked() ? 1 : 0;
-}
-
-void CQVVPlayerView::WriteCheckBoxes()
-{
-    m_chkCaptions->setChecked(m_bCaptions != 0);
-    m_chkMute->setChecked(m_bSoundOn != 0);
-}
-
 void CQVVPlayerView::RefreshAudioLabels()
 {
     // The names of the video loaded (the defaults before any). Each label
     // holds the name alone, as plain text: no words of the program share its
     // line to be isolated from.
-    m_lblLeft->SetFullText(QString::fromStdString(m_item.labels.left));
-    m_lblRight->SetFullText(QString::fromStdString(m_item.labels.right));
+    const CPlayItem& item = m_pPlayback->Item();
+    m_lblLeft->SetFullText(QString::fromStdString(item.labels.left));
+    m_lblRight->SetFullText(QString::fromStdString(item.labels.right));
     // A longer name may need a wider label.
     LayOutControls();
 }
@@ -1145,23 +746,15 @@ QString CQVVPlayerView::FormatFrameTimeText(std::int64_t nMediaMs, int nFrame, i
     return strTime + QStringLiteral("  frame %1 of %2").arg(nFrame + 1).arg(nFrameCount);
 }
 
-void CQVVPlayerView::RefreshStatusLine()
+void CQVVPlayerView::SetStateText(const QString& strText)
 {
-    m_strStatusText = FormatStatusLine(m_pClient->FramesPerSecond(), m_pClient->Length());
-    ++m_nStatusWrites;
-    SetStateText(m_strStatusText);
+    emit StateTextChanged(strText);
 }
 
-void CQVVPlayerView::RefreshTimeText()
+void CQVVPlayerView::SetTimeText(const QString& strText)
 {
-    const QString strTime = FormatTimeText(m_pClient->CurrentTime(), m_pClient->Duration());
-    if (!strTime.isEmpty()) {
-        m_strTimeText = strTime;
-        SetTimeText(m_strTimeText);
-        m_bTimeShown = 1;
-    } else if (m_bTimeShown == 0) {
-        SetTimeText(QString());
-    }
+    m_strTimeText = strText;
+    emit TimeTextChanged(strText);
 }
 
 void CQVVPlayerView::ShowVideoArea(bool bShow)
@@ -1170,19 +763,21 @@ void CQVVPlayerView::ShowVideoArea(bool bShow)
     m_wndIdle->setVisible(!bShow && m_pGridArea == nullptr);
 }
 
-void CQVVPlayerView::SetGridArea(QWidget* pArea)
+void CQVVPlayerView::SetGridArea(QWidget* pArea, CTransport* pTransport)
 {
     if (pArea == m_pGridArea)
         return;
     if (m_pGridArea != nullptr)
         m_pGridArea->hide();
     m_pGridArea = pArea;
+    m_pGridTransport = pArea != nullptr ? pTransport : nullptr;
     // The view's own video stops.
-    DropCurrentLoad();
+    m_pPlayback->Close();
+    ClearPosition();
     if (pArea != nullptr) {
         pArea->setParent(this);
         m_chkCaptions->setChecked(false);
-        m_bCaptions = 0;
+        m_bCaptions = false;
         ShowGridPlaying(true);
         LayOutControls();
         pArea->show();
@@ -1215,9 +810,6 @@ void CQVVPlayerView::ShowGridPosition(double fFraction)
     m_sliderPosition->setValue(static_cast<int>(std::clamp(fFraction, 0.0, 1.0) * 100));
 }
 
-// ---------------------------------------------------------------------------
-// Layout and painting
-
 void CQVVPlayerView::resizeEvent(QResizeEvent* pEvent)
 {
     QWidget::resizeEvent(pEvent);
@@ -1231,12 +823,12 @@ void CQVVPlayerView::LayOutControls()
     const int W = width();
     const int H = height();
 
-    if (m_bFullScreen != 0) {
+    if (m_bFullScreen) {
         for (QWidget* pControl :
              std::initializer_list<QWidget*>{m_chkCaptions, m_chkMute, m_sliderVolume, m_btnReverse,
                                              m_btnStop, m_btnPause, m_btnSnapshot, m_btnRate})
             pControl->hide();
-        if (m_bControlsShown == 0) {
+        if (!m_bControlsShown) {
             for (QWidget* pControl :
                  std::initializer_list<QWidget*>{m_btnLeftPane, m_btnFullScreen, m_lblLeft, m_lblRight,
                                                  m_sliderAudio, m_btnPlay, m_btnStep, m_sliderPosition})
