@@ -378,6 +378,8 @@ void CQVVPlayerView::OnPlaybackState(CPlayback::State state)
         ++m_nStatusWrites;
         SetStateText(ReadyText());
         emit Stopped();
+        // A stopped video shows no marks of its timeline.
+        static_cast<CPositionSlider*>(m_sliderPosition)->SetMarks({});
         SetTimeText(kBlankTime);
         ShowVideoArea(false);
         break;
@@ -386,6 +388,8 @@ void CQVVPlayerView::OnPlaybackState(CPlayback::State state)
         EnableControls(ViewState::Stopping);
         SetStateText(QStringLiteral("Stopping"));
         emit Stopped();
+        // A stopped video shows no marks of its timeline.
+        static_cast<CPositionSlider*>(m_sliderPosition)->SetMarks({});
         SetTimeText(kBlankTime);
         break;
     case CPlayback::State::Ended:
