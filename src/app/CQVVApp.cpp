@@ -243,8 +243,8 @@ CMainFrame* CQVVApp::CreateWindows(std::vector<std::string> arrEngineArguments)
     connect(&tree, &CPlayListTreeCtrl::CurrentEventChanged, &frame,
             [&frame](const CAuditLog*, bool bAvailable) { frame.EnableAuditLogButton(bAvailable); });
     connect(&tree, &CPlayListTreeCtrl::CurrentEventChanged, &frame, [&frame, &tree](const CAuditLog*, bool) {
-        frame.EnablePlayAllCamerasButton(tree.m_pCurrentEvent != nullptr &&
-                                         tree.m_pCurrentEvent->m_arrDirectories.GetSize() >= 2);
+        frame.EnablePlayAllCamerasButton(tree.CurrentEvent() != nullptr &&
+                                         tree.CurrentEvent()->m_arrDirectories.GetSize() >= 2);
     });
 
     // The document: the view plays what it chose, the frame shows its title
@@ -276,7 +276,7 @@ CMainFrame* CQVVApp::CreateWindows(std::vector<std::string> arrEngineArguments)
     connect(&view, &CQVVPlayerView::FullScreenWanted, &frame, &CMainFrame::ShowViewFullScreen);
     connect(&view, &CQVVPlayerView::NavigationToggleWanted, &frame, &CMainFrame::ToggleNavigationBar);
     connect(&view, &CQVVPlayerView::PlayWanted, &tree,
-            [&document, &tree] { document.OpenVideo(tree.m_pCurrentVideo); });
+            [&document, &tree] { document.OpenVideo(tree.CurrentVideo()); });
     connect(&view, &CQVVPlayerView::Stopped, &document, [&document] { document.SetTitleFromPath({}); });
     connect(&view, &CQVVPlayerView::SnapshotTaken, pSnapshots, &CThumbnailListCtrl::BeginSnapshot);
 
@@ -294,7 +294,7 @@ CMainFrame* CQVVApp::CreateWindows(std::vector<std::string> arrEngineArguments)
                 view.SetGridArea(nullptr);
                 return;
             }
-            const ParentFolder* pEvent = tree.m_pCurrentEvent;
+            const ParentFolder* pEvent = tree.CurrentEvent();
             if (pEvent == nullptr || pEvent->m_arrDirectories.GetSize() < 2)
                 return;
             view.SetGridArea(&grid, &grid);
@@ -369,7 +369,7 @@ CMainFrame* CQVVApp::CreateWindows(std::vector<std::string> arrEngineArguments)
                 const bool bGridPlayed = view.IsGridShown() && grid.IsPlaying();
                 if (bGridPlayed)
                     grid.Pause();
-                view.OnViewAuditLog(tree.m_bLogAvailable ? tree.m_pCurrentLog : nullptr, prepareAuditLog);
+                view.OnViewAuditLog(tree.IsLogAvailable() ? tree.CurrentLog() : nullptr, prepareAuditLog);
                 if (bGridPlayed && view.IsGridShown())
                     grid.Play();
             });

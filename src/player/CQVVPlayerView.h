@@ -1,17 +1,14 @@
 #pragma once
 
-#include "library/CPlayItem.h"
 #include "player/CGoToFrameDlg.h"
 #include "player/CPlayback.h"
 
 #include <QBrush>
-#include <QFont>
 #include <QString>
 #include <QStringList>
 #include <QWidget>
 
 #include <atomic>
-#include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
@@ -22,14 +19,10 @@ class CAddPanel;
 class CFrameLabel;
 class CAuditLog;
 class CAuditLogDlg;
-class CPictureButton;
 class CSeparatorEx;
-class CElidedLabel;
 class CTransport;
+class CTransportStrip;
 class CVideoLabel;
-class QAbstractButton;
-class QMenu;
-class QPushButton;
 class QSlider;
 
 // The single view of the document, as a control panel: the video area, the
@@ -42,15 +35,6 @@ class CQVVPlayerView : public QWidget {
     Q_OBJECT
 
   public:
-    // The controls that a state of the view enables, in the order of
-    // ControlsEnabledIn's sets.
-    enum class Control { Play, Pause, Stop, Step, Reverse, Snapshot, Captions, Mute, Rate, Count };
-    // The states whose enable rules the view applies.
-    enum class ViewState { Idle, Playing, Paused, Stopping, Ended };
-    // What a state does to a control: enables it, disables it, or leaves it.
-    enum class Enable { On, Off, Keep };
-    static Enable ControlsEnabledIn(ViewState state, Control control);
-
     // bDebug: verbose engine output. pClosing: the application's closing
     // flag (null: never closing); once set the engine passes nothing on. It
     // must outlive the view. The extra engine arguments are a seam for tests
@@ -75,20 +59,16 @@ class CQVVPlayerView : public QWidget {
     // The child control with this number (1001 Play ... 1036), or null.
     QWidget* GetDlgItem(int nId) const;
 
-    // Commands, as the controls, keys and the main window send them.
-    void OnPlay();
+    // Commands, as the controls, keys and the main window send them; the
+    // transport's go to the active transport.
     void OnStop();
     void OnPause();
-    // One frame on ("." or Right) and one frame back ("," or Shift+Left).
-    void OnStep();
-    void OnStepBack();
     // Ctrl+G: asks for a frame number, a media time or a clock time and
     // shows that frame, paused.
     void OnGoToFrame();
     // The clock-time half of the player sets how a clock time typed into
     // the go-to dialog becomes a media time of the video loaded.
     void SetClockTimeReader(CGoToFrameDlg::ClockTimeReader reader) { m_readClockTime = std::move(reader); }
-    void OnReverse();
     void OnCaptions();
     void OnMute();
     void OnPlayRate();
@@ -120,16 +100,6 @@ class CQVVPlayerView : public QWidget {
     bool CaptionsOn() const { return m_bCaptions; }
     bool SoundOn() const { return m_bSoundOn; }
     const QString& TimeText() const { return m_strTimeText; }
-
-    // The state pane's "Playing..." text for a frame rate (0 or less: not
-    // known) and a length in ms (0 or less: not known).
-    static QString FormatStatusLine(float fFps, std::int32_t nLength);
-    // The time pane's "hh:mm:ss/hh:mm:ss"; empty unless both times are above 0.
-    static QString FormatTimeText(std::int32_t nTime, std::int32_t nDuration);
-    // The time pane of a paused frame: "hh:mm:ss.mmm  frame N of M" (N
-    // counted from 1), or the time and "frame numbers not available" when
-    // nFrame is below 0.
-    static QString FormatFrameTimeText(std::int64_t nMediaMs, int nFrame, int nFrameCount);
 
   signals:
     // The frame on screen: on every change of the picture while paused or
@@ -175,21 +145,16 @@ class CQVVPlayerView : public QWidget {
     void OnTimeChanged(qint32 nTime, qint32 nDuration);
     void OnPositionChanged(double fFraction);
     void OnTimelineChecked(const QString& strSummary, const QStringList& arrFindings);
-    void OnItemLoaded(const CPlayItem& item);
     // Clears the position, the timeline's marks and the time.
     void ClearPosition();
-    static QString UnplayableText(const QString& strPath, const QString& strWhy = {});
+    void ShowStopped();
     // The state pane's text when a load ends or stops.
     QString ReadyText() const;
     void OnToggleControls();
     void OnHScroll(QSlider* pSlider);
-    void EnableControls(ViewState state);
     void RefreshAudioLabels();
     void LayOutControls();
     void ShowVideoArea(bool bShow);
-    void SetRateText();
-    // A status text; the count of them lets a late "Playing" not cover one.
-    void SetStateText(const QString& strText);
     void SetTimeText(const QString& strText);
     CTransport& Transport() const;
 
@@ -206,28 +171,10 @@ class CQVVPlayerView : public QWidget {
     QString m_strTimeText;
 
     QBrush m_brWhite{Qt::white};
-    QFont m_labelFont;
-    QMenu* m_menuRate = nullptr;
 
+    // The video area, the idle panel and the separator by their numbers.
     std::map<int, QWidget*> m_arrControls;
-    CPictureButton* m_btnPlay = nullptr;
-    CPictureButton* m_btnStop = nullptr;
-    CPictureButton* m_btnPause = nullptr;
-    CPictureButton* m_btnStep = nullptr;
-    CPictureButton* m_btnReverse = nullptr;
-    CPictureButton* m_chkCaptions = nullptr;
-    CPictureButton* m_chkMute = nullptr;
-    CPictureButton* m_btnSnapshot = nullptr;
-    CPictureButton* m_btnFullScreen = nullptr;
-    CPictureButton* m_btnLeftPane = nullptr;
-    CPictureButton* m_btnBalance = nullptr;
-    QPushButton* m_btnRate = nullptr;
-    QSlider* m_sliderPosition = nullptr;
-    QSlider* m_sliderVolume = nullptr;
-    QSlider* m_sliderBalance = nullptr;
-    QSlider* m_sliderAudio = nullptr;
-    CElidedLabel* m_lblLeft = nullptr;
-    CElidedLabel* m_lblRight = nullptr;
+    std::unique_ptr<CTransportStrip> m_pStrip;
     CSeparatorEx* m_wndSeparator = nullptr;
     CVideoLabel* m_wndVideo = nullptr;
     CAddPanel* m_wndIdle = nullptr;

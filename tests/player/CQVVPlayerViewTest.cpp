@@ -16,6 +16,7 @@
 #include "player/CMainFrame.h"
 #include "player/CQVVPlayerView.h"
 #include "player/CSeparatorEx.h"
+#include "player/PaneTexts.h"
 #include "res/resource.h"
 #include "snapshots/CImageEx.h"
 #include "snapshots/CSnapShotWnd.h"
@@ -126,13 +127,12 @@ int CodeOnScreen(CQVVPlayerView& view)
 TEST(PlayerViewTexts, StatusLineAndTimeText)
 {
     // Frame rate and length, length only, neither.
-    EXPECT_EQ(CQVVPlayerView::FormatStatusLine(25.0f, 4000),
+    EXPECT_EQ(StatusLineText(25.0f, 4000),
               QStringLiteral("Playing...      Fps : 25.000000        Length : 00:00:04"));
-    EXPECT_EQ(CQVVPlayerView::FormatStatusLine(0.0f, 5400000), QStringLiteral("Playing...") +
-                                                                   QString(14, QLatin1Char(' ')) +
-                                                                   QStringLiteral("Length : 01:30:00"));
-    EXPECT_EQ(CQVVPlayerView::FormatStatusLine(-1.0f, 0), QStringLiteral("Playing..."));
-    EXPECT_EQ(CQVVPlayerView::FormatStatusLine(29.97f, 0), QStringLiteral("Playing...      Fps : 29.969999"));
+    EXPECT_EQ(StatusLineText(0.0f, 5400000), QStringLiteral("Playing...") + QString(14, QLatin1Char(' ')) +
+                                                 QStringLiteral("Length : 01:30:00"));
+    EXPECT_EQ(StatusLineText(-1.0f, 0), QStringLiteral("Playing..."));
+    EXPECT_EQ(StatusLineText(29.97f, 0), QStringLiteral("Playing...      Fps : 29.969999"));
 
     struct Case {
         int nTime, nDuration;
@@ -141,7 +141,7 @@ TEST(PlayerViewTexts, StatusLineAndTimeText)
     for (const Case& c :
          {Case{3723000, 5400000, "01:02:03/01:30:00"}, Case{90000000, 90061999, "01:00:00/01:01:01"},
           Case{999, 5000, "00:00:00/00:00:05"}, Case{0, 5000, ""}, Case{1000, 0, ""}, Case{-5, 5000, ""}})
-        EXPECT_EQ(CQVVPlayerView::FormatTimeText(c.nTime, c.nDuration), QString::fromLatin1(c.strText))
+        EXPECT_EQ(PlayTimeText(c.nTime, c.nDuration), QString::fromLatin1(c.strText))
             << c.nTime << "/" << c.nDuration;
 }
 
