@@ -129,7 +129,7 @@ int main(int argc, char** argv)
 
             CSnapShotWnd* pViewer = frame.SnapshotPage().GetViewer(0);
             CSnapShot* pSnapshot = pViewer->Snapshot();
-            pSnapshot->m_strSummary = QStringLiteral("Vehicle stop, plate visible");
+            pSnapshot->SetNotes(QStringLiteral("Vehicle stop, plate visible"), pSnapshot->Details());
             CSnapShotPreviewDlg notes(pSnapshot, pViewer->EvidenceFolders(), &frame);
             notes.show();
             Settle(500);
