@@ -16,6 +16,7 @@
 #include "player/CMainFrame.h"
 #include "player/CQVVPlayerView.h"
 #include "player/CSeparatorEx.h"
+#include "player/CTransport.h"
 #include "player/PaneTexts.h"
 #include "res/resource.h"
 #include "snapshots/CImageEx.h"
@@ -43,7 +44,11 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
 
 using namespace qvvtest;
 
@@ -286,6 +291,95 @@ TEST(PlayerViewLayout, SeparatorGripAndOneMessagePerEntry)
     EXPECT_EQ(QWidget::mouseGrabber(), nullptr);
     moveTo(QPoint(100, 5));
     EXPECT_EQ(nToggles, 2);
+}
+
+namespace {
+
+// A transport that notes what it was asked, in order.
+class RecordingTransport : public CTransport {
+  public:
+    void Play() override { arrCalls.push_back("Play"); }
+    void Pause() override { arrCalls.push_back("Pause"); }
+    void Stop() override { arrCalls.push_back("Stop"); }
+    void StepForward() override { arrCalls.push_back("StepForward"); }
+    void StepBack() override { arrCalls.push_back("StepBack"); }
+    void Reverse() override { arrCalls.push_back("Reverse"); }
+    void SetRate(float fRate) override { arrCalls.push_back("SetRate " + std::to_string(fRate)); }
+    void SeekToFraction(double fFraction) override
+    {
+        arrCalls.push_back("SeekToFraction " + std::to_string(fFraction));
+    }
+    void SetVolume(int nVolume) override { arrCalls.push_back("SetVolume " + std::to_string(nVolume)); }
+    void SetAudioSource(AudioSource source) override
+    {
+        arrCalls.push_back("SetAudioSource " + std::to_string(static_cast<int>(source)));
+    }
+    void SetSoundOn(bool bOn) override { arrCalls.push_back(bOn ? "SetSoundOn 1" : "SetSoundOn 0"); }
+    void Snapshot() override { arrCalls.push_back("Snapshot"); }
+
+    std::vector<std::string> arrCalls;
+};
+
+} // namespace
+
+TEST(PlayerViewTransport, TheControlsDriveTheCamerasWhileTheyAreShownAndTheVideoAfter)
+{
+    TestFrame(); // the engine's plugins stay loaded
+    CQVVPlayerView view;
+    view.resize(800, 640);
+    view.show();
+    view.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&view));
+    QWidget area;
+    RecordingTransport cameras;
+    view.SetGridArea(&area, &cameras);
+    view.ShowGridPlaying(true);
+
+    const auto click = [&](int nId) { static_cast<QAbstractButton*>(Control(view, nId))->click(); };
+    const struct {
+        std::function<void()> act;
+        const char* szCall;
+    } arrCases[] = {
+        {[&] { click(IDC_PAUSE); }, "Pause"},
+        {[&] { click(IDC_STEP); }, "StepForward"},
+        {[&] { Key(view, Qt::Key_Comma); }, "StepBack"},
+        {[&] { Key(view, Qt::Key_S); }, "Snapshot"},
+        {[&] { click(IDC_REVERSE); }, "Reverse"},
+        {[&] { Key(view, Qt::Key_Up, Qt::ControlModifier); }, "SetRate 2.000000"},
+        {[&] { DragTo(Slider(view, IDC_POSITION), 30); }, "SeekToFraction 0.300000"},
+        {[&] { DragTo(Slider(view, IDC_VOLUME), 40); }, "SetVolume 40"},
+        {[&] { DragTo(Slider(view, IDC_AUDIO_SOURCE), 1); }, "SetAudioSource 1"},
+        {[&] { click(IDC_MUTE); }, "SetSoundOn 0"},
+        {[&] { click(IDC_STOP); }, "Stop"},
+        {[&] {
+             view.ShowGridPlaying(false);
+             click(IDC_PLAY);
+         },
+         "Play"},
+    };
+    for (const auto& c : arrCases) {
+        SCOPED_TRACE(c.szCall);
+        cameras.arrCalls.clear();
+        c.act();
+        // A trackbar reports a drag once for the move and once for the
+        // action: the same call, repeated.
+        cameras.arrCalls.erase(std::unique(cameras.arrCalls.begin(), cameras.arrCalls.end()),
+                               cameras.arrCalls.end());
+        EXPECT_EQ(cameras.arrCalls, std::vector<std::string>{c.szCall});
+    }
+    // The captions are the single video's: off while the cameras are shown.
+    EXPECT_FALSE(Control(view, IDC_CAPTIONS)->isEnabled());
+
+    // Back to one video: the cameras are asked nothing more, and Play with
+    // nothing loaded asks for the current video.
+    view.SetGridArea(nullptr);
+    cameras.arrCalls.clear();
+    bool bPlayWanted = false;
+    QObject::connect(&view, &CQVVPlayerView::PlayWanted, [&] { bPlayWanted = true; });
+    click(IDC_PLAY);
+    EXPECT_TRUE(bPlayWanted);
+    DragTo(Slider(view, IDC_VOLUME), 60);
+    EXPECT_TRUE(cameras.arrCalls.empty());
 }
 
 class PlayerViewPlayback : public ::testing::Test {
