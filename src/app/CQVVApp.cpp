@@ -199,229 +199,237 @@ CMainFrame* CQVVApp::CreateMainFrame(std::vector<std::string> arrEngineArguments
 CMainFrame* CQVVApp::CreateWindows(std::vector<std::string> arrEngineArguments)
 {
     // The windows of the run. None of them knows another: they are
-    // connected here, and only here.
+    // connected here, and only here, one source of signals at a time.
     m_pDocument = std::make_unique<CQVVPlayerDoc>();
     const std::vector<std::string> arrGridEngineArguments = arrEngineArguments;
-    auto* pView = new CQVVPlayerView(nullptr, std::move(arrEngineArguments), m_bDebug, &m_bClosing);
+    m_pView = new CQVVPlayerView(nullptr, std::move(arrEngineArguments), m_bDebug, &m_bClosing);
     // The cameras side by side stand in the view's video area when shown;
-    // the view owns them as a child, and knows them as an area only.
-    auto* pGrid = new CCameraGridView(pView, arrGridEngineArguments, m_bDebug, &m_bClosing);
-    pGrid->setObjectName(QStringLiteral("CameraGrid"));
-    pGrid->hide();
+    // the view owns them as a child, and knows them as an area and a
+    // transport only.
+    m_pGrid = new CCameraGridView(m_pView, arrGridEngineArguments, m_bDebug, &m_bClosing);
+    m_pGrid->setObjectName(QStringLiteral("CameraGrid"));
+    m_pGrid->hide();
     auto* pPlayList = new CPlayListWnd;
-    auto* pSnapshots = new CThumbnailListCtrl;
-    m_pMainFrame = new CMainFrame(pView, pPlayList, pSnapshots);
+    m_pSnapshots = new CThumbnailListCtrl;
+    m_pMainFrame = new CMainFrame(m_pView, pPlayList, m_pSnapshots);
     m_pMainFrame->setObjectName(QStringLiteral("MainFrame"));
     m_nAppLook = m_pMainFrame->AppLook();
+    m_pDocument->SetDialogOwner(m_pMainFrame);
 
-    CMainFrame& frame = *m_pMainFrame;
-    CQVVPlayerDoc& document = *m_pDocument;
-    CPlayListTreeCtrl& tree = pPlayList->Tree();
-    CQVVPlayerView& view = *pView;
-    CCameraGridView& grid = *pGrid;
-    const auto statePane = [&frame](const QString& strText) {
-        frame.SetPaneText(ID_STATUSBAR_PANE_STATE, strText);
-        // For the benchmarks and the tests of the whole program: what the
-        // state pane says, on one line whatever a file name holds.
-        static const bool bReport = std::getenv("QVV_REPORT_READY") != nullptr;
-        if (bReport) {
-            QString strLine = strText;
-            for (QChar& c : strLine)
-                if (c.category() == QChar::Other_Control)
-                    c = QLatin1Char('?');
-            NoteStartupStep("state: " + strLine.toStdString());
-        }
-    };
-    const auto timePane = [&frame](const QString& strText) {
-        frame.SetPaneText(ID_STATUSBAR_PANE_TIME, strText);
-    };
-    document.SetDialogOwner(&frame);
-
-    // The play list: a double click plays a video; the current event's log
-    // decides the audit log button.
-    connect(&tree, &CPlayListTreeCtrl::VideoActivated, &document, &CQVVPlayerDoc::OpenVideo);
-    connect(&tree, &CPlayListTreeCtrl::CurrentEventChanged, &frame,
-            [&frame](const CAuditLog*, bool bAvailable) { frame.EnableAuditLogButton(bAvailable); });
-    connect(&tree, &CPlayListTreeCtrl::CurrentEventChanged, &frame, [&frame, &tree](const CAuditLog*, bool) {
-        frame.EnablePlayAllCamerasButton(tree.m_pCurrentEvent != nullptr &&
-                                         tree.m_pCurrentEvent->m_arrDirectories.GetSize() >= 2);
-    });
-
-    // The document: the view plays what it chose, the frame shows its title
-    // and fresh panes, and another package replaces the library.
-    // One video to play ends the cameras side by side first.
-    connect(&document, &CQVVPlayerDoc::LoadRequested, &grid, [&view, &grid] {
-        if (view.IsGridShown()) {
-            grid.CloseCameras();
-            view.SetGridArea(nullptr);
-        }
-    });
-    connect(&document, &CQVVPlayerDoc::LoadRequested, &view, &CQVVPlayerView::OnUpdate);
-    connect(&document, &CQVVPlayerDoc::TitleChanged, &frame, &CMainFrame::ShowDocumentTitle);
-    connect(&document, &CQVVPlayerDoc::StateTextChanged, &frame, statePane);
-    connect(&document, &CQVVPlayerDoc::TimeTextChanged, &frame, timePane);
-    connect(&frame, &CMainFrame::PathDropped, &document,
-            [&document](const QString& strPath) { document.OpenDroppedPath(strPath.toStdString()); });
-    connect(&document, &CQVVPlayerDoc::PackageFolderChosen, &frame,
-            [this, &frame](const std::string& strFolder) {
-                OpenPackageFolder(strFolder);
-                QCoreApplication::postEvent(&frame, new CAppEvent(WM_REFRESH_LIBRARY));
-            });
-
-    // The view: its texts go to the status bar, full screen and the left
-    // pane to the frame, Play with nothing loaded opens the current video,
-    // and its snapshots to the Snapshots page.
-    connect(&view, &CQVVPlayerView::StateTextChanged, &frame, statePane);
-    connect(&view, &CQVVPlayerView::TimeTextChanged, &frame, timePane);
-    connect(&view, &CQVVPlayerView::FullScreenWanted, &frame, &CMainFrame::ShowViewFullScreen);
-    connect(&view, &CQVVPlayerView::NavigationToggleWanted, &frame, &CMainFrame::ToggleNavigationBar);
-    connect(&view, &CQVVPlayerView::PlayWanted, &tree,
-            [&document, &tree] { document.OpenVideo(tree.m_pCurrentVideo); });
-    connect(&view, &CQVVPlayerView::Stopped, &document, [&document] { document.SetTitleFromPath({}); });
-    connect(&view, &CQVVPlayerView::SnapshotTaken, pSnapshots, &CThumbnailListCtrl::BeginSnapshot);
-
-    // The cameras side by side: "Play All Cameras" shows the current event's
-    // cameras in the view's area and again goes back to one video; the
-    // view's transport drives them, their texts go to the status bar and
-    // their snapshots to the Snapshots page.
-    // The cameras' files (their lengths and clock starts) are read on a
-    // thread of their own: thousands of numbered files take long to read.
-    connect(
-        frame.CommandAction(ID_PLAY_ALL_CAMERAS), &QAction::triggered, &grid, [this, &view, &grid, &tree] {
-            const quint64 nCommand = ++m_nCameraCommand;
-            if (view.IsGridShown()) {
-                grid.CloseCameras();
-                view.SetGridArea(nullptr);
-                return;
-            }
-            const ParentFolder* pEvent = tree.m_pCurrentEvent;
-            if (pEvent == nullptr || pEvent->m_arrDirectories.GetSize() < 2)
-                return;
-            view.SetGridArea(&grid);
-            // The answer goes to the application, which outlives the reading
-            // thread; the windows may be gone by then.
-            m_cameraReads.Run([this, pView = QPointer<CQVVPlayerView>(&view),
-                               pGrid = QPointer<CCameraGridView>(&grid), nCommand,
-                               strEvent = QString::fromStdString(pEvent->m_strName),
-                               arrFolders = CCameraGridView::FoldersOf(*pEvent)] {
-                std::vector<CCameraGridView::Camera> arrCameras = CCameraGridView::CamerasOf(arrFolders);
-                QMetaObject::invokeMethod(
-                    this,
-                    [this, pView, pGrid, nCommand, strEvent, arrCameras = std::move(arrCameras)]() mutable {
-                        if (pView && pGrid && nCommand == m_nCameraCommand && pView->IsGridShown())
-                            pGrid->ShowCameras(strEvent, std::move(arrCameras));
-                    },
-                    Qt::QueuedConnection);
-            });
-        });
-    connect(&view, &CQVVPlayerView::GridCommandWanted, &grid,
-            [&grid](CQVVPlayerView::GridCommand command, double fValue) {
-                using Command = CQVVPlayerView::GridCommand;
-                switch (command) {
-                case Command::Play:
-                    grid.Play();
-                    break;
-                case Command::Pause:
-                    grid.Pause();
-                    break;
-                case Command::Stop:
-                    grid.Stop();
-                    break;
-                case Command::StepForward:
-                    grid.StepForward();
-                    break;
-                case Command::StepBack:
-                    grid.StepBack();
-                    break;
-                case Command::Reverse:
-                    grid.Reverse();
-                    break;
-                case Command::Rate:
-                    grid.SetRate(static_cast<float>(fValue));
-                    break;
-                case Command::Position:
-                    grid.SeekToFraction(fValue);
-                    break;
-                case Command::Volume:
-                    grid.SetVolume(static_cast<int>(fValue));
-                    break;
-                case Command::AudioChannel:
-                    grid.SetAudioChannel(static_cast<int>(fValue));
-                    break;
-                case Command::Sound:
-                    grid.SetSoundOn(fValue != 0);
-                    break;
-                case Command::Snapshot:
-                    grid.SnapshotFocused();
-                    break;
-                }
-            });
-    connect(&grid, &CCameraGridView::StateTextChanged, &frame, statePane);
-    connect(&grid, &CCameraGridView::TimeTextChanged, &frame, timePane);
-    connect(&grid, &CCameraGridView::PlayingChanged, &view, &CQVVPlayerView::ShowGridPlaying);
-    connect(&grid, &CCameraGridView::PositionChanged, &view, &CQVVPlayerView::ShowGridPosition);
-    connect(&grid, &CCameraGridView::SnapshotTaken, pSnapshots, &CThumbnailListCtrl::BeginSnapshot);
-
-    // The clock pane: the recording's start when a video loads, the clock
-    // time of each frame shown, Ctrl+Shift+C, and the frame and clock time
-    // each snapshot records (the clock time of the snapshot's own media time).
-    CClockPane& clockPane = frame.ClockPane();
-    connect(&document, &CQVVPlayerDoc::LoadRequested, &clockPane, [&clockPane](const CPlayItem& item) {
-        clockPane.LoadRecording(QString::fromStdString(item.strPath));
-    });
-    connect(&view, &CQVVPlayerView::Stopped, &clockPane, &CClockPane::Clear);
-    // Its tooltip names the timeline check's findings, or says "no gaps".
-    connect(&view, &CQVVPlayerView::TimelineChecked, &clockPane, &CClockPane::SetTimeline);
-    // Go to a frame also takes the clock time of the video loaded.
-    view.SetClockTimeReader([&clockPane](const QString& strText) -> std::optional<std::int64_t> {
-        if (const std::optional<qint64> nMs = clockPane.MediaTimeOfClockText(strText))
-            return static_cast<std::int64_t>(*nMs);
-        return std::nullopt;
-    });
-    // The frame on screen, with its own media time and number.
-    connect(&view, &CQVVPlayerView::FrameShown, &clockPane, &CClockPane::OnFrameShown);
-    // The cameras side by side show their clock times in their labels.
-    connect(frame.CommandAction(ID_PLAY_ALL_CAMERAS), &QAction::triggered, &clockPane, &CClockPane::Clear);
-    connect(frame.CommandAction(ID_COPY_FRAME_LINE), &QAction::triggered, &clockPane,
-            &CClockPane::CopyToClipboard);
-    auto* pFrameFacts = new CSnapshotFrameFacts(*pSnapshots);
-    connect(&view, &CQVVPlayerView::SnapshotTaken, pFrameFacts,
-            [pFrameFacts, &clockPane](const QString& strPath, const QString&, qint64 nMediaTime) {
-                pFrameFacts->Note(strPath, clockPane.FrameText(), clockPane.ClockTextAt(nMediaTime));
-            });
-
+    ConnectTree();
+    ConnectDocument();
+    ConnectView();
+    ConnectGrid();
+    ConnectFrame();
     // The evidence files' hashes: marks on the tree, the source video's hash
     // in snapshots, the event's files in a printed audit report. No output
     // goes into the package or the played video's folder.
-    CPackageIntegrity* pIntegrity = AttachIntegrity(frame, [this] { return m_strBaseFolder; });
-    pSnapshots->SetEvidenceFolders([this] { return EvidenceFolders(); });
-    const auto prepareAuditLog = [this, pIntegrity](CAuditLogDlg& dialog) {
-        dialog.SetEvidenceFolders(EvidenceFolders());
-        dialog.SetEventFiles([pIntegrity] { return pIntegrity->CurrentEventFilesNow(); });
-    };
+    m_pIntegrity = AttachIntegrity(*m_pMainFrame, [this] { return m_strBaseFolder; });
+    m_pSnapshots->SetEvidenceFolders([this] { return EvidenceFolders(); });
 
-    // The frame's commands.
-    connect(frame.CommandAction(ID_FILE_OPEN), &QAction::triggered, &document, &CQVVPlayerDoc::OnFileOpen);
-    connect(frame.CommandAction(ID_APP_ABOUT), &QAction::triggered, this, &CQVVApp::OnAppAbout);
-    connect(frame.CommandAction(ID_FULL_SCREEN), &QAction::triggered, &view, &CQVVPlayerView::OnFullScreen);
-    // The audit log pauses what plays while it is read, one video or the
-    // cameras side by side, and lets it go on afterwards.
-    connect(frame.CommandAction(ID_VIEW_AUDIT_LOG), &QAction::triggered, &view,
-            [&view, &tree, &grid, prepareAuditLog] {
-                const bool bGridPlayed = view.IsGridShown() && grid.IsPlaying();
-                if (bGridPlayed)
-                    grid.Pause();
-                view.OnViewAuditLog(tree.m_bLogAvailable ? tree.m_pCurrentLog : nullptr, prepareAuditLog);
-                if (bGridPlayed && view.IsGridShown())
-                    grid.Play();
-            });
-    connect(&frame, &CMainFrame::Closing, this, &CQVVApp::SetClosing);
-
-    if (!document.OnNewDocument()) {
+    if (!m_pDocument->OnNewDocument()) {
         delete m_pMainFrame.data();
         return nullptr;
     }
     return m_pMainFrame.data();
+}
+
+void CQVVApp::ConnectTree()
+{
+    // tree -> document, frame: a double click plays a video; the current
+    // event decides the audit log and "Play All Cameras" buttons.
+    CPlayListTreeCtrl& tree = m_pMainFrame->PlayListTree();
+    connect(&tree, &CPlayListTreeCtrl::VideoActivated, m_pDocument.get(), &CQVVPlayerDoc::OpenVideo);
+    connect(&tree, &CPlayListTreeCtrl::CurrentEventChanged, this, &CQVVApp::OnCurrentEventChanged);
+}
+
+void CQVVApp::ConnectDocument()
+{
+    // document -> view, clock pane, frame: one video to play (ending the
+    // cameras side by side first), the title and fresh panes, and another
+    // package to replace the library.
+    CQVVPlayerDoc& document = *m_pDocument;
+    CMainFrame& frame = *m_pMainFrame;
+    connect(&document, &CQVVPlayerDoc::LoadRequested, this, &CQVVApp::PlayItem);
+    connect(&document, &CQVVPlayerDoc::TitleChanged, &frame, &CMainFrame::ShowDocumentTitle);
+    connect(&document, &CQVVPlayerDoc::StateTextChanged, this, &CQVVApp::ShowStateText);
+    connect(&document, &CQVVPlayerDoc::TimeTextChanged, this, &CQVVApp::ShowTimeText);
+    connect(&document, &CQVVPlayerDoc::PackageFolderChosen, this, &CQVVApp::OnPackageFolderChosen);
+}
+
+void CQVVApp::ConnectView()
+{
+    // view -> frame, document, clock pane, Snapshots page: its texts, full
+    // screen and the left pane; Play with nothing loaded opens the current
+    // video; the frame on screen and the timeline check; its snapshots.
+    CQVVPlayerView& view = *m_pView;
+    CMainFrame& frame = *m_pMainFrame;
+    CClockPane& clockPane = frame.ClockPane();
+    connect(&view, &CQVVPlayerView::StateTextChanged, this, &CQVVApp::ShowStateText);
+    connect(&view, &CQVVPlayerView::TimeTextChanged, this, &CQVVApp::ShowTimeText);
+    connect(&view, &CQVVPlayerView::FullScreenWanted, &frame, &CMainFrame::ShowViewFullScreen);
+    connect(&view, &CQVVPlayerView::NavigationToggleWanted, &frame, &CMainFrame::ToggleNavigationBar);
+    connect(&view, &CQVVPlayerView::PlayWanted, this, &CQVVApp::OpenCurrentVideo);
+    connect(&view, &CQVVPlayerView::Stopped, m_pDocument.get(),
+            [pDocument = m_pDocument.get()] { pDocument->SetTitleFromPath({}); });
+    connect(&view, &CQVVPlayerView::Stopped, &clockPane, &CClockPane::Clear);
+    // Its tooltip names the timeline check's findings, or says "no gaps".
+    connect(&view, &CQVVPlayerView::TimelineChecked, &clockPane, &CClockPane::SetTimeline);
+    connect(&view, &CQVVPlayerView::FrameShown, &clockPane, &CClockPane::OnFrameShown);
+    // Go to a frame also takes the clock time of the video loaded.
+    view.SetClockTimeReader([&clockPane](const QString& strText) -> std::optional<std::int64_t> {
+        return clockPane.MediaTimeOfClockText(strText);
+    });
+    connect(&view, &CQVVPlayerView::SnapshotTaken, m_pSnapshots, &CThumbnailListCtrl::BeginSnapshot);
+    // Each snapshot records the frame and the clock time of its own media time.
+    m_pFrameFacts = new CSnapshotFrameFacts(*m_pSnapshots);
+    connect(&view, &CQVVPlayerView::SnapshotTaken, this, &CQVVApp::NoteSnapshotFrame);
+}
+
+void CQVVApp::ConnectGrid()
+{
+    // grid -> frame, view, Snapshots page: its texts, its playing and
+    // position on the transport, its snapshots.
+    CCameraGridView& grid = *m_pGrid;
+    connect(&grid, &CCameraGridView::StateTextChanged, this, &CQVVApp::ShowStateText);
+    connect(&grid, &CCameraGridView::TimeTextChanged, this, &CQVVApp::ShowTimeText);
+    connect(&grid, &CCameraGridView::PlayingChanged, m_pView, &CQVVPlayerView::ShowGridPlaying);
+    connect(&grid, &CCameraGridView::PositionChanged, m_pView, &CQVVPlayerView::ShowGridPosition);
+    connect(&grid, &CCameraGridView::SnapshotTaken, m_pSnapshots, &CThumbnailListCtrl::BeginSnapshot);
+}
+
+void CQVVApp::ConnectFrame()
+{
+    // frame -> document, app, view, clock pane: a dropped path, the
+    // commands, and the close.
+    CMainFrame& frame = *m_pMainFrame;
+    CClockPane& clockPane = frame.ClockPane();
+    connect(&frame, &CMainFrame::PathDropped, m_pDocument.get(),
+            [pDocument = m_pDocument.get()](const QString& strPath) {
+                pDocument->OpenDroppedPath(strPath.toStdString());
+            });
+    connect(frame.CommandAction(ID_FILE_OPEN), &QAction::triggered, m_pDocument.get(),
+            &CQVVPlayerDoc::OnFileOpen);
+    connect(frame.CommandAction(ID_APP_ABOUT), &QAction::triggered, this, &CQVVApp::OnAppAbout);
+    connect(frame.CommandAction(ID_FULL_SCREEN), &QAction::triggered, m_pView, &CQVVPlayerView::OnFullScreen);
+    connect(frame.CommandAction(ID_VIEW_AUDIT_LOG), &QAction::triggered, this, &CQVVApp::ShowAuditLog);
+    connect(frame.CommandAction(ID_PLAY_ALL_CAMERAS), &QAction::triggered, this, &CQVVApp::ToggleAllCameras);
+    // The cameras side by side show their clock times in their labels.
+    connect(frame.CommandAction(ID_PLAY_ALL_CAMERAS), &QAction::triggered, &clockPane, &CClockPane::Clear);
+    connect(frame.CommandAction(ID_COPY_FRAME_LINE), &QAction::triggered, &clockPane,
+            &CClockPane::CopyToClipboard);
+    connect(&frame, &CMainFrame::Closing, this, &CQVVApp::SetClosing);
+}
+
+void CQVVApp::ShowStateText(const QString& strText)
+{
+    m_pMainFrame->SetPaneText(ID_STATUSBAR_PANE_STATE, strText);
+    // For the benchmarks and the tests of the whole program: what the state
+    // pane says, on one line whatever a file name holds.
+    static const bool bReport = std::getenv("QVV_REPORT_READY") != nullptr;
+    if (bReport) {
+        QString strLine = strText;
+        for (QChar& c : strLine)
+            if (c.category() == QChar::Other_Control)
+                c = QLatin1Char('?');
+        NoteStartupStep("state: " + strLine.toStdString());
+    }
+}
+
+void CQVVApp::ShowTimeText(const QString& strText)
+{
+    m_pMainFrame->SetPaneText(ID_STATUSBAR_PANE_TIME, strText);
+}
+
+void CQVVApp::OnCurrentEventChanged(const CAuditLog* /*pLog*/, bool bAvailable)
+{
+    const ParentFolder* pEvent = m_pMainFrame->PlayListTree().CurrentEvent();
+    m_pMainFrame->EnableAuditLogButton(bAvailable);
+    m_pMainFrame->EnablePlayAllCamerasButton(pEvent != nullptr && pEvent->m_arrDirectories.GetSize() >= 2);
+}
+
+void CQVVApp::OnPackageFolderChosen(const std::string& strFolder)
+{
+    OpenPackageFolder(strFolder);
+    QCoreApplication::postEvent(m_pMainFrame, new CAppEvent(WM_REFRESH_LIBRARY));
+}
+
+void CQVVApp::OpenCurrentVideo()
+{
+    m_pDocument->OpenVideo(m_pMainFrame->PlayListTree().CurrentVideo());
+}
+
+void CQVVApp::PlayItem(const CPlayItem& item)
+{
+    // One video to play ends the cameras side by side first.
+    if (m_pView->IsGridShown()) {
+        m_pGrid->CloseCameras();
+        m_pView->SetGridArea(nullptr);
+    }
+    m_pView->OnUpdate(item);
+    // The clock pane: the recording's start.
+    m_pMainFrame->ClockPane().LoadRecording(QString::fromStdString(item.strPath));
+}
+
+void CQVVApp::NoteSnapshotFrame(const QString& strPath, const QString& /*strSourceName*/, qint64 nMediaTime)
+{
+    const CClockPane& clockPane = m_pMainFrame->ClockPane();
+    m_pFrameFacts->Note(strPath, clockPane.FrameText(), clockPane.ClockTextAt(nMediaTime));
+}
+
+void CQVVApp::ToggleAllCameras()
+{
+    // "Play All Cameras" shows the current event's cameras in the view's
+    // area and again goes back to one video; the view's transport drives
+    // them. The cameras' files (their lengths and clock starts) are read on
+    // a thread of their own: thousands of numbered files take long to read.
+    const quint64 nCommand = ++m_nCameraCommand;
+    if (m_pView->IsGridShown()) {
+        m_pGrid->CloseCameras();
+        m_pView->SetGridArea(nullptr);
+        return;
+    }
+    const ParentFolder* pEvent = m_pMainFrame->PlayListTree().CurrentEvent();
+    if (pEvent == nullptr || pEvent->m_arrDirectories.GetSize() < 2)
+        return;
+    m_pView->SetGridArea(m_pGrid, m_pGrid);
+    // The answer goes to the application, which outlives the reading
+    // thread; the windows may be gone by then.
+    m_cameraReads.Run([this, nCommand, strEvent = QString::fromStdString(pEvent->m_strName),
+                       arrFolders = CCameraGridView::FoldersOf(*pEvent)] {
+        std::vector<CCameraGridView::Camera> arrCameras = CCameraGridView::CamerasOf(arrFolders);
+        QMetaObject::invokeMethod(
+            this,
+            [this, nCommand, strEvent, arrCameras = std::move(arrCameras)]() mutable {
+                ShowCameras(nCommand, strEvent, std::move(arrCameras));
+            },
+            Qt::QueuedConnection);
+    });
+}
+
+void CQVVApp::ShowCameras(quint64 nCommand, const QString& strEvent,
+                          std::vector<CCameraGridView::Camera> arrCameras)
+{
+    // An answer no longer wanted, or for windows that are gone, is dropped.
+    if (m_pView && m_pGrid && nCommand == m_nCameraCommand && m_pView->IsGridShown())
+        m_pGrid->ShowCameras(strEvent, std::move(arrCameras));
+}
+
+void CQVVApp::ShowAuditLog()
+{
+    // The audit log pauses what plays while it is read, one video or the
+    // cameras side by side, and lets it go on afterwards.
+    const bool bGridPlayed = m_pView->IsGridShown() && m_pGrid->IsPlaying();
+    if (bGridPlayed)
+        m_pGrid->Pause();
+    const CPlayListTreeCtrl& tree = m_pMainFrame->PlayListTree();
+    m_pView->OnViewAuditLog(
+        tree.IsLogAvailable() ? tree.CurrentLog() : nullptr, [this](CAuditLogDlg& dialog) {
+            dialog.SetEvidenceFolders(EvidenceFolders());
+            dialog.SetEventFiles([pIntegrity = m_pIntegrity] { return pIntegrity->CurrentEventFilesNow(); });
+        });
+    if (bGridPlayed && m_pView->IsGridShown())
+        m_pGrid->Play();
 }
 
 void CQVVApp::FillPlayList()
@@ -457,8 +465,9 @@ int CQVVApp::ExitInstance()
     if (m_pMainFrame && std::getenv("QVV_REPORT_READY") != nullptr) {
         const CQVVPlayerView& view = *m_pMainFrame->GetActiveView();
         const QSize area = view.GetDlgItem(IDC_VIDEO_AREA)->size();
-        WriteDebugOutput("qvvplayer: engine notifications " + std::to_string(view.EngineNotifications()) +
-                         ", posted events " + std::to_string(view.PostedEngineEvents()) + "\n");
+        WriteDebugOutput("qvvplayer: engine notifications " +
+                         std::to_string(view.Playback().EngineNotifications()) + ", posted events " +
+                         std::to_string(view.Playback().PostedEngineEvents()) + "\n");
         WriteDebugOutput("qvvplayer: video area " + std::to_string(area.width()) + "x" +
                          std::to_string(area.height()) + "\n");
     }
@@ -521,8 +530,8 @@ void CQVVApp::OnLaterStart(const QString& strPath)
     const bool bPackage = bFolder || std::filesystem::path(strOpen).extension() == ".qvplayer";
     if (bPackage) {
         // The package already open: coming to the front is all it asks.
-        const std::filesystem::path folder = bFolder ? std::filesystem::path(strOpen)
-                                                     : std::filesystem::path(strOpen).parent_path();
+        const std::filesystem::path folder =
+            bFolder ? std::filesystem::path(strOpen) : std::filesystem::path(strOpen).parent_path();
         if (std::filesystem::equivalent(folder, m_strBaseFolder, error))
             return;
     }

@@ -3,6 +3,7 @@
 #include "app/CommandLine.h"
 #include "common/CLatestTask.h"
 #include "library/VideoLibrary.h"
+#include "player/CCameraGridView.h"
 
 #include <QObject>
 #include <QPointer>
@@ -13,8 +14,15 @@
 #include <string>
 #include <vector>
 
+class CAuditLog;
+class CCameraGridView;
 class CMainFrame;
+class CPackageIntegrity;
 class CQVVPlayerDoc;
+class CQVVPlayerView;
+class CSnapshotFrameFacts;
+class CThumbnailListCtrl;
+struct CPlayItem;
 class CSingleInstance;
 class CSplashScreenEx;
 class QSocketNotifier;
@@ -83,6 +91,24 @@ class CQVVApp : public QObject {
     // CreateMainFrame in two steps: the windows, wired, while the library
     // may still be read; then, once it is, the play list's fill.
     CMainFrame* CreateWindows(std::vector<std::string> arrEngineArguments = {});
+    // The switchboard: one function for each window whose signals are
+    // connected, and the program's answers to them.
+    void ConnectTree();
+    void ConnectDocument();
+    void ConnectView();
+    void ConnectGrid();
+    void ConnectFrame();
+    void ShowStateText(const QString& strText);
+    void ShowTimeText(const QString& strText);
+    void OnCurrentEventChanged(const CAuditLog* pLog, bool bAvailable);
+    void OnPackageFolderChosen(const std::string& strFolder);
+    void OpenCurrentVideo();
+    void PlayItem(const CPlayItem& item);
+    void NoteSnapshotFrame(const QString& strPath, const QString& strSourceName, qint64 nMediaTime);
+    void ToggleAllCameras();
+    void ShowCameras(quint64 nCommand, const QString& strEvent,
+                     std::vector<CCameraGridView::Camera> arrCameras);
+    void ShowAuditLog();
     void FillPlayList();
     // The open package and the played video's folder, as they are now: no
     // output of the windows may go there.
@@ -102,6 +128,12 @@ class CQVVApp : public QObject {
 
     std::unique_ptr<CQVVPlayerDoc> m_pDocument;
     QPointer<CMainFrame> m_pMainFrame;
+    // The frame's children, once made.
+    QPointer<CQVVPlayerView> m_pView;
+    QPointer<CCameraGridView> m_pGrid;
+    CThumbnailListCtrl* m_pSnapshots = nullptr;
+    CSnapshotFrameFacts* m_pFrameFacts = nullptr;
+    CPackageIntegrity* m_pIntegrity = nullptr;
     std::unique_ptr<CSplashScreenEx> m_pSplash;
     std::unique_ptr<CSingleInstance> m_pInstance;
     std::unique_ptr<QSocketNotifier> m_pSignalNotifier;

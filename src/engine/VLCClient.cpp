@@ -532,19 +532,43 @@ bool CVLCClient::IsMuted()
     return Engine("CVLCClient::IsMuted", [&] { return libvlc_audio_get_mute(m_pPlayer.get()); }) == 1;
 }
 
-int CVLCClient::GetAudioChannel()
+std::string CVLCClient::MediaLocation()
 {
     if (!m_pPlayer)
-        return -1;
-    return Engine("CVLCClient::GetAudioChannel", [&] { return libvlc_audio_get_channel(m_pPlayer.get()); });
+        return {};
+    libvlc_media_t* pMedia = libvlc_media_player_get_media(m_pPlayer.get());
+    if (pMedia == nullptr)
+        return {};
+    char* strMrl = libvlc_media_get_mrl(pMedia);
+    std::string strLocation = strMrl != nullptr ? strMrl : "";
+    libvlc_free(strMrl);
+    libvlc_media_release(pMedia);
+    return strLocation;
 }
 
-void CVLCClient::SetAudioChannel(int nChannel)
+AudioSource CVLCClient::GetAudioSource()
 {
-    if (!m_pPlayer || !HasMedia())
+    if (!m_pPlayer)
+        return AudioSource::None;
+    const int nChannel =
+        Engine("CVLCClient::GetAudioSource", [&] { return libvlc_audio_get_channel(m_pPlayer.get()); });
+    if (nChannel <= 0)
+        return AudioSource::None;
+    return nChannel == libvlc_AudioChannel_Left    ? AudioSource::Left
+           : nChannel == libvlc_AudioChannel_Right ? AudioSource::Right
+                                                   : AudioSource::Both;
+}
+
+void CVLCClient::SetAudioSource(AudioSource source)
+{
+    if (!m_pPlayer || !HasMedia() || source == AudioSource::None)
         return;
-    Engine("CVLCClient::SetAudioChannel",
-           [&] { return libvlc_audio_set_channel(m_pPlayer.get(), nChannel); });
+    // Both microphones are given as the reversed stereo channel, as the
+    // player always has.
+    const int nChannel = source == AudioSource::Left    ? libvlc_AudioChannel_Left
+                         : source == AudioSource::Right ? libvlc_AudioChannel_Right
+                                                        : libvlc_AudioChannel_RStereo;
+    Engine("CVLCClient::SetAudioSource", [&] { return libvlc_audio_set_channel(m_pPlayer.get(), nChannel); });
 }
 
 void CVLCClient::HandleEvent(const libvlc_event_t* pEvent, void* pClient)

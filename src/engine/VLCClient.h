@@ -3,6 +3,7 @@
 #include "engine/CEngineEventLink.h"
 #include "engine/CEngineTimeSample.h"
 #include "engine/EngineError.h"
+#include "engine/EngineTypes.h"
 #include "engine/VlcHandles.h"
 
 #include <atomic>
@@ -28,10 +29,6 @@ enum PlayerNotification : int {
     PLAYER_STOPPED = 4,
     PLAYER_PAUSED = 5,
 };
-
-// The engine's playback state as the client reports it; None while there is
-// no player (nothing was loaded yet, or the engine could not start).
-enum class PlayerState { None, Idle, Opening, Buffering, Playing, Paused, Stopped, Ended, Error };
 
 // The player's one connection to the playback engine.
 //
@@ -152,8 +149,11 @@ class CVLCClient {
     int GetVolume();
     void Mute(bool bMute);
     bool IsMuted();
-    int GetAudioChannel();
-    void SetAudioChannel(int nChannel);
+    // Where the media the player holds now comes from, as the engine names
+    // it (a file:// location); empty when it holds none.
+    std::string MediaLocation();
+    AudioSource GetAudioSource();
+    void SetAudioSource(AudioSource source);
 
     // A seam for tests: called on the start thread after it has made the
     // media of a queued item and before it hands it to the player. Set it

@@ -585,10 +585,10 @@ void CCameraGridView::SetVolume(int nVolume)
         m_arrTiles[static_cast<std::size_t>(m_nFocused)]->SetVolume(nVolume);
 }
 
-void CCameraGridView::SetAudioChannel(int nChannel)
+void CCameraGridView::SetAudioSource(AudioSource source)
 {
     if (!m_arrTiles.empty())
-        m_arrTiles[static_cast<std::size_t>(m_nFocused)]->SetAudioChannel(nChannel);
+        m_arrTiles[static_cast<std::size_t>(m_nFocused)]->SetAudioSource(source);
 }
 
 void CCameraGridView::SetSoundOn(bool bOn)

@@ -4,6 +4,7 @@
 #include "library/CCameraPace.h"
 #include "library/CRecordingChain.h"
 #include "player/CCameraTile.h"
+#include "player/CTransport.h"
 
 #include <QElapsedTimer>
 #include <QString>
@@ -37,7 +38,7 @@ class QLabel;
 // waited, one that ends is shown as not recording, one whose file is gone
 // shows its error; each playing camera keeps step by its pace (CCameraPace),
 // and one far off is moved.
-class CCameraGridView : public QWidget {
+class CCameraGridView : public QWidget, public CTransport {
     Q_OBJECT
 
   public:
@@ -107,25 +108,25 @@ class CCameraGridView : public QWidget {
     bool IsPlaying() const { return m_bPlaying; }
 
     // The transport, acting on every camera.
-    void Play();
-    void Pause();
-    void Stop();
+    void Play() override;
+    void Pause() override;
+    void Stop() override;
     // One frame on or back: the shared clock moves to the neighbouring
     // frame of the focused camera, and every camera shows, paused, its exact
     // frame of that clock time.
-    void StepForward();
-    void StepBack();
+    void StepForward() override;
+    void StepBack() override;
     // Back by a third of the time played, as the single view's "Rev".
-    void Reverse();
-    void SetRate(float fRate);
+    void Reverse() override;
+    void SetRate(float fRate) override;
     // 0 .. 1 of the span from the first to the last recorded moment.
-    void SeekToFraction(double fFraction);
+    void SeekToFraction(double fFraction) override;
     // To a shared time, playing or paused as the grid is.
     void SeekTo(std::int64_t nShared);
     // Sound: the focused camera's.
-    void SetVolume(int nVolume);
-    void SetAudioChannel(int nChannel);
-    void SetSoundOn(bool bOn);
+    void SetVolume(int nVolume) override;
+    void SetAudioSource(AudioSource source) override;
+    void SetSoundOn(bool bOn) override;
     void FocusCamera(int nCamera);
     void ToggleEnlarged(int nCamera);
     // Shifts the focused camera by whole frames, kept in the settings.
@@ -133,6 +134,8 @@ class CCameraGridView : public QWidget {
     // S: the focused camera's picture; Shift+S: one picture of the grid.
     void SnapshotFocused();
     void SnapshotGrid();
+    // The transport's snapshot: the focused camera's.
+    void Snapshot() override { SnapshotFocused(); }
 
     // The label of a camera: its name, its clock time (or media time and
     // "clock unknown: aligned on start") and its shift.

@@ -1,30 +1,21 @@
 #include "player/CCameraTile.h"
 
-#include "engine/VLCClient.h"
-#include "gui/AppMessages.h"
 #include "gui/PackageText.h"
 #include "player/CCameraIdlePanel.h"
 #include "player/CFrameLabel.h"
 #include "player/CVideoLabel.h"
 
-#include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPixmap>
 #include <QScreen>
-#include <QTimer>
-
-#include <sys/stat.h>
 
 #include <filesystem>
 
 namespace {
 
-// Time a camera's video has to show media before it is given up, as in the
-// single view.
-constexpr int kOpenTimeoutMs = 8000;
 constexpr int kCaptionHeight = 20;
 constexpr int kBorder = 2;
 
@@ -35,20 +26,11 @@ const char* const kNotRecording = "not recording at this time";
 CCameraTile::CCameraTile(QString strName, std::vector<CRecordingChain::File> arrFiles, bool bDebug,
                          const std::atomic<bool>& bClosing, std::vector<std::string> arrEngineArguments,
                          QWidget* pParent)
-    : QFrame(pParent), m_strName(std::move(strName)), m_arrFiles(std::move(arrFiles)),
-      m_link([this](std::uint64_t nLoad) {
-          QCoreApplication::postEvent(this,
-                                      new CAppEvent(WM_PLAYER_EVENT, 0, static_cast<std::intptr_t>(nLoad)));
-      })
+    : QFrame(pParent), m_strName(std::move(strName)), m_arrFiles(std::move(arrFiles))
 {
     if (m_arrFiles.empty())
         m_arrFiles.push_back({});
     m_strPath = m_arrFiles.front().strPath;
-    // An engine that cannot start is reported in the camera's own area, not
-    // in a box for each camera.
-    m_pClient = std::make_unique<CVLCClient>(
-        bDebug, bClosing, [](const std::string&, const std::string&) {}, std::move(arrEngineArguments));
-    m_pClient->LeaveInputToWindow();
     setObjectName(QStringLiteral("CameraTile"));
     setAutoFillBackground(true);
     QPalette palette = this->palette();
@@ -57,10 +39,24 @@ CCameraTile::CCameraTile(QString strName, std::vector<CRecordingChain::File> arr
     m_wndVideo = new CVideoLabel(this);
     m_wndFrame = new CFrameLabel(this);
     m_wndFrame->hide();
-    m_pFrames = std::make_unique<CFrameReview>(*m_wndFrame);
+    // The camera steers its exact frames itself. An engine that cannot start
+    // is reported in the camera's own area, not in a box for each camera.
+    CPlayback::Options options;
+    options.bReview = false;
+    options.bDebug = bDebug;
+    options.pClosing = &bClosing;
+    options.arrEngineArguments = std::move(arrEngineArguments);
+    options.showMessage = [](const QString&, const QString&) {};
+    m_pPlayback = std::make_unique<CPlayback>(*m_wndVideo, *m_wndFrame, std::move(options));
+    m_pPlayback->LeaveInputToWindow();
+    // Only the focused camera is heard.
+    m_pPlayback->SetSoundOn(false);
+    connect(m_pPlayback.get(), &CPlayback::StateChanged, this, &CCameraTile::OnPlaybackState);
+    connect(m_pPlayback.get(), &CPlayback::Failed, this, &CCameraTile::OnPlaybackFailed);
+    connect(m_pPlayback.get(), &CPlayback::MediaShown, this, [this] { emit Changed(this); });
     // The index comes after the first picture: a camera already told to
     // stand still shows its exact frame then.
-    connect(m_pFrames.get(), &CFrameReview::IndexStateChanged, this, [this] { ShowStillFrame(); });
+    connect(&m_pPlayback->Frames(), &CFrameReview::IndexStateChanged, this, [this] { ShowStillFrame(); });
     m_wndIdle = new CCameraIdlePanel(this);
     m_lblCaption = new QLabel(this);
     m_lblCaption->setTextFormat(Qt::PlainText);
@@ -69,47 +65,27 @@ CCameraTile::CCameraTile(QString strName, std::vector<CRecordingChain::File> arr
     m_lblCaption->setObjectName(QStringLiteral("CameraCaption"));
     SetCaption(m_strName);
     ShowPicture(false);
-    if (!m_pClient->HasEngine())
+    if (!m_pPlayback->HasEngine())
         Fail(QStringLiteral("The playback engine could not be started."));
 }
 
 CCameraTile::~CCameraTile()
 {
-    // Nothing is posted to a tile that is going away; the engine is released
-    // while its output window still exists.
-    m_pClient->DisableCallbacks();
-    m_pClient.reset();
+    // The engine is released while its output window still exists.
+    m_pPlayback.reset();
 }
 
 void CCameraTile::Open(std::int64_t nMediaMs, bool bPlay)
 {
-    // Only a regular file goes to the engine: a FIFO would wait for a writer
-    // for ever, and a file that is gone has nothing to play.
-    struct stat status {};
-    if (::stat(m_strPath.c_str(), &status) != 0 || !S_ISREG(status.st_mode)) {
-        Fail(QStringLiteral("The file cannot be read."));
+    // A file that is not a regular one fails the camera (OnPlaybackFailed).
+    if (!m_pPlayback->Load(m_strPath))
         return;
-    }
-    m_pClient->SetVideoWindow(static_cast<std::uint32_t>(m_wndVideo->winId()));
-    m_link.Attach(*m_pClient);
-    m_pClient->LoadMedia(m_strPath);
-    // The frame index is read beside the engine, never before it.
-    if (m_pFrames->GetIndexState() == CFrameReview::IndexState::None)
-        m_pFrames->Load(m_strPath);
-    m_nLoad += 1;
-    m_link.Start(m_nLoad);
     m_bOpen = true;
     m_nSeekOnPlay = nMediaMs > 0 ? std::optional<std::int64_t>(nMediaMs) : std::nullopt;
     m_bPauseOnPlay = !bPlay;
-    m_pClient->Play();
-    m_pClient->Mute(!m_bSoundOn);
+    m_pPlayback->StartEngine();
     ShowPicture(true);
     ShowStillFrame();
-    const std::uint64_t nLoad = m_nLoad;
-    QTimer::singleShot(kOpenTimeoutMs, this, [this, nLoad] {
-        if (nLoad == m_nLoad && m_bOpen && !m_bShown && !m_bFailed)
-            Fail(QStringLiteral("The engine neither played nor refused the file."));
-    });
 }
 
 std::size_t CCameraTile::FileAt(std::int64_t nMediaMs) const
@@ -152,15 +128,13 @@ void CCameraTile::GoAt(std::int64_t nMediaMs, bool bPlay, bool bExact, std::opti
     if (nFile != m_nFile) {
         // Another file of the recording: the engine and the frame index
         // start on it afresh (loading it stops the engine on the other).
-        m_link.Drop();
-        m_pFrames->Unload();
+        m_pPlayback->Close();
         m_nFile = nFile;
         m_strPath = m_arrFiles[nFile].strPath;
         m_bOpen = false;
-        m_bShown = false;
     }
     nMediaMs -= m_arrFiles[m_nFile].nStartMs;
-    const PlayerState state = m_pClient->State();
+    const PlayerState state = m_pPlayback->EngineState();
     if (!m_bOpen || state == PlayerState::Ended || state == PlayerState::Stopped ||
         state == PlayerState::None || state == PlayerState::Idle) {
         Open(nMediaMs, bPlay);
@@ -168,14 +142,14 @@ void CCameraTile::GoAt(std::int64_t nMediaMs, bool bPlay, bool bExact, std::opti
     }
     ShowPicture(true);
     ShowStillFrame();
-    if (!m_bShown && (state == PlayerState::Opening || state == PlayerState::Buffering)) {
+    if (!HasShownMedia() && (state == PlayerState::Opening || state == PlayerState::Buffering)) {
         // Still opening: the first "playing" moves it there.
         m_nSeekOnPlay = nMediaMs;
         m_bPauseOnPlay = !bPlay;
         return;
     }
-    m_pClient->CurrentTime(static_cast<std::int64_t>(nMediaMs));
-    m_pClient->SetPause(!bPlay);
+    m_pPlayback->MoveTo(nMediaMs);
+    m_pPlayback->SetPaused(!bPlay);
 }
 
 void CCameraTile::Prepare(std::int64_t nMediaMs)
@@ -190,7 +164,8 @@ void CCameraTile::Prepare(std::int64_t nMediaMs)
 
 bool CCameraTile::IsWaitingToPlay() const
 {
-    return m_nPreparedMs && !m_bFailed && m_bOpen && m_bShown && m_pClient->State() == PlayerState::Paused;
+    return m_nPreparedMs && !m_bFailed && m_bOpen && HasShownMedia() &&
+           m_pPlayback->EngineState() == PlayerState::Paused;
 }
 
 bool CCameraTile::PlayPrepared()
@@ -202,7 +177,7 @@ bool CCameraTile::PlayPrepared()
     m_bPauseOnPlay = false;
     ForgetStill();
     ShowPicture(true);
-    m_pClient->SetPause(false);
+    m_pPlayback->SetPaused(false);
     return true;
 }
 
@@ -213,44 +188,44 @@ void CCameraTile::SetPlaying(bool bPlay)
     if (bPlay) {
         // Play hands back to the engine, which stands at the frame's time.
         ForgetStill();
-        m_pFrames->Leave();
+        m_pPlayback->Frames().Leave();
     }
     // The engine's first "playing" of a load may still be on its way: it
     // is not to undo this.
     m_bPauseOnPlay = !bPlay;
-    if (!m_bShown)
+    if (!HasShownMedia())
         return;
-    m_pClient->SetPause(!bPlay);
+    m_pPlayback->SetPaused(!bPlay);
 }
 
 void CCameraTile::Step()
 {
     if (IsRecording())
-        m_pClient->Step();
+        m_pPlayback->EngineStep();
 }
 
 void CCameraTile::ShowStillFrame()
 {
-    const CFrameIndex* pIndex = m_pFrames->Index();
+    const CFrameIndex* pIndex = FrameIndex();
     if (!m_nStillMs || pIndex == nullptr || !IsRecording())
         return;
     const int nFrame = m_nStillFrame ? std::min(*m_nStillFrame, pIndex->Count() - 1)
                                      : pIndex->FrameAt(*m_nStillMs - m_arrFiles[m_nFile].nStartMs);
-    if (nFrame != m_pFrames->FrameWanted())
-        m_pFrames->Show(nFrame);
+    if (nFrame != FrameWanted())
+        m_pPlayback->Frames().Show(nFrame);
 }
 
 std::optional<std::int64_t> CCameraTile::FrameMediaMs() const
 {
-    const int nFrame = m_pFrames->FrameWanted();
+    const int nFrame = FrameWanted();
     if (nFrame < 0)
         return std::nullopt;
-    return m_arrFiles[m_nFile].nStartMs + m_pFrames->Index()->MediaMs(nFrame);
+    return m_arrFiles[m_nFile].nStartMs + FrameIndex()->MediaMs(nFrame);
 }
 
 std::optional<CCameraTile::Frame> CCameraTile::NeighbourFrame(std::int64_t nMediaMs, int nDirection) const
 {
-    const CFrameIndex* pIndex = m_pFrames->Index();
+    const CFrameIndex* pIndex = FrameIndex();
     if (pIndex == nullptr || !IsRecording() || FileAt(nMediaMs) != m_nFile)
         return std::nullopt;
     const std::int64_t nFileStart = m_arrFiles[m_nFile].nStartMs;
@@ -269,52 +244,45 @@ std::optional<CCameraTile::Frame> CCameraTile::NeighbourFrame(std::int64_t nMedi
 
 void CCameraTile::SetRate(float fRate)
 {
-    m_fRate = fRate;
-    m_fPace = 1.0;
-    m_pClient->Rate(fRate);
+    m_pPlayback->SetRate(fRate);
 }
 
 void CCameraTile::SetPaceFactor(double fFactor)
 {
-    if (fFactor == m_fPace)
-        return;
-    m_fPace = fFactor;
-    if (m_bOpen)
-        m_pClient->Rate(static_cast<float>(m_fRate * fFactor));
+    m_pPlayback->SetPaceFactor(fFactor);
 }
 
 void CCameraTile::SetSoundOn(bool bOn)
 {
-    m_bSoundOn = bOn;
-    m_pClient->Mute(!bOn);
+    m_pPlayback->SetSoundOn(bOn);
 }
 
 void CCameraTile::SetVolume(int nVolume)
 {
-    m_pClient->Volume(nVolume);
+    m_pPlayback->SetVolume(nVolume);
 }
 
 int CCameraTile::Volume() const
 {
-    return m_pClient->GetVolume();
+    return m_pPlayback->Volume();
 }
 
 bool CCameraTile::IsHeard() const
 {
-    return m_bOpen && m_pClient->GetVolume() >= 0 && !m_pClient->IsMuted();
+    return m_bOpen && m_pPlayback->Volume() >= 0 && !m_pPlayback->IsMuted();
 }
 
-void CCameraTile::SetAudioChannel(int nChannel)
+void CCameraTile::SetAudioSource(AudioSource source)
 {
-    m_pClient->SetAudioChannel(nChannel);
+    m_pPlayback->SetAudioSource(source);
 }
 
 void CCameraTile::ShowNotRecording()
 {
     if (m_bFailed)
         return;
-    if (m_bOpen && m_pClient->State() == PlayerState::Playing)
-        m_pClient->SetPause(true);
+    if (m_bOpen && m_pPlayback->EngineState() == PlayerState::Playing)
+        m_pPlayback->SetPaused(true);
     m_bNotRecording = true;
     m_wndIdle->SetText(QString::fromLatin1(kNotRecording));
     ShowPicture(false);
@@ -326,12 +294,10 @@ void CCameraTile::Fail(const QString& strReason)
     if (m_bFailed)
         return;
     m_bFailed = true;
-    m_link.Drop();
-    m_pClient->Stop();
+    m_pPlayback->Close();
     m_bOpen = false;
     ForgetStill();
     m_nPreparedMs.reset();
-    m_pFrames->Unload();
     m_wndIdle->SetText(
         QStringLiteral("Unable to play %1\n%2")
             .arg(IsolatedText(std::filesystem::path(m_strPath).filename().string()), strReason));
@@ -339,31 +305,21 @@ void CCameraTile::Fail(const QString& strReason)
     emit Changed(this);
 }
 
-void CCameraTile::Close()
-{
-    m_link.Drop();
-    m_pClient->Stop();
-    m_bOpen = false;
-    ForgetStill();
-    m_nPreparedMs.reset();
-    m_pFrames->Leave();
-}
-
 bool CCameraTile::IsEnginePlaying() const
 {
-    return m_bOpen && m_pClient->State() == PlayerState::Playing;
+    return m_bOpen && m_pPlayback->EngineState() == PlayerState::Playing;
 }
 
 std::int64_t CCameraTile::EngineTime() const
 {
-    return m_bOpen ? m_arrFiles[m_nFile].nStartMs + m_pClient->CurrentTime() : 0;
+    return m_bOpen ? m_arrFiles[m_nFile].nStartMs + m_pPlayback->EngineTime() : 0;
 }
 
 std::optional<std::int64_t> CCameraTile::PlayingTime() const
 {
     if (!m_bOpen)
         return std::nullopt;
-    const std::optional<std::int64_t> nTime = m_pClient->TimeNow();
+    const std::optional<std::int64_t> nTime = m_pPlayback->TimeNow();
     if (!nTime)
         return std::nullopt;
     return m_arrFiles[m_nFile].nStartMs + *nTime;
@@ -374,8 +330,8 @@ std::int64_t CCameraTile::Length() const
     // The recording's last file ends it: its container's length, or while
     // that file plays, the engine's.
     const CRecordingChain::File& last = m_arrFiles.back();
-    if (m_bOpen && m_nFile + 1 == m_arrFiles.size() && m_pClient->Length() > 0)
-        return last.nStartMs + m_pClient->Length();
+    if (m_bOpen && m_nFile + 1 == m_arrFiles.size() && m_pPlayback->Length() > 0)
+        return last.nStartMs + m_pPlayback->Length();
     if (m_arrFiles.size() > 1 && last.nLengthMs > 0)
         return last.nStartMs + last.nLengthMs;
     return 0;
@@ -383,7 +339,7 @@ std::int64_t CCameraTile::Length() const
 
 double CCameraTile::FrameMs() const
 {
-    const float fFps = m_bOpen ? m_pClient->FramesPerSecond() : 0.0f;
+    const float fFps = m_bOpen ? m_pPlayback->FramesPerSecond() : 0.0f;
     return fFps > 0.0f ? 1000.0 / fFps : 40.0;
 }
 
@@ -397,10 +353,8 @@ bool CCameraTile::SnapshotTo(const std::string& strPath)
     if (!IsRecording())
         return false;
     const QString strFile = QString::fromStdString(strPath);
-    // Standing on an exact frame: the snapshot is that frame, as decoded.
-    if (m_pFrames->Picture())
-        return m_wndFrame->Image().save(strFile, "PNG");
-    if (m_pClient->SnapShot(strPath) && QFileInfo(strFile).size() > 0)
+    // The exact frame on screen, as decoded, else the engine's picture.
+    if (m_pPlayback->WritePicture(strPath) && QFileInfo(strFile).size() > 0)
         return true;
     // Paused after a move the engine holds no picture to give (it answers
     // yes and writes nothing): the picture as the screen shows it is taken.
@@ -437,42 +391,43 @@ void CCameraTile::SetFocused(bool bFocused)
     setPalette(palette);
 }
 
-bool CCameraTile::event(QEvent* pEvent)
+void CCameraTile::OnPlaybackState(CPlayback::State state)
 {
-    if (static_cast<int>(pEvent->type()) == WM_PLAYER_EVENT) {
-        const auto* pMessage = static_cast<CAppEvent*>(pEvent);
-        if (m_nLoad != 0 && static_cast<std::uint64_t>(pMessage->LParam()) == m_nLoad && m_link.IsLive())
-            OnEngineEvents(m_link.Take());
-        return true;
-    }
-    return QFrame::event(pEvent);
-}
-
-void CCameraTile::OnEngineEvents(unsigned nCodes)
-{
-    const auto marked = [nCodes](unsigned nBit) { return (nCodes & nBit) != 0; };
-    if (!m_bShown && (m_pClient->Length() > 0 || m_pClient->CurrentTime() > 0)) {
-        m_bShown = true;
-        emit Changed(this);
-    }
-    if (marked(1u << PLAYER_PLAYING)) {
-        if (m_fRate != 1.0f || m_fPace != 1.0)
-            m_pClient->Rate(static_cast<float>(m_fRate * m_fPace));
+    if (state == CPlayback::State::Playing) {
+        // The first "playing" of a load moves to the time the grid asked
+        // for, and pauses when it asked for a still picture.
         if (m_nSeekOnPlay) {
-            m_pClient->CurrentTime(static_cast<std::int64_t>(*m_nSeekOnPlay));
+            m_pPlayback->MoveTo(*m_nSeekOnPlay);
             m_nSeekOnPlay.reset();
         }
         if (m_bPauseOnPlay || m_bNotRecording) {
             m_bPauseOnPlay = false;
-            m_pClient->SetPause(true);
+            m_pPlayback->SetPaused(true);
         }
-    }
-    if (marked(1u << PLAYER_STOPPED) || marked(CEngineNotifyLink::kEndedBit)) {
+    } else if (state == CPlayback::State::Idle || state == CPlayback::State::Ended) {
         // An end before any media was shown is the engine's refusal.
-        if (!m_bShown)
+        if (!HasShownMedia())
             Fail(QStringLiteral("The engine cannot play this file."));
         else
-            m_bOpen = m_pClient->State() != PlayerState::Ended && m_pClient->State() != PlayerState::Stopped;
+            m_bOpen = m_pPlayback->EngineState() != PlayerState::Ended &&
+                      m_pPlayback->EngineState() != PlayerState::Stopped;
+    }
+}
+
+void CCameraTile::OnPlaybackFailed(CPlayback::Failure failure)
+{
+    switch (failure) {
+    case CPlayback::Failure::NotAFile:
+        // A FIFO would wait for a writer for ever; a file that is gone has
+        // nothing to play.
+        Fail(QStringLiteral("The file cannot be read."));
+        break;
+    case CPlayback::Failure::TimedOut:
+        Fail(QStringLiteral("The engine neither played nor refused the file."));
+        break;
+    default:
+        Fail(QStringLiteral("The engine cannot play this file."));
+        break;
     }
 }
 
@@ -507,7 +462,7 @@ void CCameraTile::LayOut()
 void CCameraTile::ShowPicture(bool bShow)
 {
     if (!bShow)
-        m_pFrames->Leave();
+        m_pPlayback->Frames().Leave();
     m_wndVideo->setVisible(bShow);
     m_wndIdle->setVisible(!bShow);
 }

@@ -1,8 +1,9 @@
 #pragma once
 
-#include "engine/CEngineNotifyLink.h"
+#include "engine/EngineTypes.h"
 #include "library/CRecordingChain.h"
 #include "player/CFrameReview.h"
+#include "player/CPlayback.h"
 
 #include <QFrame>
 #include <QImage>
@@ -19,7 +20,6 @@
 class CCameraIdlePanel;
 class CFrameLabel;
 class CVideoLabel;
-class CVLCClient;
 class QLabel;
 
 // One camera of the grid, playing the files of its recording as one media
@@ -27,8 +27,8 @@ class QLabel;
 // next): its own video area with its own engine client
 // (which owns its engine instance and player), the idle panel it shows when
 // it is not recording at the shared time or cannot play, and its label. It
-// plays what the grid tells it to, at a media time; its engine's events come
-// back as posted events, as the single view's do. Paused, it shows the exact
+// plays what the grid tells it to, at a media time, by its own playback
+// (CPlayback), as the single view does. Paused, it shows the exact
 // frame of that media time from its own frame index and decoder, over the
 // engine's picture, as the single view does; playing hands back to the
 // engine.
@@ -84,19 +84,17 @@ class CCameraTile : public QFrame {
     int Volume() const;
     // Whether its sound is heard now: a sound output that is not muted.
     bool IsHeard() const;
-    void SetAudioChannel(int nChannel);
+    void SetAudioSource(AudioSource source);
     // The idle picture with "not recording at this time"; the video stays
     // open, paused, for when the shared time comes back into its recording.
     void ShowNotRecording();
     // The idle picture with the reason; the camera plays no more.
     void Fail(const QString& strReason);
-    // Stops and releases its media.
-    void Close();
 
     bool IsFailed() const { return m_bFailed; }
     bool IsRecording() const { return !m_bFailed && !m_bNotRecording && m_bOpen; }
     // Whether the engine showed media of this video (a length or a time).
-    bool HasShownMedia() const { return m_bShown; }
+    bool HasShownMedia() const { return m_pPlayback->HasShownMedia(); }
     bool IsEnginePlaying() const;
     std::int64_t EngineTime() const;
     // While playing, the recording's media time now, from the engine's last
@@ -110,12 +108,12 @@ class CCameraTile : public QFrame {
 
     // The frame index of the video, once read (null before, and when it
     // cannot be read).
-    const CFrameIndex* FrameIndex() const { return m_pFrames->Index(); }
-    CFrameReview::IndexState FrameIndexState() const { return m_pFrames->GetIndexState(); }
+    const CFrameIndex* FrameIndex() const { return Frames().Index(); }
+    CFrameReview::IndexState FrameIndexState() const { return Frames().GetIndexState(); }
     // The exact frame asked for while paused, and the one on screen now
     // (-1: none, the engine's picture is shown).
-    int FrameWanted() const { return m_pFrames->FrameWanted(); }
-    int FrameShown() const { return m_pFrames->FrameShown(); }
+    int FrameWanted() const { return Frames().FrameWanted(); }
+    int FrameShown() const { return Frames().FrameShown(); }
     // The media time of the exact frame asked for, when there is one.
     std::optional<std::int64_t> FrameMediaMs() const;
 
@@ -157,7 +155,6 @@ class CCameraTile : public QFrame {
     void Changed(CCameraTile* pTile);
 
   protected:
-    bool event(QEvent* pEvent) override;
     void mousePressEvent(QMouseEvent* pEvent) override;
     void mouseDoubleClickEvent(QMouseEvent* pEvent) override;
     void resizeEvent(QResizeEvent* pEvent) override;
@@ -169,7 +166,9 @@ class CCameraTile : public QFrame {
     void Open(std::int64_t nMediaMs, bool bPlay);
     // The file of the recording that holds the media time.
     std::size_t FileAt(std::int64_t nMediaMs) const;
-    void OnEngineEvents(unsigned nCodes);
+    void OnPlaybackState(CPlayback::State state);
+    void OnPlaybackFailed(CPlayback::Failure failure);
+    const CFrameReview& Frames() const { return m_pPlayback->Frames(); }
     void ShowPicture(bool bShow);
     void ShowStillFrame();
     void LayOut();
@@ -178,17 +177,9 @@ class CCameraTile : public QFrame {
     std::vector<CRecordingChain::File> m_arrFiles;
     std::size_t m_nFile = 0;
     std::string m_strPath;
-    std::unique_ptr<CVLCClient> m_pClient;
-    // What the engine's callbacks reach; they are switched off before it goes.
-    CEngineNotifyLink m_link;
-    std::uint64_t m_nLoad = 0;
     bool m_bOpen = false;
-    bool m_bShown = false;
     bool m_bFailed = false;
     bool m_bNotRecording = false;
-    bool m_bSoundOn = false;
-    float m_fRate = 1.0f;
-    double m_fPace = 1.0;
     std::optional<std::int64_t> m_nPreparedMs;
     // What the first "playing" of a load is to do: move to the time the
     // grid asked for, and pause when it asked for a still picture.
@@ -201,7 +192,7 @@ class CCameraTile : public QFrame {
     std::optional<int> m_nStillFrame;
     CVideoLabel* m_wndVideo = nullptr;
     CFrameLabel* m_wndFrame = nullptr;
-    std::unique_ptr<CFrameReview> m_pFrames;
+    std::unique_ptr<CPlayback> m_pPlayback;
     CCameraIdlePanel* m_wndIdle = nullptr;
     QLabel* m_lblCaption = nullptr;
 };

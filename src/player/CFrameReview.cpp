@@ -2,29 +2,9 @@
 
 #include "frames/CFrameIndexer.h"
 #include "frames/CFrameWorker.h"
-#include "gui/AppMessages.h"
 #include "player/CFrameLabel.h"
 
-#include <QCoreApplication>
-
-namespace {
-
-// A decoded frame on its way from the decoder's thread; the picture goes
-// with the event.
-class CFrameDecodedEvent : public CAppEvent {
-  public:
-    CFrameDecodedEvent(std::uint64_t nLoad, std::shared_ptr<const CFramePicture> pPicture, int nFrame,
-                       std::uint64_t nTag)
-        : CAppEvent(WM_FRAME_DECODED, 0, static_cast<std::intptr_t>(nLoad)), m_pPicture(std::move(pPicture)),
-          m_nFrame(nFrame), m_nTag(nTag)
-    {
-    }
-    std::shared_ptr<const CFramePicture> m_pPicture;
-    int m_nFrame;
-    std::uint64_t m_nTag;
-};
-
-} // namespace
+#include <QMetaObject>
 
 CFrameReview::CFrameReview(CFrameLabel& label, QObject* pParent) : QObject(pParent), m_label(label) {}
 
@@ -41,9 +21,15 @@ void CFrameReview::Load(const std::string& strPath)
     m_strPath = strPath;
     const std::uint64_t nLoad = m_nLoad;
     m_indexState = IndexState::Building;
+    // The indexer's thread: a queued call, dropped with the review.
     m_pIndexer = std::make_unique<CFrameIndexer>(strPath, [this, nLoad] {
-        QCoreApplication::postEvent(this,
-                                    new CAppEvent(WM_FRAME_INDEXED, 0, static_cast<std::intptr_t>(nLoad)));
+        QMetaObject::invokeMethod(
+            this,
+            [this, nLoad] {
+                if (nLoad == m_nLoad)
+                    OnIndexed();
+            },
+            Qt::QueuedConnection);
     });
     emit IndexStateChanged(m_indexState);
 }
@@ -93,23 +79,6 @@ std::shared_ptr<const CFramePicture> CFrameReview::Picture() const
     return m_bActive ? m_label.Picture() : nullptr;
 }
 
-bool CFrameReview::event(QEvent* pEvent)
-{
-    const int nType = static_cast<int>(pEvent->type());
-    if (nType != WM_FRAME_INDEXED && nType != WM_FRAME_DECODED)
-        return QObject::event(pEvent);
-    const auto* pMessage = static_cast<const CAppEvent*>(pEvent);
-    if (static_cast<std::uint64_t>(pMessage->LParam()) != m_nLoad)
-        return true;
-    if (nType == WM_FRAME_INDEXED) {
-        OnIndexed();
-    } else {
-        const auto* pDecoded = static_cast<const CFrameDecodedEvent*>(pEvent);
-        OnDecoded(pDecoded->m_pPicture, pDecoded->m_nFrame, pDecoded->m_nTag);
-    }
-    return true;
-}
-
 void CFrameReview::OnIndexed()
 {
     if (!m_pIndexer)
@@ -120,8 +89,14 @@ void CFrameReview::OnIndexed()
         m_pWorker = std::make_unique<CFrameWorker>(
             m_strPath, m_pIndex,
             [this, nLoad](std::shared_ptr<const CFramePicture> pPicture, int nFrame, std::uint64_t nTag) {
-                QCoreApplication::postEvent(this,
-                                            new CFrameDecodedEvent(nLoad, std::move(pPicture), nFrame, nTag));
+                // The decoder's thread: the picture goes with a queued call.
+                QMetaObject::invokeMethod(
+                    this,
+                    [this, nLoad, pPicture = std::move(pPicture), nFrame, nTag] {
+                        if (nLoad == m_nLoad)
+                            OnDecoded(pPicture, nFrame, nTag);
+                    },
+                    Qt::QueuedConnection);
             });
         m_indexState = IndexState::Ready;
         // The check reads the index alone, never on the UI thread.

@@ -70,9 +70,6 @@ class CFrameReview : public QObject {
     // The timeline of the loaded video was checked (see Timeline()).
     void TimelineChecked();
 
-  protected:
-    bool event(QEvent* pEvent) override;
-
   private:
     void OnIndexed();
     void OnDecoded(std::shared_ptr<const CFramePicture> pPicture, int nFrame, std::uint64_t nTag);

@@ -363,17 +363,17 @@ CPlayListTreeCtrl& CMainFrame::PlayListTree() const
 
 CVideoFile* CMainFrame::GetCurrentVideo() const
 {
-    return PlayListTree().m_pCurrentVideo;
+    return PlayListTree().CurrentVideo();
 }
 
 const CAuditLog* CMainFrame::GetCurrentLog() const
 {
-    return PlayListTree().m_pCurrentLog;
+    return PlayListTree().CurrentLog();
 }
 
 bool CMainFrame::IsLogAvailable() const
 {
-    return PlayListTree().m_bLogAvailable;
+    return PlayListTree().IsLogAvailable();
 }
 
 bool CMainFrame::event(QEvent* pEvent)

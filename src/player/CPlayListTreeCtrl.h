@@ -49,12 +49,12 @@ class CPlayListTreeCtrl : public QTreeWidget, public CPlayListRoles {
     // and video: called before the library they point into is deleted.
     void ClearReferences();
 
-    // The current recording event (null when none), its log and video.
-    ParentFolder* m_pCurrentEvent = nullptr;
-    const CAuditLog* m_pCurrentLog = nullptr;
-    CVideoFile* m_pCurrentVideo = nullptr;
-    bool m_bLogAvailable = false;
-    VideoLibrary* m_pLibrary = nullptr;
+    // The current recording event (null when none), its log, whether that
+    // log was read whole, and the current video.
+    const ParentFolder* CurrentEvent() const { return m_pCurrentEvent; }
+    const CAuditLog* CurrentLog() const { return m_pCurrentLog; }
+    bool IsLogAvailable() const { return m_bLogAvailable; }
+    CVideoFile* CurrentVideo() const { return m_pCurrentVideo; }
 
     // The picture index an item shows, and the one it shows when selected.
     static int ItemImage(const QTreeWidgetItem* pItem);
@@ -86,6 +86,11 @@ class CPlayListTreeCtrl : public QTreeWidget, public CPlayListRoles {
     void OnDoubleClick(QTreeWidgetItem* pItem);
     void OnItemExpanded();
 
+    ParentFolder* m_pCurrentEvent = nullptr;
+    const CAuditLog* m_pCurrentLog = nullptr;
+    CVideoFile* m_pCurrentVideo = nullptr;
+    bool m_bLogAvailable = false;
+    VideoLibrary* m_pLibrary = nullptr;
     CPlayListIcons m_icons;
     QPixmap m_background;
     std::thread m_fillThread;

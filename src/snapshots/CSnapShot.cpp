@@ -296,3 +296,15 @@ QWidget* CSnapShot::ShowPreview()
     pPopup->show();
     return pPopup;
 }
+
+void CSnapShot::SetNotes(const QString& strSummary, const QString& strDetails)
+{
+    m_strSummary = strSummary;
+    m_strDetails = strDetails;
+}
+
+void CSnapShot::SetFrameFacts(const QString& strFrame, const QString& strClockTime)
+{
+    m_strFrame = strFrame;
+    m_strClockTime = strClockTime;
+}

@@ -84,19 +84,39 @@ class CSnapShot {
     // nullptr when the picture is unavailable.
     QWidget* ShowPreview();
 
+    // The user's notes: a summary line and the details.
+    const QString& Summary() const { return m_strSummary; }
+    const QString& Details() const { return m_strDetails; }
+    void SetNotes(const QString& strSummary, const QString& strDetails);
+    // When it was taken, in seconds since 1970-01-01 UTC.
+    std::int64_t Created() const { return m_tCreated; }
+    void SetCreated(std::int64_t tCreated) { m_tCreated = tCreated; }
+    // The recording it shows: its file name, the frame's media time in ms
+    // (< 0 when unknown), its full path and its SHA-256 (empty until known).
+    const QString& SourceName() const { return m_strSourceName; }
+    std::int64_t MediaTime() const { return m_nMediaTime; }
+    const QString& SourcePath() const { return m_strSourcePath; }
+    void SetSourcePath(const QString& strSourcePath) { m_strSourcePath = strSourcePath; }
+    const QString& SourceSha256() const { return m_strSourceSha256; }
+    void SetSourceSha256(const QString& strSha256) { m_strSourceSha256 = strSha256; }
+    // The frame shown ("13 of 24", "not available"; empty when not noted)
+    // and its clock time with the source, or "no clock time (REASON)".
+    const QString& Frame() const { return m_strFrame; }
+    const QString& ClockTime() const { return m_strClockTime; }
+    void SetFrameFacts(const QString& strFrame, const QString& strClockTime);
+
+  private:
     bool m_bImageLoaded = false;
     QString m_strPath;
     QString m_strSummary;
     QString m_strDetails;
-    std::int64_t m_tCreated = 0; // seconds since 1970-01-01 UTC
+    std::int64_t m_tCreated = 0;
     QString m_strSourceName;
     std::int64_t m_nMediaTime = -1;
-    QString m_strSourcePath;   // the recording's full path, when known
-    QString m_strSourceSha256; // its SHA-256, once known
-    QString m_strFrame;        // the frame shown: "13 of 24", "not available"; empty when not noted
-    QString m_strClockTime;    // its clock time with the source, or "no clock time (REASON)"
-
-  private:
+    QString m_strSourcePath;
+    QString m_strSourceSha256;
+    QString m_strFrame;
+    QString m_strClockTime;
     QSize m_sizePicture;
     QImage m_imgReduced;
     QRect m_rcLastDrawn;

@@ -64,8 +64,8 @@ CSnapShotPreviewDlg::CSnapShotPreviewDlg(CSnapShot* pSnapshot, QStringList arrEv
     connect(m_btnPrint, &QPushButton::clicked, this, &CSnapShotPreviewDlg::OnPrint);
 
     m_picture->SetSnapshot(m_pSnapshot);
-    m_strSummary = m_pSnapshot->m_strSummary;
-    m_strDetails = m_pSnapshot->m_strDetails;
+    m_strSummary = m_pSnapshot->Summary();
+    m_strDetails = m_pSnapshot->Details();
     m_editSummary->SetMaxLength(45);
     m_editDetails->SetMaxLength(500);
     m_editSummary->SetText(m_strSummary);
@@ -77,8 +77,7 @@ void CSnapShotPreviewDlg::StoreNotes()
 {
     m_strSummary = m_editSummary->GetText();
     m_strDetails = m_editDetails->GetText();
-    m_pSnapshot->m_strSummary = m_strSummary;
-    m_pSnapshot->m_strDetails = m_strDetails;
+    m_pSnapshot->SetNotes(m_strSummary, m_strDetails);
 }
 
 void CSnapShotPreviewDlg::OnClose()

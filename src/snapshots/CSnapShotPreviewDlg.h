@@ -25,8 +25,6 @@ class CSnapShotPreviewDlg : public QDialog {
     QPushButton* m_btnClose = nullptr;
     CValidationEdit* m_editSummary = nullptr;
     CValidationEdit* m_editDetails = nullptr;
-    QString m_strSummary;
-    QString m_strDetails;
 
   protected:
     void keyPressEvent(QKeyEvent* pEvent) override;
@@ -40,5 +38,7 @@ class CSnapShotPreviewDlg : public QDialog {
 
     CSnapShot* m_pSnapshot;
     QStringList m_arrEvidenceFolders;
+    QString m_strSummary;
+    QString m_strDetails;
     bool m_bClosing = false;
 };

@@ -22,9 +22,8 @@ void CSnapshotFrameFacts::OnSnapshotAdded(CSnapShotWnd* pViewer)
     if (pSnapshot == nullptr)
         return;
     for (auto it = m_arrNoted.begin(); it != m_arrNoted.end(); ++it) {
-        if (it->strPath == pSnapshot->m_strPath) {
-            pSnapshot->m_strFrame = it->strFrame;
-            pSnapshot->m_strClockTime = it->strClockTime;
+        if (it->strPath == pSnapshot->GetPath()) {
+            pSnapshot->SetFrameFacts(it->strFrame, it->strClockTime);
             m_arrNoted.erase(it);
             return;
         }

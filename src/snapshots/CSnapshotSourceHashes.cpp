@@ -13,19 +13,19 @@ CSnapshotSourceHashes::CSnapshotSourceHashes(CThumbnailListCtrl& list, Lookup lo
 QString CSnapshotSourceHashes::ToolTipOf(const CSnapShotWnd& viewer)
 {
     const CSnapShot* pSnapshot = viewer.Snapshot();
-    if (pSnapshot == nullptr || pSnapshot->m_strSourceName.isEmpty())
+    if (pSnapshot == nullptr || pSnapshot->SourceName().isEmpty())
         return {};
-    QString text = QStringLiteral("Source Video: ") + pSnapshot->m_strSourceName;
-    text += pSnapshot->m_strSourceSha256.isEmpty()
+    QString text = QStringLiteral("Source Video: ") + pSnapshot->SourceName();
+    text += pSnapshot->SourceSha256().isEmpty()
                 ? QStringLiteral("\nSource Video SHA-256: not known yet")
-                : QStringLiteral("\nSource Video SHA-256: ") + pSnapshot->m_strSourceSha256;
+                : QStringLiteral("\nSource Video SHA-256: ") + pSnapshot->SourceSha256();
     // The name comes from the package: escaped, it shows as the plain text it is.
     return QStringLiteral("<p style='white-space:pre'>") + text.toHtmlEscaped() + QStringLiteral("</p>");
 }
 
 void CSnapshotSourceHashes::SetHash(CSnapShotWnd& viewer, const QString& sha256)
 {
-    viewer.Snapshot()->m_strSourceSha256 = sha256;
+    viewer.Snapshot()->SetSourceSha256(sha256);
     viewer.setToolTip(ToolTipOf(viewer));
 }
 
@@ -35,7 +35,7 @@ void CSnapshotSourceHashes::OnSnapshotAdded(CSnapShotWnd* pViewer)
     if (pSnapshot == nullptr)
         return;
     const QString sha256 =
-        pSnapshot->m_strSourcePath.isEmpty() || !m_lookup ? QString() : m_lookup(pSnapshot->m_strSourcePath);
+        pSnapshot->SourcePath().isEmpty() || !m_lookup ? QString() : m_lookup(pSnapshot->SourcePath());
     SetHash(*pViewer, sha256);
 }
 
@@ -44,8 +44,8 @@ void CSnapshotSourceHashes::OnFileHashed(const QString& path, const QString& sha
     for (int i = 0; i < m_list.GetViewerCount(); ++i) {
         CSnapShotWnd* pViewer = m_list.GetViewer(i);
         CSnapShot* pSnapshot = pViewer->Snapshot();
-        if (pSnapshot != nullptr && pSnapshot->m_strSourceSha256.isEmpty() &&
-            pSnapshot->m_strSourcePath == path)
+        if (pSnapshot != nullptr && pSnapshot->SourceSha256().isEmpty() &&
+            pSnapshot->SourcePath() == path)
             SetHash(*pViewer, sha256);
     }
 }

@@ -75,6 +75,6 @@ void BeginSnapshotWork(SnapFileHandler& worker, const QString& strPath, const QS
                        std::int64_t nMediaTime, bool bEngineWrote, const QString& strSourcePath)
 {
     auto pSnapshot = std::make_unique<CSnapShot>(strPath, strSourceName, nMediaTime);
-    pSnapshot->m_strSourcePath = strSourcePath;
+    pSnapshot->SetSourcePath(strSourcePath);
     worker.Begin(std::move(pSnapshot), bEngineWrote);
 }

@@ -294,16 +294,24 @@ TEST_F(ClientTest, AudioChannelVolumeAndMuteReachTheSoundOutput)
 {
     LoadAndPlay(TestClips::WithSubtitles());
     libvlc_media_player_t* pPlayer = CVLCClientTestAccess::Player(*m_pClient);
-    // Stereo once the (null) sound output runs.
-    ASSERT_TRUE(WaitFor([&] { return m_pClient->GetAudioChannel() == libvlc_AudioChannel_Stereo; }))
-        << "the sound output did not start; channel " << m_pClient->GetAudioChannel();
+    // Stereo once the (null) sound output runs: both microphones heard.
+    ASSERT_TRUE(WaitFor([&] { return libvlc_audio_get_channel(pPlayer) == libvlc_AudioChannel_Stereo; }))
+        << "the sound output did not start; channel " << libvlc_audio_get_channel(pPlayer);
+    EXPECT_EQ(m_pClient->GetAudioSource(), AudioSource::Both);
     EXPECT_GE(m_pClient->GetVolume(), 0);
 
-    for (const int nChannel :
-         {libvlc_AudioChannel_Left, libvlc_AudioChannel_Right, libvlc_AudioChannel_Stereo}) {
-        m_pClient->SetAudioChannel(nChannel);
-        EXPECT_TRUE(WaitFor([&] { return m_pClient->GetAudioChannel() == nChannel; }))
-            << "channel " << nChannel << " not applied, reads " << m_pClient->GetAudioChannel();
+    // Each source as the engine's channel; both is the reversed stereo one.
+    const struct {
+        AudioSource source;
+        int nChannel;
+    } arrSources[] = {{AudioSource::Left, libvlc_AudioChannel_Left},
+                      {AudioSource::Right, libvlc_AudioChannel_Right},
+                      {AudioSource::Both, libvlc_AudioChannel_RStereo}};
+    for (const auto& test : arrSources) {
+        m_pClient->SetAudioSource(test.source);
+        EXPECT_TRUE(WaitFor([&] { return libvlc_audio_get_channel(pPlayer) == test.nChannel; }))
+            << "channel " << test.nChannel << " not applied, reads " << libvlc_audio_get_channel(pPlayer);
+        EXPECT_EQ(m_pClient->GetAudioSource(), test.source);
     }
 
     m_pClient->Volume(40);
@@ -568,7 +576,7 @@ TEST_F(ClientTest, AClientWithoutEngineAnswersItsNoPlayerValues)
     pClient->Position(0.5f);
     pClient->Rate(2.0f);
     pClient->Volume(50);
-    pClient->SetAudioChannel(3);
+    pClient->SetAudioSource(AudioSource::Left);
     pClient->SnapShot((TestClips::Folder() / "no-engine.png").string());
 
     EXPECT_EQ(pClient->Position(), 0.0f);
@@ -579,7 +587,7 @@ TEST_F(ClientTest, AClientWithoutEngineAnswersItsNoPlayerValues)
     EXPECT_EQ(pClient->FramesPerSecond(), 0.0f);
     EXPECT_EQ(pClient->Rate(), 1.0f);
     EXPECT_EQ(pClient->EnableSubTitles(1), 0);
-    EXPECT_EQ(pClient->GetAudioChannel(), -1);
+    EXPECT_EQ(pClient->GetAudioSource(), AudioSource::None);
     EXPECT_FALSE(fs::exists(TestClips::Folder() / "no-engine.png"));
     EXPECT_TRUE(m_arrBoxes.empty()) << "nothing is shown to the user";
     EXPECT_TRUE(m_recorder.Codes().empty());

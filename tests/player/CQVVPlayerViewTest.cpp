@@ -16,6 +16,8 @@
 #include "player/CMainFrame.h"
 #include "player/CQVVPlayerView.h"
 #include "player/CSeparatorEx.h"
+#include "player/CTransport.h"
+#include "player/PaneTexts.h"
 #include "res/resource.h"
 #include "snapshots/CImageEx.h"
 #include "snapshots/CSnapShotWnd.h"
@@ -40,11 +42,13 @@
 
 #include <gtest/gtest.h>
 
-#include <vlc/vlc.h>
-
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
 
 using namespace qvvtest;
 
@@ -68,10 +72,9 @@ std::string EnabledRow(CQVVPlayerView& view)
     return strRow;
 }
 
-int EngineState(CQVVPlayerView& view)
+PlayerState EngineState(CQVVPlayerView& view)
 {
-    libvlc_media_player_t* pPlayer = CVLCClientTestAccess::Player(view.Client());
-    return pPlayer != nullptr ? static_cast<int>(libvlc_media_player_get_state(pPlayer)) : -1;
+    return view.Playback().EngineState();
 }
 
 QSlider* Slider(CQVVPlayerView& view, int nId)
@@ -94,8 +97,8 @@ void Key(CQVVPlayerView& view, int nKey, Qt::KeyboardModifiers modifiers = Qt::N
 
 bool IsPlaying(CQVVPlayerView& view)
 {
-    return view.m_bStarted != 0 && StatePane().startsWith(QStringLiteral("Playing...")) &&
-           EngineState(view) == libvlc_Playing;
+    return view.Playback().IsStarted() && StatePane().startsWith(QStringLiteral("Playing...")) &&
+           EngineState(view) == PlayerState::Playing;
 }
 
 // Plays a file through the document and waits for the engine's playing state.
@@ -108,7 +111,8 @@ void PlayFile(const std::string& strPath)
 // Brings the view back to idle between tests.
 void StopIfPlaying(CQVVPlayerView& view)
 {
-    if (view.m_bStarted != 0 || EngineState(view) == libvlc_Playing || EngineState(view) == libvlc_Paused) {
+    if (view.Playback().IsStarted() || EngineState(view) == PlayerState::Playing ||
+        EngineState(view) == PlayerState::Paused) {
         view.OnStop();
         WaitUntil([&] { return StatePane() == QStringLiteral("Ready"); });
     }
@@ -117,7 +121,7 @@ void StopIfPlaying(CQVVPlayerView& view)
 // The number the exact frame on screen carries in its pixels.
 int CodeOnScreen(CQVVPlayerView& view)
 {
-    const auto pPicture = view.Frames().Picture();
+    const auto pPicture = view.Playback().Frames().Picture();
     return pPicture ? ReadFrameCode(pPicture->arrPixels.data(), pPicture->nWidth, pPicture->nHeight,
                                     pPicture->nWidth * 4)
                     : -2;
@@ -128,13 +132,12 @@ int CodeOnScreen(CQVVPlayerView& view)
 TEST(PlayerViewTexts, StatusLineAndTimeText)
 {
     // Frame rate and length, length only, neither.
-    EXPECT_EQ(CQVVPlayerView::FormatStatusLine(25.0f, 4000),
+    EXPECT_EQ(StatusLineText(25.0f, 4000),
               QStringLiteral("Playing...      Fps : 25.000000        Length : 00:00:04"));
-    EXPECT_EQ(CQVVPlayerView::FormatStatusLine(0.0f, 5400000), QStringLiteral("Playing...") +
-                                                                   QString(14, QLatin1Char(' ')) +
-                                                                   QStringLiteral("Length : 01:30:00"));
-    EXPECT_EQ(CQVVPlayerView::FormatStatusLine(-1.0f, 0), QStringLiteral("Playing..."));
-    EXPECT_EQ(CQVVPlayerView::FormatStatusLine(29.97f, 0), QStringLiteral("Playing...      Fps : 29.969999"));
+    EXPECT_EQ(StatusLineText(0.0f, 5400000), QStringLiteral("Playing...") + QString(14, QLatin1Char(' ')) +
+                                                 QStringLiteral("Length : 01:30:00"));
+    EXPECT_EQ(StatusLineText(-1.0f, 0), QStringLiteral("Playing..."));
+    EXPECT_EQ(StatusLineText(29.97f, 0), QStringLiteral("Playing...      Fps : 29.969999"));
 
     struct Case {
         int nTime, nDuration;
@@ -143,7 +146,7 @@ TEST(PlayerViewTexts, StatusLineAndTimeText)
     for (const Case& c :
          {Case{3723000, 5400000, "01:02:03/01:30:00"}, Case{90000000, 90061999, "01:00:00/01:01:01"},
           Case{999, 5000, "00:00:00/00:00:05"}, Case{0, 5000, ""}, Case{1000, 0, ""}, Case{-5, 5000, ""}})
-        EXPECT_EQ(CQVVPlayerView::FormatTimeText(c.nTime, c.nDuration), QString::fromLatin1(c.strText))
+        EXPECT_EQ(PlayTimeText(c.nTime, c.nDuration), QString::fromLatin1(c.strText))
             << c.nTime << "/" << c.nDuration;
 }
 
@@ -201,7 +204,7 @@ TEST(PlayerViewLayout, NormalAndFullScreenTablesAtA640PixelHighView)
     // Full screen (a view without a main window only lays itself out): the
     // video over all but the bottom 9 pixels, every control hidden.
     view.OnFullScreen();
-    EXPECT_EQ(view.m_bFullScreen, 1);
+    EXPECT_TRUE(view.IsFullScreen());
     EXPECT_EQ(Control(view, IDC_SEPARATOR)->geometry(), QRect(0, 631, 800, 9));
     EXPECT_EQ(Control(view, IDC_VIDEO_AREA)->geometry(), QRect(0, 0, 800, 631));
     for (const int nId : {IDC_PLAY, IDC_STEP, IDC_POSITION, IDC_FULL_SCREEN, IDC_TOGGLE_LEFT_PANE,
@@ -216,7 +219,7 @@ TEST(PlayerViewLayout, NormalAndFullScreenTablesAtA640PixelHighView)
     // a little later.
     QTest::mouseMove(&view, QPoint(400, 300));
     QTest::mouseMove(pSeparator, QPoint(400, 4));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return view.m_bControlsShown == 1; }, 2000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return view.AreControlsShown(); }, 2000));
     EXPECT_EQ(pSeparator->geometry(), QRect(0, 520, 800, 9));
     EXPECT_TRUE(Control(view, IDC_PLAY)->isVisible());
     EXPECT_TRUE(Control(view, IDC_POSITION)->isVisible());
@@ -224,11 +227,11 @@ TEST(PlayerViewLayout, NormalAndFullScreenTablesAtA640PixelHighView)
     EXPECT_EQ(Control(view, IDC_VIDEO_AREA)->geometry(), QRect(0, 0, 800, 520));
     QTest::mouseMove(&view, QPoint(400, 300));
     QTest::mouseMove(pSeparator, QPoint(400, 4));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return view.m_bControlsShown == 0; }, 2000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !view.AreControlsShown(); }, 2000));
     EXPECT_EQ(pSeparator->geometry(), QRect(0, 631, 800, 9));
 
     view.OnFullScreen();
-    EXPECT_EQ(view.m_bFullScreen, 0);
+    EXPECT_FALSE(view.IsFullScreen());
     EXPECT_EQ(Control(view, IDC_SEPARATOR)->geometry(), QRect(0, 520, 800, 9));
     EXPECT_TRUE(Control(view, IDC_REVERSE)->isVisible());
 }
@@ -294,6 +297,95 @@ TEST(PlayerViewLayout, SeparatorGripAndOneMessagePerEntry)
     EXPECT_EQ(nEntered, 2);
 }
 
+namespace {
+
+// A transport that notes what it was asked, in order.
+class RecordingTransport : public CTransport {
+  public:
+    void Play() override { arrCalls.push_back("Play"); }
+    void Pause() override { arrCalls.push_back("Pause"); }
+    void Stop() override { arrCalls.push_back("Stop"); }
+    void StepForward() override { arrCalls.push_back("StepForward"); }
+    void StepBack() override { arrCalls.push_back("StepBack"); }
+    void Reverse() override { arrCalls.push_back("Reverse"); }
+    void SetRate(float fRate) override { arrCalls.push_back("SetRate " + std::to_string(fRate)); }
+    void SeekToFraction(double fFraction) override
+    {
+        arrCalls.push_back("SeekToFraction " + std::to_string(fFraction));
+    }
+    void SetVolume(int nVolume) override { arrCalls.push_back("SetVolume " + std::to_string(nVolume)); }
+    void SetAudioSource(AudioSource source) override
+    {
+        arrCalls.push_back("SetAudioSource " + std::to_string(static_cast<int>(source)));
+    }
+    void SetSoundOn(bool bOn) override { arrCalls.push_back(bOn ? "SetSoundOn 1" : "SetSoundOn 0"); }
+    void Snapshot() override { arrCalls.push_back("Snapshot"); }
+
+    std::vector<std::string> arrCalls;
+};
+
+} // namespace
+
+TEST(PlayerViewTransport, TheControlsDriveTheCamerasWhileTheyAreShownAndTheVideoAfter)
+{
+    TestFrame(); // the engine's plugins stay loaded
+    CQVVPlayerView view;
+    view.resize(800, 640);
+    view.show();
+    view.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&view));
+    QWidget area;
+    RecordingTransport cameras;
+    view.SetGridArea(&area, &cameras);
+    view.ShowGridPlaying(true);
+
+    const auto click = [&](int nId) { static_cast<QAbstractButton*>(Control(view, nId))->click(); };
+    const struct {
+        std::function<void()> act;
+        const char* szCall;
+    } arrCases[] = {
+        {[&] { click(IDC_PAUSE); }, "Pause"},
+        {[&] { click(IDC_STEP); }, "StepForward"},
+        {[&] { Key(view, Qt::Key_Comma); }, "StepBack"},
+        {[&] { Key(view, Qt::Key_S); }, "Snapshot"},
+        {[&] { click(IDC_REVERSE); }, "Reverse"},
+        {[&] { Key(view, Qt::Key_Up, Qt::ControlModifier); }, "SetRate 2.000000"},
+        {[&] { DragTo(Slider(view, IDC_POSITION), 30); }, "SeekToFraction 0.300000"},
+        {[&] { DragTo(Slider(view, IDC_VOLUME), 40); }, "SetVolume 40"},
+        {[&] { DragTo(Slider(view, IDC_AUDIO_SOURCE), 1); }, "SetAudioSource 1"},
+        {[&] { click(IDC_MUTE); }, "SetSoundOn 0"},
+        {[&] { click(IDC_STOP); }, "Stop"},
+        {[&] {
+             view.ShowGridPlaying(false);
+             click(IDC_PLAY);
+         },
+         "Play"},
+    };
+    for (const auto& c : arrCases) {
+        SCOPED_TRACE(c.szCall);
+        cameras.arrCalls.clear();
+        c.act();
+        // A trackbar reports a drag once for the move and once for the
+        // action: the same call, repeated.
+        cameras.arrCalls.erase(std::unique(cameras.arrCalls.begin(), cameras.arrCalls.end()),
+                               cameras.arrCalls.end());
+        EXPECT_EQ(cameras.arrCalls, std::vector<std::string>{c.szCall});
+    }
+    // The captions are the single video's: off while the cameras are shown.
+    EXPECT_FALSE(Control(view, IDC_CAPTIONS)->isEnabled());
+
+    // Back to one video: the cameras are asked nothing more, and Play with
+    // nothing loaded asks for the current video.
+    view.SetGridArea(nullptr);
+    cameras.arrCalls.clear();
+    bool bPlayWanted = false;
+    QObject::connect(&view, &CQVVPlayerView::PlayWanted, [&] { bPlayWanted = true; });
+    click(IDC_PLAY);
+    EXPECT_TRUE(bPlayWanted);
+    DragTo(Slider(view, IDC_VOLUME), 60);
+    EXPECT_TRUE(cameras.arrCalls.empty());
+}
+
 class PlayerViewPlayback : public ::testing::Test {
   protected:
     void SetUp() override
@@ -304,7 +396,7 @@ class PlayerViewPlayback : public ::testing::Test {
     void TearDown() override
     {
         CQVVPlayerView& view = TestView();
-        if (view.m_bFullScreen != 0)
+        if (view.IsFullScreen())
             view.OnFullScreen();
         StopIfPlaying(view);
     }
@@ -329,17 +421,17 @@ TEST_F(PlayerViewPlayback, PlayPauseResumeRateSeekReverseCaptionsChannelStop)
 
     // Ctrl+Up: 2X; a seek is refused at 2X.
     Key(view, Qt::Key_Up, Qt::ControlModifier);
-    EXPECT_EQ(view.m_fRate, 2.0f);
+    EXPECT_EQ(view.Rate(), 2.0f);
     EXPECT_EQ(static_cast<QPushButton*>(Control(view, IDC_PLAY_RATE))->text(),
               QStringLiteral("Play Rate : 2X"));
     DragTo(Slider(view, IDC_POSITION), 90);
     EXPECT_EQ(StatePane(), QStringLiteral("Unable to seek at higher playback rates!"));
-    EXPECT_LT(view.Client().Position(), 0.8f);
+    EXPECT_LT(view.Playback().Position(), 0.8f);
 
     // Space pauses: the picture's clock stands still, the rate button is off.
     Key(view, Qt::Key_Space);
     ASSERT_TRUE(WaitUntil(
-        [&] { return EngineState(view) == libvlc_Paused && StatePane() == QStringLiteral("Paused"); }));
+        [&] { return EngineState(view) == PlayerState::Paused && StatePane() == QStringLiteral("Paused"); }));
     ASSERT_TRUE(WaitUntil([&] { return EnabledRow(view) == "EDEEDEDDD"; })) << EnabledRow(view);
     // The exact frame the engine paused at takes over: its own time to the
     // millisecond and its number.
@@ -347,55 +439,54 @@ TEST_F(PlayerViewPlayback, PlayPauseResumeRateSeekReverseCaptionsChannelStop)
         return TimePane().contains(
             QRegularExpression(QStringLiteral("^00:00:0\\d\\.\\d{3}  frame \\d+ of 150$")));
     })) << TimePane().toStdString();
-    const std::int32_t nPausedAt = view.Client().CurrentTime();
+    const std::int32_t nPausedAt = view.Playback().EngineTime();
     const QString strPausedTime = TimePane();
     EXPECT_FALSE(WaitUntil(
-        [&] { return view.Client().CurrentTime() != nPausedAt || TimePane() != strPausedTime; }, 600));
+        [&] { return view.Playback().EngineTime() != nPausedAt || TimePane() != strPausedTime; }, 600));
     // Keys of disabled controls do nothing: Left (Rev) while paused.
-    const float fPausedPosition = view.Client().Position();
+    const float fPausedPosition = view.Playback().Position();
     Key(view, Qt::Key_Left);
-    EXPECT_FALSE(WaitUntil([&] { return view.Client().Position() != fPausedPosition; }, 200));
+    EXPECT_FALSE(WaitUntil([&] { return view.Playback().Position() != fPausedPosition; }, 200));
 
     // Space resumes at 2X.
     Key(view, Qt::Key_Space);
     ASSERT_TRUE(WaitUntil([&] { return IsPlaying(view); }));
-    EXPECT_EQ(view.m_fRate, 2.0f);
-    EXPECT_TRUE(WaitUntil([&] { return view.Client().Rate() == 2.0f; }));
+    EXPECT_EQ(view.Rate(), 2.0f);
+    EXPECT_TRUE(WaitUntil([&] { return view.Playback().EngineRate() == 2.0f; }));
     EXPECT_EQ(EnabledRow(view), "DEEEEEEEE");
 
     // Back to 1X; seek to 30 %, then Rev goes to two thirds of where it is.
     Key(view, Qt::Key_Down, Qt::ControlModifier);
-    EXPECT_EQ(view.m_fRate, 1.0f);
+    EXPECT_EQ(view.Rate(), 1.0f);
     DragTo(Slider(view, IDC_POSITION), 30);
-    ASSERT_TRUE(WaitUntil([&] { return std::abs(view.Client().Position() - 0.3f) < 0.05f; }))
-        << view.Client().Position();
-    const float fBefore = view.Client().Position();
+    ASSERT_TRUE(WaitUntil([&] { return std::abs(view.Playback().Position() - 0.3f) < 0.05f; }))
+        << view.Playback().Position();
+    const float fBefore = view.Playback().Position();
     Key(view, Qt::Key_Left);
-    ASSERT_TRUE(WaitUntil([&] { return view.Client().Position() < fBefore - 0.05f; }));
-    EXPECT_NEAR(view.Client().Position(), fBefore * 2 / 3, 0.05f);
+    ASSERT_TRUE(WaitUntil([&] { return view.Playback().Position() < fBefore - 0.05f; }));
+    EXPECT_NEAR(view.Playback().Position(), fBefore * 2 / 3, 0.05f);
 
     // C: this recording has a subtitle track, so the box stays ticked.
     Key(view, Qt::Key_C);
-    EXPECT_EQ(view.m_bCaptions, 1);
+    EXPECT_TRUE(view.CaptionsOn());
     EXPECT_TRUE(static_cast<QAbstractButton*>(Control(view, IDC_CAPTIONS))->isChecked());
 
     // The audio-source trackbar: left end channel 3, right end channel 4.
     DragTo(Slider(view, IDC_AUDIO_SOURCE), 1);
-    EXPECT_TRUE(WaitUntil([&] { return view.Client().GetAudioChannel() == libvlc_AudioChannel_Left; }, 3000));
+    EXPECT_TRUE(WaitUntil([&] { return view.Playback().AudioSourceNow() == AudioSource::Left; }, 3000));
     DragTo(Slider(view, IDC_AUDIO_SOURCE), 3);
-    EXPECT_TRUE(
-        WaitUntil([&] { return view.Client().GetAudioChannel() == libvlc_AudioChannel_Right; }, 3000));
+    EXPECT_TRUE(WaitUntil([&] { return view.Playback().AudioSourceNow() == AudioSource::Right; }, 3000));
 
     // M mutes (the box is "sound on").
     Key(view, Qt::Key_M);
-    EXPECT_EQ(view.m_bSoundOn, 0);
-    EXPECT_EQ(libvlc_audio_get_mute(CVLCClientTestAccess::Player(view.Client())), 1);
+    EXPECT_FALSE(view.SoundOn());
+    EXPECT_TRUE(view.Playback().IsMuted());
     Key(view, Qt::Key_M);
-    EXPECT_EQ(libvlc_audio_get_mute(CVLCClientTestAccess::Player(view.Client())), 0);
+    EXPECT_FALSE(view.Playback().IsMuted());
 
     // Stop: "Stopping", then the engine's stop brings "Ready" and the idle panel.
     static_cast<QAbstractButton*>(Control(view, IDC_STOP))->click();
-    EXPECT_EQ(view.m_bStarted, 0);
+    EXPECT_FALSE(view.Playback().IsStarted());
     EXPECT_EQ(TimePane(), QString(17, QLatin1Char(' ')));
     EXPECT_EQ(TestDocument().GetTitle(), QStringLiteral("No Selection Made."));
     ASSERT_TRUE(WaitUntil([] { return StatePane() == QStringLiteral("Ready"); }))
@@ -413,7 +504,7 @@ TEST_F(PlayerViewPlayback, ASecondVideoOverAPlayingOneThenTheEndInFullScreen)
     PlayFile(ClipWithoutSubtitles());
     // No subtitle track: a click on CC leaves the box unticked.
     Key(view, Qt::Key_C);
-    EXPECT_EQ(view.m_bCaptions, 0);
+    EXPECT_FALSE(view.CaptionsOn());
     EXPECT_FALSE(static_cast<QAbstractButton*>(Control(view, IDC_CAPTIONS))->isChecked());
 
     // Many quick loads, the last one while the first still plays: the last
@@ -424,16 +515,13 @@ TEST_F(PlayerViewPlayback, ASecondVideoOverAPlayingOneThenTheEndInFullScreen)
     EXPECT_FALSE(WaitUntil([&] { return !IsPlaying(view); }, 300));
     EXPECT_TRUE(Control(view, IDC_VIDEO_AREA)->isVisible());
     EXPECT_EQ(EnabledRow(view), "DEEEEEEEE");
-    char* strMrl =
-        libvlc_media_get_mrl(libvlc_media_player_get_media(CVLCClientTestAccess::Player(view.Client())));
-    ASSERT_NE(strMrl, nullptr);
-    EXPECT_TRUE(std::string(strMrl).ends_with("short.mp4")) << strMrl;
-    libvlc_free(strMrl);
+    const std::string strMedia = view.Playback().EngineMediaName();
+    EXPECT_TRUE(strMedia.ends_with("short.mp4")) << strMedia;
 
     // F: full screen covers the screen with the view alone.
     const QRect rcBefore = frame.geometry();
     Key(view, Qt::Key_F);
-    EXPECT_EQ(view.m_bFullScreen, 1);
+    EXPECT_TRUE(view.IsFullScreen());
     const QRect rcScreen = frame.screen()->geometry();
     EXPECT_TRUE(
         WaitUntil([&] { return frame.geometry() == rcScreen && view.size() == rcScreen.size(); }, 3000))
@@ -443,8 +531,8 @@ TEST_F(PlayerViewPlayback, ASecondVideoOverAPlayingOneThenTheEndInFullScreen)
     // The end of the media: idle, "Ready", and back to the window's place.
     ASSERT_TRUE(WaitUntil([] { return StatePane() == QStringLiteral("Ready"); }))
         << StatePane().toStdString();
-    EXPECT_EQ(view.m_bFullScreen, 0);
-    EXPECT_EQ(view.m_bStarted, 0);
+    EXPECT_FALSE(view.IsFullScreen());
+    EXPECT_FALSE(view.Playback().IsStarted());
     EXPECT_TRUE(Control(view, IDC_IDLE_PANEL)->isVisible());
     EXPECT_FALSE(Control(view, IDC_VIDEO_AREA)->isVisible());
     EXPECT_EQ(EnabledRow(view).substr(0, 3), "EDD");
@@ -494,7 +582,7 @@ TEST_F(PlayerViewPlayback, AFileThatCannotBePlayedEndsInReadyWithItsName)
         const auto ended = [&] {
             return StatePane().startsWith(QStringLiteral("Ready - unable to play")) &&
                    StatePane().contains(strName) && (c.strWhy.isEmpty() || StatePane().contains(c.strWhy)) &&
-                   view.m_bStarted == 0;
+                   !view.Playback().IsStarted();
         };
         ASSERT_TRUE(WaitUntil(ended)) << StatePane().toStdString();
         // Past the second after which the view reads the audio channel back.
@@ -516,7 +604,7 @@ TEST_F(PlayerViewPlayback, SnapshotKeyAddsAViewerAndTheAuditLogIsRefusedWithoutA
     SetSnapshotFolderParentForTest(QString::fromStdString(parent.Root()));
     PlayFile(ClipWithSubtitles());
     // A picture on screen first.
-    ASSERT_TRUE(WaitUntil([&] { return view.Client().CurrentTime() > 500; }));
+    ASSERT_TRUE(WaitUntil([&] { return view.Playback().EngineTime() > 500; }));
     const int nViewers = TestFrame().SnapshotPage().GetViewerCount();
     const int nCount = TestFrame().SnapshotPage().m_nSnapshotCount;
     Key(view, Qt::Key_S);
@@ -533,7 +621,7 @@ TEST_F(PlayerViewPlayback, SnapshotKeyAddsAViewerAndTheAuditLogIsRefusedWithoutA
     });
     view.OnViewAuditLog(nullptr);
     EXPECT_EQ(strShown, QStringLiteral("Audit Log for this View is not available."));
-    EXPECT_TRUE(WaitUntil([&] { return EngineState(view) == libvlc_Paused; }));
+    EXPECT_TRUE(WaitUntil([&] { return EngineState(view) == PlayerState::Paused; }));
 
     // The snapshot arrives as a viewer on the Snapshots page.
     ASSERT_TRUE(
@@ -570,18 +658,19 @@ TEST_F(PlayerViewPlayback, ExactStepsBothWaysShowTimeNumberAndSnapshotOfTheFrame
                          nSnapshotMs = nMediaTime;
                      });
     PlayFile(CountedClip());
-    ASSERT_TRUE(WaitUntil([&] { return view.Frames().GetIndexState() == CFrameReview::IndexState::Ready; }));
-    const CFrameIndex& index = *view.Frames().Index();
+    ASSERT_TRUE(WaitUntil(
+        [&] { return view.Playback().Frames().GetIndexState() == CFrameReview::IndexState::Ready; }));
+    const CFrameIndex& index = *view.Playback().Frames().Index();
     ASSERT_EQ(index.Count(), 75);
     // While playing, each time update names the frame of the engine's time.
     ASSERT_TRUE(WaitUntil([&] { return shown.nFrame >= 1 && shown.nCount == 75; }));
 
     Key(view, Qt::Key_Space);
-    ASSERT_TRUE(WaitUntil([&] { return view.Frames().FrameShown() >= 0; }));
+    ASSERT_TRUE(WaitUntil([&] { return view.Playback().Frames().FrameShown() >= 0; }));
     // Into the second key-frame interval, then back across its key frame
     // (25) and forward again: "," three times, "." twice, Shift+Left and
     // Right once each.
-    ASSERT_TRUE(view.GoToFrame(26));
+    ASSERT_TRUE(view.Playback().GoToFrame(26));
     struct Step {
         int nKey;
         Qt::KeyboardModifiers modifiers;
@@ -599,8 +688,8 @@ TEST_F(PlayerViewPlayback, ExactStepsBothWaysShowTimeNumberAndSnapshotOfTheFrame
         SCOPED_TRACE(step.nExpected);
         if (step.nKey != 0)
             Key(view, step.nKey, step.modifiers);
-        ASSERT_TRUE(WaitUntil([&] { return view.Frames().FrameShown() == step.nExpected; }))
-            << view.Frames().FrameShown();
+        ASSERT_TRUE(WaitUntil([&] { return view.Playback().Frames().FrameShown() == step.nExpected; }))
+            << view.Playback().Frames().FrameShown();
         const qint64 nMs = index.MediaMs(step.nExpected);
         EXPECT_EQ(CodeOnScreen(view), step.nExpected);
         EXPECT_EQ(TimePane(), QStringLiteral("00:00:0%1.%2  frame %3 of 75")
@@ -626,27 +715,28 @@ TEST_F(PlayerViewPlayback, ExactStepsBothWaysShowTimeNumberAndSnapshotOfTheFrame
     // A held key repeats: five presses in a row end five frames back.
     for (int i = 0; i < 5; ++i)
         QTest::keyClick(&view, Qt::Key_Comma, Qt::NoModifier);
-    ASSERT_TRUE(WaitUntil([&] { return view.Frames().FrameShown() == 20; })) << view.Frames().FrameShown();
+    ASSERT_TRUE(WaitUntil([&] { return view.Playback().Frames().FrameShown() == 20; }))
+        << view.Playback().Frames().FrameShown();
     EXPECT_EQ(CodeOnScreen(view), 20);
 
     // Back from the first frame does nothing; on from the last neither.
-    ASSERT_TRUE(view.GoToFrame(0));
-    ASSERT_TRUE(WaitUntil([&] { return view.Frames().FrameShown() == 0; }));
+    ASSERT_TRUE(view.Playback().GoToFrame(0));
+    ASSERT_TRUE(WaitUntil([&] { return view.Playback().Frames().FrameShown() == 0; }));
     Key(view, Qt::Key_Comma);
-    EXPECT_FALSE(WaitUntil([&] { return view.Frames().FrameWanted() != 0; }, 300));
-    ASSERT_TRUE(view.GoToFrame(74));
-    ASSERT_TRUE(WaitUntil([&] { return view.Frames().FrameShown() == 74; }));
+    EXPECT_FALSE(WaitUntil([&] { return view.Playback().Frames().FrameWanted() != 0; }, 300));
+    ASSERT_TRUE(view.Playback().GoToFrame(74));
+    ASSERT_TRUE(WaitUntil([&] { return view.Playback().Frames().FrameShown() == 74; }));
     EXPECT_EQ(CodeOnScreen(view), 74);
     Key(view, Qt::Key_Period);
-    EXPECT_FALSE(WaitUntil([&] { return view.Frames().FrameWanted() != 74; }, 300));
+    EXPECT_FALSE(WaitUntil([&] { return view.Playback().Frames().FrameWanted() != 74; }, 300));
 
     // Play goes on from the frame on screen, in the engine's picture.
-    ASSERT_TRUE(view.GoToFrame(40));
-    ASSERT_TRUE(WaitUntil([&] { return view.Frames().FrameShown() == 40; }));
+    ASSERT_TRUE(view.Playback().GoToFrame(40));
+    ASSERT_TRUE(WaitUntil([&] { return view.Playback().Frames().FrameShown() == 40; }));
     Key(view, Qt::Key_Space);
     ASSERT_TRUE(WaitUntil([&] { return IsPlaying(view); }));
-    EXPECT_FALSE(view.Frames().IsActive());
-    EXPECT_GE(view.Client().CurrentTime(), index.MediaMs(40) - 40);
+    EXPECT_FALSE(view.Playback().Frames().IsActive());
+    EXPECT_GE(view.Playback().EngineTime(), index.MediaMs(40) - 40);
     RemoveSnapshotFolder();
     SetSnapshotFolderParentForTest({});
 }
@@ -678,14 +768,14 @@ TEST_F(PlayerViewPlayback, AVideoPausedAtItsStartStaysPausedOnItsFrame)
     watch.stop();
     EXPECT_EQ(pModalSeen, nullptr);
     Key(view, Qt::Key_Space);
-    ASSERT_TRUE(WaitUntil([&] { return view.Frames().FrameShown() >= 0; }));
-    const int nPaused = view.Frames().FrameShown();
+    ASSERT_TRUE(WaitUntil([&] { return view.Playback().Frames().FrameShown() >= 0; }));
+    const int nPaused = view.Playback().Frames().FrameShown();
     QElapsedTimer clock;
     clock.start();
     while (clock.elapsed() < 10000)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-    EXPECT_EQ(EngineState(view), libvlc_Paused);
-    EXPECT_EQ(view.Frames().FrameShown(), nPaused);
+    EXPECT_EQ(EngineState(view), PlayerState::Paused);
+    EXPECT_EQ(view.Playback().Frames().FrameShown(), nPaused);
     EXPECT_EQ(StatePane(), QStringLiteral("Paused"));
 }
 
@@ -693,19 +783,20 @@ TEST_F(PlayerViewPlayback, StepsWaitForTheIndexAndSayWhenThereIsNone)
 {
     CQVVPlayerView& view = TestView();
     PlayFile(CountedClip());
-    ASSERT_TRUE(WaitUntil([&] { return view.Frames().GetIndexState() == CFrameReview::IndexState::Ready; }));
+    ASSERT_TRUE(WaitUntil(
+        [&] { return view.Playback().Frames().GetIndexState() == CFrameReview::IndexState::Ready; }));
     Key(view, Qt::Key_Space);
-    ASSERT_TRUE(WaitUntil([&] { return view.Frames().FrameShown() >= 0; }));
-    const int nPaused = view.Frames().FrameShown();
+    ASSERT_TRUE(WaitUntil([&] { return view.Playback().Frames().FrameShown() >= 0; }));
+    const int nPaused = view.Playback().Frames().FrameShown();
 
     // The index read again: until it is there, a step back is refused with
     // a reason and shows no frame; once it is, the paused frame comes back.
-    view.Frames().Load(CountedClip());
+    view.Playback().Frames().Load(CountedClip());
     Key(view, Qt::Key_Comma);
     EXPECT_EQ(StatePane(), QStringLiteral("Frame numbers are being read: try again in a moment"));
-    EXPECT_EQ(view.Frames().FrameWanted(), -1);
-    ASSERT_TRUE(WaitUntil([&] { return view.Frames().FrameShown() >= 0; }));
-    EXPECT_LE(std::abs(view.Frames().FrameShown() - nPaused), 1);
+    EXPECT_EQ(view.Playback().Frames().FrameWanted(), -1);
+    ASSERT_TRUE(WaitUntil([&] { return view.Playback().Frames().FrameShown() >= 0; }));
+    EXPECT_LE(std::abs(view.Playback().Frames().FrameShown() - nPaused), 1);
     view.OnStop();
     ASSERT_TRUE(WaitUntil(
         [] { return StatePane() == QStringLiteral("Stopping") || StatePane() == QStringLiteral("Ready"); }));
@@ -715,7 +806,8 @@ TEST_F(PlayerViewPlayback, StepsWaitForTheIndexAndSayWhenThereIsNone)
     const std::string strSound = dir / "sound.m4a";
     MakeSoundFile(strSound, 8);
     TestDocument().OpenMediaFile(strSound);
-    ASSERT_TRUE(WaitUntil([&] { return view.Frames().GetIndexState() == CFrameReview::IndexState::Failed; }));
+    ASSERT_TRUE(WaitUntil(
+        [&] { return view.Playback().Frames().GetIndexState() == CFrameReview::IndexState::Failed; }));
     ASSERT_TRUE(WaitUntil([&] { return IsPlaying(view); })) << StatePane().toStdString();
     Key(view, Qt::Key_Space);
     ASSERT_TRUE(WaitUntil([] {
@@ -723,7 +815,7 @@ TEST_F(PlayerViewPlayback, StepsWaitForTheIndexAndSayWhenThereIsNone)
     })) << TimePane().toStdString();
     Key(view, Qt::Key_Comma);
     EXPECT_EQ(StatePane(), QStringLiteral("Frame numbers not available"));
-    EXPECT_EQ(view.Frames().FrameWanted(), -1);
+    EXPECT_EQ(view.Playback().Frames().FrameWanted(), -1);
 }
 
 TEST_F(PlayerViewPlayback, EveryKindOfVideoStepsExactlyUnderItsNumberOnScreenAndInTheSnapshot)
@@ -743,21 +835,21 @@ TEST_F(PlayerViewPlayback, EveryKindOfVideoStepsExactlyUnderItsNumberOnScreenAnd
         SCOPED_TRACE(clip.strName);
         PlayFile(clip.strPath);
         Key(view, Qt::Key_Space);
-        ASSERT_TRUE(
-            WaitUntil([&] { return view.Frames().GetIndexState() != CFrameReview::IndexState::Building; }));
-        ASSERT_EQ(view.Frames().GetIndexState(), CFrameReview::IndexState::Ready)
-            << view.Frames().IndexError().toStdString();
-        const CFrameIndex& index = *view.Frames().Index();
+        ASSERT_TRUE(WaitUntil(
+            [&] { return view.Playback().Frames().GetIndexState() != CFrameReview::IndexState::Building; }));
+        ASSERT_EQ(view.Playback().Frames().GetIndexState(), CFrameReview::IndexState::Ready)
+            << view.Playback().Frames().IndexError().toStdString();
+        const CFrameIndex& index = *view.Playback().Frames().Index();
         ASSERT_EQ(index.Count(), clip.nFrames);
-        ASSERT_TRUE(WaitUntil([&] { return view.Frames().FrameShown() >= 0; }));
+        ASSERT_TRUE(WaitUntil([&] { return view.Playback().Frames().FrameShown() >= 0; }));
 
         // Frame K just after the second key frame, three back across it, two on.
         const int nK = 2 * clip.nKeyInterval + 1;
-        const auto pFirst = view.Frames().Picture();
+        const auto pFirst = view.Playback().Frames().Picture();
         const std::vector<std::vector<std::uint8_t>> arrReference =
             FfmpegFrames(clip.strPath, nK - 3, nK, pFirst->nWidth, pFirst->nHeight);
         ASSERT_EQ(arrReference.size(), 4u);
-        ASSERT_TRUE(view.GoToFrame(nK));
+        ASSERT_TRUE(view.Playback().GoToFrame(nK));
         const std::pair<int, int> arrSteps[] = {{0, nK},
                                                 {Qt::Key_Comma, nK - 1},
                                                 {Qt::Key_Comma, nK - 2},
@@ -768,13 +860,13 @@ TEST_F(PlayerViewPlayback, EveryKindOfVideoStepsExactlyUnderItsNumberOnScreenAnd
             SCOPED_TRACE(nExpected);
             if (nKey != 0)
                 Key(view, nKey);
-            ASSERT_TRUE(WaitUntil([&] { return view.Frames().FrameShown() == nExpected; }))
-                << view.Frames().FrameShown();
+            ASSERT_TRUE(WaitUntil([&] { return view.Playback().Frames().FrameShown() == nExpected; }))
+                << view.Playback().Frames().FrameShown();
             EXPECT_EQ(CodeOnScreen(view), nExpected);
             EXPECT_TRUE(
                 TimePane().endsWith(QStringLiteral("  frame %1 of %2").arg(nExpected + 1).arg(clip.nFrames)))
                 << TimePane().toStdString();
-            EXPECT_GE(Psnr(view.Frames().Picture()->arrPixels,
+            EXPECT_GE(Psnr(view.Playback().Frames().Picture()->arrPixels,
                            arrReference[static_cast<std::size_t>(nExpected - (nK - 3))]),
                       40.0);
             strSnapshot.clear();
@@ -810,31 +902,31 @@ TEST_F(PlayerViewPlayback, AnIndexTheDecoderContradictsShowsNoNumberAndTheEngine
         [&](const QString& strPath, const QString&, qint64, bool, const QString&) { strSnapshot = strPath; });
     PlayFile(strRemuxed);
     Key(view, Qt::Key_Space);
-    ASSERT_TRUE(
-        WaitUntil([&] { return view.Frames().GetIndexState() != CFrameReview::IndexState::Building; }));
+    ASSERT_TRUE(WaitUntil(
+        [&] { return view.Playback().Frames().GetIndexState() != CFrameReview::IndexState::Building; }));
     // Wherever it goes, a frame on screen carries its own number, until the
     // decoder shows the order is not the index's.
     for (const int nFrame : {41, 40, 39, 38, 2, 1}) {
-        if (view.Frames().GetIndexState() != CFrameReview::IndexState::Ready)
+        if (view.Playback().Frames().GetIndexState() != CFrameReview::IndexState::Ready)
             break;
-        view.GoToFrame(nFrame);
+        view.Playback().GoToFrame(nFrame);
         WaitUntil([&] {
-            return view.Frames().FrameShown() == nFrame ||
-                   view.Frames().GetIndexState() != CFrameReview::IndexState::Ready;
+            return view.Playback().Frames().FrameShown() == nFrame ||
+                   view.Playback().Frames().GetIndexState() != CFrameReview::IndexState::Ready;
         });
-        if (view.Frames().FrameShown() >= 0) {
-            EXPECT_EQ(CodeOnScreen(view), view.Frames().FrameShown());
+        if (view.Playback().Frames().FrameShown() >= 0) {
+            EXPECT_EQ(CodeOnScreen(view), view.Playback().Frames().FrameShown());
         }
     }
-    ASSERT_EQ(view.Frames().GetIndexState(), CFrameReview::IndexState::Failed);
-    EXPECT_EQ(view.Frames().FrameShown(), -1);
+    ASSERT_EQ(view.Playback().Frames().GetIndexState(), CFrameReview::IndexState::Failed);
+    EXPECT_EQ(view.Playback().Frames().FrameShown(), -1);
     EXPECT_TRUE(WaitUntil([] {
         return TimePane().endsWith(QStringLiteral("  frame numbers not available"));
     })) << TimePane().toStdString();
-    EXPECT_FALSE(view.GoToFrame(10));
+    EXPECT_FALSE(view.Playback().GoToFrame(10));
     Key(view, Qt::Key_Comma);
     EXPECT_EQ(StatePane(), QStringLiteral("Frame numbers not available"));
-    EXPECT_EQ(view.Frames().FrameWanted(), -1);
+    EXPECT_EQ(view.Playback().Frames().FrameWanted(), -1);
 
     // The engine's paused picture on screen before and after a snapshot:
     // nothing the engine draws of its own (the snapshot's path, a preview

@@ -398,9 +398,9 @@ TEST_F(MainFrameTest, PlayAllCamerasShowsTheEventsCamerasInTheViewAndGoesBack)
     ASSERT_EQ(Tree().topLevelItemCount(), 3);
     for (int i = 0; i < Tree().topLevelItemCount(); ++i) {
         Tree().setCurrentItem(Tree().topLevelItem(i));
-        ASSERT_NE(Tree().m_pCurrentEvent, nullptr);
-        const bool bTwoCameras = Tree().m_pCurrentEvent->m_strName.rfind("CAR", 0) == 0;
-        EXPECT_EQ(pAllCameras->isEnabled(), bTwoCameras) << Tree().m_pCurrentEvent->m_strName;
+        ASSERT_NE(Tree().CurrentEvent(), nullptr);
+        const bool bTwoCameras = Tree().CurrentEvent()->m_strName.rfind("CAR", 0) == 0;
+        EXPECT_EQ(pAllCameras->isEnabled(), bTwoCameras) << Tree().CurrentEvent()->m_strName;
         EXPECT_EQ(pButton->isEnabled(), bTwoCameras);
     }
 
@@ -445,7 +445,7 @@ TEST_F(MainFrameTest, ViewAuditLogPausesTheCamerasSideBySideAndLetsThemGoOnAfter
     m_app.LoadVideoLibrary();
     Tree().Populate();
     const auto isCar03 = [&] {
-        return Tree().m_pCurrentEvent != nullptr && Tree().m_pCurrentEvent->m_strName.rfind("CAR03", 0) == 0;
+        return Tree().CurrentEvent() != nullptr && Tree().CurrentEvent()->m_strName.rfind("CAR03", 0) == 0;
     };
     for (int i = 0; i < Tree().topLevelItemCount() && !isCar03(); ++i)
         Tree().setCurrentItem(Tree().topLevelItem(i));
@@ -521,11 +521,11 @@ TEST_F(MainFrameTest, PlayAllCamerasOnThousandsOfNumberedFilesNeverHoldsUpTheWin
     WaitForFill();
     for (int i = 0; i < Tree().topLevelItemCount(); ++i) {
         Tree().setCurrentItem(Tree().topLevelItem(i));
-        if (Tree().m_pCurrentEvent != nullptr && Tree().m_pCurrentEvent->m_strName.rfind("CAR09", 0) == 0)
+        if (Tree().CurrentEvent() != nullptr && Tree().CurrentEvent()->m_strName.rfind("CAR09", 0) == 0)
             break;
     }
-    ASSERT_NE(Tree().m_pCurrentEvent, nullptr);
-    ASSERT_EQ(Tree().m_pCurrentEvent->m_strName.rfind("CAR09", 0), 0u);
+    ASSERT_NE(Tree().CurrentEvent(), nullptr);
+    ASSERT_EQ(Tree().CurrentEvent()->m_strName.rfind("CAR09", 0), 0u);
     CQVVPlayerView& view = *m_pFrame->GetActiveView();
     auto* pGrid = view.findChild<CCameraGridView*>();
     ASSERT_NE(pGrid, nullptr);

@@ -117,7 +117,7 @@ TEST(PackageText, MarkupInNamesIsShownAsTextWhileAVideoPlays)
         tree.setCurrentItem(pVideo);
         TestDocument().OpenVideo(reinterpret_cast<CVideoFile*>(
             pVideo->data(0, CPlayListTreeCtrl::ItemObjectRole).value<quintptr>()));
-        ASSERT_TRUE(WaitUntil([&] { return TestView().m_bStarted != 0; }));
+        ASSERT_TRUE(WaitUntil([&] { return TestView().Playback().IsStarted(); }));
         EXPECT_EQ(frame.windowTitle(),
                   QString::fromUtf8("\u2068<u>CAR\u202E7<u>\u2069 / Imported On: - Quorvin Video Player"));
         EXPECT_EQ(pLeft->textFormat(), Qt::PlainText);

@@ -43,9 +43,9 @@ TEST(PlaylistPlay, OnlyThePackagesEntriesPlayEachWithItsOwnIndexAndTheOthersAreS
     // The entry is what plays, and what the frame index is read from.
     ASSERT_TRUE(WaitUntil([&] {
         return view.GetPlayItem().strPath == std::filesystem::canonical(clip).string() &&
-               view.Frames().GetIndexState() == CFrameReview::IndexState::Ready;
+               view.Playback().Frames().GetIndexState() == CFrameReview::IndexState::Ready;
     })) << StatePane().toStdString();
-    EXPECT_EQ(view.Frames().Index()->Count(), 75);
+    EXPECT_EQ(view.Playback().Frames().Index()->Count(), 75);
     // At the end of the list, the entry that was not opened is said.
     const QString ended = QStringLiteral("Ready - ") + name + QStringLiteral(": entry 1 (") +
                           IsolatedText(beacon) + QStringLiteral(") names a network address, not opened");
@@ -60,7 +60,7 @@ TEST(PlaylistPlay, OnlyThePackagesEntriesPlayEachWithItsOwnIndexAndTheOthersAreS
                             QStringLiteral(": entry 1 (") + IsolatedText(std::string("file:///etc/passwd")) +
                             QStringLiteral(") names a file outside the package, not opened");
     EXPECT_TRUE(WaitUntil([&] { return StatePane() == refused; })) << StatePane().toStdString();
-    EXPECT_EQ(view.m_bStarted, 0);
+    EXPECT_FALSE(view.Playback().IsStarted());
     EXPECT_EQ(listener.Connections(), 0);
 }
 

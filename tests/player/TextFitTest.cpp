@@ -194,7 +194,7 @@ class TextFitTest : public ::testing::Test {
 TEST_F(TextFitTest, EveryWindowGivesEachTextItsRoom)
 {
     OpenPlaying(QuickDemoPackage());
-    ASSERT_TRUE(QTest::qWaitFor([this] { return m_pFrame->GetActiveView()->m_bStarted != 0; }, 15000));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return m_pFrame->GetActiveView()->Playback().IsStarted(); }, 15000));
     EXPECT_EQ(MicLabel(IDC_AUDIO_LEFT).text(), QStringLiteral("Officer Mic"));
     EXPECT_EQ(MicLabel(IDC_AUDIO_RIGHT).text(), QStringLiteral("Partner Mic"));
 

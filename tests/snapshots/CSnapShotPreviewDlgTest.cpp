@@ -23,8 +23,7 @@ enum class WayOut { CloseButton, Escape, Enter, CloseBox };
 // way and returns the snapshot's notes afterwards.
 std::pair<QString, QString> EditAndLeave(CSnapShot& snapshot, WayOut way)
 {
-    snapshot.m_strSummary = QStringLiteral("old summary");
-    snapshot.m_strDetails = QStringLiteral("old details");
+    snapshot.SetNotes(QStringLiteral("old summary"), QStringLiteral("old details"));
     CSnapShotPreviewDlg dialog(&snapshot, {});
     QTimer::singleShot(0, &dialog, [&] {
         EXPECT_EQ(dialog.m_editSummary->GetText(), QStringLiteral("old summary"));
@@ -47,7 +46,7 @@ std::pair<QString, QString> EditAndLeave(CSnapShot& snapshot, WayOut way)
         }
     });
     dialog.exec();
-    return {snapshot.m_strSummary, snapshot.m_strDetails};
+    return {snapshot.Summary(), snapshot.Details()};
 }
 
 } // namespace
@@ -110,14 +109,14 @@ TEST(CSnapShotPreviewDlg, PrintStoresTheNotesPrintsOnePageAndStaysOpen)
         });
         QTest::mouseClick(dialog.m_btnPrint, Qt::LeftButton);
         bOpenAfterPrint = dialog.isVisible();
-        EXPECT_EQ(snapshot.m_strSummary, QStringLiteral("printed summary"));
+        EXPECT_EQ(snapshot.Summary(), QStringLiteral("printed summary"));
         dialog.m_editSummary->SetText(QStringLiteral("dropped"));
         QTest::keyClick(dialog.m_editSummary, Qt::Key_Return);
     });
     dialog.exec();
     EXPECT_TRUE(bOpenAfterPrint);
     ASSERT_TRUE(pPrinterCloser && pPrinterCloser->Seen());
-    EXPECT_EQ(snapshot.m_strSummary, QStringLiteral("printed summary"));
+    EXPECT_EQ(snapshot.Summary(), QStringLiteral("printed summary"));
     QFile pdf(strPdf);
     ASSERT_TRUE(pdf.open(QIODevice::ReadOnly));
     const QByteArray bytes = pdf.readAll();

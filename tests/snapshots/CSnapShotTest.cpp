@@ -138,7 +138,7 @@ TEST(CSnapShot, WritesTheFormatTheNameAsksForWithTheSnapshotsDescription)
 {
     TempFolder folder;
     CSnapShot snapshot(qvvtest::WritePng(folder, "qvvs0.png", 64, 48), QStringLiteral("video-1.mp4"), 4321);
-    snapshot.m_strSummary = QStringLiteral("Door opens");
+    snapshot.SetNotes(QStringLiteral("Door opens"), snapshot.Details());
     ASSERT_TRUE(snapshot.LoadPicture());
     QString strPath = QString::fromStdString(folder.Path("picture.PNG"));
     const CImageEx::Format format = CSnapShot::SaveTarget(strPath);
@@ -153,7 +153,7 @@ TEST(CSnapShot, WritesTheFormatTheNameAsksForWithTheSnapshotsDescription)
     EXPECT_TRUE(bytes.contains("Media Time: 4321 ms"));
     EXPECT_TRUE(bytes.contains("Summary: Door opens"));
     const CImageDescription description = snapshot.Description();
-    EXPECT_EQ(description.dtTaken.toSecsSinceEpoch(), snapshot.m_tCreated);
+    EXPECT_EQ(description.dtTaken.toSecsSinceEpoch(), snapshot.Created());
     EXPECT_TRUE(description.strSoftware.startsWith(QStringLiteral("QVV Player")));
 }
 
@@ -193,7 +193,7 @@ TEST(CSnapShot, ThePrintedPagePlacesNotesTimeAndPicture)
     TempFolder folder;
     CSnapShot snapshot(qvvtest::WritePng(folder, "qvvs0.png", 640, 480));
     ASSERT_TRUE(snapshot.LoadPicture());
-    snapshot.m_tCreated = QDateTime(QDate(2015, 6, 12), QTime(9, 5, 7)).toSecsSinceEpoch();
+    snapshot.SetCreated(QDateTime(QDate(2015, 6, 12), QTime(9, 5, 7)).toSecsSinceEpoch());
     EXPECT_EQ(snapshot.CreatedText(), QStringLiteral("09:05:07 06/12/2015"));
 
     // Without notes: only the time at (3500, 100) and the picture from y 500.
@@ -214,8 +214,8 @@ TEST(CSnapShot, ThePrintedPagePlacesNotesTimeAndPicture)
     }
     // The frame and its clock time: one line at (100, 200), between the
     // heading and the details; the picture stays where it was.
-    snapshot.m_strFrame = QStringLiteral("25 of 48");
-    snapshot.m_strClockTime = QStringLiteral("2015-06-11 15:45:03.000 (camera clock, from the file name)");
+    snapshot.SetFrameFacts(QStringLiteral("25 of 48"),
+                           QStringLiteral("2015-06-11 15:45:03.000 (camera clock, from the file name)"));
     {
         const QImage page = RenderPage(snapshot);
         EXPECT_GT(DarkPixels(page, QRect(100, 200, 3000, 100)), 0);
@@ -225,12 +225,11 @@ TEST(CSnapShot, ThePrintedPagePlacesNotesTimeAndPicture)
         EXPECT_EQ(DarkPixels(page, QRect(0, 330, 5100, 165)), 0);
         EXPECT_NEAR(qGray(page.pixel(500, 500)), Grey(qRgb(200, 30, 30)), 1);
     }
-    snapshot.m_strFrame.clear();
-    snapshot.m_strClockTime.clear();
+    snapshot.SetFrameFacts({}, {});
     // With notes: the summary at (100, 100), details wrapped from (100, 300)
     // and the picture from y 1200.
-    snapshot.m_strSummary = QStringLiteral("Summary line");
-    snapshot.m_strDetails = QString(60, QLatin1Char('w')) + QLatin1Char(' ') + QString(60, QLatin1Char('w'));
+    snapshot.SetNotes(QStringLiteral("Summary line"),
+                      QString(60, QLatin1Char('w')) + QLatin1Char(' ') + QString(60, QLatin1Char('w')));
     {
         const QImage page = RenderPage(snapshot);
         EXPECT_GT(DarkPixels(page, QRect(100, 100, 500, 100)), 0);
@@ -251,8 +250,7 @@ TEST(CSnapShot, ThePageDrawsIntoA600DpiPdf)
     TempFolder folder;
     CSnapShot snapshot(qvvtest::WritePng(folder, "qvvs0.png", 640, 480), QStringLiteral("video-1.mp4"), 1000);
     ASSERT_TRUE(snapshot.LoadPicture());
-    snapshot.m_strSummary = QStringLiteral("Summary line");
-    snapshot.m_strDetails = QStringLiteral("Details of the snapshot.");
+    snapshot.SetNotes(QStringLiteral("Summary line"), QStringLiteral("Details of the snapshot."));
     const QString strPdf = QString::fromStdString(folder.Path("page.pdf"));
     {
         QPdfWriter writer(strPdf);

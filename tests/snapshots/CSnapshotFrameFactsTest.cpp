@@ -34,11 +34,11 @@ TEST(SnapshotFrameFacts, EachSnapshotGetsWhatWasNotedForItsOwnFile)
     CSnapShotWnd* pSecond = list.AddSnapshot(std::make_unique<CSnapShot>(strSecond, "a.mp4", 2000));
     CSnapShotWnd* pUnnoted = list.AddSnapshot(std::make_unique<CSnapShot>(strUnnoted, "a.mp4", 3000));
     CSnapShotWnd* pFirst = list.AddSnapshot(std::make_unique<CSnapShot>(strFirst, "a.mp4", 1000));
-    EXPECT_EQ(pFirst->Snapshot()->m_strFrame, QStringLiteral("25 of 48"));
-    EXPECT_EQ(pFirst->Snapshot()->m_strClockTime, kClock);
-    EXPECT_EQ(pSecond->Snapshot()->m_strFrame, QStringLiteral("not available"));
-    EXPECT_EQ(pSecond->Snapshot()->m_strClockTime, QStringLiteral("no clock time (no time)"));
-    EXPECT_EQ(pUnnoted->Snapshot()->m_strFrame, QString());
+    EXPECT_EQ(pFirst->Snapshot()->Frame(), QStringLiteral("25 of 48"));
+    EXPECT_EQ(pFirst->Snapshot()->ClockTime(), kClock);
+    EXPECT_EQ(pSecond->Snapshot()->Frame(), QStringLiteral("not available"));
+    EXPECT_EQ(pSecond->Snapshot()->ClockTime(), QStringLiteral("no clock time (no time)"));
+    EXPECT_EQ(pUnnoted->Snapshot()->Frame(), QString());
     EXPECT_EQ(pUnnoted->Snapshot()->FrameLineText(), QString());
     EXPECT_EQ(pFirst->Snapshot()->FrameLineText(), QStringLiteral("Frame: 25 of 48   Clock Time: ") + kClock);
 

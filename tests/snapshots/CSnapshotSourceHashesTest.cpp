@@ -40,26 +40,26 @@ TEST(SnapshotSourceHashes, TheSourceHashIsCarriedOnceKnownAndShownAsPlainText)
         auto snapshot = std::make_unique<CSnapShot>(
             qvvtest::WritePng(folder, "s" + std::to_string(list.GetViewerCount()) + ".png", 64, 48), name,
             1000);
-        snapshot->m_strSourcePath = path;
+        snapshot->SetSourcePath(path);
         return list.AddSnapshot(std::move(snapshot));
     };
     CSnapShotWnd* pKnown = add(QStringLiteral("known.mp4"), QStringLiteral("/pkg/known.mp4"));
     CSnapShotWnd* pLater = add(QStringLiteral("<b>later</b>.mp4"), QStringLiteral("/pkg/<b>later</b>.mp4"));
     CSnapShotWnd* pOther = add(QStringLiteral("other.mp4"), QStringLiteral("/pkg/other.mp4"));
 
-    EXPECT_EQ(pKnown->Snapshot()->m_strSourceSha256, kKnown);
+    EXPECT_EQ(pKnown->Snapshot()->SourceSha256(), kKnown);
     EXPECT_EQ(Shown(pKnown->toolTip()), "Source Video: known.mp4\nSource Video SHA-256: " + kKnown);
-    EXPECT_EQ(pLater->Snapshot()->m_strSourceSha256, "");
+    EXPECT_EQ(pLater->Snapshot()->SourceSha256(), "");
     EXPECT_EQ(Shown(pLater->toolTip()),
               "Source Video: <b>later</b>.mp4\nSource Video SHA-256: not known yet");
 
     hashes.OnFileHashed(QStringLiteral("/pkg/<b>later</b>.mp4"), kLater);
-    EXPECT_EQ(pLater->Snapshot()->m_strSourceSha256, kLater);
+    EXPECT_EQ(pLater->Snapshot()->SourceSha256(), kLater);
     EXPECT_EQ(Shown(pLater->toolTip()), "Source Video: <b>later</b>.mp4\nSource Video SHA-256: " + kLater);
-    EXPECT_EQ(pOther->Snapshot()->m_strSourceSha256, "");
+    EXPECT_EQ(pOther->Snapshot()->SourceSha256(), "");
     // A hash once carried stays the one of the frame's time.
     hashes.OnFileHashed(QStringLiteral("/pkg/known.mp4"), kLater);
-    EXPECT_EQ(pKnown->Snapshot()->m_strSourceSha256, kKnown);
+    EXPECT_EQ(pKnown->Snapshot()->SourceSha256(), kKnown);
 
     // Saved files name it.
     ASSERT_TRUE(pLater->Snapshot()->LoadPicture());

@@ -68,8 +68,8 @@ TEST(SnapFileHandler, AFinishedFileIsReportedReadyAtOnce)
     EXPECT_LT(std::chrono::steady_clock::now() - start, 1s);
     EXPECT_EQ(received.arrMessages, std::vector<Outcome>{kReady});
     EXPECT_EQ(received.arrSnapshots[0]->GetPath(), strPath);
-    EXPECT_EQ(received.arrSnapshots[0]->m_strSourceName, QStringLiteral("v.mp4"));
-    EXPECT_EQ(received.arrSnapshots[0]->m_nMediaTime, 1500);
+    EXPECT_EQ(received.arrSnapshots[0]->SourceName(), QStringLiteral("v.mp4"));
+    EXPECT_EQ(received.arrSnapshots[0]->MediaTime(), 1500);
     EXPECT_EQ(received.arrThreads, std::vector<std::thread::id>{std::this_thread::get_id()})
         << "reports arrive on the receiver's thread";
 }
@@ -143,7 +143,7 @@ TEST(SnapFileHandler, ManySnapshotsShareOneThreadAndArriveInOrderOnce)
     // The refused ones come first, as they are known at once; the rest in order.
     std::vector<std::int64_t> arrRefused, arrChecked;
     for (std::size_t i = 0; i < received.arrSnapshots.size(); ++i) {
-        const std::int64_t n = received.arrSnapshots[i]->m_nMediaTime;
+        const std::int64_t n = received.arrSnapshots[i]->MediaTime();
         const bool bFile = n % 10 == 0;
         EXPECT_EQ(received.arrMessages[i], bFile ? kReady : kFailed) << n;
         (bFile || n % 3 != 0 ? arrChecked : arrRefused).push_back(n);

@@ -221,7 +221,7 @@ TEST(SnapshotBenchmark, DISABLED_SnapshotsWithTheKeyHeldDown)
     });
     closer.start();
     view.OnUpdate(CPlayItem::FromFile(szClip));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return view.m_bStarted != 0; }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view.Playback().IsStarted(); }, 10000));
     QTest::qWait(1000);
     view.activateWindow();
     view.setFocus();

@@ -118,16 +118,16 @@ int main(int argc, char** argv)
     view.OnUpdate(item);
     // Paused as soon as it plays: an index read by decoding (an AVI) may
     // take longer than the clip plays.
-    if (!WaitFor([&] { return view.Client().State() == PlayerState::Playing; })) {
+    if (!WaitFor([&] { return view.Playback().EngineState() == PlayerState::Playing; })) {
         std::fprintf(stderr, "bench_frames: the clip does not play\n");
         return 1;
     }
     view.OnPause();
-    if (!WaitFor([&] { return view.Frames().GetIndexState() == CFrameReview::IndexState::Ready; }, 600000)) {
+    if (!WaitFor([&] { return view.Playback().Frames().GetIndexState() == CFrameReview::IndexState::Ready; }, 600000)) {
         std::fprintf(stderr, "bench_frames: no frame index\n");
         return 1;
     }
-    WaitFor([&] { return view.Frames().FrameShown() >= 0; });
+    WaitFor([&] { return view.Playback().Frames().FrameShown() >= 0; });
 
     const auto snapshotCode = [&] {
         strSnapshot.clear();
@@ -142,7 +142,7 @@ int main(int argc, char** argv)
         QElapsedTimer clock;
         clock.start();
         QTest::keyClick(&view, key);
-        const bool bShown = WaitFor([&] { return view.Frames().FrameShown() == nExpected; }, 60000);
+        const bool bShown = WaitFor([&] { return view.Playback().Frames().FrameShown() == nExpected; }, 60000);
         QApplication::processEvents();
         fMs = clock.nsecsElapsed() / 1e6;
         return bShown;
@@ -171,12 +171,12 @@ int main(int argc, char** argv)
         const int nFrame = arrFrames[static_cast<std::size_t>(i)];
         // A frame not reached is counted as missed both ways, with why.
         const auto reach = [&] {
-            const bool bAsked = view.GoToFrame(nFrame);
-            if (bAsked && WaitFor([&] { return view.Frames().FrameShown() == nFrame; }, 120000))
+            const bool bAsked = view.Playback().GoToFrame(nFrame);
+            if (bAsked && WaitFor([&] { return view.Playback().Frames().FrameShown() == nFrame; }, 120000))
                 return true;
             std::fprintf(stderr, "\nframe %d not reached (%s; engine state %d, frame shown %d)\n", nFrame,
                          bAsked ? "not shown within 120 s" : "refused",
-                         static_cast<int>(view.Client().State()), view.Frames().FrameShown());
+                         static_cast<int>(view.Playback().EngineState()), view.Playback().Frames().FrameShown());
             return false;
         };
         if (!reach())

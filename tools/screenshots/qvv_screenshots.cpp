@@ -107,7 +107,7 @@ int main(int argc, char** argv)
                 return Fail("the play list did not fill");
             theApp.GetDocument()->OpenVideo(frame.GetCurrentVideo());
             if (!WaitFor(
-                    [&] { return view.m_bStarted != 0 && view.m_strTimeText.contains(QLatin1Char('/')); }))
+                    [&] { return view.Playback().IsStarted() && view.TimeText().contains(QLatin1Char('/')); }))
                 return Fail("the video did not play");
             Settle(1200);
             if (!SaveFromScreen(frame, strOut + QStringLiteral("main-window.png")))
@@ -129,7 +129,7 @@ int main(int argc, char** argv)
 
             CSnapShotWnd* pViewer = frame.SnapshotPage().GetViewer(0);
             CSnapShot* pSnapshot = pViewer->Snapshot();
-            pSnapshot->m_strSummary = QStringLiteral("Vehicle stop, plate visible");
+            pSnapshot->SetNotes(QStringLiteral("Vehicle stop, plate visible"), pSnapshot->Details());
             CSnapShotPreviewDlg notes(pSnapshot, pViewer->EvidenceFolders(), &frame);
             notes.show();
             Settle(500);

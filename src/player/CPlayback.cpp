@@ -1,0 +1,677 @@
+#include "player/CPlayback.h"
+
+#include "engine/StartupTimeline.h"
+#include "engine/VLCClient.h"
+#include "library/CAsxPlaylist.h"
+#include "player/CFrameLabel.h"
+#include "snapshots/CImageEx.h"
+#include "snapshots/SnapshotFolder.h"
+
+#include <QFileInfo>
+#include <QTimer>
+#include <QWidget>
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+// Time a loaded file has to start playing or fail before it is given up as
+// one that cannot be played.
+constexpr int kOpenTimeoutMs = 8000;
+
+// A playback without an application's flag never closes.
+const std::atomic<bool> g_bNeverClosing{false};
+
+} // namespace
+
+CPlayback::CPlayback(QWidget& video, CFrameLabel& label, Options options, QObject* pParent)
+    : QObject(pParent), m_video(video), m_label(label), m_bReview(options.bReview),
+      m_link([this](std::uint64_t nLoad) {
+          // The engine's thread: a queued call, dropped with the playback.
+          QMetaObject::invokeMethod(
+              this, [this, nLoad] { OnEngineEvents(nLoad); }, Qt::QueuedConnection);
+      })
+{
+    CVLCClient::MessageBoxCallback showMessage;
+    if (options.showMessage)
+        showMessage = [show = std::move(options.showMessage)](const std::string& strText,
+                                                              const std::string& strCaption) {
+            show(QString::fromStdString(strText), QString::fromStdString(strCaption));
+        };
+    m_pClient = std::make_unique<CVLCClient>(
+        options.bDebug, options.pClosing != nullptr ? *options.pClosing : g_bNeverClosing,
+        std::move(showMessage), std::move(options.arrEngineArguments));
+    m_pFrames = std::make_unique<CFrameReview>(m_label);
+    connect(m_pFrames.get(), &CFrameReview::FrameDisplayed, this, &CPlayback::OnFrameDisplayed);
+    connect(m_pFrames.get(), &CFrameReview::FrameFailed, this,
+            [this](int, const QString& strWhy) { emit Notice(strWhy); });
+    connect(m_pFrames.get(), &CFrameReview::IndexStateChanged, this, &CPlayback::OnFrameIndexState);
+    connect(m_pFrames.get(), &CFrameReview::TimelineChecked, this, &CPlayback::OnTimelineChecked);
+}
+
+CPlayback::~CPlayback()
+{
+    // The frame threads end before the label they show in.
+    m_pFrames.reset();
+    // Once this returns no callback runs or will run.
+    m_pClient->DisableCallbacks();
+    // The engine is stopped and released while its output window still exists.
+    m_pClient.reset();
+}
+
+bool CPlayback::HasEngine() const
+{
+    return m_pClient->HasEngine();
+}
+
+void CPlayback::LeaveInputToWindow()
+{
+    m_pClient->LeaveInputToWindow();
+}
+
+// ---------------------------------------------------------------------------
+// Loading
+
+void CPlayback::Open(const CPlayItem& item)
+{
+    if (item.strPath.empty())
+        return;
+    m_playlist.Clear();
+    if (!CAsxPlaylist::IsPlaylist(item.strPath)) {
+        PlayVideo(item);
+        return;
+    }
+    // A playlist is read here, and only its entries are played.
+    CPlayItem entry;
+    if (!m_playlist.Start(item, PackageFolder()) || !m_playlist.Next(entry)) {
+        m_item = item;
+        emit ItemLoaded(m_item);
+        Fail(Failure::Playlist, item.strPath, m_playlist.Why());
+        return;
+    }
+    PlayVideo(entry);
+}
+
+void CPlayback::PlayVideo(const CPlayItem& item)
+{
+    m_item = item;
+    emit ItemLoaded(m_item);
+    // Each video of the single view has its frame index read afresh.
+    m_pFrames->Unload();
+    if (!Load(item.strPath, CPlaylistRun::BoundOf(item.strPath, PackageFolder())))
+        return;
+    PlayOrResume();
+}
+
+bool CPlayback::Load(const std::string& strPath, const std::string& strBound)
+{
+    // Only a regular file goes to the engine: opening a FIFO for reading
+    // would wait for a writer for ever, and a file that is gone has nothing
+    // to play.
+    struct stat status {};
+    if (::stat(strPath.c_str(), &status) != 0 || !S_ISREG(status.st_mode)) {
+        Fail(Failure::NotAFile, strPath);
+        return false;
+    }
+    m_pClient->SetVideoWindow(static_cast<std::uint32_t>(m_video.winId()));
+    // While the media is switched, whatever the engine still reports is
+    // tagged 0 and dropped; calls already queued carry the old load's tag.
+    m_link.Attach(*m_pClient);
+    m_pClient->LoadMedia(strPath, strBound);
+    NoteStartupStep("media loaded");
+    ++m_nLoad;
+    m_bStepAfterPause = false;
+    m_nFrameAfterPause = -1;
+    // The frame index is read beside the engine, never before it.
+    if (m_pFrames->GetIndexState() == CFrameReview::IndexState::None)
+        m_pFrames->Load(strPath);
+    // Codes marked for the load that was replaced are not this load's.
+    m_link.Start(m_nLoad);
+    // A file that neither plays nor fails in time is given up.
+    QTimer::singleShot(kOpenTimeoutMs, this, [this, nLoad = m_nLoad, strPath] {
+        if (nLoad == m_nLoad && m_nLoadSettled != nLoad)
+            Fail(Failure::TimedOut, strPath);
+    });
+    return true;
+}
+
+void CPlayback::StartEngine()
+{
+    m_pClient->Play();
+    m_pClient->Mute(!m_bSoundOn);
+}
+
+void CPlayback::Close()
+{
+    // Whatever the engine still reports of this load is dropped.
+    m_link.Drop();
+    m_nLoadSettled = ++m_nLoad;
+    m_pClient->Stop();
+    m_pFrames->Unload();
+    OnTimelineChecked();
+    m_bStarted = false;
+}
+
+void CPlayback::Fail(Failure failure, const std::string& strPath, const QString& strWhy)
+{
+    Close();
+    emit Failed(failure, QString::fromStdString(strPath), strWhy);
+}
+
+bool CPlayback::EndOfLoadIsFailure()
+{
+    // An end before the load showed any media is the engine's error, or
+    // nothing it could play; the engine may report the end more than once.
+    if (m_nLoadSettled != m_nLoad)
+        m_nLoadFailed = m_nLoad;
+    m_nLoadSettled = m_nLoad;
+    return m_nLoadFailed == m_nLoad;
+}
+
+void CPlayback::NoteMediaShown()
+{
+    // A length or a time played: the engine found something to play.
+    if (m_nLoadShown == m_nLoad || (m_pClient->Length() <= 0 && m_pClient->CurrentTime() <= 0))
+        return;
+    m_nLoadSettled = m_nLoad;
+    m_nLoadShown = m_nLoad;
+    emit MediaShown();
+}
+
+void CPlayback::PlayOrResume()
+{
+    const bool bHasPlayer = m_pClient->HasPlayer();
+    if (m_pClient->State() == PlayerState::Paused) {
+        // Play goes on from the exact frame on screen.
+        const int nShown = m_pFrames->FrameShown();
+        if (nShown >= 0)
+            m_pClient->CurrentTime(m_pFrames->Index()->MediaMs(nShown));
+        m_pFrames->Leave();
+        m_pClient->Pause(); // resumes
+    } else {
+        m_fRate = 1.0f;
+        emit RateChanged(m_fRate);
+        m_pClient->Play();
+        if (m_bCaptions) {
+            m_bCaptions = false;
+            emit CaptionsChanged(false);
+        }
+        if (!m_bSoundOn && bHasPlayer)
+            m_pClient->Mute(true);
+        m_pClient->Rate(m_fRate);
+    }
+    // The engine applies the channel once its sound output runs. It reports
+    // no event for that start, so each time notification looks until the
+    // output is there and the channel is read back then, once.
+    m_bChannelRead = false;
+    emit PlayStarted(bHasPlayer ? m_pClient->GetVolume() : 0);
+}
+
+// ---------------------------------------------------------------------------
+// The transport
+
+void CPlayback::Play()
+{
+    if (m_bStarted) {
+        PlayOrResume();
+        return;
+    }
+    // A video just opened is on its way to playing: Play asks for nothing
+    // more, neither the Open dialog nor another video.
+    if (m_nLoadSettled != m_nLoad)
+        return;
+    emit NothingToPlay();
+}
+
+void CPlayback::Pause()
+{
+    m_pClient->Pause();
+    emit Notice(QStringLiteral("Paused"));
+}
+
+void CPlayback::Stop()
+{
+    m_nLoadSettled = m_nLoad;
+    m_bStarted = false;
+    // Stop and release as one request: a queued item cannot start between.
+    m_pClient->Stop();
+    m_pFrames->Leave();
+    emit StateChanged(State::Stopping);
+}
+
+void CPlayback::StepForward()
+{
+    if (m_pFrames->GetIndexState() != CFrameReview::IndexState::Ready) {
+        // Without the index the engine steps on its own: the next picture,
+        // with no number to it.
+        m_pClient->Step();
+        return;
+    }
+    const PlayerState state = m_pClient->State();
+    if (state == PlayerState::Playing) {
+        // The step is taken from the frame the pause lands on.
+        m_bStepAfterPause = true;
+        Pause();
+        return;
+    }
+    if (state != PlayerState::Paused)
+        return;
+    // At the last frame there is nothing further.
+    const int nFrom = CurrentFrame();
+    if (nFrom + 1 < m_pFrames->Index()->Count())
+        ShowExactFrame(nFrom + 1);
+}
+
+void CPlayback::StepBack()
+{
+    if (m_pClient->State() != PlayerState::Paused)
+        return;
+    if (!FramesNumbered())
+        return;
+    // Back from the first frame does nothing.
+    const int nFrom = CurrentFrame();
+    if (nFrom > 0)
+        ShowExactFrame(nFrom - 1);
+}
+
+void CPlayback::Reverse()
+{
+    if (m_pClient->State() != PlayerState::Playing)
+        return;
+    m_pClient->Position(m_pClient->Position() / 3 * 2);
+}
+
+void CPlayback::SetRate(float fRate)
+{
+    m_fRate = fRate;
+    m_fPace = 1.0;
+    // Without a player the rate waits for the next start.
+    m_pClient->Rate(fRate);
+}
+
+void CPlayback::SetPaceFactor(double fFactor)
+{
+    if (fFactor == m_fPace)
+        return;
+    m_fPace = fFactor;
+    if (m_pClient->HasPlayer())
+        m_pClient->Rate(static_cast<float>(m_fRate * fFactor));
+}
+
+void CPlayback::SeekToFraction(double fFraction)
+{
+    // The trackbar's hundredths, as the engine and the index take them.
+    const int nPercent = static_cast<int>(std::lround(std::clamp(fFraction, 0.0, 1.0) * 100));
+    if (m_pFrames->IsActive()) {
+        // Paused on exact frames: the frame at that place.
+        const CFrameIndex& index = *m_pFrames->Index();
+        m_pFrames->Show(index.FrameAt(index.DurationMs() * nPercent / 100));
+    } else if (m_pClient->IsSeekable() != 0 && m_fRate <= 1.0f)
+        m_pClient->Position(static_cast<float>(nPercent / 100.0));
+    else
+        emit Notice(QStringLiteral("Unable to seek at higher playback rates!"));
+}
+
+void CPlayback::SetVolume(int nVolume)
+{
+    m_pClient->Volume(nVolume);
+}
+
+void CPlayback::SetAudioSource(AudioSource source)
+{
+    m_pClient->SetAudioSource(source);
+}
+
+void CPlayback::SetSoundOn(bool bOn)
+{
+    m_bSoundOn = bOn;
+    m_pClient->Mute(!bOn);
+}
+
+bool CPlayback::SetCaptions(bool bOn)
+{
+    if (m_pClient->State() != PlayerState::Playing)
+        return m_bCaptions;
+    const int nApplied = m_pClient->EnableSubTitles(bOn ? 1 : 0);
+    m_bCaptions = bOn && nApplied != 0;
+    return m_bCaptions;
+}
+
+void CPlayback::Snapshot()
+{
+    // Into the run's private folder; an empty path (no folder) makes no file
+    // and the failure is reported where the snapshot was to show.
+    const QString strPath = NextSnapshotFilePath();
+    const std::int64_t nMediaTime = MediaTimeShown();
+    const bool bWritten = !strPath.isEmpty() && WritePicture(strPath.toStdString());
+    const QString strSourcePath = QString::fromStdString(m_item.strPath);
+    emit SnapshotTaken(strPath, QFileInfo(strSourcePath).fileName(), nMediaTime, bWritten, strSourcePath);
+}
+
+bool CPlayback::WritePicture(const std::string& strPath)
+{
+    if (m_pFrames->Picture()) {
+        // Standing on an exact frame: the picture is that frame, as decoded.
+        QString strError;
+        return CImageEx::Save(m_label.Image(), QString::fromStdString(strPath), CImageEx::Format::Png, {},
+                              strError);
+    }
+    // The engine writes the file before it returns.
+    return m_pClient->SnapShot(strPath);
+}
+
+// ---------------------------------------------------------------------------
+// Exact frames
+
+bool CPlayback::GoToFrame(int nFrame)
+{
+    if (m_pFrames->GetIndexState() != CFrameReview::IndexState::Ready || nFrame < 0 ||
+        nFrame >= m_pFrames->Index()->Count())
+        return false;
+    const PlayerState state = m_pClient->State();
+    if (state == PlayerState::Playing) {
+        m_nFrameAfterPause = nFrame;
+        Pause();
+        return true;
+    }
+    return state == PlayerState::Paused && ShowExactFrame(nFrame);
+}
+
+bool CPlayback::FramesNumbered()
+{
+    if (m_pFrames->GetIndexState() == CFrameReview::IndexState::Ready)
+        return true;
+    ShowExactFrame(-1); // says why not
+    return false;
+}
+
+int CPlayback::CurrentFrame() const
+{
+    return m_pFrames->FrameWanted() >= 0 ? m_pFrames->FrameWanted() : FrameAtEngineTime();
+}
+
+bool CPlayback::ShowExactFrame(int nFrame)
+{
+    switch (m_pFrames->GetIndexState()) {
+    case CFrameReview::IndexState::Ready:
+        return m_pFrames->Show(nFrame);
+    case CFrameReview::IndexState::Building:
+        // Never a frame guessed while the index is not there.
+        emit Notice(QStringLiteral("Frame numbers are being read: try again in a moment"));
+        return false;
+    default:
+        emit Notice(QStringLiteral("Frame numbers not available"));
+        return false;
+    }
+}
+
+int CPlayback::FrameAtEngineTime() const
+{
+    const CFrameIndex* pIndex = m_pFrames->Index();
+    return pIndex != nullptr ? pIndex->FrameAt(m_pClient->CurrentTime()) : -1;
+}
+
+std::int64_t CPlayback::MediaTimeShown() const
+{
+    if (const auto pPicture = m_pFrames->Picture())
+        return pPicture->nMediaMs;
+    // Playing: the time of the frame the engine's time falls in.
+    const int nFrame = FrameAtEngineTime();
+    return nFrame >= 0 ? m_pFrames->Index()->MediaMs(nFrame) : m_pClient->CurrentTime();
+}
+
+void CPlayback::ShowPausedTimeWithoutFrame()
+{
+    const std::int64_t nMs = m_pClient->CurrentTime();
+    emit StillShown(nMs, -1, -1);
+    emit FrameShown(nMs, -1, -1);
+}
+
+void CPlayback::OnFrameDisplayed(int nFrame, qint64 nMediaMs)
+{
+    // A frame of the file decoded and on screen: it plays, even where the
+    // engine tells no length yet and was paused before any time played (a
+    // transport stream), so it is not given up when its time to start ends.
+    m_nLoadSettled = m_nLoad;
+    const int nCount = m_pFrames->Index()->Count();
+    emit StillShown(nMediaMs, nFrame, nCount);
+    emit FrameShown(nMediaMs, nFrame + 1, nCount);
+}
+
+void CPlayback::OnFrameIndexState()
+{
+    if (!m_bReview)
+        return;
+    // A header that claims more frames than the file holds: the file is not
+    // played, whatever the engine makes of it.
+    if (m_pFrames->GetIndexState() == CFrameReview::IndexState::Failed && m_pFrames->IndexRefused()) {
+        // A copy: closing the load clears the review's reason.
+        const QString strWhy = m_pFrames->IndexError();
+        Fail(Failure::IndexRefused, m_item.strPath, strWhy);
+        return;
+    }
+    if (m_pClient->State() != PlayerState::Paused || m_pFrames->IsActive())
+        return;
+    // Paused before the index was there: the exact frame takes over now.
+    if (m_pFrames->GetIndexState() == CFrameReview::IndexState::Ready)
+        m_pFrames->Show(FrameAtEngineTime());
+    else if (m_pFrames->GetIndexState() == CFrameReview::IndexState::Failed)
+        ShowPausedTimeWithoutFrame();
+}
+
+void CPlayback::OnTimelineChecked()
+{
+    const CTimelineCheck::Result* pResult = m_pFrames->Timeline();
+    QStringList arrFindings;
+    if (pResult != nullptr)
+        for (const CTimelineCheck::Finding& finding : pResult->arrFindings)
+            arrFindings.push_back(QString::fromStdString(finding.Text()));
+    emit TimelineChecked(pResult != nullptr ? QString::fromStdString(CTimelineCheck::Summary(*pResult))
+                                            : QString(),
+                         arrFindings);
+}
+
+// ---------------------------------------------------------------------------
+// Engine notifications
+
+void CPlayback::OnEngineEvents(std::uint64_t nLoad)
+{
+    // A call of an earlier load leaves the mask alone: the current load's
+    // codes have a call of their own.
+    if (m_nLoad == 0 || nLoad != m_nLoad || !m_link.IsLive())
+        return;
+    const unsigned nCodes = m_link.Take();
+    // Folded codes lose their order: the values first, then the state the
+    // engine is in now, then the stop and the end.
+    const auto marked = [nCodes](unsigned nBit) { return (nCodes & nBit) != 0; };
+    NoteMediaShown();
+    for (const int nCode : {PLAYER_DURATION, PLAYER_TIME, PLAYER_POSITION, PLAYER_PLAYING})
+        if (marked(1u << nCode))
+            OnEngineEvent(nCode);
+    // A pause that a resume already overtook is not shown.
+    if (marked(1u << PLAYER_PAUSED) && m_pClient->State() != PlayerState::Playing)
+        OnEngineEvent(PLAYER_PAUSED);
+    if (marked(1u << PLAYER_STOPPED))
+        OnEngineEvent(PLAYER_STOPPED);
+    if (marked(CEngineNotifyLink::kEndedBit))
+        OnPlayerEnded();
+}
+
+void CPlayback::OnEngineEvent(int nCode)
+{
+    switch (nCode) {
+    case PLAYER_PLAYING:
+        if (m_fRate != 1.0f || m_fPace != 1.0)
+            m_pClient->Rate(static_cast<float>(m_fRate * m_fPace));
+        m_bStarted = true;
+        emit StateChanged(State::Playing);
+        emit LengthKnown(m_pClient->FramesPerSecond(), m_pClient->Length());
+        break;
+    case PLAYER_POSITION:
+        // An exact paused frame has put the position where that frame is.
+        if (!m_pFrames->IsActive())
+            emit PositionChanged(m_pClient->Position());
+        break;
+    case PLAYER_TIME: {
+        // The first time played of the run: the first picture is out.
+        static bool bFirstTimeNoted = false;
+        if (!bFirstTimeNoted) {
+            bFirstTimeNoted = true;
+            NoteStartupStep("first time played");
+        }
+        // Before the length: "Playing" does not cover its line.
+        if (!m_bChannelRead) {
+            const AudioSource source = m_pClient->GetAudioSource();
+            if (source != AudioSource::None) {
+                m_bChannelRead = true;
+                emit SoundRead(source, m_pClient->GetVolume());
+            }
+        }
+        emit LengthKnown(m_pClient->FramesPerSecond(), m_pClient->Length());
+        // A late time of the engine does not cover the exact frame's.
+        if (m_pFrames->IsActive())
+            break;
+        if (m_pClient->State() == PlayerState::Paused &&
+            m_pFrames->GetIndexState() == CFrameReview::IndexState::Failed) {
+            ShowPausedTimeWithoutFrame();
+            break;
+        }
+        emit TimeChanged(m_pClient->CurrentTime(), m_pClient->Duration());
+        if (m_pClient->State() == PlayerState::Playing) {
+            const int nFrame = FrameAtEngineTime();
+            const int nCount = nFrame >= 0 ? m_pFrames->Index()->Count() : -1;
+            emit FrameShown(MediaTimeShown(), nFrame >= 0 ? nFrame + 1 : -1, nCount);
+        }
+        break;
+    }
+    case PLAYER_DURATION:
+        if (!m_pFrames->IsActive())
+            emit TimeChanged(m_pClient->CurrentTime(), m_pClient->Duration());
+        break;
+    case PLAYER_STOPPED:
+        EndOfLoadIsFailure();
+        m_bStarted = false;
+        if (m_bReview) {
+            m_pClient->ReleaseMedia();
+            m_pFrames->Leave();
+        }
+        emit StateChanged(State::Idle);
+        break;
+    case PLAYER_PAUSED:
+        emit StateChanged(State::Paused);
+        if (m_bReview)
+            OnPaused();
+        break;
+    default:
+        break;
+    }
+}
+
+void CPlayback::OnPaused()
+{
+    // The exact frame the engine paused at (or the step or go-to that asked
+    // for the pause) replaces the engine's picture.
+    const CFrameIndex* pIndex = m_pFrames->Index();
+    const int nTarget = m_nFrameAfterPause >= 0 ? m_nFrameAfterPause
+                        : pIndex != nullptr
+                            ? std::min(FrameAtEngineTime() + (m_bStepAfterPause ? 1 : 0), pIndex->Count() - 1)
+                            : -1;
+    m_bStepAfterPause = false;
+    m_nFrameAfterPause = -1;
+    if (nTarget >= 0 && !m_pFrames->IsActive())
+        m_pFrames->Show(nTarget);
+    else if (m_pFrames->GetIndexState() == CFrameReview::IndexState::Failed)
+        ShowPausedTimeWithoutFrame();
+}
+
+void CPlayback::OnPlayerEnded()
+{
+    CPlayItem next;
+    if (m_bReview && m_playlist.Next(next)) {
+        PlayVideo(next);
+        return;
+    }
+    EndOfLoadIsFailure();
+    m_bStarted = false;
+    if (m_bReview) {
+        m_pClient->ReleaseMedia();
+        m_pFrames->Leave();
+    }
+    emit StateChanged(State::Ended);
+}
+
+// ---------------------------------------------------------------------------
+// What the engine says
+
+void CPlayback::SetPaused(bool bPause)
+{
+    m_pClient->SetPause(bPause);
+}
+
+void CPlayback::MoveTo(std::int64_t nMediaMs)
+{
+    m_pClient->CurrentTime(nMediaMs);
+}
+
+void CPlayback::EngineStep()
+{
+    m_pClient->Step();
+}
+
+PlayerState CPlayback::EngineState() const
+{
+    return m_pClient->State();
+}
+
+std::int32_t CPlayback::EngineTime() const
+{
+    return m_pClient->CurrentTime();
+}
+
+std::optional<std::int64_t> CPlayback::TimeNow() const
+{
+    return m_pClient->TimeNow();
+}
+
+std::int32_t CPlayback::Length() const
+{
+    return m_pClient->Length();
+}
+
+float CPlayback::FramesPerSecond() const
+{
+    return m_pClient->FramesPerSecond();
+}
+
+float CPlayback::EngineRate() const
+{
+    return m_pClient->Rate();
+}
+
+float CPlayback::Position() const
+{
+    return m_pClient->Position();
+}
+
+int CPlayback::Volume() const
+{
+    return m_pClient->GetVolume();
+}
+
+bool CPlayback::IsMuted() const
+{
+    return m_pClient->IsMuted();
+}
+
+AudioSource CPlayback::AudioSourceNow() const
+{
+    return m_pClient->GetAudioSource();
+}
+
+std::string CPlayback::EngineMediaName() const
+{
+    return m_pClient->MediaLocation();
+}

@@ -1,0 +1,339 @@
+#include "player/CTransportStrip.h"
+
+#include "player/CElidedLabel.h"
+#include "player/CPictureButton.h"
+#include "player/CPositionSlider.h"
+#include "res/resource.h"
+
+#include <QAction>
+#include <QMenu>
+#include <QPushButton>
+#include <QShortcut>
+#include <QSlider>
+
+#include <algorithm>
+#include <array>
+
+namespace {
+
+// The widest a microphone label grows; a longer name is elided.
+constexpr int kMicLabelMaxWidth = 120;
+
+// The rate menu: command, text, rate.
+struct RateItem {
+    int nCommand;
+    const char* strText;
+    float fRate;
+};
+constexpr std::array<RateItem, 5> kRates{{{ID_RATE_025, "0.25X", 0.25f},
+                                          {ID_RATE_05, "0.5X", 0.5f},
+                                          {ID_RATE_1, "1X", 1.0f},
+                                          {ID_RATE_2, "2X", 2.0f},
+                                          {ID_RATE_4, "4X", 4.0f}}};
+
+using Control = CTransportStrip::Control;
+using State = CTransportStrip::State;
+using Enable = CTransportStrip::Enable;
+constexpr Enable On = Enable::On;
+constexpr Enable Off = Enable::Off;
+constexpr Enable Keep = Enable::Keep;
+constexpr std::size_t kControls = static_cast<std::size_t>(Control::Count);
+
+// What each state does to each control, in the order of Control: Play,
+// Pause, Stop, Step, Rev, Snapshot, CC, Mute, Rate.
+struct EnableRow {
+    State state;
+    std::array<Enable, kControls> arrControls;
+};
+constexpr std::array<EnableRow, 5> kEnableTable{{
+    {State::Idle, {On, Off, Off, Off, Off, Off, Off, Off, Off}},
+    {State::Playing, {Off, On, On, On, On, On, On, On, On}},
+    {State::Paused, {On, Off, On, On, Off, Keep, Off, Off, Off}},
+    {State::Stopping, {Keep, Off, Off, Keep, Off, Off, Off, Off, Off}},
+    {State::Ended, {On, Off, Off, Keep, Keep, Keep, Keep, Keep, Keep}},
+}};
+
+QSlider* MakeTrackbar(QSlider* pSlider, int nMin, int nMax, int nTicks, int nPage, int nWidth)
+{
+    pSlider->setRange(nMin, nMax);
+    pSlider->setTickInterval(nTicks);
+    pSlider->setTickPosition(QSlider::TicksBelow);
+    if (nPage > 0)
+        pSlider->setPageStep(nPage);
+    pSlider->setSingleStep(1);
+    pSlider->setFocusPolicy(Qt::NoFocus);
+    pSlider->resize(nWidth, 30);
+    return pSlider;
+}
+
+QSlider* MakeTrackbar(QWidget* pParent, int nMin, int nMax, int nTicks, int nPage, int nWidth)
+{
+    return MakeTrackbar(new QSlider(Qt::Horizontal, pParent), nMin, nMax, nTicks, nPage, nWidth);
+}
+
+} // namespace
+
+CTransportStrip::Enable CTransportStrip::EnabledIn(State state, Control control)
+{
+    for (const EnableRow& row : kEnableTable)
+        if (row.state == state)
+            return row.arrControls[static_cast<std::size_t>(control)];
+    return Keep;
+}
+
+CTransportStrip::CTransportStrip(QWidget& view) : m_view(view)
+{
+    const auto keep = [this](int nId, QWidget* pControl) {
+        pControl->setObjectName(QStringLiteral("ctl%1").arg(nId));
+        pControl->setProperty("controlId", nId);
+        m_arrControls[nId] = pControl;
+    };
+    const auto button = [&](int nId, int nNormal, int nHover, const QString& strTip) {
+        auto* pButton = new CPictureButton(nNormal, nHover, &m_view);
+        pButton->setToolTip(strTip);
+        pButton->resize(pButton->sizeHint());
+        keep(nId, pButton);
+        return pButton;
+    };
+    m_chkCaptions =
+        button(IDC_CAPTIONS, IDB_CAPTIONS_OFF, IDB_CAPTIONS_OFF, QStringLiteral("Toggle Captions (C)"));
+    m_chkCaptions->setCheckable(true);
+    m_chkCaptions->SetTickedPictures(IDB_CAPTIONS_ON, IDB_CAPTIONS_ON);
+    m_btnPlay = button(IDC_PLAY, IDB_PLAY, IDB_PLAY_HOVER, QStringLiteral("Play (Space)"));
+    m_btnPlay->SetLabel(QStringLiteral("Play"), CPictureButton::TextLeft);
+    m_btnPlay->resize(m_btnPlay->sizeHint());
+    m_btnReverse = button(IDC_REVERSE, IDB_REVERSE, IDB_REVERSE_HOVER, QStringLiteral("Reverse Play (Left)"));
+    m_btnReverse->SetLabel(QStringLiteral("Rev"), CPictureButton::TextRight);
+    m_btnReverse->resize(m_btnReverse->sizeHint());
+    m_btnStop = button(IDC_STOP, IDB_STOP, IDB_STOP_HOVER, QStringLiteral("Stop"));
+    m_btnPause = button(IDC_PAUSE, IDB_PAUSE, IDB_PAUSE_HOVER, QStringLiteral("Pause (Space)"));
+    m_btnStep = button(IDC_STEP, IDB_STEP, IDB_STEP_HOVER,
+                       QStringLiteral("Advance by Frame (Right or .; back: Shift+Left or ,)"));
+    m_btnSnapshot =
+        button(IDC_SNAPSHOT, IDB_SNAPSHOT, IDB_SNAPSHOT_HOVER, QStringLiteral("Take Snapshot (S)"));
+    m_btnFullScreen = button(IDC_FULL_SCREEN, IDB_FULL_SCREEN, IDB_FULL_SCREEN,
+                             QStringLiteral("Toggle Full Screen (F11, F)"));
+    m_btnLeftPane = button(IDC_TOGGLE_LEFT_PANE, IDB_TOGGLE_LEFT_PANE, IDB_TOGGLE_LEFT_PANE,
+                           QStringLiteral("Toggle Left Pane"));
+
+    // The rate button drops down the "-- RATE --" menu.
+    m_menuRate = new QMenu(QStringLiteral("-- RATE --"), &m_view);
+    for (const RateItem& item : kRates) {
+        QAction* pAction = m_menuRate->addAction(QString::fromLatin1(item.strText));
+        pAction->setData(item.nCommand);
+        pAction->setCheckable(true);
+    }
+    m_btnRate = new QPushButton(&m_view);
+    m_btnRate->setFocusPolicy(Qt::NoFocus);
+    m_btnRate->setToolTip(QStringLiteral("Play Rate (Ctrl+Up, Ctrl+Down)"));
+    m_btnRate->setText(QStringLiteral("Play Rate : 0.25X")); // the widest text sizes it
+    m_btnRate->resize(m_btnRate->sizeHint().width() + 16, 28);
+    keep(IDC_PLAY_RATE, m_btnRate);
+    ShowRate(1.0f);
+
+    m_chkMute = button(IDC_MUTE, IDB_SOUND_OFF, IDB_SOUND_OFF_HOVER, QStringLiteral("Mute (M)"));
+    m_chkMute->setCheckable(true);
+    m_chkMute->SetTickedPictures(IDB_SOUND_ON, IDB_SOUND_ON_HOVER);
+    m_btnBalance = button(IDC_BALANCE, IDB_BALANCE, IDB_BALANCE_HOVER, QString());
+    m_btnBalance->hide();
+
+    m_sliderPosition = new CPositionSlider(&m_view);
+    MakeTrackbar(m_sliderPosition, 0, 100, 10, 5, 200);
+    m_sliderPosition->setToolTip(QStringLiteral("Video Position"));
+    keep(IDC_POSITION, m_sliderPosition);
+    m_sliderVolume = MakeTrackbar(&m_view, 0, 100, 25, 5, 110);
+    m_sliderVolume->setToolTip(QStringLiteral("Volume"));
+    keep(IDC_VOLUME, m_sliderVolume);
+    m_sliderBalance = MakeTrackbar(&m_view, -100, 100, 25, 5, 110);
+    m_sliderBalance->hide();
+    keep(IDC_BALANCE_SLIDER, m_sliderBalance);
+    m_sliderAudio = MakeTrackbar(&m_view, 1, 3, 1, 0, 60);
+    m_sliderAudio->setValue(2);
+    m_sliderAudio->setToolTip(QStringLiteral("Audio Source"));
+    keep(IDC_AUDIO_SOURCE, m_sliderAudio);
+
+    QFont labelFont(QStringLiteral("Arial"));
+    labelFont.setPointSize(8);
+    m_lblLeft = new CElidedLabel(&m_view);
+    m_lblRight = new CElidedLabel(&m_view);
+    for (CElidedLabel* pLabel : {m_lblLeft, m_lblRight}) {
+        pLabel->setFont(labelFont);
+        pLabel->resize(52, 20);
+        pLabel->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    }
+    keep(IDC_AUDIO_LEFT, m_lblLeft);
+    keep(IDC_AUDIO_RIGHT, m_lblRight);
+
+    // Every child paints on white.
+    for (QWidget* pControl : {static_cast<QWidget*>(m_btnRate), static_cast<QWidget*>(m_lblLeft),
+                              static_cast<QWidget*>(m_lblRight), static_cast<QWidget*>(m_sliderPosition),
+                              static_cast<QWidget*>(m_sliderVolume), static_cast<QWidget*>(m_sliderAudio)}) {
+        QPalette palette = pControl->palette();
+        palette.setBrush(QPalette::Window, Qt::white);
+        pControl->setPalette(palette);
+    }
+
+    AddKey(QKeySequence(Qt::Key_Space), [this] {
+        if (m_btnPause->isEnabled())
+            m_btnPause->click();
+        else if (m_btnPlay->isEnabled())
+            m_btnPlay->click();
+    });
+    const auto click = [this](int nKey, QAbstractButton* pButton) {
+        AddKey(QKeySequence(nKey), [pButton] { pButton->click(); });
+    };
+    click(Qt::Key_Right, m_btnStep);
+    click(Qt::Key_Period, m_btnStep);
+    click(Qt::Key_Left, m_btnReverse);
+    click(Qt::Key_S, m_btnSnapshot);
+    click(Qt::Key_M, m_chkMute);
+    click(Qt::Key_C, m_chkCaptions);
+    click(Qt::Key_F, m_btnFullScreen);
+}
+
+void CTransportStrip::AddKey(const QKeySequence& sequence, std::function<void()> handler)
+{
+    auto* pShortcut = new QShortcut(sequence, &m_view);
+    pShortcut->setContext(Qt::WidgetWithChildrenShortcut);
+    QObject::connect(pShortcut, &QShortcut::activated, &m_view, std::move(handler));
+}
+
+QWidget* CTransportStrip::Find(int nId) const
+{
+    const auto it = m_arrControls.find(nId);
+    return it != m_arrControls.end() ? it->second : nullptr;
+}
+
+CPictureButton& CTransportStrip::Button(int nId) const
+{
+    return *static_cast<CPictureButton*>(m_arrControls.at(nId));
+}
+
+QSlider& CTransportStrip::Slider(int nId) const
+{
+    return *static_cast<QSlider*>(m_arrControls.at(nId));
+}
+
+void CTransportStrip::ApplyState(State state)
+{
+    QWidget* const arrControls[kControls] = {m_btnPlay,     m_btnPause,    m_btnStop, m_btnStep, m_btnReverse,
+                                             m_btnSnapshot, m_chkCaptions, m_chkMute, m_btnRate};
+    for (std::size_t i = 0; i < kControls; ++i) {
+        const Enable enable = EnabledIn(state, static_cast<Control>(i));
+        if (enable != Keep)
+            arrControls[i]->setEnabled(enable == On);
+    }
+}
+
+void CTransportStrip::ShowGrid(bool bPlaying)
+{
+    ApplyState(bPlaying ? State::Playing : State::Paused);
+    m_btnSnapshot->setEnabled(true);
+    m_chkCaptions->setEnabled(false);
+    m_btnStep->setEnabled(true);
+}
+
+void CTransportStrip::ShowRate(float fRate)
+{
+    QString strRate = QStringLiteral("1X");
+    for (const RateItem& item : kRates)
+        if (item.fRate == fRate)
+            strRate = QString::fromLatin1(item.strText);
+    m_btnRate->setText(QStringLiteral("Play Rate : ") + strRate);
+}
+
+float CTransportStrip::RateOf(int nCommand)
+{
+    for (const RateItem& item : kRates)
+        if (item.nCommand == nCommand)
+            return item.fRate;
+    return 1.0f;
+}
+
+int CTransportStrip::StepRateCommand(float fRate, int nDirection)
+{
+    int nIndex = 2;
+    for (int i = 0; i < static_cast<int>(kRates.size()); ++i)
+        if (kRates[i].fRate == fRate)
+            nIndex = i;
+    nIndex = std::clamp(nIndex + nDirection, 0, static_cast<int>(kRates.size()) - 1);
+    return kRates[nIndex].nCommand;
+}
+
+int CTransportStrip::ChooseRateCommand(float fRate)
+{
+    for (QAction* pAction : m_menuRate->actions()) {
+        const int nCommand = pAction->data().toInt();
+        bool bChecked = false;
+        for (const RateItem& item : kRates)
+            bChecked = bChecked || (item.nCommand == nCommand && item.fRate == fRate);
+        pAction->setChecked(bChecked);
+    }
+    QAction* pChosen = m_menuRate->exec(m_btnRate->mapToGlobal(QPoint(0, m_btnRate->height())));
+    return pChosen != nullptr ? pChosen->data().toInt() : 0;
+}
+
+void CTransportStrip::SetMicrophones(const QString& strLeft, const QString& strRight)
+{
+    m_lblLeft->SetFullText(strLeft);
+    m_lblRight->SetFullText(strRight);
+}
+
+void CTransportStrip::LayOut(int W, int H, bool bFullScreen, bool bControlsShown)
+{
+    if (bFullScreen) {
+        for (QWidget* pControl :
+             std::initializer_list<QWidget*>{m_chkCaptions, m_chkMute, m_sliderVolume, m_btnReverse,
+                                             m_btnStop, m_btnPause, m_btnSnapshot, m_btnRate})
+            pControl->hide();
+        if (!bControlsShown) {
+            for (QWidget* pControl :
+                 std::initializer_list<QWidget*>{m_btnLeftPane, m_btnFullScreen, m_lblLeft, m_lblRight,
+                                                 m_sliderAudio, m_btnPlay, m_btnStep, m_sliderPosition})
+                pControl->hide();
+            return;
+        }
+    }
+
+    const auto place = [](QWidget* pControl, int x, int y) {
+        pControl->move(x, y);
+        pControl->show();
+        return x + pControl->width();
+    };
+    // Upper row.
+    const int yUpper = H - 95;
+    int x = 5;
+    for (QWidget* pControl :
+         std::initializer_list<QWidget*>{m_btnLeftPane, m_btnFullScreen, m_chkCaptions, m_chkMute})
+        x = place(pControl, x, yUpper) + 5;
+    x = place(m_sliderVolume, x, yUpper);
+    // A microphone name wider than its label's 52 or 50 pixels grows the
+    // label to its text, up to a limit past which it is elided; the controls
+    // after a grown label move along.
+    const auto micWidth = [](const CElidedLabel* pLabel, int nWidth) {
+        return std::clamp(pLabel->FullTextWidth(), nWidth, kMicLabelMaxWidth);
+    };
+    const int nLeftWidth = micWidth(m_lblLeft, 52);
+    m_lblLeft->resize(nLeftWidth, m_lblLeft->height());
+    place(m_lblLeft, x, yUpper);
+    x += nLeftWidth > 52 ? nLeftWidth : 50;
+    x = place(m_sliderAudio, x, yUpper);
+    const int nRightWidth = micWidth(m_lblRight, 50);
+    m_lblRight->resize(nRightWidth, m_lblRight->height());
+    place(m_lblRight, x, yUpper);
+    x += nRightWidth > 50 ? nRightWidth + 5 : 55;
+    // Balance button and trackbar keep their places but stay hidden.
+    m_btnBalance->move(x, yUpper);
+    m_sliderBalance->move(x + m_btnBalance->width() + 5, yUpper);
+    place(m_btnRate, W - 5 - m_btnRate->width(), yUpper);
+
+    // Lower row.
+    const int yLower = H - 50;
+    x = 5;
+    for (QWidget* pControl : std::initializer_list<QWidget*>{m_btnReverse, m_btnPlay, m_btnStop, m_btnPause,
+                                                             m_btnStep, m_btnSnapshot})
+        x = place(pControl, x, yLower) + 5;
+    x += 10; // 15 after the snapshot button
+    m_sliderPosition->setGeometry(x, yLower, std::max(0, W - x - 5), m_sliderPosition->height());
+    m_sliderPosition->show();
+}

@@ -1,0 +1,95 @@
+#pragma once
+
+#include <QString>
+
+#include <functional>
+#include <map>
+#include <optional>
+
+class CElidedLabel;
+class CPictureButton;
+class CPositionSlider;
+class QKeySequence;
+class QMenu;
+class QPushButton;
+class QSlider;
+class QWidget;
+
+// The transport's controls on the white strip below the video: the
+// buttons, the trackbars, the microphone labels and the rate button with its
+// menu, made as children of the view (which connects them), their keys, the rules
+// that enable them in each state and their places on the strip.
+class CTransportStrip {
+  public:
+    // The controls that a state enables, in the order of EnabledIn's sets.
+    enum class Control { Play, Pause, Stop, Step, Reverse, Snapshot, Captions, Mute, Rate, Count };
+    // The states whose enable rules apply.
+    enum class State { Idle, Playing, Paused, Stopping, Ended };
+    // What a state does to a control: enables it, disables it, or leaves it.
+    enum class Enable { On, Off, Keep };
+    static Enable EnabledIn(State state, Control control);
+
+    // Height of the strip, and of the bar that stays at the bottom of the
+    // screen in full screen.
+    static constexpr int kHeight = 120;
+    static constexpr int kFullScreenBar = 9;
+
+    explicit CTransportStrip(QWidget& view);
+
+    // The control with this number (IDC_PLAY ...), or null.
+    QWidget* Find(int nId) const;
+    CPictureButton& Button(int nId) const;
+    QSlider& Slider(int nId) const;
+    CPositionSlider& Position() const { return *m_sliderPosition; }
+    QPushButton& RateButton() const { return *m_btnRate; }
+
+    // A key of the view: it works while the view or one of its controls has
+    // the focus. The strip's own keys click its buttons (Space, Right and
+    // ".", Left, S, M, C, F), and so each works only while its control is
+    // enabled.
+    void AddKey(const QKeySequence& sequence, std::function<void()> handler);
+
+    void ApplyState(State state);
+    // The cameras side by side: playing or still; snapshots are taken either
+    // way, captions are the single video's.
+    void ShowGrid(bool bPlaying);
+
+    // The rate button's text for a rate.
+    void ShowRate(float fRate);
+    // The rate of a rate menu command (1 for none), and the rate one step
+    // up (1) or down (-1) from fRate.
+    static float RateOf(int nCommand);
+    static int StepRateCommand(float fRate, int nDirection);
+    // Drops the rate menu down with fRate ticked: the command chosen, or 0.
+    int ChooseRateCommand(float fRate);
+
+    // The microphone names, as plain text.
+    void SetMicrophones(const QString& strLeft, const QString& strRight);
+
+    // Places the controls for a view of W x H; in full screen without the
+    // controls brought back, every one of them is hidden.
+    void LayOut(int W, int H, bool bFullScreen, bool bControlsShown);
+
+  private:
+    QWidget& m_view;
+    std::map<int, QWidget*> m_arrControls;
+    CPictureButton* m_btnPlay = nullptr;
+    CPictureButton* m_btnStop = nullptr;
+    CPictureButton* m_btnPause = nullptr;
+    CPictureButton* m_btnStep = nullptr;
+    CPictureButton* m_btnReverse = nullptr;
+    CPictureButton* m_chkCaptions = nullptr;
+    CPictureButton* m_chkMute = nullptr;
+    CPictureButton* m_btnSnapshot = nullptr;
+    CPictureButton* m_btnFullScreen = nullptr;
+    CPictureButton* m_btnLeftPane = nullptr;
+    CPictureButton* m_btnBalance = nullptr;
+    QPushButton* m_btnRate = nullptr;
+    QMenu* m_menuRate = nullptr;
+    CPositionSlider* m_sliderPosition = nullptr;
+    QSlider* m_sliderVolume = nullptr;
+    QSlider* m_sliderBalance = nullptr;
+    QSlider* m_sliderAudio = nullptr;
+    CElidedLabel* m_lblLeft = nullptr;
+    CElidedLabel* m_lblRight = nullptr;
+};
