@@ -1,7 +1,6 @@
 #include "player/CQVVPlayerView.h"
 
 #include "auditdlg/CAuditLogDlg.h"
-#include "gui/AppMessages.h"
 #include "player/CAddPanel.h"
 #include "player/CFrameLabel.h"
 #include "player/CPictureButton.h"
@@ -87,6 +86,9 @@ void CQVVPlayerView::CreateControls()
     m_wndFrame->hide();
     m_wndSeparator = new CSeparatorEx(this);
     m_wndSeparator->SetNotify(true);
+    // The pointer on the bar at the bottom of the full screen shows or hides
+    // the controls.
+    connect(m_wndSeparator, &CSeparatorEx::PointerEntered, this, &CQVVPlayerView::OnToggleControls);
     m_wndSeparator->resize(100, kFullScreenBar);
     keep(IDC_SEPARATOR, m_wndSeparator);
 
@@ -435,18 +437,6 @@ void CQVVPlayerView::OnViewAuditLog(const CAuditLog* pLog, const std::function<v
     }
     if (bWasPlaying)
         m_pPlayback->SetPaused(false);
-}
-
-// ---------------------------------------------------------------------------
-// Other messages
-
-bool CQVVPlayerView::event(QEvent* pEvent)
-{
-    if (static_cast<int>(pEvent->type()) == WM_TOGGLE_CONTROLS) {
-        OnToggleControls();
-        return true;
-    }
-    return QWidget::event(pEvent);
 }
 
 void CQVVPlayerView::OnToggleControls()

@@ -128,7 +128,6 @@ class CQVVPlayerView : public QWidget {
                        bool bEngineWrote, const QString& strSourcePath);
 
   protected:
-    bool event(QEvent* pEvent) override;
     void paintEvent(QPaintEvent* pEvent) override;
     void resizeEvent(QResizeEvent* pEvent) override;
 

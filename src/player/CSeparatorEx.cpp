@@ -1,8 +1,4 @@
 #include "player/CSeparatorEx.h"
-
-#include "gui/AppMessages.h"
-
-#include <QCoreApplication>
 #include <QEnterEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -57,14 +53,8 @@ void CSeparatorEx::OnPointerAt(const QPoint& ptLocal)
         if (m_bHover != 1) {
             // Set first: the parent may move the bar away from under the mouse.
             m_bHover = 1;
-            if (m_bNotify == 1) {
+            if (m_bNotify == 1)
                 emit PointerEntered();
-                // The view still takes the entry as its message.
-                if (parentWidget() != nullptr) {
-                    CAppEvent toggle(WM_TOGGLE_CONTROLS);
-                    QCoreApplication::sendEvent(parentWidget(), &toggle);
-                }
-            }
         }
     } else {
         if (QWidget::mouseGrabber() == this)

@@ -236,21 +236,9 @@ TEST(PlayerViewLayout, NormalAndFullScreenTablesAtA640PixelHighView)
     EXPECT_TRUE(Control(view, IDC_REVERSE)->isVisible());
 }
 
-TEST(PlayerViewLayout, SeparatorGripAndOneMessagePerEntry)
+TEST(PlayerViewLayout, SeparatorGripAndOneSignalPerEntry)
 {
     QWidget parent;
-    int nToggles = 0;
-    struct Counter : QObject {
-        int* pCount;
-        explicit Counter(int* p) : pCount(p) {}
-        bool eventFilter(QObject*, QEvent* pEvent) override
-        {
-            if (static_cast<int>(pEvent->type()) == WM_TOGGLE_CONTROLS)
-                ++*pCount;
-            return false;
-        }
-    } counter(&nToggles);
-    parent.installEventFilter(&counter);
     parent.resize(802, 60);
     auto* pBar = new CSeparatorEx(&parent);
     int nEntered = 0;
@@ -285,7 +273,6 @@ TEST(PlayerViewLayout, SeparatorGripAndOneMessagePerEntry)
     moveTo(QPoint(10, 5));
     moveTo(QPoint(200, 5));
     moveTo(QPoint(300, 6));
-    EXPECT_EQ(nToggles, 1);
     EXPECT_EQ(nEntered, 1);
     // The bar holds the mouse while it is over it, so the move out comes to it.
     EXPECT_EQ(QWidget::mouseGrabber(), pBar);
@@ -293,7 +280,6 @@ TEST(PlayerViewLayout, SeparatorGripAndOneMessagePerEntry)
     EXPECT_FALSE(pBar->IsHovered());
     EXPECT_EQ(QWidget::mouseGrabber(), nullptr);
     moveTo(QPoint(100, 5));
-    EXPECT_EQ(nToggles, 2);
     EXPECT_EQ(nEntered, 2);
 }
 
