@@ -316,9 +316,18 @@ void CQVVApp::ConnectFrame()
     connect(frame.CommandAction(ID_PLAY_ALL_CAMERAS), &QAction::triggered, this, &CQVVApp::ToggleAllCameras);
     // The cameras side by side show their clock times in their labels.
     connect(frame.CommandAction(ID_PLAY_ALL_CAMERAS), &QAction::triggered, &clockPane, &CClockPane::Clear);
-    connect(frame.CommandAction(ID_COPY_FRAME_LINE), &QAction::triggered, &clockPane,
-            &CClockPane::CopyToClipboard);
+    connect(frame.CommandAction(ID_COPY_FRAME_LINE), &QAction::triggered, this, &CQVVApp::CopyFrameLines);
     connect(&frame, &CMainFrame::Closing, this, &CQVVApp::SetClosing);
+}
+
+void CQVVApp::CopyFrameLines()
+{
+    // The cameras side by side give a line for each camera; one video, the
+    // clock pane's line.
+    if (m_pView->IsGridShown())
+        m_pGrid->CopyToClipboard();
+    else
+        m_pMainFrame->ClockPane().CopyToClipboard();
 }
 
 void CQVVApp::ShowStateText(const QString& strText)

@@ -98,6 +98,8 @@ class CQVVApp : public QObject {
     void ConnectView();
     void ConnectGrid();
     void ConnectFrame();
+    // Ctrl+Shift+C: the frame on screen as lines for the clipboard.
+    void CopyFrameLines();
     void ShowStateText(const QString& strText);
     void ShowTimeText(const QString& strText);
     void OnCurrentEventChanged(const CAuditLog* pLog, bool bAvailable);

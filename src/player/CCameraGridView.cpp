@@ -1,6 +1,8 @@
 #include "player/CCameraGridView.h"
 
 #include "common/CameraGridShape.h"
+#include "common/TerminalText.h"
+#include "gui/PackageText.h"
 #include "library/CClockTime.h"
 #include "library/CRecordingClock.h"
 #include "library/ParentFolder.h"
@@ -10,8 +12,10 @@
 #include "player/CCameraTile.h"
 #include "snapshots/SnapshotFolder.h"
 
+#include <QClipboard>
 #include <QDateTime>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
@@ -366,7 +370,13 @@ void CCameraGridView::MoveTo(std::int64_t nShared, bool bPlay, const CCameraTile
         m_bPlaying = bPlay;
         emit PlayingChanged(bPlay);
     }
-    emit StateTextChanged(bPlay ? QStringLiteral("Playing...") : QStringLiteral("Paused"));
+    m_bStateFollowsFrame = !bPlay;
+    if (bPlay) {
+        emit StateTextChanged(QStringLiteral("Playing..."));
+    } else {
+        m_strPausedState = PausedStateText();
+        emit StateTextChanged(m_strPausedState);
+    }
     RefreshCaptions();
 }
 
@@ -484,6 +494,7 @@ void CCameraGridView::Pause()
 void CCameraGridView::Stop()
 {
     MoveTo(m_clock.Begin(), false);
+    m_bStateFollowsFrame = false;
     emit StateTextChanged(QStringLiteral("Ready"));
 }
 
@@ -746,6 +757,7 @@ void CCameraGridView::OnTick()
     if (m_bRunning && IsEndKnown() && nNow >= m_clock.End()) {
         // The last camera ended: the grid stands still on its last moment.
         MoveTo(m_clock.End() - 1, false);
+        m_bStateFollowsFrame = false;
         emit StateTextChanged(QStringLiteral("Ready"));
         return;
     }
@@ -895,8 +907,24 @@ void CCameraGridView::RefreshCaptions()
     const std::int64_t nEnd = m_clock.End();
     for (std::size_t i = 0; i < m_arrTiles.size(); ++i)
         m_arrTiles[i]->SetCaption(CaptionOf(i, nNow));
-    emit TimeTextChanged(m_clock.IsClockKnown() ? ClockTimeText(nNow)
-                                                : MediaTimeText(nNow - nBegin) + QLatin1Char('/') +
+    // The focused camera's exact frame arrives after the move: the state
+    // pane takes it up then (a word of the step's own stays until it does).
+    if (m_bStateFollowsFrame && !m_bPlaying) {
+        const QString strState = PausedStateText();
+        if (strState != m_strPausedState) {
+            m_strPausedState = strState;
+            emit StateTextChanged(strState);
+        }
+    }
+    // Standing on an exact frame, the status bar gives the moment of the
+    // focused camera's frame, as that camera's label does.
+    std::int64_t nShown = nNow;
+    const auto nFocused = static_cast<std::size_t>(m_nFocused);
+    if (!m_bRunning && nFocused < m_arrTiles.size())
+        if (const std::optional<std::int64_t> nFrameMs = m_arrTiles[nFocused]->FrameMediaMs())
+            nShown = m_clock.SharedTimeOf(nFocused, *nFrameMs);
+    emit TimeTextChanged(m_clock.IsClockKnown() ? ClockTimeText(nShown)
+                                                : MediaTimeText(nShown - nBegin) + QLatin1Char('/') +
                                                       MediaTimeText(nEnd - nBegin));
     emit PositionChanged(
         nEnd > nBegin ? static_cast<double>(nNow - nBegin) / static_cast<double>(nEnd - nBegin) : 0.0);
@@ -913,6 +941,69 @@ QString CCameraGridView::CaptionOf(std::size_t nCamera, std::int64_t nShared) co
     return CaptionText(m_arrCameras[nCamera].strName,
                        m_clock.IsClockKnown() ? std::optional(nTime) : std::nullopt,
                        nMedia.value_or(nShared - m_clock.Begin()), m_clock.At(nCamera).nOffsetFrames);
+}
+
+QString CCameraGridView::FrameNumberText(std::size_t nCamera) const
+{
+    const CCameraTile& tile = *m_arrTiles[nCamera];
+    if (!tile.IsRecording())
+        return QStringLiteral("not recording");
+    if (tile.FrameIndexState() == CFrameReview::IndexState::Building)
+        return QStringLiteral("being read");
+    const CFrameIndex* pIndex = tile.FrameIndex();
+    const int nFrame = tile.FrameShown();
+    if (pIndex == nullptr || nFrame < 0)
+        return QStringLiteral("not available");
+    return QStringLiteral("%1 of %2").arg(nFrame + 1).arg(pIndex->Count());
+}
+
+QString CCameraGridView::PausedStateText() const
+{
+    if (m_arrTiles.empty())
+        return QStringLiteral("Paused");
+    const auto nCamera = static_cast<std::size_t>(m_nFocused);
+    const QString strFrame = FrameNumberText(nCamera);
+    return QStringLiteral("Paused - %1: %2")
+        .arg(IsolatedText(m_arrCameras[nCamera].strName),
+             strFrame == QLatin1String("not recording") ? strFrame : QStringLiteral("frame ") + strFrame);
+}
+
+QStringList CCameraGridView::CopyLines() const
+{
+    // Text from the package is put on one line, escaped as the terminal
+    // output escapes it, so that a name never breaks or turns the line.
+    const auto oneLine = [](const QString& strText) {
+        return QString::fromStdString(TerminalText(strText.toStdString()));
+    };
+    QStringList arrLines;
+    const std::int64_t nNow = SharedTime();
+    for (std::size_t i = 0; i < m_arrTiles.size(); ++i) {
+        const CCameraTile& tile = *m_arrTiles[i];
+        // The moment each label gives: its exact frame's own when standing on one.
+        const std::optional<std::int64_t> nFrameMs = m_bRunning ? std::nullopt : tile.FrameMediaMs();
+        const std::int64_t nTime = nFrameMs ? m_clock.SharedTimeOf(i, *nFrameMs) : nNow;
+        const std::optional<std::int64_t> nMedia = nFrameMs ? nFrameMs : m_clock.MediaTimeAt(i, nNow);
+        const QString strClock =
+            m_clock.IsClockKnown() ? ClockTimeText(nTime) : QStringLiteral("no clock time");
+        const QString strFile =
+            tile.IsRecording() ? QFileInfo(QString::fromStdString(tile.Path())).fileName() : QString();
+        QString strLine =
+            QStringLiteral("%1 | %2 | media time %3 | frame %4")
+                .arg(strClock, oneLine(m_arrCameras[i].strName),
+                     nMedia && tile.IsRecording() ? MediaTimeText(*nMedia) : QStringLiteral("none"),
+                     FrameNumberText(i));
+        if (!strFile.isEmpty())
+            strLine += QStringLiteral(" | ") + oneLine(strFile);
+        arrLines << strLine;
+    }
+    return arrLines;
+}
+
+void CCameraGridView::CopyToClipboard() const
+{
+    const QStringList arrLines = CopyLines();
+    if (!arrLines.isEmpty())
+        QGuiApplication::clipboard()->setText(arrLines.join(QLatin1Char('\n')) + QLatin1Char('\n'));
 }
 
 QString CCameraGridView::ClockTimeText(std::int64_t nClockMs)

@@ -137,6 +137,16 @@ class CCameraGridView : public QWidget, public CTransport {
     // The transport's snapshot: the focused camera's.
     void Snapshot() override { SnapshotFocused(); }
 
+    // What the state pane says while the cameras stand still: "Paused" and
+    // the focused camera's frame ("Paused - front: frame 27 of 75").
+    QString PausedStateText() const;
+    // One line for each camera, as the clipboard takes them: the clock time
+    // (as its label gives it), the camera, its media time, its frame and
+    // its file ("2015-06-12 09:30:01.040 | front | media time 00:00:01.040 |
+    // frame 27 of 75 | front.mp4").
+    QStringList CopyLines() const;
+    void CopyToClipboard() const;
+
     // The label of a camera: its name, its clock time (or media time and
     // "clock unknown: aligned on start") and its shift.
     static QString CaptionText(const QString& strName, std::optional<std::int64_t> nClockMs,
@@ -159,6 +169,9 @@ class CCameraGridView : public QWidget, public CTransport {
 
   private:
     void CreateShortcuts();
+    // A camera's frame shown: "27 of 75", "being read", "not available" or
+    // "not recording".
+    QString FrameNumberText(std::size_t nCamera) const;
     // Makes the tiles of these of the event's cameras, paused nowhere yet.
     void ShowChosen(const std::vector<int>& arrShown);
     // Stops and removes the tiles; the event's cameras stay.
@@ -206,6 +219,10 @@ class CCameraGridView : public QWidget, public CTransport {
     bool m_bDebug = false;
     const std::atomic<bool>& m_bClosing;
     QString m_strEvent;
+    // Standing still after a move, the state pane follows the focused
+    // camera's frame; it says "Ready" after a stop or the end instead.
+    bool m_bStateFollowsFrame = false;
+    QString m_strPausedState;
     // Every camera of the event, and which of them are shown.
     std::vector<Camera> m_arrPresent;
     std::vector<int> m_arrShown;

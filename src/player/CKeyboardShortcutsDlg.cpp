@@ -28,16 +28,21 @@ const std::vector<CKeyboardShortcutsDlg::Group>& CKeyboardShortcutsDlg::Groups()
          }},
         {QStringLiteral("Cameras side by side"),
          {
-             {{QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_A)}, QStringLiteral("Play all cameras of the event")},
-             {{QKeySequence(Qt::Key_BracketLeft)}, QStringLiteral("Shift the focused camera one frame earlier")},
-             {{QKeySequence(Qt::Key_BracketRight)}, QStringLiteral("Shift the focused camera one frame later")},
+             {{QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_A)},
+              QStringLiteral("Play all cameras of the event")},
+             {{QKeySequence(Qt::Key_BracketLeft)},
+              QStringLiteral("Shift the focused camera one frame earlier")},
+             {{QKeySequence(Qt::Key_BracketRight)},
+              QStringLiteral("Shift the focused camera one frame later")},
              {{QKeySequence(Qt::SHIFT | Qt::Key_S)}, QStringLiteral("One picture of the whole grid")},
          }},
         {QStringLiteral("Anywhere in the window"),
          {
-             {{QKeySequence(Qt::CTRL | Qt::Key_O)}, QStringLiteral("Open a package, a .qvplayer file or a video")},
+             {{QKeySequence(Qt::CTRL | Qt::Key_O)},
+              QStringLiteral("Open a package, a .qvplayer file or a video")},
              {{QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_C)},
-              QStringLiteral("Copy the clock time line of the frame on screen")},
+              QStringLiteral(
+                  "Copy the clock time line of the frame on screen (a line per camera side by side)")},
              {{QKeySequence(Qt::Key_F1)}, QStringLiteral("This list of keys")},
          }},
     };

@@ -6,6 +6,7 @@
 #include "PlayerTestSupport.h"
 
 #include "frames/FrameClips.h"
+#include "gui/PackageText.h"
 #include "player/CCameraChoiceDlg.h"
 #include "player/CCameraGridView.h"
 #include "player/CCameraTile.h"
@@ -13,7 +14,9 @@
 #include "support/TempFolder.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QImage>
 #include <QLabel>
 #include <QListWidget>
@@ -106,6 +109,13 @@ TEST(CameraGrid, TwoCamerasSideBySideWithLabelsAndOneTransport)
     EXPECT_GE(grid.SharedTime(), nBack);
 }
 
+// A media time as the copied lines give it.
+QString MediaText(std::int64_t nMs)
+{
+    return QString::asprintf("00:00:%02lld.%03lld", static_cast<long long>(nMs / 1000),
+                             static_cast<long long>(nMs % 1000));
+}
+
 // The number a camera's picture carries, read through its snapshot.
 int CodeInPicture(CCameraTile& tile, const TempFolder& folder)
 {
@@ -131,6 +141,13 @@ TEST(CameraGrid, StepsAreExactFramesOfEachCameraAtTheSharedClockTime)
                grid.Tile(1)->FrameIndex() != nullptr;
     }));
     grid.Pause();
+    QSignalSpy states(&grid, &CCameraGridView::StateTextChanged);
+    QSignalSpy times(&grid, &CCameraGridView::TimeTextChanged);
+    const auto last = [](const QSignalSpy& spy) {
+        return spy.isEmpty() ? QString() : spy.last()[0].toString();
+    };
+    const int nCount = grid.Tile(0)->FrameIndex()->Count();
+    const QString strFile = QFileInfo(QString::fromStdString(grid.Tile(0)->Path())).fileName();
     // Into the second key-frame interval (key frame 25), then back across
     // the key frames of both cameras and forward again.
     grid.SeekTo(nStart + 26 * 40 + 10);
@@ -154,9 +171,34 @@ TEST(CameraGrid, StepsAreExactFramesOfEachCameraAtTheSharedClockTime)
         // The pictures are those frames, and so are the snapshots.
         EXPECT_EQ(CodeInPicture(*grid.Tile(0), folder), step.nFront);
         EXPECT_EQ(CodeInPicture(*grid.Tile(1), folder), nCabin);
+        const QString strFrontClock = CCameraGridView::ClockTimeText(nStart + step.nFront * 40);
         if (step.nDirection != 0) {
             EXPECT_EQ(grid.SharedTime(), nStart + step.nFront * 40);
         }
+        // The status bar's clock is the focused camera's label's, also
+        // where the shared time lies between two of its frames.
+        EXPECT_TRUE(WaitUntil([&] { return last(times) == strFrontClock; })) << last(times).toStdString();
+        // The state pane names the focused camera's frame, counted from 1.
+        EXPECT_TRUE(WaitUntil([&] {
+            return last(states) == QStringLiteral("Paused - %1: frame %2 of %3")
+                                       .arg(IsolatedText(QStringLiteral("front")))
+                                       .arg(step.nFront + 1)
+                                       .arg(nCount);
+        })) << last(states).toStdString();
+        // The clipboard's lines: one per camera, each as its label gives it.
+        const QStringList arrLines = grid.CopyLines();
+        ASSERT_EQ(arrLines.size(), 2);
+        EXPECT_EQ(arrLines[0], QStringLiteral("%1 | front | media time %2 | frame %3 of %4 | %5")
+                                   .arg(strFrontClock, MediaText(step.nFront * 40))
+                                   .arg(step.nFront + 1)
+                                   .arg(nCount)
+                                   .arg(strFile));
+        EXPECT_EQ(arrLines[1],
+                  QStringLiteral("%1 | cabin | media time %2 | frame %3 of %4 | %5")
+                      .arg(CCameraGridView::ClockTimeText(nStart + 60 + nCabin * 40), MediaText(nCabin * 40))
+                      .arg(nCabin + 1)
+                      .arg(nCount)
+                      .arg(strFile));
         // Each label gives the clock time of its own frame.
         EXPECT_TRUE(
             grid.Tile(0)->Caption().contains(CCameraGridView::ClockTimeText(nStart + step.nFront * 40)))
@@ -169,6 +211,10 @@ TEST(CameraGrid, StepsAreExactFramesOfEachCameraAtTheSharedClockTime)
     grid.FocusCamera(1);
     grid.SnapshotFocused();
     ASSERT_EQ(taken.size(), 1);
+    // The clipboard takes the same lines.
+    grid.CopyToClipboard();
+    EXPECT_EQ(QGuiApplication::clipboard()->text(),
+              grid.CopyLines().join(QLatin1Char('\n')) + QLatin1Char('\n'));
     const QImage snapshot = QImage(taken[0][0].toString()).convertToFormat(QImage::Format_RGB32);
     ASSERT_FALSE(snapshot.isNull());
     EXPECT_EQ(ReadFrameCode(snapshot.constBits(), snapshot.width(), snapshot.height(),
