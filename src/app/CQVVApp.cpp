@@ -22,7 +22,6 @@
 #include "player/CQVVPlayerView.h"
 #include "player/IntegrityWiring.h"
 #include "res/resource.h"
-#include "snapshots/CSnapshotFrameFacts.h"
 #include "snapshots/CThumbnailListCtrl.h"
 #include "snapshots/SnapshotFolder.h"
 
@@ -280,10 +279,7 @@ void CQVVApp::ConnectView()
     view.SetClockTimeReader([&clockPane](const QString& strText) -> std::optional<std::int64_t> {
         return clockPane.MediaTimeOfClockText(strText);
     });
-    connect(&view, &CQVVPlayerView::SnapshotTaken, m_pSnapshots, &CThumbnailListCtrl::BeginSnapshot);
-    // Each snapshot records the frame and the clock time of its own media time.
-    m_pFrameFacts = new CSnapshotFrameFacts(*m_pSnapshots);
-    connect(&view, &CQVVPlayerView::SnapshotTaken, this, &CQVVApp::NoteSnapshotFrame);
+    connect(&view, &CQVVPlayerView::SnapshotTaken, this, &CQVVApp::BeginSnapshot);
 }
 
 void CQVVApp::ConnectGrid()
@@ -295,7 +291,7 @@ void CQVVApp::ConnectGrid()
     connect(&grid, &CCameraGridView::TimeTextChanged, this, &CQVVApp::ShowTimeText);
     connect(&grid, &CCameraGridView::PlayingChanged, m_pView, &CQVVPlayerView::ShowGridPlaying);
     connect(&grid, &CCameraGridView::PositionChanged, m_pView, &CQVVPlayerView::ShowGridPosition);
-    connect(&grid, &CCameraGridView::SnapshotTaken, m_pSnapshots, &CThumbnailListCtrl::BeginSnapshot);
+    connect(&grid, &CCameraGridView::SnapshotTaken, this, &CQVVApp::BeginSnapshot);
 }
 
 void CQVVApp::ConnectFrame()
@@ -380,10 +376,19 @@ void CQVVApp::PlayItem(const CPlayItem& item)
     m_pMainFrame->ClockPane().LoadRecording(QString::fromStdString(item.strPath));
 }
 
-void CQVVApp::NoteSnapshotFrame(const QString& strPath, const QString& /*strSourceName*/, qint64 nMediaTime)
+void CQVVApp::BeginSnapshot(CSnapshotRequest request)
 {
-    const CClockPane& clockPane = m_pMainFrame->ClockPane();
-    m_pFrameFacts->Note(strPath, clockPane.FrameText(), clockPane.ClockTextAt(nMediaTime));
+    // Still at the key: what the view does not know itself is added from
+    // the windows that know it, so the record is complete when it is made.
+    // The single view's clock is the clock pane's recording, whose start was
+    // read when the video was loaded.
+    if (request.strClockTime.isEmpty() && !request.strSourcePath.isEmpty())
+        request.strClockTime = m_pMainFrame->ClockPane().ClockTextAt(request.nMediaTime);
+    // A hash not known yet is looked up again when the snapshot is saved,
+    // printed or pointed at.
+    if (request.strSourceSha256.isEmpty() && !request.strSourcePath.isEmpty())
+        request.strSourceSha256 = m_pIntegrity->KnownSha256(request.strSourcePath);
+    m_pSnapshots->BeginSnapshot(request);
 }
 
 void CQVVApp::ToggleAllCameras()

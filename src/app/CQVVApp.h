@@ -20,7 +20,7 @@ class CMainFrame;
 class CPackageIntegrity;
 class CQVVPlayerDoc;
 class CQVVPlayerView;
-class CSnapshotFrameFacts;
+struct CSnapshotRequest;
 class CThumbnailListCtrl;
 struct CPlayItem;
 class CSingleInstance;
@@ -106,7 +106,8 @@ class CQVVApp : public QObject {
     void OnPackageFolderChosen(const std::string& strFolder);
     void OpenCurrentVideo();
     void PlayItem(const CPlayItem& item);
-    void NoteSnapshotFrame(const QString& strPath, const QString& strSourceName, qint64 nMediaTime);
+    // A snapshot asked for by the view or the grid goes to the Snapshots page.
+    void BeginSnapshot(CSnapshotRequest request);
     void ToggleAllCameras();
     void ShowCameras(quint64 nCommand, const QString& strEvent,
                      std::vector<CCameraGridView::Camera> arrCameras);
@@ -134,7 +135,6 @@ class CQVVApp : public QObject {
     QPointer<CQVVPlayerView> m_pView;
     QPointer<CCameraGridView> m_pGrid;
     CThumbnailListCtrl* m_pSnapshots = nullptr;
-    CSnapshotFrameFacts* m_pFrameFacts = nullptr;
     CPackageIntegrity* m_pIntegrity = nullptr;
     std::unique_ptr<CSplashScreenEx> m_pSplash;
     std::unique_ptr<CSingleInstance> m_pInstance;

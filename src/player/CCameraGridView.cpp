@@ -159,6 +159,7 @@ std::vector<CCameraGridView::Camera> CCameraGridView::CamerasOf(const std::vecto
         arrCameras.push_back({folder.strName, strFirst,
                               start.HasClock() ? std::optional(start.nStartUs / 1000) : std::nullopt,
                               CRecordingChain::Of(strFirst, folder.arrVideos)});
+        arrCameras.back().strClockSource = QString::fromStdString(start.Describe());
     }
     return arrCameras;
 }
@@ -662,19 +663,42 @@ QString CCameraGridView::SnapshotSourceName(std::size_t nCamera) const
     return strName;
 }
 
+QString CCameraGridView::SnapshotClockText(std::size_t nCamera, std::int64_t nMediaMs) const
+{
+    // The camera's own clock, as its files state it; a shift the reviewer
+    // gave it is recorded beside it, not folded in.
+    const Camera& camera = m_arrCameras[nCamera];
+    const QString strSource =
+        camera.strClockSource.isEmpty() ? QStringLiteral("not known") : camera.strClockSource;
+    if (!camera.nStartMs)
+        return QStringLiteral("no clock time (%1)").arg(strSource);
+    return QStringLiteral("%1 (%2)").arg(ClockTimeText(*camera.nStartMs + nMediaMs), strSource);
+}
+
 void CCameraGridView::SnapshotFocused()
 {
     if (m_arrTiles.empty())
         return;
     const auto nCamera = static_cast<std::size_t>(m_nFocused);
     CCameraTile& tile = *m_arrTiles[nCamera];
-    const QString strPath = NextSnapshotFilePath();
     const std::int64_t nMedia =
         tile.FrameMediaMs().value_or(m_clock.MediaTimeAt(nCamera, SharedTime()).value_or(tile.EngineTime()));
-    const bool bTaken = !strPath.isEmpty() && tile.SnapshotTo(strPath.toStdString());
+    CSnapshotRequest request;
+    request.strPath = NextSnapshotFilePath();
+    request.strSourcePath = QString::fromStdString(tile.Path());
+    request.strSourceName = SnapshotSourceName(nCamera);
     // The media time within the file the picture comes from.
-    emit SnapshotTaken(strPath, SnapshotSourceName(nCamera), nMedia - tile.FileStartMs(), bTaken,
-                       QString::fromStdString(tile.Path()));
+    request.nMediaTime = nMedia - tile.FileStartMs();
+    request.bFrameNoted = true;
+    const CFrameIndex* pIndex = tile.FrameIndex();
+    const int nFrame = tile.FrameShown();
+    request.nFrame = pIndex != nullptr && nFrame >= 0 ? nFrame + 1 : -1;
+    request.nFrameCount = request.nFrame > 0 ? pIndex->Count() : 0;
+    request.strClockTime = SnapshotClockText(nCamera, nMedia);
+    request.strCamera = m_arrCameras[nCamera].strName;
+    request.nOffsetFrames = m_clock.At(nCamera).nOffsetFrames;
+    request.bWritten = !request.strPath.isEmpty() && tile.SnapshotTo(request.strPath.toStdString());
+    emit SnapshotTaken(request);
 }
 
 void CCameraGridView::SnapshotGrid()
@@ -727,11 +751,18 @@ void CCameraGridView::SnapshotGrid()
             arrNames << QStringLiteral("%1: %2").arg(m_arrCameras[i].strName, SnapshotSourceName(i));
         }
     }
-    const bool bSaved = !strPath.isEmpty() && grid.save(strPath, "PNG");
-    // The description names it as the grid it is, with every camera's file.
-    const QString strSource =
+    // The description names it as the grid it is, with every camera's file;
+    // each camera's own frame is in its caption on the picture.
+    CSnapshotRequest request;
+    request.strPath = strPath;
+    request.bWritten = !strPath.isEmpty() && grid.save(strPath, "PNG");
+    request.strSourceName =
         QStringLiteral("All cameras of %1 (%2)").arg(m_strEvent, arrNames.join(QStringLiteral("; ")));
-    emit SnapshotTaken(strPath, strSource, nShared - m_clock.Begin(), bSaved, QString());
+    request.nMediaTime = nShared - m_clock.Begin();
+    request.strClockTime = m_clock.IsClockKnown()
+                               ? ClockTimeText(nShared) + QStringLiteral(" (cameras' clocks)")
+                               : QStringLiteral("no clock time (a camera's start is not known)");
+    emit SnapshotTaken(request);
 }
 
 // ---------------------------------------------------------------------------

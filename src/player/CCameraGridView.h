@@ -5,6 +5,7 @@
 #include "library/CRecordingChain.h"
 #include "player/CCameraTile.h"
 #include "player/CTransport.h"
+#include "snapshots/CSnapshotRequest.h"
 
 #include <QElapsedTimer>
 #include <QString>
@@ -57,6 +58,9 @@ class CCameraGridView : public QWidget, public CTransport {
         // The files of the recording from strPath on, played as one; empty:
         // strPath alone.
         std::vector<CRecordingChain::File> arrFiles;
+        // Where the clock time of the first frame came from, or why there is
+        // none ("camera clock, from the file name"); empty: not said.
+        QString strClockSource;
     };
 
     // The engine settings every camera's own engine is made with, as the
@@ -161,8 +165,9 @@ class CCameraGridView : public QWidget, public CTransport {
     // Playing (true) or still (false), as the transport's buttons show it.
     void PlayingChanged(bool bPlaying);
     void PositionChanged(double fFraction);
-    void SnapshotTaken(const QString& strPath, const QString& strSourceName, qint64 nMediaTime,
-                       bool bEngineWrote, const QString& strSourcePath);
+    // A camera's picture, or all of them as one, was written to the
+    // request's path, with what the grid knows of it.
+    void SnapshotTaken(const CSnapshotRequest& request);
 
   protected:
     void resizeEvent(QResizeEvent* pEvent) override;
@@ -214,6 +219,7 @@ class CCameraGridView : public QWidget, public CTransport {
     // Whether every camera that can play told its length.
     bool IsEndKnown() const;
     QString SnapshotSourceName(std::size_t nCamera) const;
+    QString SnapshotClockText(std::size_t nCamera, std::int64_t nMediaMs) const;
 
     std::vector<std::string> m_arrEngineArguments;
     bool m_bDebug = false;

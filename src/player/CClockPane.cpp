@@ -2,6 +2,7 @@
 
 #include "common/TerminalText.h"
 #include "library/CClockTime.h"
+#include "snapshots/CSnapshotRequest.h"
 
 #include <QClipboard>
 #include <QFileInfo>
@@ -124,16 +125,7 @@ QString CClockPane::CopyLine() const
         return {};
     return QStringLiteral("%1 | media time %2 | frame %3 | %4")
         .arg(OneLine(QString::fromStdString(m_start.ClockText(m_nMediaMs))), FormatMediaTime(m_nMediaMs),
-             FrameText(m_nFrame, m_nFrameCount), OneLine(m_strFileName));
-}
-
-QString CClockPane::FrameText(int nFrame, int nFrameCount)
-{
-    if (nFrame < 0)
-        return QStringLiteral("not available");
-    if (nFrameCount > 0)
-        return QStringLiteral("%1 of %2").arg(nFrame).arg(nFrameCount);
-    return QString::number(nFrame);
+             CSnapshotRequest::FrameText(m_nFrame, m_nFrameCount), OneLine(m_strFileName));
 }
 
 QString CClockPane::ClockTextAt(qint64 nMediaMs) const
@@ -151,10 +143,10 @@ std::optional<qint64> CClockPane::MediaTimeOfClockText(const QString& strText) c
         // A time of day as the status bar shows it: on the day the recording
         // starts, or on the next for a recording that runs past midnight.
         constexpr long long kDayUs = 86'400'000'000LL;
-        const long long nOfDayUs =
-            ((day.captured(1).toLongLong() * 60 + day.captured(2).toLongLong()) * 60 + day.captured(3).toLongLong()) *
-                1'000'000 +
-            (day.captured(4) + QStringLiteral("000")).left(3).toLongLong() * 1000;
+        const long long nOfDayUs = ((day.captured(1).toLongLong() * 60 + day.captured(2).toLongLong()) * 60 +
+                                    day.captured(3).toLongLong()) *
+                                       1'000'000 +
+                                   (day.captured(4) + QStringLiteral("000")).left(3).toLongLong() * 1000;
         const long long nStartDayUs = m_start.nStartUs - ((m_start.nStartUs % kDayUs) + kDayUs) % kDayUs;
         long long nSinceStartUs = nStartDayUs + nOfDayUs - m_start.nStartUs;
         if (nSinceStartUs < 0)

@@ -47,10 +47,6 @@ class CClockPane : public QLabel {
     // Puts CopyLine on the clipboard (nothing while nothing is loaded).
     void CopyToClipboard() const;
 
-    // The frame on screen as a snapshot records it: "13 of 24", "13" (count
-    // not known) or "not available".
-    QString FrameText() const { return FrameText(m_nFrame, m_nFrameCount); }
-    static QString FrameText(int nFrame, int nFrameCount);
     // The clock text of the loaded recording at a media time (see
     // RecordingStart::ClockText); empty while nothing is loaded.
     QString ClockTextAt(qint64 nMediaMs) const;

@@ -344,11 +344,16 @@ void CPlayback::Snapshot()
 {
     // Into the run's private folder; an empty path (no folder) makes no file
     // and the failure is reported where the snapshot was to show.
-    const QString strPath = NextSnapshotFilePath();
-    const std::int64_t nMediaTime = MediaTimeShown();
-    const bool bWritten = !strPath.isEmpty() && WritePicture(strPath.toStdString());
-    const QString strSourcePath = QString::fromStdString(m_item.strPath);
-    emit SnapshotTaken(strPath, QFileInfo(strSourcePath).fileName(), nMediaTime, bWritten, strSourcePath);
+    CSnapshotRequest request;
+    request.strPath = NextSnapshotFilePath();
+    request.strSourcePath = QString::fromStdString(m_item.strPath);
+    request.strSourceName = QFileInfo(request.strSourcePath).fileName();
+    request.nMediaTime = MediaTimeShown();
+    request.bFrameNoted = true;
+    request.nFrame = FrameNumberShown();
+    request.nFrameCount = request.nFrame > 0 ? m_pFrames->Index()->Count() : 0;
+    request.bWritten = !request.strPath.isEmpty() && WritePicture(request.strPath.toStdString());
+    emit SnapshotTaken(request);
 }
 
 bool CPlayback::WritePicture(const std::string& strPath)
@@ -412,6 +417,14 @@ int CPlayback::FrameAtEngineTime() const
 {
     const CFrameIndex* pIndex = m_pFrames->Index();
     return pIndex != nullptr ? pIndex->FrameAt(m_pClient->CurrentTime()) : -1;
+}
+
+int CPlayback::FrameNumberShown() const
+{
+    if (const auto pPicture = m_pFrames->Picture())
+        return pPicture->nFrame + 1;
+    const int nFrame = FrameAtEngineTime();
+    return nFrame >= 0 ? nFrame + 1 : -1;
 }
 
 std::int64_t CPlayback::MediaTimeShown() const

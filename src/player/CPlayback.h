@@ -6,6 +6,7 @@
 #include "player/CFrameReview.h"
 #include "player/CPlaylistRun.h"
 #include "player/CTransport.h"
+#include "snapshots/CSnapshotRequest.h"
 
 #include <QObject>
 #include <QString>
@@ -141,6 +142,8 @@ class CPlayback : public QObject, public CTransport {
     // The media time of the picture on screen, to the millisecond as far as
     // the engine or the index knows it.
     std::int64_t MediaTimeShown() const;
+    // The number (from 1) of the frame on screen, -1 without frame numbers.
+    int FrameNumberShown() const;
 
     // What the engine says now.
     PlayerState EngineState() const;
@@ -194,10 +197,9 @@ class CPlayback : public QObject, public CTransport {
     // A new item (a playlist's entry or a video) was loaded.
     void ItemLoaded(const CPlayItem& item);
     void TimelineChecked(const QString& strSummary, const QStringList& arrFindings);
-    // The picture on screen was written to strPath (bWritten: the write
-    // succeeded), of the recording strSourcePath at media time nMediaTime.
-    void SnapshotTaken(const QString& strPath, const QString& strSourceName, qint64 nMediaTime, bool bWritten,
-                       const QString& strSourcePath);
+    // The picture on screen was written to the request's path, with what
+    // the playback knows of it: the recording, the frame and its media time.
+    void SnapshotTaken(const CSnapshotRequest& request);
 
   private:
     void PlayVideo(const CPlayItem& item);

@@ -121,11 +121,9 @@ class CQVVPlayerView : public QWidget {
     void PlayWanted();
     // Playback was stopped: nothing is selected for playing any more.
     void Stopped();
-    // The picture on screen was written to strPath, of the recording
-    // strSourceName (full path strSourcePath) at media time nMediaTime ms;
-    // bEngineWrote tells whether the write succeeded.
-    void SnapshotTaken(const QString& strPath, const QString& strSourceName, qint64 nMediaTime,
-                       bool bEngineWrote, const QString& strSourcePath);
+    // The picture on screen was written to the request's path, with what
+    // the playback knows of it (the recording, the frame, its media time).
+    void SnapshotTaken(const CSnapshotRequest& request);
 
   protected:
     void paintEvent(QPaintEvent* pEvent) override;

@@ -5,7 +5,6 @@
 #include "player/CPackageIntegrity.h"
 #include "player/CPlayListTreeCtrl.h"
 #include "player/CQVVPlayerView.h"
-#include "snapshots/CSnapshotSourceHashes.h"
 #include "snapshots/CThumbnailListCtrl.h"
 
 CPackageIntegrity* AttachIntegrity(CMainFrame& frame, std::function<std::string()> packageDir)
@@ -20,9 +19,10 @@ CPackageIntegrity* AttachIntegrity(CMainFrame& frame, std::function<std::string(
         pView->SetPackageFolder(packageDir);
     QObject::connect(&frame.PlayListTree(), &CPlayListTreeCtrl::FillFinished, pMarks,
                      [pMarks, packageDir = std::move(packageDir)] { pMarks->OnTreeFilled(packageDir()); });
-    auto* pHashes = new CSnapshotSourceHashes(
-        frame.SnapshotPage(), [pIntegrity](const QString& path) { return pIntegrity->KnownSha256(path); });
-    QObject::connect(pIntegrity, &CPackageIntegrity::FileHashed, pHashes,
-                     &CSnapshotSourceHashes::OnFileHashed);
+    // A snapshot whose key came before its video's hash asks for it when
+    // it is saved, printed or pointed at. The page goes before the integrity
+    // object (made later, on the same frame).
+    frame.SnapshotPage().SetHashLookup(
+        [pIntegrity](const QString& path) { return pIntegrity->KnownSha256(path); });
     return pIntegrity;
 }

@@ -24,6 +24,8 @@
 QString CImageDescription::Text(bool bSoftwareAndTime) const
 {
     QString strText = QStringLiteral("Source Video: %1\n").arg(strSourceName);
+    if (!strCamera.isEmpty())
+        strText += QStringLiteral("Camera: %1\n").arg(strCamera);
     if (!strSourceSha256.isEmpty())
         strText += QStringLiteral("Source Video SHA-256: %1\n").arg(strSourceSha256);
     if (nMediaTime >= 0)
@@ -176,6 +178,7 @@ bool WritePng(const QImage& rgb, FILE* pFile, const CImageDescription& descripti
         arrValues.push_back(Utf8(value));
     };
     add("Source Video", description.strSourceName);
+    add("Camera", description.strCamera);
     add("Source Video SHA-256", description.strSourceSha256);
     if (description.nMediaTime >= 0)
         add("Media Time", QStringLiteral("%1 ms").arg(description.nMediaTime));

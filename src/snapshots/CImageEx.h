@@ -11,6 +11,7 @@
 // (PNG text chunks, a JPEG comment, TIFF description, date and software tags).
 struct CImageDescription {
     QString strSourceName;        // file name of the recording the frame belongs to
+    QString strCamera;            // the camera, of the cameras side by side; empty: one video
     QString strSourceSha256;      // that recording's SHA-256, when known
     std::int64_t nMediaTime = -1; // media time of the frame in milliseconds; < 0: unknown
     QString strFrame;             // the frame: "13 of 24", "not available"; empty: not noted

@@ -29,24 +29,66 @@ constexpr int kReducedHeight = 85;
 
 } // namespace
 
-CSnapShot::CSnapShot(const QString& strPath, const QString& strSourceName, std::int64_t nMediaTime)
-    : m_strPath(strPath), m_tCreated(QDateTime::currentSecsSinceEpoch()), m_strSourceName(strSourceName),
-      m_nMediaTime(nMediaTime)
+CSnapShot::CSnapShot(CSnapshotRequest request)
+    : m_request(std::move(request)), m_tCreated(QDateTime::currentSecsSinceEpoch())
 {
+}
+
+CSnapShot::CSnapShot(const QString& strPath, const QString& strSourceName, std::int64_t nMediaTime)
+    : CSnapShot([&] {
+          CSnapshotRequest request;
+          request.strPath = strPath;
+          request.bWritten = true;
+          request.strSourceName = strSourceName;
+          request.nMediaTime = nMediaTime;
+          return request;
+      }())
+{
+}
+
+QString CSnapShot::Frame() const
+{
+    return m_request.bFrameNoted ? m_request.FrameText() : QString();
+}
+
+QString CSnapShot::ProvenanceText() const
+{
+    if (m_request.strSourceName.isEmpty())
+        return {};
+    QStringList arrLines{QStringLiteral("Source Video: ") + m_request.strSourceName};
+    if (!m_request.strCamera.isEmpty())
+        arrLines << QStringLiteral("Camera: ") + m_request.strCamera;
+    const QString strSha256 = SourceSha256();
+    arrLines << QStringLiteral("Source Video SHA-256: ") +
+                    (strSha256.isEmpty() ? QStringLiteral("not known yet") : strSha256);
+    if (const QString strFrame = Frame(); !strFrame.isEmpty())
+        arrLines << QStringLiteral("Frame: ") + strFrame;
+    if (m_request.nMediaTime >= 0)
+        arrLines << QStringLiteral("Media Time: %1 ms").arg(m_request.nMediaTime);
+    if (!m_request.strClockTime.isEmpty())
+        arrLines << QStringLiteral("Clock Time: ") + m_request.strClockTime;
+    return arrLines.join(QLatin1Char('\n'));
+}
+
+QString CSnapShot::SourceSha256() const
+{
+    if (!m_request.strSourceSha256.isEmpty() || !m_hashLookup || m_request.strSourcePath.isEmpty())
+        return m_request.strSourceSha256;
+    return m_hashLookup(m_request.strSourcePath);
 }
 
 CSnapShot::~CSnapShot()
 {
-    if (!m_strPath.isEmpty())
-        QFile::remove(m_strPath);
+    if (!m_request.strPath.isEmpty())
+        QFile::remove(m_request.strPath);
 }
 
 bool CSnapShot::LoadPicture()
 {
     if (m_bImageLoaded)
         return true;
-    const int nDot = m_strPath.lastIndexOf(QLatin1Char('.'));
-    const QString strExtension = nDot < 0 ? QString() : m_strPath.mid(nDot + 1).toLower();
+    const int nDot = m_request.strPath.lastIndexOf(QLatin1Char('.'));
+    const QString strExtension = nDot < 0 ? QString() : m_request.strPath.mid(nDot + 1).toLower();
     if (strExtension != QLatin1String("png"))
         return false;
     // The full picture lives only until its reduced copy is made. The C
@@ -61,7 +103,7 @@ bool CSnapShot::LoadPicture()
     // with 16 KiB.
     static std::once_flag s_mapped;
     std::call_once(s_mapped, [] { ::mallopt(M_MMAP_THRESHOLD, 16 * 1024); });
-    const QImage full = CImageEx::DecodePng(m_strPath);
+    const QImage full = CImageEx::DecodePng(m_request.strPath);
     if (full.isNull())
         return false;
     m_sizePicture = full.size();
@@ -76,7 +118,7 @@ QImage CSnapShot::FullPicture() const
 {
     if (!m_bImageLoaded)
         return {};
-    return CImageEx::DecodePng(m_strPath);
+    return CImageEx::DecodePng(m_request.strPath);
 }
 
 void CSnapShot::DrawPicture(QPainter& painter, const QRect& rcDest)
@@ -153,11 +195,12 @@ CImageEx::Format CSnapShot::SaveTarget(QString& strPath)
 CImageDescription CSnapShot::Description() const
 {
     CImageDescription description;
-    description.strSourceName = m_strSourceName;
-    description.strSourceSha256 = m_strSourceSha256;
-    description.nMediaTime = m_nMediaTime;
-    description.strFrame = m_strFrame;
-    description.strClockTime = m_strClockTime;
+    description.strSourceName = m_request.strSourceName;
+    description.strCamera = m_request.strCamera;
+    description.strSourceSha256 = SourceSha256();
+    description.nMediaTime = m_request.nMediaTime;
+    description.strFrame = Frame();
+    description.strClockTime = m_request.strClockTime;
     description.dtTaken = QDateTime::fromSecsSinceEpoch(m_tCreated).toLocalTime();
     description.strSummary = m_strSummary;
     const QString strVersion = QCoreApplication::applicationVersion();
@@ -223,10 +266,10 @@ QString CSnapShot::CreatedText() const
 QString CSnapShot::FrameLineText() const
 {
     QStringList arrParts;
-    if (!m_strFrame.isEmpty())
-        arrParts << QStringLiteral("Frame: ") + m_strFrame;
-    if (!m_strClockTime.isEmpty())
-        arrParts << QStringLiteral("Clock Time: ") + m_strClockTime;
+    if (const QString strFrame = Frame(); !strFrame.isEmpty())
+        arrParts << QStringLiteral("Frame: ") + strFrame;
+    if (!m_request.strClockTime.isEmpty())
+        arrParts << QStringLiteral("Clock Time: ") + m_request.strClockTime;
     return arrParts.join(QStringLiteral("   "));
 }
 
@@ -301,10 +344,4 @@ void CSnapShot::SetNotes(const QString& strSummary, const QString& strDetails)
 {
     m_strSummary = strSummary;
     m_strDetails = strDetails;
-}
-
-void CSnapShot::SetFrameFacts(const QString& strFrame, const QString& strClockTime)
-{
-    m_strFrame = strFrame;
-    m_strClockTime = strClockTime;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "snapshots/CImageEx.h"
+#include "snapshots/CSnapshotRequest.h"
 
 #include <QImage>
 #include <QRect>
@@ -9,6 +10,7 @@
 #include <QStringList>
 
 #include <cstdint>
+#include <functional>
 
 class QPainter;
 class QWidget;
@@ -25,8 +27,10 @@ class QWidget;
 // worker posts it, used on the UI thread afterwards.
 class CSnapShot {
   public:
+    // The record of what a snapshot's key gathered.
+    explicit CSnapShot(CSnapshotRequest request);
     // strSourceName: the recording's file name; nMediaTime: the frame's media
-    // time in milliseconds (< 0 when unknown).
+    // time in milliseconds (< 0 when unknown); nothing else known.
     explicit CSnapShot(const QString& strPath, const QString& strSourceName = {},
                        std::int64_t nMediaTime = -1);
     // Deletes the temporary file; a failure is ignored.
@@ -34,7 +38,9 @@ class CSnapShot {
     CSnapShot(const CSnapShot&) = delete;
     CSnapShot& operator=(const CSnapShot&) = delete;
 
-    QString GetPath() const { return m_strPath; }
+    QString GetPath() const { return m_request.strPath; }
+    // What was gathered when its key was pressed.
+    const CSnapshotRequest& Request() const { return m_request; }
 
     // Whether the picture is available, decoding the file on the first call
     // that succeeds. Only ".png" files (any letter case) are decoded.
@@ -64,8 +70,19 @@ class CSnapShot {
     // Writes the picture to strPath in the format; false with a reason when
     // it cannot (nothing is left behind then).
     bool WritePicture(const QString& strPath, CImageEx::Format format, QString& strError) const;
-    // What saved files say about this snapshot.
+    // What saved files say about this snapshot. A source hash not known when
+    // the key was pressed is looked up now, as it is known at this moment.
     CImageDescription Description() const;
+    // How the hash of a recording is looked up at the moment of output:
+    // empty when not known (yet).
+    using HashLookup = std::function<QString(const QString& strSourcePath)>;
+    void SetHashLookup(HashLookup lookup) { m_hashLookup = std::move(lookup); }
+    // The recording's SHA-256: the one noted at the key, else the one known
+    // now; empty when neither.
+    QString SourceSha256() const;
+    // Where it came from, one fact a line ("Source Video: NAME", "Source
+    // Video SHA-256: ...", "Frame: 13 of 24", ...); empty without a source.
+    QString ProvenanceText() const;
 
     // Asks for a printer and prints the one page; a PDF file inside one of
     // arrEvidenceFolders is refused.
@@ -92,31 +109,23 @@ class CSnapShot {
     std::int64_t Created() const { return m_tCreated; }
     void SetCreated(std::int64_t tCreated) { m_tCreated = tCreated; }
     // The recording it shows: its file name, the frame's media time in ms
-    // (< 0 when unknown), its full path and its SHA-256 (empty until known).
-    const QString& SourceName() const { return m_strSourceName; }
-    std::int64_t MediaTime() const { return m_nMediaTime; }
-    const QString& SourcePath() const { return m_strSourcePath; }
-    void SetSourcePath(const QString& strSourcePath) { m_strSourcePath = strSourcePath; }
-    const QString& SourceSha256() const { return m_strSourceSha256; }
-    void SetSourceSha256(const QString& strSha256) { m_strSourceSha256 = strSha256; }
-    // The frame shown ("13 of 24", "not available"; empty when not noted)
-    // and its clock time with the source, or "no clock time (REASON)".
-    const QString& Frame() const { return m_strFrame; }
-    const QString& ClockTime() const { return m_strClockTime; }
-    void SetFrameFacts(const QString& strFrame, const QString& strClockTime);
+    // (< 0 when unknown) and its full path.
+    const QString& SourceName() const { return m_request.strSourceName; }
+    std::int64_t MediaTime() const { return m_request.nMediaTime; }
+    const QString& SourcePath() const { return m_request.strSourcePath; }
+    // The frame shown ("13 of 24", "not available"; empty when the key
+    // noted no frame) and its clock time with the source, or "no clock time
+    // (REASON)".
+    QString Frame() const;
+    const QString& ClockTime() const { return m_request.strClockTime; }
 
   private:
     bool m_bImageLoaded = false;
-    QString m_strPath;
+    CSnapshotRequest m_request;
+    HashLookup m_hashLookup;
     QString m_strSummary;
     QString m_strDetails;
     std::int64_t m_tCreated = 0;
-    QString m_strSourceName;
-    std::int64_t m_nMediaTime = -1;
-    QString m_strSourcePath;
-    QString m_strSourceSha256;
-    QString m_strFrame;
-    QString m_strClockTime;
     QSize m_sizePicture;
     QImage m_imgReduced;
     QRect m_rcLastDrawn;

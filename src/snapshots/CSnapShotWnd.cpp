@@ -6,9 +6,11 @@
 #include "snapshots/CSnapShotButtonWnd.h"
 #include "snapshots/CSnapShotPreviewDlg.h"
 
+#include <QHelpEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QToolTip>
 
 CSnapShotWnd::CSnapShotWnd(std::unique_ptr<CSnapShot> pSnapshot, QWidget* pParent, int nId,
                            EvidenceFoldersSource evidenceFolders)
@@ -62,6 +64,30 @@ void CSnapShotWnd::DeleteSnapshot()
     m_bRemoved = true;
     update();
     emit Removed();
+}
+
+QString CSnapShotWnd::ToolTipText() const
+{
+    return m_pSnapshot->ProvenanceText();
+}
+
+bool CSnapShotWnd::event(QEvent* pEvent)
+{
+    // Made when asked, so a source hash that became known since the
+    // snapshot was taken is shown.
+    if (pEvent->type() == QEvent::ToolTip) {
+        const QString strText = ToolTipText();
+        auto* pHelp = static_cast<QHelpEvent*>(pEvent);
+        if (strText.isEmpty())
+            QToolTip::hideText();
+        else // The names come from the package: escaped, they show as the plain text they are.
+            QToolTip::showText(pHelp->globalPos(),
+                               QStringLiteral("<p style='white-space:pre'>") + strText.toHtmlEscaped() +
+                                   QStringLiteral("</p>"),
+                               this);
+        return true;
+    }
+    return QWidget::event(pEvent);
 }
 
 void CSnapShotWnd::paintEvent(QPaintEvent* pEvent)

@@ -26,6 +26,9 @@ class CSnapShotWnd : public QWidget {
     // The folders no saved or printed copy may go into, as they are now.
     QStringList EvidenceFolders() const;
     bool IsRemoved() const { return m_bRemoved; }
+    // The tooltip: where the snapshot came from, as it is known at this
+    // moment, as plain text; empty without a source.
+    QString ToolTipText() const;
 
     // The five actions of the buttons.
     void SaveAs();
@@ -48,6 +51,7 @@ class CSnapShotWnd : public QWidget {
     void Removed();
 
   protected:
+    bool event(QEvent* pEvent) override;
     void paintEvent(QPaintEvent* pEvent) override;
     void mouseDoubleClickEvent(QMouseEvent* pEvent) override;
     void moveEvent(QMoveEvent* pEvent) override;

@@ -180,15 +180,15 @@ void CThumbnailListCtrl::wheelEvent(QWheelEvent* pEvent)
     pEvent->accept();
 }
 
-void CThumbnailListCtrl::BeginSnapshot(const QString& strPath, const QString& strSourceName,
-                                       std::int64_t nMediaTime, bool bEngineWrote,
-                                       const QString& strSourcePath)
+void CThumbnailListCtrl::BeginSnapshot(const CSnapshotRequest& request)
 {
     if (!m_pSnapshotWorker)
         m_pSnapshotWorker =
             std::make_unique<SnapFileHandler>(this, &CThumbnailListCtrl::HandleSnapshotReport);
     ++m_nSnapshotCount;
-    BeginSnapshotWork(*m_pSnapshotWorker, strPath, strSourceName, nMediaTime, bEngineWrote, strSourcePath);
+    auto pSnapshot = std::make_unique<CSnapShot>(request);
+    pSnapshot->SetHashLookup(m_hashLookup);
+    m_pSnapshotWorker->Begin(std::move(pSnapshot), request.bWritten);
 }
 
 void CThumbnailListCtrl::HandleSnapshotReport(const CSnapshotReport& report)

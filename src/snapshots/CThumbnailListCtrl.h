@@ -7,9 +7,11 @@
 #include <QScrollArea>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 class CSnapShot;
+struct CSnapshotRequest;
 class CSnapshotReport;
 class CSnapShotWnd;
 class QMessageBox;
@@ -33,14 +35,16 @@ class CThumbnailListCtrl : public QScrollArea {
 
     // Number of snapshots begun in this run.
     int m_nSnapshotCount = 0;
-    // Counts and starts a snapshot whose file the engine was asked to write
-    // to strPath (of the recording strSourceName at media time nMediaTime
-    // ms, full path strSourcePath); bEngineWrote tells whether the engine's
-    // call succeeded. The page's one worker reports back to this page, which
-    // shows the viewer or the failure.
-    void BeginSnapshot(const QString& strPath, const QString& strSourceName = {},
-                       std::int64_t nMediaTime = -1, bool bEngineWrote = true,
-                       const QString& strSourcePath = {});
+    // Counts and starts the snapshot a key asked for: its record is made
+    // from the request. The page's one worker reports back to this page,
+    // which shows the viewer or the failure.
+    void BeginSnapshot(const CSnapshotRequest& request);
+    // How a recording's SHA-256 is looked up when a snapshot whose request
+    // did not know it is saved, printed or pointed at.
+    void SetHashLookup(std::function<QString(const QString& strSourcePath)> lookup)
+    {
+        m_hashLookup = std::move(lookup);
+    }
 
     // The snapshot worker's report, on the UI thread: a ready snapshot's
     // record comes to this page, which shows it; a failed one shows "Unable
@@ -91,4 +95,5 @@ class CThumbnailListCtrl : public QScrollArea {
     // The failure box while it is shown.
     QPointer<QMessageBox> m_pFailureBox;
     EvidenceFoldersSource m_evidenceFolders;
+    std::function<QString(const QString&)> m_hashLookup;
 };

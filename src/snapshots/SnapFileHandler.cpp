@@ -70,11 +70,3 @@ void SnapFileHandler::Run()
         m_wake.wait_for(lock, m_interval, [this] { return m_bStopping; });
     }
 }
-
-void BeginSnapshotWork(SnapFileHandler& worker, const QString& strPath, const QString& strSourceName,
-                       std::int64_t nMediaTime, bool bEngineWrote, const QString& strSourcePath)
-{
-    auto pSnapshot = std::make_unique<CSnapShot>(strPath, strSourceName, nMediaTime);
-    pSnapshot->SetSourcePath(strSourcePath);
-    worker.Begin(std::move(pSnapshot), bEngineWrote);
-}

@@ -111,10 +111,3 @@ class SnapFileHandler : public QObject {
     bool m_bStopping = false;         // m_lock
     std::thread m_thread;
 };
-
-// What the Snapshots page's BeginSnapshot does with the path the view chose:
-// makes the record (taken now, from the recording strSourceName at media time
-// nMediaTime ms, full path strSourcePath) and hands it to the window's
-// worker. bEngineWrote: whether the engine's snapshot call succeeded.
-void BeginSnapshotWork(SnapFileHandler& worker, const QString& strPath, const QString& strSourceName,
-                       std::int64_t nMediaTime, bool bEngineWrote = true, const QString& strSourcePath = {});

@@ -636,13 +636,12 @@ TEST_F(PlayerViewPlayback, ExactStepsBothWaysShowTimeNumberAndSnapshotOfTheFrame
                      [&shown](qint64 nMs, int nFrame, int nCount) {
                          shown = {nMs, nFrame, nCount};
                      });
-    qint64 nSnapshotMs = -1;
+    CSnapshotRequest request;
     QString strSnapshot;
-    QObject::connect(&view, &CQVVPlayerView::SnapshotTaken, &connections,
-                     [&](const QString& strPath, const QString&, qint64 nMediaTime, bool, const QString&) {
-                         strSnapshot = strPath;
-                         nSnapshotMs = nMediaTime;
-                     });
+    QObject::connect(&view, &CQVVPlayerView::SnapshotTaken, &connections, [&](const CSnapshotRequest& taken) {
+        request = taken;
+        strSnapshot = taken.strPath;
+    });
     PlayFile(CountedClip());
     ASSERT_TRUE(WaitUntil(
         [&] { return view.Playback().Frames().GetIndexState() == CFrameReview::IndexState::Ready; }));
@@ -696,7 +695,11 @@ TEST_F(PlayerViewPlayback, ExactStepsBothWaysShowTimeNumberAndSnapshotOfTheFrame
     EXPECT_EQ(ReadFrameCode(snapshot.constBits(), snapshot.width(), snapshot.height(),
                             static_cast<int>(snapshot.bytesPerLine())),
               25);
-    EXPECT_EQ(nSnapshotMs, index.MediaMs(25));
+    // What the snapshot records of it is that frame's, made at the key.
+    EXPECT_EQ(request.nMediaTime, index.MediaMs(25));
+    EXPECT_TRUE(request.bFrameNoted);
+    EXPECT_EQ(request.FrameText(), QStringLiteral("26 of 75"));
+    EXPECT_TRUE(request.bWritten);
 
     // A held key repeats: five presses in a row end five frames back.
     for (int i = 0; i < 5; ++i)
@@ -810,13 +813,12 @@ TEST_F(PlayerViewPlayback, EveryKindOfVideoStepsExactlyUnderItsNumberOnScreenAnd
     TempFolder parent("qvv-view-format-snapshots");
     SetSnapshotFolderParentForTest(QString::fromStdString(parent.Root()));
     QObject connections;
-    qint64 nSnapshotMs = -1;
+    CSnapshotRequest request;
     QString strSnapshot;
-    QObject::connect(&view, &CQVVPlayerView::SnapshotTaken, &connections,
-                     [&](const QString& strPath, const QString&, qint64 nMediaTime, bool, const QString&) {
-                         strSnapshot = strPath;
-                         nSnapshotMs = nMediaTime;
-                     });
+    QObject::connect(&view, &CQVVPlayerView::SnapshotTaken, &connections, [&](const CSnapshotRequest& taken) {
+        request = taken;
+        strSnapshot = taken.strPath;
+    });
     for (const FormatClip& clip : FormatClips()) {
         SCOPED_TRACE(clip.strName);
         PlayFile(clip.strPath);
@@ -863,7 +865,9 @@ TEST_F(PlayerViewPlayback, EveryKindOfVideoStepsExactlyUnderItsNumberOnScreenAnd
             EXPECT_EQ(ReadFrameCode(snapshot.constBits(), snapshot.width(), snapshot.height(),
                                     static_cast<int>(snapshot.bytesPerLine())),
                       nExpected);
-            EXPECT_EQ(nSnapshotMs, index.MediaMs(nExpected));
+            EXPECT_EQ(request.nMediaTime, index.MediaMs(nExpected));
+            EXPECT_EQ(request.nFrame, nExpected + 1);
+            EXPECT_EQ(request.nFrameCount, clip.nFrames);
         }
         StopIfPlaying(view);
     }
@@ -883,9 +887,8 @@ TEST_F(PlayerViewPlayback, AnIndexTheDecoderContradictsShowsNoNumberAndTheEngine
     SetSnapshotFolderParentForTest(QString::fromStdString(parent.Root()));
     QObject connections;
     QString strSnapshot;
-    QObject::connect(
-        &view, &CQVVPlayerView::SnapshotTaken, &connections,
-        [&](const QString& strPath, const QString&, qint64, bool, const QString&) { strSnapshot = strPath; });
+    QObject::connect(&view, &CQVVPlayerView::SnapshotTaken, &connections,
+                     [&](const CSnapshotRequest& taken) { strSnapshot = taken.strPath; });
     PlayFile(strRemuxed);
     Key(view, Qt::Key_Space);
     ASSERT_TRUE(WaitUntil(

@@ -215,12 +215,20 @@ TEST(CameraGrid, StepsAreExactFramesOfEachCameraAtTheSharedClockTime)
     grid.CopyToClipboard();
     EXPECT_EQ(QGuiApplication::clipboard()->text(),
               grid.CopyLines().join(QLatin1Char('\n')) + QLatin1Char('\n'));
-    const QImage snapshot = QImage(taken[0][0].toString()).convertToFormat(QImage::Format_RGB32);
+    const auto request = taken[0][0].value<CSnapshotRequest>();
+    const QImage snapshot = QImage(request.strPath).convertToFormat(QImage::Format_RGB32);
     ASSERT_FALSE(snapshot.isNull());
     EXPECT_EQ(ReadFrameCode(snapshot.constBits(), snapshot.width(), snapshot.height(),
                             static_cast<int>(snapshot.bytesPerLine())),
               24);
-    EXPECT_EQ(taken[0][2].toLongLong(), 24 * 40);
+    // Its record, made at the key: the camera's own frame, media time and
+    // clock time.
+    EXPECT_EQ(request.nMediaTime, 24 * 40);
+    EXPECT_EQ(request.FrameText(), QStringLiteral("25 of %1").arg(nCount));
+    EXPECT_EQ(request.strCamera, QStringLiteral("cabin"));
+    EXPECT_TRUE(request.strClockTime.startsWith(CCameraGridView::ClockTimeText(nStart + 60 + 24 * 40) +
+                                                QStringLiteral(" (")))
+        << request.strClockTime.toStdString();
     // Now the cabin camera leads: a step back is one of its frames, and the
     // front camera shows its frame of that time.
     grid.StepBack();
@@ -495,7 +503,9 @@ TEST(CameraGrid, WholeFrameShiftIsKeptPerEventAndShownInTheLabelAndSnapshot)
     QSignalSpy taken(&grid, &CCameraGridView::SnapshotTaken);
     grid.SnapshotFocused();
     ASSERT_EQ(taken.size(), 1);
-    EXPECT_TRUE(taken[0][1].toString().endsWith(QStringLiteral("(camera shifted +3 frames)")));
+    const auto shifted = taken[0][0].value<CSnapshotRequest>();
+    EXPECT_TRUE(shifted.strSourceName.endsWith(QStringLiteral("(camera shifted +3 frames)")));
+    EXPECT_EQ(shifted.nOffsetFrames, 3);
 
     // The same event again has it; another event does not.
     grid.ShowCameras(QStringLiteral("Event = D"), arrCameras);
@@ -520,11 +530,12 @@ TEST(CameraGrid, GridSnapshotHasEveryCameraWithItsLabelAndSaysSo)
     QSignalSpy taken(&grid, &CCameraGridView::SnapshotTaken);
     grid.SnapshotGrid();
     ASSERT_EQ(taken.size(), 1);
-    EXPECT_TRUE(taken[0][3].toBool());
-    const QString strName = taken[0][1].toString();
+    const auto request = taken[0][0].value<CSnapshotRequest>();
+    EXPECT_TRUE(request.bWritten);
+    const QString strName = request.strSourceName;
     EXPECT_TRUE(strName.startsWith(QStringLiteral("All cameras of Event F (1: ")));
     EXPECT_TRUE(strName.contains(QStringLiteral("; 3: ")));
-    const QImage picture(taken[0][0].toString());
+    const QImage picture(request.strPath);
     ASSERT_FALSE(picture.isNull());
     // Three cameras as 2 x 2 parts, each at least the size a camera's
     // picture has on the screen, each with its 28-pixel line under it.
@@ -551,7 +562,7 @@ TEST(CameraGrid, GridSnapshotHasEveryCameraWithItsLabelAndSaysSo)
     EXPECT_GT(whiteIn(QRect(nCellWidth, 0, nCellWidth, nCellHeight)), 20);
     // The scratch pictures of the cameras are gone.
     for (int i = 0; i < 3; ++i)
-        EXPECT_FALSE(QFileInfo::exists(taken[0][0].toString() + QStringLiteral(".camera%1.png").arg(i)));
+        EXPECT_FALSE(QFileInfo::exists(request.strPath + QStringLiteral(".camera%1.png").arg(i)));
 }
 
 // Threads of this process now.

@@ -12,6 +12,9 @@
 #include "player/CMainFrame.h"
 #include "player/CQVVPlayerView.h"
 #include "res/resource.h"
+#include "snapshots/CSnapShot.h"
+#include "snapshots/CSnapShotWnd.h"
+#include "snapshots/CThumbnailListCtrl.h"
 #include "support/TempFolder.h"
 
 #include <QAction>
@@ -167,6 +170,20 @@ TEST(DemoClock, ASecondFileStartsWhereTheFirstEndedAndTheClipboardLineSaysSo)
     EXPECT_EQ(QApplication::clipboard()->text().toStdString(),
               strExpected + " (camera clock, from the file name) | media time 00:00:01.000 | frame not "
                             "available | BWC21_20150611154500_0002.mp4");
+
+    // A snapshot's record, made at its key, holds the clock time of its own
+    // frame with the clock's source, and the frame.
+    CThumbnailListCtrl& page = frame.SnapshotPage();
+    const int nBefore = page.GetViewerCount();
+    QTest::keyClick(frame.GetActiveView(), Qt::Key_S);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return page.GetViewerCount() == nBefore + 1; }, 10000));
+    const CSnapShot& snapshot = *page.GetViewer(nBefore)->Snapshot();
+    EXPECT_EQ(snapshot.SourceName(), QStringLiteral("BWC21_20150611154500_0002.mp4"));
+    ASSERT_GE(snapshot.MediaTime(), 0);
+    EXPECT_EQ(snapshot.ClockTime(), pane.ClockTextAt(snapshot.MediaTime()));
+    EXPECT_TRUE(snapshot.ClockTime().endsWith(QStringLiteral(" (camera clock, from the file name)")))
+        << snapshot.ClockTime().toStdString();
+    EXPECT_FALSE(snapshot.Frame().isEmpty());
 }
 
 TEST(DemoClock, AContainerPackedWithEmptyBoxesNeverHoldsUpTheWindow)

@@ -214,10 +214,16 @@ TEST(CSnapShot, ThePrintedPagePlacesNotesTimeAndPicture)
     }
     // The frame and its clock time: one line at (100, 200), between the
     // heading and the details; the picture stays where it was.
-    snapshot.SetFrameFacts(QStringLiteral("25 of 48"),
-                           QStringLiteral("2015-06-11 15:45:03.000 (camera clock, from the file name)"));
     {
-        const QImage page = RenderPage(snapshot);
+        CSnapshotRequest request = qvvtest::Request(qvvtest::WritePng(folder, "qvvs1.png", 640, 480));
+        request.bFrameNoted = true;
+        request.nFrame = 25;
+        request.nFrameCount = 48;
+        request.strClockTime = QStringLiteral("2015-06-11 15:45:03.000 (camera clock, from the file name)");
+        CSnapShot noted(request);
+        noted.SetCreated(snapshot.Created());
+        ASSERT_TRUE(noted.LoadPicture());
+        const QImage page = RenderPage(noted);
         EXPECT_GT(DarkPixels(page, QRect(100, 200, 3000, 100)), 0);
         EXPECT_EQ(DarkPixels(page, QRect(0, 0, 95, 490)), 0);
         EXPECT_EQ(DarkPixels(page, QRect(0, 0, 3490, 195)), 0);
@@ -225,7 +231,6 @@ TEST(CSnapShot, ThePrintedPagePlacesNotesTimeAndPicture)
         EXPECT_EQ(DarkPixels(page, QRect(0, 330, 5100, 165)), 0);
         EXPECT_NEAR(qGray(page.pixel(500, 500)), Grey(qRgb(200, 30, 30)), 1);
     }
-    snapshot.SetFrameFacts({}, {});
     // With notes: the summary at (100, 100), details wrapped from (100, 300)
     // and the picture from y 1200.
     snapshot.SetNotes(QStringLiteral("Summary line"),

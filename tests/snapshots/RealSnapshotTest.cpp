@@ -91,8 +91,9 @@ TEST_F(RealSnapshotTest, APlayingVideosFrameArrivesAsAViewerAndSavesAsADescribed
     const std::int64_t nMediaTime = m_pClient->CurrentTime();
     const bool bTaken = m_pClient->SnapShot(strPath.toStdString());
     EXPECT_TRUE(bTaken);
-    BeginSnapshotWork(worker, strPath, QFileInfo(QString::fromStdString(m_strClip)).fileName(), nMediaTime,
-                      bTaken);
+    worker.Begin(std::make_unique<CSnapShot>(qvvtest::Request(
+                     strPath, QFileInfo(QString::fromStdString(m_strClip)).fileName(), nMediaTime, bTaken)),
+                 bTaken);
     ASSERT_TRUE(QTest::qWaitFor([&] { return list.GetViewerCount() == 1; }, 10000));
     EXPECT_EQ(arrMessages, std::vector<CSnapshotReport::Outcome>{CSnapshotReport::Outcome::Ready});
 
@@ -138,7 +139,7 @@ TEST_F(RealSnapshotTest, WithoutAVideoOutputTheSnapshotFails)
     EXPECT_FALSE(bTaken);
     SnapFileHandler worker(
         &receiver, [&](const CSnapshotReport& report) { arrMessages.push_back(report.GetOutcome()); });
-    BeginSnapshotWork(worker, strPath, {}, -1, bTaken);
+    worker.Begin(std::make_unique<CSnapShot>(qvvtest::Request(strPath)), bTaken);
     QCoreApplication::sendPostedEvents(&receiver);
     EXPECT_EQ(arrMessages, std::vector<CSnapshotReport::Outcome>{CSnapshotReport::Outcome::Failed});
     EXPECT_FALSE(QFile::exists(strPath));

@@ -63,7 +63,7 @@ TEST(SnapFileHandler, AFinishedFileIsReportedReadyAtOnce)
     auto pSink = MakeSink();
     SnapFileHandler worker(pSink.get(), Collect(received));
     const auto start = std::chrono::steady_clock::now();
-    BeginSnapshotWork(worker, strPath, QStringLiteral("v.mp4"), 1500);
+    worker.Begin(std::make_unique<CSnapShot>(qvvtest::Request(strPath, QStringLiteral("v.mp4"), 1500)));
     ASSERT_TRUE(QTest::qWaitFor([&] { return !received.arrMessages.empty(); }, 5000));
     EXPECT_LT(std::chrono::steady_clock::now() - start, 1s);
     EXPECT_EQ(received.arrMessages, std::vector<Outcome>{kReady});
@@ -104,16 +104,16 @@ TEST(SnapFileHandler, FailuresAreKnownAtOnceOrAfterABoundedWait)
 
     // Posted before the call returns: nothing waits for them.
     const QString strRefused = QString::fromStdString(folder.Path("qvvs2.png"));
-    BeginSnapshotWork(worker, strRefused, {}, -1, false);
+    worker.Begin(std::make_unique<CSnapShot>(strRefused), false);
     // Without a folder there is no path: no wait either.
-    BeginSnapshotWork(worker, QString(), {}, -1, true);
+    worker.Begin(std::make_unique<CSnapShot>(QString()), true);
     QCoreApplication::sendPostedEvents(pSink.get());
     EXPECT_EQ(received.arrMessages, (std::vector<Outcome>{kFailed, kFailed}));
     ASSERT_FALSE(received.arrSnapshots.empty());
     EXPECT_EQ(received.arrSnapshots[0]->GetPath(), strRefused);
 
     const auto start = std::chrono::steady_clock::now();
-    BeginSnapshotWork(worker, QString::fromStdString(folder.Path("qvvs3.png")), {}, -1, true);
+    worker.Begin(std::make_unique<CSnapShot>(QString::fromStdString(folder.Path("qvvs3.png"))), true);
     ASSERT_TRUE(QTest::qWaitFor([&] { return received.arrMessages.size() == 3; }, 5000));
     EXPECT_GE(std::chrono::steady_clock::now() - start, 300ms);
     EXPECT_EQ(received.arrMessages[2], kFailed);
@@ -134,7 +134,7 @@ TEST(SnapFileHandler, ManySnapshotsShareOneThreadAndArriveInOrderOnce)
         const bool bFile = i % 10 == 0;
         arrPaths.push_back(bFile ? qvvtest::WritePng(folder, "qvvs" + std::to_string(i) + ".png", 8, 8)
                                  : QString::fromStdString(folder.Path("qvvs" + std::to_string(i) + ".png")));
-        BeginSnapshotWork(worker, arrPaths.back(), {}, i, bFile || i % 3 != 0);
+        worker.Begin(std::make_unique<CSnapShot>(arrPaths.back(), QString(), i), bFile || i % 3 != 0);
         EXPECT_LE(ThreadCount(), nThreadsBefore + 1) << i;
     }
     ASSERT_TRUE(QTest::qWaitFor([&] { return received.arrMessages.size() == 100; }, 30000));

@@ -139,7 +139,8 @@ TEST(SnapshotBenchmark, DISABLED_SnapshotsOfAPlayingRecording)
         const QString strPath = SnapshotFilePath(i);
         const bool bTaken = client.SnapShot(strPath.toStdString());
         arrEngine.push_back(timer.nsecsElapsed() / 1e9);
-        BeginSnapshotWork(worker, strPath, strSource, client.CurrentTime(), bTaken);
+        worker.Begin(std::make_unique<CSnapShot>(qvvtest::Request(strPath, strSource, client.CurrentTime())),
+                     bTaken);
         ASSERT_TRUE(QTest::qWaitFor([&] { return list.GetViewerCount() + nFailed == i + 1; }, 10000)) << i;
         nThreadsMost = std::max(nThreadsMost, ThreadCount());
         if (list.GetViewerCount() > 0) {

@@ -3,6 +3,7 @@
 // Fixtures of the snapshot tests: pictures on disk, a receiver for the
 // snapshot messages, and a hand that closes the next modal window.
 
+#include "snapshots/CSnapshotRequest.h"
 #include "support/TempFolder.h"
 
 #include <QApplication>
@@ -37,6 +38,18 @@ inline QImage TestPicture(int nWidth, int nHeight)
 
 // Writes the test picture as a PNG (through Qt's own writer, so the code
 // under test reads a file it did not write). Returns its path.
+// A snapshot request for the picture at strPath, as a key makes it.
+inline CSnapshotRequest Request(const QString& strPath, const QString& strSourceName = {},
+                                std::int64_t nMediaTime = -1, bool bWritten = true)
+{
+    CSnapshotRequest request;
+    request.strPath = strPath;
+    request.strSourceName = strSourceName;
+    request.nMediaTime = nMediaTime;
+    request.bWritten = bWritten;
+    return request;
+}
+
 inline QString WritePng(const TempFolder& folder, const std::string& strName, int nWidth, int nHeight)
 {
     const QString strPath = QString::fromStdString(folder.Path(strName));

@@ -110,9 +110,8 @@ int main(int argc, char** argv)
     QApplication::setActiveWindow(&view);
     view.setFocus();
     QString strSnapshot;
-    QObject::connect(
-        &view, &CQVVPlayerView::SnapshotTaken, &view,
-        [&](const QString& strPath, const QString&, qint64, bool, const QString&) { strSnapshot = strPath; });
+    QObject::connect(&view, &CQVVPlayerView::SnapshotTaken, &view,
+                     [&](const CSnapshotRequest& request) { strSnapshot = request.strPath; });
     CPlayItem item;
     item.strPath = strClip;
     view.OnUpdate(item);

@@ -1,0 +1,48 @@
+#pragma once
+
+#include <QMetaType>
+#include <QString>
+
+#include <cstdint>
+
+// Everything a snapshot says about where it came from, gathered when its key
+// is pressed and handed with it from the view (or a camera) to the Snapshots
+// page, which makes the record from it: the record is complete when made.
+//
+// A plain value: copied into a queued call and into the record.
+struct CSnapshotRequest {
+    // The temporary PNG the picture was written to (empty: no private folder
+    // could be made), and whether the write succeeded.
+    QString strPath;
+    bool bWritten = false;
+
+    // The recording: its file name as shown (a camera's may say it is
+    // shifted), its full path (empty for a picture of all cameras) and its
+    // SHA-256 (empty when not known yet when the key was pressed).
+    QString strSourceName;
+    QString strSourcePath;
+    QString strSourceSha256;
+
+    // The frame: whether one was noted at all (a picture of all cameras has
+    // none of its own), its number from 1 (-1: not known) of nFrameCount (0:
+    // not known), and its media time in the file in ms (-1: not known).
+    bool bFrameNoted = false;
+    int nFrame = -1;
+    int nFrameCount = 0;
+    std::int64_t nMediaTime = -1;
+
+    // Its clock time with the clock's source ("2015-06-11 15:45:02.484
+    // (camera clock, from the file name)"), or "no clock time (REASON)";
+    // empty when not noted.
+    QString strClockTime;
+
+    // Of the cameras side by side: the camera's name, and its offset against
+    // the event's clock in frames (0: none).
+    QString strCamera;
+    int nOffsetFrames = 0;
+
+    // "13 of 24", "13" (count not known) or "not available".
+    QString FrameText() const { return FrameText(nFrame, nFrameCount); }
+    static QString FrameText(int nFrame, int nFrameCount);
+};
+Q_DECLARE_METATYPE(CSnapshotRequest)

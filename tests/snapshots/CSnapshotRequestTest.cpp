@@ -1,0 +1,91 @@
+// A snapshot's record is made whole from what its key gathered; only a
+// source hash not known at the key is looked up, when the snapshot is
+// saved or pointed at. Names from the package show as plain text.
+
+#include "SnapshotTestSupport.h"
+
+#include "snapshots/CSnapShot.h"
+#include "snapshots/CSnapShotWnd.h"
+#include "snapshots/CThumbnailListCtrl.h"
+
+#include <QFile>
+
+#include <gtest/gtest.h>
+
+using qvvtest::TempFolder;
+
+namespace {
+
+const QString kAtKey(64, QLatin1Char('a'));
+const QString kLater(64, QLatin1Char('b'));
+
+CSnapshotRequest CameraRequest(const QString& strPath, const QString& strSourcePath, const QString& strSha256)
+{
+    CSnapshotRequest request = qvvtest::Request(strPath, QStringLiteral("<b>v</b>.mp4"), 1040);
+    request.strSourcePath = strSourcePath;
+    request.strSourceSha256 = strSha256;
+    request.bFrameNoted = true;
+    request.nFrame = 27;
+    request.nFrameCount = 250;
+    request.strClockTime = QStringLiteral("2015-06-11 15:45:03.040 (camera clock, from the file name)");
+    request.strCamera = QStringLiteral("front");
+    request.nOffsetFrames = 2;
+    return request;
+}
+
+TEST(SnapshotRequest, TheRecordIsWholeWhenMadeAndAHashUnknownAtTheKeyIsLookedUpAtOutput)
+{
+    TempFolder folder;
+    CThumbnailListCtrl list;
+    QString strKnownNow;
+    list.SetHashLookup(
+        [&](const QString& path) { return path == QStringLiteral("/pkg/late.mp4") ? strKnownNow : kLater; });
+    list.BeginSnapshot(CameraRequest(qvvtest::WritePng(folder, "s0.png", 64, 48),
+                                     QStringLiteral("/pkg/late.mp4"), QString()));
+    list.BeginSnapshot(
+        CameraRequest(qvvtest::WritePng(folder, "s1.png", 64, 48), QStringLiteral("/pkg/known.mp4"), kAtKey));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return list.GetViewerCount() == 2; }, 10000));
+    const CSnapShotWnd& late = *list.GetViewer(0);
+    const CSnapShotWnd& known = *list.GetViewer(1);
+
+    EXPECT_EQ(late.ToolTipText(), QStringLiteral("Source Video: <b>v</b>.mp4\nCamera: front\n"
+                                                 "Source Video SHA-256: not known yet\nFrame: 27 of 250\n"
+                                                 "Media Time: 1040 ms\nClock Time: 2015-06-11 "
+                                                 "15:45:03.040 (camera clock, from the file name)"));
+    // The hash known at the key stays the record's, whatever is known later.
+    EXPECT_EQ(known.Snapshot()->SourceSha256(), kAtKey);
+    // Once the video's hash is known, the snapshot taken before names it.
+    strKnownNow = kLater;
+    EXPECT_TRUE(late.ToolTipText().contains(QStringLiteral("Source Video SHA-256: ") + kLater));
+
+    // A saved file carries all of it.
+    ASSERT_TRUE(late.Snapshot()->LoadPicture());
+    QString strError;
+    const QString strSaved = QString::fromStdString(folder.Path("saved.jpg"));
+    ASSERT_TRUE(late.Snapshot()->WritePicture(strSaved, CImageEx::Format::Jpeg, strError))
+        << strError.toStdString();
+    QFile file(strSaved);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray saved = file.readAll();
+    for (const QString& strLine :
+         {QStringLiteral("Source Video SHA-256: ") + kLater, QStringLiteral("Camera: front"),
+          QStringLiteral("Frame: 27 of 250"), QStringLiteral("Media Time: 1040 ms"),
+          QStringLiteral("Clock Time: 2015-06-11 15:45:03.040 (camera clock, from the file name)")})
+        EXPECT_TRUE(saved.contains(strLine.toUtf8())) << strLine.toStdString();
+}
+
+TEST(SnapshotRequest, FrameTextSaysWhatIsKnown)
+{
+    struct Case {
+        int nFrame;
+        int nCount;
+        const char* szText;
+    };
+    for (const Case& c : {Case{13, 24, "13 of 24"}, Case{13, 0, "13"}, Case{-1, 24, "not available"}})
+        EXPECT_EQ(CSnapshotRequest::FrameText(c.nFrame, c.nCount), QString::fromLatin1(c.szText));
+    // A snapshot whose key noted no frame (all cameras as one) says none.
+    CSnapShot unnoted(QStringLiteral("/nonexistent/none.png"));
+    EXPECT_EQ(unnoted.Frame(), QString());
+}
+
+} // namespace
