@@ -28,6 +28,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QDialog>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QMessageBox>
 #include <QPointer>
@@ -219,6 +220,7 @@ CMainFrame* CQVVApp::CreateWindows(std::vector<std::string> arrEngineArguments)
     ConnectDocument();
     ConnectView();
     ConnectGrid();
+    ConnectSnapshotPage();
     ConnectFrame();
     // The evidence files' hashes: marks on the tree, the source video's hash
     // in snapshots, the event's files in a printed audit report. No output
@@ -231,6 +233,17 @@ CMainFrame* CQVVApp::CreateWindows(std::vector<std::string> arrEngineArguments)
         return nullptr;
     }
     return m_pMainFrame.data();
+}
+
+void CQVVApp::ConnectSnapshotPage()
+{
+    // Snapshots page -> state pane: a snapshot saved says where.
+    connect(m_pSnapshots, &CThumbnailListCtrl::SnapshotSaved, this, &CQVVApp::ShowSnapshotSaved);
+}
+
+void CQVVApp::ShowSnapshotSaved(const QString& strPath)
+{
+    ShowStateTextFor(QStringLiteral("Saved ") + QFileInfo(strPath).fileName(), kPassingStateMs);
 }
 
 void CQVVApp::ConnectTree()
@@ -326,8 +339,28 @@ void CQVVApp::CopyFrameLines()
         m_pMainFrame->ClockPane().CopyToClipboard();
 }
 
+void CQVVApp::ShowStateTextFor(const QString& strText, int nMs)
+{
+    // What the pane said before comes back afterwards, unless something
+    // else is said in between.
+    const QString strBefore =
+        m_bStateHeld ? m_strStateAfter : m_pMainFrame->PaneText(ID_STATUSBAR_PANE_STATE);
+    ShowStateText(strText);
+    m_bStateHeld = true;
+    m_strStateAfter = strBefore;
+    const quint64 nHold = ++m_nStateHold;
+    QTimer::singleShot(nMs, this, [this, nHold] { EndPassingStateText(nHold); });
+}
+
+void CQVVApp::EndPassingStateText(quint64 nHold)
+{
+    if (m_bStateHeld && nHold == m_nStateHold)
+        ShowStateText(m_strStateAfter);
+}
+
 void CQVVApp::ShowStateText(const QString& strText)
 {
+    m_bStateHeld = false;
     m_pMainFrame->SetPaneText(ID_STATUSBAR_PANE_STATE, strText);
     // For the benchmarks and the tests of the whole program: what the state
     // pane says, on one line whatever a file name holds.
@@ -389,6 +422,9 @@ void CQVVApp::BeginSnapshot(CSnapshotRequest request)
     if (request.strSourceSha256.isEmpty() && !request.strSourcePath.isEmpty())
         request.strSourceSha256 = m_pIntegrity->KnownSha256(request.strSourcePath);
     m_pSnapshots->BeginSnapshot(request);
+    // A failure shows its own box.
+    if (request.bWritten)
+        ShowStateTextFor(request.StateText(m_pSnapshots->SnapshotCount()), kPassingStateMs);
 }
 
 void CQVVApp::ToggleAllCameras()

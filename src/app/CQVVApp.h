@@ -97,10 +97,15 @@ class CQVVApp : public QObject {
     void ConnectDocument();
     void ConnectView();
     void ConnectGrid();
+    void ConnectSnapshotPage();
+    void ShowSnapshotSaved(const QString& strPath);
     void ConnectFrame();
     // Ctrl+Shift+C: the frame on screen as lines for the clipboard.
     void CopyFrameLines();
     void ShowStateText(const QString& strText);
+    // Says strText in the state pane for nMs, then what it said before.
+    void ShowStateTextFor(const QString& strText, int nMs);
+    void EndPassingStateText(quint64 nHold);
     void ShowTimeText(const QString& strText);
     void OnCurrentEventChanged(const CAuditLog* pLog, bool bAvailable);
     void OnPackageFolderChosen(const std::string& strFolder);
@@ -147,4 +152,10 @@ class CQVVApp : public QObject {
     // the count of its commands drops an answer no longer wanted.
     CLatestTask m_cameraReads;
     quint64 m_nCameraCommand = 0;
+    // A passing state text is shown: what the pane says after it, and the
+    // count of passing texts (a later one outlives the earlier's timer).
+    bool m_bStateHeld = false;
+    QString m_strStateAfter;
+    quint64 m_nStateHold = 0;
+    static constexpr int kPassingStateMs = 3000;
 };

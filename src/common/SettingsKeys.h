@@ -23,4 +23,8 @@ inline constexpr const char* kCameraOffsetsGroup = "CameraOffsets";
 // percent-encoded.
 inline constexpr const char* kCamerasShownGroup = "CamerasShown";
 
+// The picture type ("jpg", "png" or "tiff") a snapshot was last saved as;
+// the next Save As proposes it.
+inline constexpr const char* kSnapshotSaveType = "SnapshotSaveType";
+
 } // namespace SettingsKeys

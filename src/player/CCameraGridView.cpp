@@ -759,6 +759,7 @@ void CCameraGridView::SnapshotGrid()
     request.strSourceName =
         QStringLiteral("All cameras of %1 (%2)").arg(m_strEvent, arrNames.join(QStringLiteral("; ")));
     request.nMediaTime = nShared - m_clock.Begin();
+    request.bAllCameras = true;
     request.strClockTime = m_clock.IsClockKnown()
                                ? ClockTimeText(nShared) + QStringLiteral(" (cameras' clocks)")
                                : QStringLiteral("no clock time (a camera's start is not known)");

@@ -210,6 +210,13 @@ void CPlayback::PlayOrResume()
     emit PlayStarted(bHasPlayer ? m_pClient->GetVolume() : 0);
 }
 
+void CPlayback::SayLength()
+{
+    m_fFpsSaid = m_pClient->FramesPerSecond();
+    m_nLengthSaid = m_pClient->Length();
+    emit LengthKnown(m_fFpsSaid, m_nLengthSaid);
+}
+
 // ---------------------------------------------------------------------------
 // The transport
 
@@ -521,7 +528,7 @@ void CPlayback::OnEngineEvent(int nCode)
             m_pClient->Rate(static_cast<float>(m_fRate * m_fPace));
         m_bStarted = true;
         emit StateChanged(State::Playing);
-        emit LengthKnown(m_pClient->FramesPerSecond(), m_pClient->Length());
+        SayLength();
         break;
     case PLAYER_POSITION:
         // An exact paused frame has put the position where that frame is.
@@ -543,7 +550,11 @@ void CPlayback::OnEngineEvent(int nCode)
                 emit SoundRead(source, m_pClient->GetVolume());
             }
         }
-        emit LengthKnown(m_pClient->FramesPerSecond(), m_pClient->Length());
+        // Said again only when it changed: the line it makes stands until
+        // then, and a notice shown over it stays.
+        if (const float fFps = m_pClient->FramesPerSecond();
+            fFps != m_fFpsSaid || m_pClient->Length() != m_nLengthSaid)
+            SayLength();
         // A late time of the engine does not cover the exact frame's.
         if (m_pFrames->IsActive())
             break;

@@ -209,6 +209,8 @@ class CPlayback : public QObject, public CTransport {
     void OnEngineEvent(int nCode);
     void OnPlayerEnded();
     void OnPaused();
+    // Emits LengthKnown with the engine's rate and length, noting them.
+    void SayLength();
     void NoteMediaShown();
     bool EndOfLoadIsFailure();
     bool ShowExactFrame(int nFrame);
@@ -235,6 +237,9 @@ class CPlayback : public QObject, public CTransport {
     std::uint64_t m_nLoadFailed = 0;
     bool m_bStarted = false;
     bool m_bChannelRead = false;
+    // The frame rate and length last given by LengthKnown.
+    float m_fFpsSaid = -1.0f;
+    qint32 m_nLengthSaid = -1;
     bool m_bCaptions = false;
     bool m_bSoundOn = true;
     float m_fRate = 1.0f;

@@ -1,6 +1,7 @@
 #include "snapshots/CSnapShot.h"
 
 #include "auditdlg/COutputPrintDialog.h"
+#include "common/SettingsKeys.h"
 #include "gui/EvidenceFolders.h"
 #include "gui/TextDrawing.h"
 #include "snapshots/COutputFileDialog.h"
@@ -14,6 +15,7 @@
 #include <QMessageBox>
 #include <QPainter>
 #include <QPrinter>
+#include <QSettings>
 #include <QStringList>
 
 #include <malloc.h>
@@ -219,16 +221,36 @@ bool CSnapShot::WritePicture(const QString& strPath, CImageEx::Format format, QS
     return CImageEx::Save(full, strPath, format, Description(), strError);
 }
 
-void CSnapShot::SaveAs(QWidget* pParent, const QStringList& arrEvidenceFolders)
+QString CSnapShot::ProposedName(const QString& strType) const
 {
+    // The recording's name without its type, and the frame from 1: each
+    // saved still names where it came from before it is opened.
+    QString strName = m_request.strSourcePath.isEmpty()
+                          ? QStringLiteral("snapshot")
+                          : QFileInfo(m_request.strSourcePath).completeBaseName();
+    if (m_request.bFrameNoted && m_request.nFrame > 0)
+        strName += QStringLiteral("_f%1").arg(m_request.nFrame);
+    return strName + QLatin1Char('.') + strType;
+}
+
+QString CSnapShot::SaveAs(QWidget* pParent, const QStringList& arrEvidenceFolders)
+{
+    // The types in their fixed order; the one last saved as is proposed.
+    const QStringList arrTypes{QStringLiteral("jpg"), QStringLiteral("png"), QStringLiteral("tiff")};
+    const QStringList arrFilters{QStringLiteral("JPG File (*.jpg)"), QStringLiteral("PNG File (*.png)"),
+                                 QStringLiteral("TIFF File (*.tiff)")};
+    QSettings settings;
+    const qsizetype nType =
+        std::max<qsizetype>(0, arrTypes.indexOf(settings.value(SettingsKeys::kSnapshotSaveType).toString()));
     COutputFileDialog dialog(pParent, QStringLiteral("Save As:"), QDir::homePath(),
-                             QStringLiteral("JPG File (*.jpg);;PNG File (*.png);;TIFF File (*.tiff)"),
-                             arrEvidenceFolders);
+                             arrFilters.join(QStringLiteral(";;")), arrEvidenceFolders);
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);
     dialog.setDefaultSuffix(QStringLiteral("jpg"));
+    dialog.selectNameFilter(arrFilters[nType]);
+    dialog.selectFile(ProposedName(arrTypes[nType]));
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
-        return;
+        return {};
     const QString strChosen = dialog.selectedFiles().constFirst();
     QString strPath = strChosen;
     const CImageEx::Format format = SaveTarget(strPath);
@@ -240,7 +262,7 @@ void CSnapShot::SaveAs(QWidget* pParent, const QStringList& arrEvidenceFolders)
                         QMessageBox::Yes | QMessageBox::No, pParent);
         ask.setTextFormat(Qt::PlainText);
         if (ask.exec() != QMessageBox::Yes)
-            return;
+            return {};
     }
     QString strError;
     if (!WritePicture(strPath, format, strError)) {
@@ -249,7 +271,12 @@ void CSnapShot::SaveAs(QWidget* pParent, const QStringList& arrEvidenceFolders)
                         QMessageBox::Ok, pParent);
         box.setTextFormat(Qt::PlainText);
         box.exec();
+        return {};
     }
+    settings.setValue(SettingsKeys::kSnapshotSaveType, format == CImageEx::Format::Png    ? arrTypes[1]
+                                                       : format == CImageEx::Format::Tiff ? arrTypes[2]
+                                                                                          : arrTypes[0]);
+    return strPath;
 }
 
 // ---------------------------------------------------------------- printing

@@ -61,8 +61,13 @@ class CSnapShot {
     static QSize FitSize(int nWidth, int nHeight, int nPictureWidth, int nPictureHeight);
 
     // Asks for a file and writes the picture as JPEG, PNG or TIFF; a file
-    // inside one of arrEvidenceFolders is refused.
-    void SaveAs(QWidget* pParent, const QStringList& arrEvidenceFolders);
+    // inside one of arrEvidenceFolders is refused. The name proposed is the
+    // recording's and the frame's, of the type last saved as. Returns the
+    // file written, or empty when none was.
+    QString SaveAs(QWidget* pParent, const QStringList& arrEvidenceFolders);
+    // "NAME_f17.TYPE": the recording's name without its type and the frame
+    // from 1 ("snapshot" without a recording; no frame part without one).
+    QString ProposedName(const QString& strType) const;
     // The format and the final path for a name the user chose: "png" gives
     // PNG, "tiff" TIFF, "jpg" JPEG, exactly and case-sensitively; any other
     // extension (or none) gives JPEG under the name with ".jpg" instead.

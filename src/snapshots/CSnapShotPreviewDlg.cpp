@@ -10,6 +10,7 @@
 #include <QFont>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QPlainTextEdit>
 #include <QPushButton>
 
 namespace {
@@ -19,6 +20,9 @@ QRect Units(int x, int y, int cx, int cy)
 {
     return {x * 6 / 4, y * 13 / 8, cx * 6 / 4, cy * 13 / 8};
 }
+
+// The room the provenance takes above the notes, in dialog units.
+constexpr int kProvenanceHeight = 50;
 
 } // namespace
 
@@ -30,14 +34,14 @@ CSnapShotPreviewDlg::CSnapShotPreviewDlg(CSnapShot* pSnapshot, QStringList arrEv
     setWindowTitle(QStringLiteral("SnapShot Notes"));
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
     setFont(DialogFont());
-    const QRect rcDialog = Units(0, 0, 337, 300);
+    const QRect rcDialog = Units(0, 0, 337, 300 + kProvenanceHeight);
     setFixedSize(rcDialog.size());
 
     m_btnClose = new QPushButton(QStringLiteral("Close"), this);
-    m_btnClose->setGeometry(Units(280, 279, 50, 14));
+    m_btnClose->setGeometry(Units(280, 279 + kProvenanceHeight, 50, 14));
     m_btnPrint = new QPushButton(QStringLiteral("Print"), this);
     m_btnPrint->setObjectName(QStringLiteral("Print%1").arg(IDC_NOTES_PRINT));
-    m_btnPrint->setGeometry(Units(219, 279, 50, 14));
+    m_btnPrint->setGeometry(Units(219, 279 + kProvenanceHeight, 50, 14));
     // No default push button: Enter is the dialog's own OK.
     for (QPushButton* pButton : {m_btnClose, m_btnPrint}) {
         pButton->setAutoDefault(false);
@@ -45,18 +49,26 @@ CSnapShotPreviewDlg::CSnapShotPreviewDlg(CSnapShot* pSnapshot, QStringList arrEv
     }
     m_picture = new CImageStatic(this);
     m_picture->setGeometry(Units(7, 7, 323, 158));
+    // Where the snapshot came from, between the picture and the notes: read
+    // only, and plain text whatever the package's names hold.
+    m_textProvenance = new QPlainTextEdit(this);
+    m_textProvenance->setObjectName(QStringLiteral("Provenance"));
+    m_textProvenance->setReadOnly(true);
+    m_textProvenance->setLineWrapMode(QPlainTextEdit::NoWrap);
+    m_textProvenance->setPlainText(m_pSnapshot->ProvenanceText());
+    m_textProvenance->setGeometry(Units(7, 169, 323, kProvenanceHeight - 4));
     auto* pSummaryLabel = new QLabel(QStringLiteral("Summary:"), this);
     // Labels take the whole room up to their edits (the face is a little
     // wider than the one the template was laid out with).
-    pSummaryLabel->setGeometry(Units(7, 178, 34, 8));
+    pSummaryLabel->setGeometry(Units(7, 178 + kProvenanceHeight, 34, 8));
     m_editSummary = new CValidationEdit(this, false);
     m_editSummary->setObjectName(QStringLiteral("Summary%1").arg(IDC_NOTES_SUMMARY));
-    m_editSummary->setGeometry(Units(41, 176, 194, 14));
+    m_editSummary->setGeometry(Units(41, 176 + kProvenanceHeight, 194, 14));
     auto* pDetailsLabel = new QLabel(QStringLiteral("Details:"), this);
-    pDetailsLabel->setGeometry(Units(7, 201, 34, 8));
+    pDetailsLabel->setGeometry(Units(7, 201 + kProvenanceHeight, 34, 8));
     m_editDetails = new CValidationEdit(this, true);
     m_editDetails->setObjectName(QStringLiteral("Details%1").arg(IDC_NOTES_DETAILS));
-    m_editDetails->setGeometry(Units(41, 198, 289, 72));
+    m_editDetails->setGeometry(Units(41, 198 + kProvenanceHeight, 289, 72));
     // The one-line box shows its line without a margin that would hide it.
     m_editSummary->document()->setDocumentMargin(1);
 

@@ -7,6 +7,7 @@
 class CImageStatic;
 class CSnapShot;
 class CValidationEdit;
+class QPlainTextEdit;
 class QPushButton;
 
 // "SnapShot Notes": the snapshot's picture, a summary of up to 45 and
@@ -25,6 +26,8 @@ class CSnapShotPreviewDlg : public QDialog {
     QPushButton* m_btnClose = nullptr;
     CValidationEdit* m_editSummary = nullptr;
     CValidationEdit* m_editDetails = nullptr;
+    // Where the snapshot came from, read only.
+    const QPlainTextEdit& Provenance() const { return *m_textProvenance; }
 
   protected:
     void keyPressEvent(QKeyEvent* pEvent) override;
@@ -37,6 +40,7 @@ class CSnapShotPreviewDlg : public QDialog {
     void OnOK();
 
     CSnapShot* m_pSnapshot;
+    QPlainTextEdit* m_textProvenance = nullptr;
     QStringList m_arrEvidenceFolders;
     QString m_strSummary;
     QString m_strDetails;

@@ -6,6 +6,7 @@
 #include "snapshots/CSnapShotButtonWnd.h"
 #include "snapshots/CSnapShotPreviewDlg.h"
 
+#include <QFontMetrics>
 #include <QHelpEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -40,7 +41,9 @@ QStringList CSnapShotWnd::EvidenceFolders() const
 
 void CSnapShotWnd::SaveAs()
 {
-    m_pSnapshot->SaveAs(window(), EvidenceFolders());
+    const QString strSaved = m_pSnapshot->SaveAs(window(), EvidenceFolders());
+    if (!strSaved.isEmpty())
+        emit Saved(strSaved);
 }
 
 void CSnapShotWnd::Preview()
@@ -120,12 +123,35 @@ void CSnapShotWnd::paintEvent(QPaintEvent* pEvent)
     const QRect rcFit = m_pSnapshot->FitRect(rcArea);
     m_pSnapshot->DrawPicture(painter, rcFit);
     const int x = rcArea.width() - 21;
+    DrawCaption(painter, rcFit.intersected(QRect(0, 0, x - 2, height())));
     CSnapShotButtonWnd* const arrButtons[] = {m_btnSave, m_btnPreview, m_btnPrint, m_btnNotes, m_btnDelete};
     for (int i = 0; i < 5; ++i) {
         const QRect rcButton(x, 21 * i, 20, 20);
         if (arrButtons[i]->geometry() != rcButton)
             arrButtons[i]->setGeometry(rcButton);
     }
+}
+
+void CSnapShotWnd::DrawCaption(QPainter& painter, const QRect& rcPicture) const
+{
+    // One line over the foot of the picture: which camera, frame and time it
+    // shows, in plain text.
+    const QString strCaption = m_pSnapshot->Request().CaptionText();
+    if (strCaption.isEmpty() || rcPicture.width() < 20)
+        return;
+    QFont font = painter.font();
+    font.setPixelSize(kCaptionHeight - 4);
+    const QFontMetrics metrics(font);
+    const QRect rcBand(rcPicture.left(), rcPicture.bottom() - kCaptionHeight + 1, rcPicture.width(),
+                       kCaptionHeight);
+    painter.save();
+    painter.fillRect(rcBand, QColor(0, 0, 0, 180));
+    painter.setFont(font);
+    painter.setPen(Qt::white);
+    const QRect rcText = rcBand.adjusted(3, 0, -2, 0);
+    painter.drawText(rcText, Qt::AlignLeft | Qt::AlignVCenter,
+                     metrics.elidedText(strCaption, Qt::ElideRight, rcText.width()));
+    painter.restore();
 }
 
 void CSnapShotWnd::mouseDoubleClickEvent(QMouseEvent* pEvent)

@@ -7,6 +7,7 @@
 #include <memory>
 
 class CSnapShot;
+class QPainter;
 class CSnapShotButtonWnd;
 
 // One snapshot on the "Snapshots" page: a 200 x 105 window that draws the
@@ -46,6 +47,8 @@ class CSnapShotWnd : public QWidget {
     CSnapShotButtonWnd* m_btnDelete = nullptr;
 
   signals:
+    // The snapshot was saved as strPath.
+    void Saved(const QString& strPath);
     // The viewer was marked removed. It comes from inside the viewer's own
     // button, so the owner connects it queued and deletes the viewer later.
     void Removed();
@@ -57,6 +60,9 @@ class CSnapShotWnd : public QWidget {
     void moveEvent(QMoveEvent* pEvent) override;
 
   private:
+    static constexpr int kCaptionHeight = 14;
+    void DrawCaption(QPainter& painter, const QRect& rcPicture) const;
+
     std::unique_ptr<CSnapShot> m_pSnapshot;
     bool m_bRemoved = false;
     EvidenceFoldersSource m_evidenceFolders;

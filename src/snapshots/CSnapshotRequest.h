@@ -40,6 +40,19 @@ struct CSnapshotRequest {
     // the event's clock in frames (0: none).
     QString strCamera;
     int nOffsetFrames = 0;
+    // A picture of all the cameras as one.
+    bool bAllCameras = false;
+
+    // What the state pane says of it, the snapshot numbered nNumber in the
+    // run: "Snapshot 3: frame 13 of 24, 2015-06-11 15:45:03.040" (the clock
+    // time left out when there is none; "all cameras" for a picture of them).
+    QString StateText(int nNumber) const;
+
+    // The thumbnail's one line: "front  frame 13 of 24  15:45:03.040" (the
+    // camera when there is one, the clock's time of day when there is one).
+    QString CaptionText() const;
+    // The clock time without its source, or empty when there is none.
+    QString ClockTimeOnly() const;
 
     // "13 of 24", "13" (count not known) or "not available".
     QString FrameText() const { return FrameText(nFrame, nFrameCount); }

@@ -91,6 +91,7 @@ CSnapShotWnd* CThumbnailListCtrl::AddSnapshot(std::unique_ptr<CSnapShot> pSnapsh
         new CSnapShotWnd(std::move(pSnapshot), widget(), m_arrViewers.GetSize(), m_evidenceFolders);
     connect(pViewer, &CSnapShotWnd::Removed, this, &CThumbnailListCtrl::OnSnapshotDeleted,
             Qt::QueuedConnection);
+    connect(pViewer, &CSnapShotWnd::Saved, this, &CThumbnailListCtrl::SnapshotSaved);
     m_nNextTop += kGap;
     pViewer->setGeometry(LeftEdge(), m_nNextTop, kViewerWidth, kViewerHeight);
     m_nNextTop += kViewerHeight;

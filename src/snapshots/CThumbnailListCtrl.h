@@ -34,7 +34,7 @@ class CThumbnailListCtrl : public QScrollArea {
     ~CThumbnailListCtrl() override;
 
     // Number of snapshots begun in this run.
-    int m_nSnapshotCount = 0;
+    int SnapshotCount() const { return m_nSnapshotCount; }
     // Counts and starts the snapshot a key asked for: its record is made
     // from the request. The page's one worker reports back to this page,
     // which shows the viewer or the failure.
@@ -75,6 +75,8 @@ class CThumbnailListCtrl : public QScrollArea {
   signals:
     // A viewer joined the page.
     void SnapshotAdded(CSnapShotWnd* pViewer);
+    // A snapshot was saved as strPath.
+    void SnapshotSaved(const QString& strPath);
 
   public:
     void UpdateScrollSizes();
@@ -96,4 +98,5 @@ class CThumbnailListCtrl : public QScrollArea {
     QPointer<QMessageBox> m_pFailureBox;
     EvidenceFoldersSource m_evidenceFolders;
     std::function<QString(const QString&)> m_hashLookup;
+    int m_nSnapshotCount = 0;
 };

@@ -592,9 +592,9 @@ TEST_F(PlayerViewPlayback, SnapshotKeyAddsAViewerAndTheAuditLogIsRefusedWithoutA
     // A picture on screen first.
     ASSERT_TRUE(WaitUntil([&] { return view.Playback().EngineTime() > 500; }));
     const int nViewers = TestFrame().SnapshotPage().GetViewerCount();
-    const int nCount = TestFrame().SnapshotPage().m_nSnapshotCount;
+    const int nCount = TestFrame().SnapshotPage().SnapshotCount();
     Key(view, Qt::Key_S);
-    EXPECT_EQ(TestFrame().SnapshotPage().m_nSnapshotCount, nCount + 1);
+    EXPECT_EQ(TestFrame().SnapshotPage().SnapshotCount(), nCount + 1);
     EXPECT_TRUE(QFileInfo::exists(SnapshotFilePath(nCount)));
 
     // No event selected, so no log: the video pauses and the refusal shows.

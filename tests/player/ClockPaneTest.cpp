@@ -184,6 +184,13 @@ TEST(DemoClock, ASecondFileStartsWhereTheFirstEndedAndTheClipboardLineSaysSo)
     EXPECT_TRUE(snapshot.ClockTime().endsWith(QStringLiteral(" (camera clock, from the file name)")))
         << snapshot.ClockTime().toStdString();
     EXPECT_FALSE(snapshot.Frame().isEmpty());
+    // The state pane tells, for a while, which snapshot it was.
+    const QString strTold =
+        QStringLiteral("Snapshot %1: frame %2, %3")
+            .arg(page.SnapshotCount())
+            .arg(snapshot.Frame(), snapshot.ClockTime().left(snapshot.ClockTime().indexOf(" (")));
+    EXPECT_EQ(StatePane(), strTold);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return StatePane() != strTold; }, 6000));
 }
 
 TEST(DemoClock, AContainerPackedWithEmptyBoxesNeverHoldsUpTheWindow)

@@ -7,6 +7,7 @@
 #include "snapshots/CSnapShotPreviewDlg.h"
 #include "snapshots/CValidationEdit.h"
 
+#include <QPlainTextEdit>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPushButton>
@@ -66,11 +67,23 @@ TEST(CSnapShotPreviewDlg, CloseEscAndTheCloseBoxStoreTheNotesEnterDropsThem)
 TEST(CSnapShotPreviewDlg, TheLayoutLimitsAndThePictureCentredOnBlack)
 {
     TempFolder folder;
-    CSnapShot snapshot(qvvtest::WritePng(folder, "qvvs0.png", 640, 480));
+    CSnapshotRequest request = qvvtest::Request(qvvtest::WritePng(folder, "qvvs0.png", 640, 480),
+                                                QStringLiteral("<i>v</i>.mp4"), 1040);
+    request.bFrameNoted = true;
+    request.nFrame = 27;
+    request.nFrameCount = 250;
+    CSnapShot snapshot(request);
     CSnapShotPreviewDlg dialog(&snapshot, {});
     EXPECT_EQ(dialog.windowTitle(), QStringLiteral("SnapShot Notes"));
-    EXPECT_EQ(dialog.size(), QSize(505, 487));
+    EXPECT_EQ(dialog.size(), QSize(505, 568));
     EXPECT_EQ(dialog.m_picture->geometry(), QRect(10, 11, 484, 256));
+    // The provenance between the picture and the notes, read only, as the
+    // plain text it is.
+    EXPECT_EQ(dialog.Provenance().toPlainText(), snapshot.ProvenanceText());
+    EXPECT_TRUE(dialog.Provenance().toPlainText().startsWith(QStringLiteral("Source Video: <i>v</i>.mp4\n")));
+    EXPECT_TRUE(dialog.Provenance().isReadOnly());
+    EXPECT_GT(dialog.Provenance().geometry().top(), dialog.m_picture->geometry().bottom());
+    EXPECT_LT(dialog.Provenance().geometry().bottom(), dialog.m_editSummary->geometry().top());
     EXPECT_EQ(dialog.m_editSummary->GetMaxLength(), 45);
     EXPECT_EQ(dialog.m_editDetails->GetMaxLength(), 500);
     EXPECT_FALSE(dialog.m_btnPrint->isDefault() || dialog.m_btnClose->isDefault());

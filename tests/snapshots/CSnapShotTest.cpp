@@ -3,7 +3,9 @@
 
 #include "SnapshotTestSupport.h"
 
+#include "common/SettingsKeys.h"
 #include "snapshots/CSnapShot.h"
+#include "snapshots/CSnapShotWnd.h"
 
 #include <QAbstractButton>
 #include <QDateTime>
@@ -14,6 +16,8 @@
 #include <QLineEdit>
 #include <QPageLayout>
 #include <QPdfWriter>
+#include <QSettings>
+#include <QSignalSpy>
 
 #include <gtest/gtest.h>
 
@@ -366,4 +370,52 @@ TEST(CSnapShot, SaveAsAsksBeforeAChangedNameReplacesAFileAndReportsFailure)
     EXPECT_EQ(QDir(QString::fromStdString(folder.Root())).entryList(QDir::Files | QDir::Hidden),
               QStringList{QStringLiteral("qvvs0.png")});
     EXPECT_TRUE(snapshot.LoadPicture());
+}
+
+TEST(CSnapShot, SaveAsProposesTheRecordingAndFrameInTheTypeLastSavedAndSaysWhereItSaved)
+{
+    TempFolder folder;
+    QSettings().remove(QString::fromLatin1(SettingsKeys::kSnapshotSaveType));
+    CSnapshotRequest request = qvvtest::Request(qvvtest::WritePng(folder, "qvvs0.png", 64, 48));
+    request.strSourcePath = QStringLiteral("/pkg/E/BWC21_20150611154500_0001.mp4");
+    request.strSourceName = QStringLiteral("BWC21_20150611154500_0001.mp4");
+    request.bFrameNoted = true;
+    request.nFrame = 17;
+    request.nFrameCount = 250;
+    CSnapShotWnd viewer(std::make_unique<CSnapShot>(request), nullptr, 0, {});
+    ASSERT_TRUE(viewer.Snapshot()->LoadPicture());
+    QSignalSpy saved(&viewer, &CSnapShotWnd::Saved);
+
+    // What the dialog proposes, then the name given in the folder.
+    const auto saveAs = [&](const QString& strType) {
+        QString strProposed;
+        QString strFilter;
+        qvvtest::ModalCloser closer(
+            [&](QWidget* pModal) {
+                auto* pDialog = qobject_cast<QFileDialog*>(pModal);
+                ASSERT_NE(pDialog, nullptr);
+                auto* pName = pDialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+                ASSERT_NE(pName, nullptr);
+                strProposed = pName->text();
+                strFilter = pDialog->selectedNameFilter();
+                pName->setText(QString::fromStdString(folder.Path("still.")) + strType);
+                static_cast<QDialog*>(pDialog)->accept();
+            },
+            "QFileDialog");
+        viewer.SaveAs();
+        return std::pair(strProposed, strFilter);
+    };
+    EXPECT_EQ(saveAs(QStringLiteral("png")), std::pair(QStringLiteral("BWC21_20150611154500_0001_f17.jpg"),
+                                                       QStringLiteral("JPG File (*.jpg)")));
+    ASSERT_EQ(saved.size(), 1);
+    EXPECT_EQ(saved[0][0].toString(), QString::fromStdString(folder.Path("still.png")));
+    // The type chosen last is proposed next.
+    EXPECT_EQ(saveAs(QStringLiteral("tiff")), std::pair(QStringLiteral("BWC21_20150611154500_0001_f17.png"),
+                                                        QStringLiteral("PNG File (*.png)")));
+    EXPECT_EQ(saveAs(QStringLiteral("jpg")).first, QStringLiteral("BWC21_20150611154500_0001_f17.tiff"));
+    EXPECT_EQ(saved.size(), 3);
+    // Without a recording or a frame, the name says only what is known.
+    EXPECT_EQ(CSnapShot(QStringLiteral("/nonexistent/s.png")).ProposedName(QStringLiteral("jpg")),
+              QStringLiteral("snapshot.jpg"));
+    QSettings().remove(QString::fromLatin1(SettingsKeys::kSnapshotSaveType));
 }

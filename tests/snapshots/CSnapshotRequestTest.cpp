@@ -52,6 +52,15 @@ TEST(SnapshotRequest, TheRecordIsWholeWhenMadeAndAHashUnknownAtTheKeyIsLookedUpA
                                                  "Source Video SHA-256: not known yet\nFrame: 27 of 250\n"
                                                  "Media Time: 1040 ms\nClock Time: 2015-06-11 "
                                                  "15:45:03.040 (camera clock, from the file name)"));
+    // The thumbnail's line over the foot of its picture (64 x 48 in 180 x 85:
+    // 113 x 85): camera, frame and time of day, on a dark band.
+    EXPECT_EQ(late.Snapshot()->Request().CaptionText(), QStringLiteral("front  frame 27 of 250  15:45:03.040"));
+    // Against the same picture without any facts: darker at the foot only.
+    const QImage shown = list.GetViewer(0)->grab().toImage();
+    const QImage plain =
+        list.AddSnapshot(std::make_unique<CSnapShot>(qvvtest::WritePng(folder, "s2.png", 64, 48)))->grab().toImage();
+    EXPECT_LT(qGray(shown.pixel(2, 84)), qGray(plain.pixel(2, 84)) - 25);
+    EXPECT_EQ(shown.pixel(2, 60), plain.pixel(2, 60));
     // The hash known at the key stays the record's, whatever is known later.
     EXPECT_EQ(known.Snapshot()->SourceSha256(), kAtKey);
     // Once the video's hash is known, the snapshot taken before names it.
