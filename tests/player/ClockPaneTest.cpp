@@ -165,6 +165,11 @@ TEST(DemoClock, ASecondFileStartsWhereTheFirstEndedAndTheClipboardLineSaysSo)
     // The frame at 00:00:01.000, and Ctrl+Shift+C.
     pane.OnFrameShown(1000, -1, 0);
     EXPECT_EQ(pane.text().toStdString(), strExpected);
+    // Keys reach the window's shortcuts only while it is the active one; an
+    // earlier test's window may still be.
+    frame.raise();
+    frame.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&frame));
     QApplication::clipboard()->clear();
     QTest::keyClick(&frame, Qt::Key_C, Qt::ControlModifier | Qt::ShiftModifier);
     EXPECT_EQ(QApplication::clipboard()->text().toStdString(),
@@ -175,6 +180,7 @@ TEST(DemoClock, ASecondFileStartsWhereTheFirstEndedAndTheClipboardLineSaysSo)
     // frame with the clock's source, and the frame.
     CThumbnailListCtrl& page = frame.SnapshotPage();
     const int nBefore = page.GetViewerCount();
+    frame.GetActiveView()->setFocus();
     QTest::keyClick(frame.GetActiveView(), Qt::Key_S);
     ASSERT_TRUE(QTest::qWaitFor([&] { return page.GetViewerCount() == nBefore + 1; }, 10000));
     const CSnapShot& snapshot = *page.GetViewer(nBefore)->Snapshot();
