@@ -46,8 +46,7 @@ CPlayback::CPlayback(QWidget& video, CFrameLabel& label, Options options, QObjec
         std::move(showMessage), std::move(options.arrEngineArguments));
     m_pFrames = std::make_unique<CFrameReview>(m_label);
     connect(m_pFrames.get(), &CFrameReview::FrameDisplayed, this, &CPlayback::OnFrameDisplayed);
-    connect(m_pFrames.get(), &CFrameReview::FrameFailed, this,
-            [this](int, const QString& strWhy) { emit Notice(strWhy); });
+    connect(m_pFrames.get(), &CFrameReview::FrameFailed, this, &CPlayback::OnFrameFailed);
     connect(m_pFrames.get(), &CFrameReview::IndexStateChanged, this, &CPlayback::OnFrameIndexState);
     connect(m_pFrames.get(), &CFrameReview::TimelineChecked, this, &CPlayback::OnTimelineChecked);
 }
@@ -125,6 +124,7 @@ bool CPlayback::Load(const std::string& strPath, const std::string& strBound)
     ++m_nLoad;
     m_bStepAfterPause = false;
     m_nFrameAfterPause = -1;
+    m_bSnapshotAfterPause = false;
     // The frame index is read beside the engine, never before it.
     if (m_pFrames->GetIndexState() == CFrameReview::IndexState::None)
         m_pFrames->Load(strPath);
@@ -190,6 +190,7 @@ void CPlayback::PlayOrResume()
         if (nShown >= 0)
             m_pClient->CurrentTime(m_pFrames->Index()->MediaMs(nShown));
         m_pFrames->Leave();
+        m_bSnapshotAfterPause = false;
         m_pClient->Pause(); // resumes
     } else {
         m_fRate = 1.0f;
@@ -243,6 +244,7 @@ void CPlayback::Stop()
 {
     m_nLoadSettled = m_nLoad;
     m_bStarted = false;
+    m_bSnapshotAfterPause = false;
     // Stop and release as one request: a queued item cannot start between.
     m_pClient->Stop();
     m_pFrames->Leave();
@@ -349,6 +351,20 @@ bool CPlayback::SetCaptions(bool bOn)
 
 void CPlayback::Snapshot()
 {
+    // While playing, the engine's picture lags behind its clock: a still
+    // taken now would carry the number of a later frame. It stops on the
+    // exact frame first, and that frame is taken, number and picture alike.
+    if (m_bReview && m_pClient->State() == PlayerState::Playing &&
+        m_pFrames->GetIndexState() == CFrameReview::IndexState::Ready) {
+        m_bSnapshotAfterPause = true;
+        Pause();
+        return;
+    }
+    TakeSnapshot();
+}
+
+void CPlayback::TakeSnapshot()
+{
     // Into the run's private folder; an empty path (no folder) makes no file
     // and the failure is reported where the snapshot was to show.
     CSnapshotRequest request;
@@ -428,10 +444,10 @@ int CPlayback::FrameAtEngineTime() const
 
 int CPlayback::FrameNumberShown() const
 {
-    if (const auto pPicture = m_pFrames->Picture())
-        return pPicture->nFrame + 1;
-    const int nFrame = FrameAtEngineTime();
-    return nFrame >= 0 ? nFrame + 1 : -1;
+    // Only an exact frame has a number: which frame the engine's picture is
+    // cannot be told from its time.
+    const auto pPicture = m_pFrames->Picture();
+    return pPicture ? pPicture->nFrame + 1 : -1;
 }
 
 std::int64_t CPlayback::MediaTimeShown() const
@@ -459,6 +475,7 @@ void CPlayback::OnFrameDisplayed(int nFrame, qint64 nMediaMs)
     const int nCount = m_pFrames->Index()->Count();
     emit StillShown(nMediaMs, nFrame, nCount);
     emit FrameShown(nMediaMs, nFrame + 1, nCount);
+    TakeSnapshotAfterPause();
 }
 
 void CPlayback::OnFrameIndexState()
@@ -550,6 +567,10 @@ void CPlayback::OnEngineEvent(int nCode)
                 emit SoundRead(source, m_pClient->GetVolume());
             }
         }
+        // The engine makes its sound output anew on some moves; one made
+        // while the sound is off starts unmuted, and is muted here.
+        if (!m_bSoundOn && !m_pClient->IsMuted())
+            m_pClient->Mute(true);
         // Said again only when it changed: the line it makes stands until
         // then, and a notice shown over it stays.
         if (const float fFps = m_pClient->FramesPerSecond();
@@ -605,10 +626,28 @@ void CPlayback::OnPaused()
                             : -1;
     m_bStepAfterPause = false;
     m_nFrameAfterPause = -1;
-    if (nTarget >= 0 && !m_pFrames->IsActive())
+    if (nTarget >= 0 && !m_pFrames->IsActive()) {
         m_pFrames->Show(nTarget);
-    else if (m_pFrames->GetIndexState() == CFrameReview::IndexState::Failed)
+        return;
+    }
+    if (m_pFrames->GetIndexState() == CFrameReview::IndexState::Failed)
         ShowPausedTimeWithoutFrame();
+    // No exact frame comes: the snapshot asked for is the engine's picture.
+    TakeSnapshotAfterPause();
+}
+
+void CPlayback::TakeSnapshotAfterPause()
+{
+    if (!m_bSnapshotAfterPause)
+        return;
+    m_bSnapshotAfterPause = false;
+    TakeSnapshot();
+}
+
+void CPlayback::OnFrameFailed(int /*nFrame*/, const QString& strWhy)
+{
+    emit Notice(strWhy);
+    TakeSnapshotAfterPause();
 }
 
 void CPlayback::OnPlayerEnded()

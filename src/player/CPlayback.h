@@ -211,6 +211,11 @@ class CPlayback : public QObject, public CTransport {
     void OnPaused();
     // Emits LengthKnown with the engine's rate and length, noting them.
     void SayLength();
+    // Writes the picture on screen and emits SnapshotTaken.
+    void TakeSnapshot();
+    // The snapshot that waited for a pause, if one did.
+    void TakeSnapshotAfterPause();
+    void OnFrameFailed(int nFrame, const QString& strWhy);
     void NoteMediaShown();
     bool EndOfLoadIsFailure();
     bool ShowExactFrame(int nFrame);
@@ -248,6 +253,8 @@ class CPlayback : public QObject, public CTransport {
     // one paused at), or a frame to go to (-1: none).
     bool m_bStepAfterPause = false;
     int m_nFrameAfterPause = -1;
+    // A snapshot asked for while playing waits for the exact frame paused on.
+    bool m_bSnapshotAfterPause = false;
     CPlayItem m_item;
     CPlaylistRun m_playlist;
     std::function<std::string()> m_packageFolder;

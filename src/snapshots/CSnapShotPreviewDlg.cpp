@@ -22,7 +22,7 @@ QRect Units(int x, int y, int cx, int cy)
 }
 
 // The room the provenance takes above the notes, in dialog units.
-constexpr int kProvenanceHeight = 50;
+constexpr int kProvenanceHeight = 66;
 
 } // namespace
 
@@ -54,7 +54,8 @@ CSnapShotPreviewDlg::CSnapShotPreviewDlg(CSnapShot* pSnapshot, QStringList arrEv
     m_textProvenance = new QPlainTextEdit(this);
     m_textProvenance->setObjectName(QStringLiteral("Provenance"));
     m_textProvenance->setReadOnly(true);
-    m_textProvenance->setLineWrapMode(QPlainTextEdit::NoWrap);
+    // A hash has no word breaks: it wraps anywhere rather than scroll.
+    m_textProvenance->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     m_textProvenance->setPlainText(m_pSnapshot->ProvenanceText());
     m_textProvenance->setGeometry(Units(7, 169, 323, kProvenanceHeight - 4));
     auto* pSummaryLabel = new QLabel(QStringLiteral("Summary:"), this);

@@ -123,7 +123,9 @@ void CSnapShotWnd::paintEvent(QPaintEvent* pEvent)
     const QRect rcFit = m_pSnapshot->FitRect(rcArea);
     m_pSnapshot->DrawPicture(painter, rcFit);
     const int x = rcArea.width() - 21;
-    DrawCaption(painter, rcFit.intersected(QRect(0, 0, x - 2, height())));
+    // The caption runs under the picture's foot up to the buttons: a narrow
+    // picture still has room for its line.
+    DrawCaption(painter, QRect(rcFit.left(), rcFit.top(), x - 2 - rcFit.left(), rcFit.height()));
     CSnapShotButtonWnd* const arrButtons[] = {m_btnSave, m_btnPreview, m_btnPrint, m_btnNotes, m_btnDelete};
     for (int i = 0; i < 5; ++i) {
         const QRect rcButton(x, 21 * i, 20, 20);

@@ -47,6 +47,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -466,7 +467,8 @@ TEST_F(PlayerViewPlayback, PlayPauseResumeRateSeekReverseCaptionsChannelStop)
     // M mutes (the box is "sound on").
     Key(view, Qt::Key_M);
     EXPECT_FALSE(view.SoundOn());
-    EXPECT_TRUE(view.Playback().IsMuted());
+    // Also where the engine's sound output was being made anew.
+    EXPECT_TRUE(WaitUntil([&] { return view.Playback().IsMuted(); }, 3000));
     Key(view, Qt::Key_M);
     EXPECT_FALSE(view.Playback().IsMuted());
 
@@ -594,7 +596,8 @@ TEST_F(PlayerViewPlayback, SnapshotKeyAddsAViewerAndTheAuditLogIsRefusedWithoutA
     const int nViewers = TestFrame().SnapshotPage().GetViewerCount();
     const int nCount = TestFrame().SnapshotPage().SnapshotCount();
     Key(view, Qt::Key_S);
-    EXPECT_EQ(TestFrame().SnapshotPage().SnapshotCount(), nCount + 1);
+    // Taken once the video stands on its exact frame.
+    EXPECT_TRUE(WaitUntil([&] { return TestFrame().SnapshotPage().SnapshotCount() == nCount + 1; }));
     EXPECT_TRUE(QFileInfo::exists(SnapshotFilePath(nCount)));
 
     // No event selected, so no log: the video pauses and the refusal shows.
@@ -618,6 +621,37 @@ TEST_F(PlayerViewPlayback, SnapshotKeyAddsAViewerAndTheAuditLogIsRefusedWithoutA
         << arrEvidence.join(QLatin1Char('|')).toStdString();
     RemoveSnapshotFolder();
     SetSnapshotFolderParentForTest({});
+}
+
+TEST_F(PlayerViewPlayback, ASnapshotWhilePlayingIsTheExactFrameItsNumberNames)
+{
+    // The engine's picture lags behind its clock while it plays: the
+    // snapshot stops on an exact frame, whose number and time it records.
+    CQVVPlayerView& view = TestView();
+    TempFolder parent("qvv-view-playing-snapshots");
+    SetSnapshotFolderParentForTest(QString::fromStdString(parent.Root()));
+    QObject connections;
+    std::optional<CSnapshotRequest> request;
+    QObject::connect(&view, &CQVVPlayerView::SnapshotTaken, &connections,
+                     [&](const CSnapshotRequest& taken) { request = taken; });
+    PlayFile(CountedClip());
+    ASSERT_TRUE(WaitUntil(
+        [&] { return view.Playback().Frames().GetIndexState() == CFrameReview::IndexState::Ready; }));
+    ASSERT_TRUE(WaitUntil([&] { return view.Playback().EngineTime() > 800 && IsPlaying(view); }));
+    Key(view, Qt::Key_S);
+    ASSERT_TRUE(WaitUntil([&] { return request.has_value(); }));
+    EXPECT_EQ(EngineState(view), PlayerState::Paused);
+    const QImage snapshot = CImageEx::DecodePng(request->strPath).convertToFormat(QImage::Format_RGB32);
+    ASSERT_FALSE(snapshot.isNull());
+    const int nCode = ReadFrameCode(snapshot.constBits(), snapshot.width(), snapshot.height(),
+                                    static_cast<int>(snapshot.bytesPerLine()));
+    ASSERT_GE(nCode, 0);
+    EXPECT_EQ(request->nFrame, nCode + 1);
+    EXPECT_EQ(request->nFrameCount, 75);
+    EXPECT_EQ(request->nMediaTime, view.Playback().Frames().Index()->MediaMs(nCode));
+    EXPECT_EQ(CodeOnScreen(view), nCode);
+    StopIfPlaying(view);
+    RemoveSnapshotFolder();
 }
 
 TEST_F(PlayerViewPlayback, ExactStepsBothWaysShowTimeNumberAndSnapshotOfTheFrame)

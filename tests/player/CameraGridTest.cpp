@@ -635,7 +635,10 @@ TEST(CameraGrid, OfAnEventWithMoreThanSixteenCamerasTheChosenSixteenAreShownAndT
     EXPECT_GT(grid.Tile(4)->geometry().top(), grid.Tile(0)->geometry().top());
     EXPECT_GE(grid.Tile(0)->geometry().top(), pBar->geometry().bottom());
     ASSERT_NO_FATAL_FAILURE(SettleAndPause(grid));
-    EXPECT_LE(ThreadCount(), nThreadsAll + 8) << nThreadsAll;
+    // The engines of the cameras closed end their threads on their own
+    // time: a leak never comes down to the figure.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return ThreadCount() <= nThreadsAll + 8; }, 10000))
+        << ThreadCount() << " " << nThreadsAll;
 
     // The reviewer chooses others with the bar's button.
     QTimer::singleShot(300, [] {

@@ -75,7 +75,7 @@ TEST(CSnapShotPreviewDlg, TheLayoutLimitsAndThePictureCentredOnBlack)
     CSnapShot snapshot(request);
     CSnapShotPreviewDlg dialog(&snapshot, {});
     EXPECT_EQ(dialog.windowTitle(), QStringLiteral("SnapShot Notes"));
-    EXPECT_EQ(dialog.size(), QSize(505, 568));
+    EXPECT_EQ(dialog.size(), QSize(505, 594));
     EXPECT_EQ(dialog.m_picture->geometry(), QRect(10, 11, 484, 256));
     // The provenance between the picture and the notes, read only, as the
     // plain text it is.
