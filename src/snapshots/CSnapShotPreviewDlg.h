@@ -21,11 +21,12 @@ class CSnapShotPreviewDlg : public QDialog {
   public:
     CSnapShotPreviewDlg(CSnapShot* pSnapshot, QStringList arrEvidenceFolders, QWidget* pParent = nullptr);
 
-    CImageStatic* m_picture = nullptr;
-    QPushButton* m_btnPrint = nullptr;
-    QPushButton* m_btnClose = nullptr;
-    CValidationEdit* m_editSummary = nullptr;
-    CValidationEdit* m_editDetails = nullptr;
+    // Its controls, for the keys and clicks that reach them.
+    CImageStatic* Picture() const { return m_picture; }
+    QPushButton* PrintButton() const { return m_btnPrint; }
+    QPushButton* CloseButton() const { return m_btnClose; }
+    CValidationEdit* SummaryEdit() const { return m_editSummary; }
+    CValidationEdit* DetailsEdit() const { return m_editDetails; }
     // Where the snapshot came from, read only.
     const QPlainTextEdit& Provenance() const { return *m_textProvenance; }
 
@@ -40,6 +41,11 @@ class CSnapShotPreviewDlg : public QDialog {
     void OnOK();
 
     CSnapShot* m_pSnapshot;
+    CImageStatic* m_picture = nullptr;
+    QPushButton* m_btnPrint = nullptr;
+    QPushButton* m_btnClose = nullptr;
+    CValidationEdit* m_editSummary = nullptr;
+    CValidationEdit* m_editDetails = nullptr;
     QPlainTextEdit* m_textProvenance = nullptr;
     QStringList m_arrEvidenceFolders;
     QString m_strSummary;

@@ -4,6 +4,7 @@
 
 #include <QWidget>
 
+#include <array>
 #include <memory>
 
 class CSnapShot;
@@ -40,11 +41,11 @@ class CSnapShotWnd : public QWidget {
     // the viewer drops it.
     void DeleteSnapshot();
 
-    CSnapShotButtonWnd* m_btnSave = nullptr;
-    CSnapShotButtonWnd* m_btnPreview = nullptr;
-    CSnapShotButtonWnd* m_btnPrint = nullptr;
-    CSnapShotButtonWnd* m_btnNotes = nullptr;
-    CSnapShotButtonWnd* m_btnDelete = nullptr;
+    // The five buttons, top to bottom: save, preview, print, notes, delete.
+    std::array<CSnapShotButtonWnd*, 5> Buttons() const
+    {
+        return {m_btnSave, m_btnPreview, m_btnPrint, m_btnNotes, m_btnDelete};
+    }
 
   signals:
     // The snapshot was saved as strPath.
@@ -64,6 +65,11 @@ class CSnapShotWnd : public QWidget {
     void DrawCaption(QPainter& painter, const QRect& rcPicture) const;
 
     std::unique_ptr<CSnapShot> m_pSnapshot;
+    CSnapShotButtonWnd* m_btnSave = nullptr;
+    CSnapShotButtonWnd* m_btnPreview = nullptr;
+    CSnapShotButtonWnd* m_btnPrint = nullptr;
+    CSnapShotButtonWnd* m_btnNotes = nullptr;
+    CSnapShotButtonWnd* m_btnDelete = nullptr;
     bool m_bRemoved = false;
     EvidenceFoldersSource m_evidenceFolders;
 };

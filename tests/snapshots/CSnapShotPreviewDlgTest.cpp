@@ -27,19 +27,19 @@ std::pair<QString, QString> EditAndLeave(CSnapShot& snapshot, WayOut way)
     snapshot.SetNotes(QStringLiteral("old summary"), QStringLiteral("old details"));
     CSnapShotPreviewDlg dialog(&snapshot, {});
     QTimer::singleShot(0, &dialog, [&] {
-        EXPECT_EQ(dialog.m_editSummary->GetText(), QStringLiteral("old summary"));
-        EXPECT_EQ(dialog.m_editDetails->GetText(), QStringLiteral("old details"));
-        dialog.m_editSummary->SetText(QStringLiteral("new summary"));
-        dialog.m_editDetails->SetText(QStringLiteral("new\ndetails"));
+        EXPECT_EQ(dialog.SummaryEdit()->GetText(), QStringLiteral("old summary"));
+        EXPECT_EQ(dialog.DetailsEdit()->GetText(), QStringLiteral("old details"));
+        dialog.SummaryEdit()->SetText(QStringLiteral("new summary"));
+        dialog.DetailsEdit()->SetText(QStringLiteral("new\ndetails"));
         switch (way) {
         case WayOut::CloseButton:
-            QTest::mouseClick(dialog.m_btnClose, Qt::LeftButton);
+            QTest::mouseClick(dialog.CloseButton(), Qt::LeftButton);
             break;
         case WayOut::Escape:
-            QTest::keyClick(dialog.m_editDetails, Qt::Key_Escape);
+            QTest::keyClick(dialog.DetailsEdit(), Qt::Key_Escape);
             break;
         case WayOut::Enter:
-            QTest::keyClick(dialog.m_editSummary, Qt::Key_Return);
+            QTest::keyClick(dialog.SummaryEdit(), Qt::Key_Return);
             break;
         case WayOut::CloseBox:
             dialog.close();
@@ -76,21 +76,21 @@ TEST(CSnapShotPreviewDlg, TheLayoutLimitsAndThePictureCentredOnBlack)
     CSnapShotPreviewDlg dialog(&snapshot, {});
     EXPECT_EQ(dialog.windowTitle(), QStringLiteral("SnapShot Notes"));
     EXPECT_EQ(dialog.size(), QSize(505, 594));
-    EXPECT_EQ(dialog.m_picture->geometry(), QRect(10, 11, 484, 256));
+    EXPECT_EQ(dialog.Picture()->geometry(), QRect(10, 11, 484, 256));
     // The provenance between the picture and the notes, read only, as the
     // plain text it is.
     EXPECT_EQ(dialog.Provenance().toPlainText(), snapshot.ProvenanceText());
     EXPECT_TRUE(dialog.Provenance().toPlainText().startsWith(QStringLiteral("Source Video: <i>v</i>.mp4\n")));
     EXPECT_TRUE(dialog.Provenance().isReadOnly());
-    EXPECT_GT(dialog.Provenance().geometry().top(), dialog.m_picture->geometry().bottom());
-    EXPECT_LT(dialog.Provenance().geometry().bottom(), dialog.m_editSummary->geometry().top());
-    EXPECT_EQ(dialog.m_editSummary->GetMaxLength(), 45);
-    EXPECT_EQ(dialog.m_editDetails->GetMaxLength(), 500);
-    EXPECT_FALSE(dialog.m_btnPrint->isDefault() || dialog.m_btnClose->isDefault());
+    EXPECT_GT(dialog.Provenance().geometry().top(), dialog.Picture()->geometry().bottom());
+    EXPECT_LT(dialog.Provenance().geometry().bottom(), dialog.SummaryEdit()->geometry().top());
+    EXPECT_EQ(dialog.SummaryEdit()->GetMaxLength(), 45);
+    EXPECT_EQ(dialog.DetailsEdit()->GetMaxLength(), 500);
+    EXPECT_FALSE(dialog.PrintButton()->isDefault() || dialog.CloseButton()->isDefault());
     // 640 x 480 in 484 x 256: 341 x 256, centred: (71, 0).
-    EXPECT_EQ(dialog.m_picture->PictureRect(), QRect(71, 0, 341, 256));
+    EXPECT_EQ(dialog.Picture()->PictureRect(), QRect(71, 0, 341, 256));
     dialog.show();
-    const QImage image = dialog.m_picture->grab().toImage();
+    const QImage image = dialog.Picture()->grab().toImage();
     EXPECT_EQ(image.pixel(70, 100), qRgb(0, 0, 0));
     EXPECT_EQ(image.pixel(71, 0), qRgb(200, 30, 30));
     EXPECT_EQ(image.pixel(411, 255), qRgb(200, 200, 30));
@@ -108,7 +108,7 @@ TEST(CSnapShotPreviewDlg, PrintStoresTheNotesPrintsOnePageAndStaysOpen)
     bool bOpenAfterPrint = false;
     std::unique_ptr<qvvtest::ModalCloser> pPrinterCloser;
     QTimer::singleShot(0, &dialog, [&] {
-        dialog.m_editSummary->SetText(QStringLiteral("printed summary"));
+        dialog.SummaryEdit()->SetText(QStringLiteral("printed summary"));
         // The print dialog answers with a PDF file as its printer.
         pPrinterCloser = std::make_unique<qvvtest::ModalCloser>([&](QWidget* pModal) {
             auto* pPrint = qobject_cast<QPrintDialog*>(pModal);
@@ -120,11 +120,11 @@ TEST(CSnapShotPreviewDlg, PrintStoresTheNotesPrintsOnePageAndStaysOpen)
             pPrint->printer()->setOutputFileName(strPdf);
             pPrint->done(QDialog::Accepted);
         });
-        QTest::mouseClick(dialog.m_btnPrint, Qt::LeftButton);
+        QTest::mouseClick(dialog.PrintButton(), Qt::LeftButton);
         bOpenAfterPrint = dialog.isVisible();
         EXPECT_EQ(snapshot.Summary(), QStringLiteral("printed summary"));
-        dialog.m_editSummary->SetText(QStringLiteral("dropped"));
-        QTest::keyClick(dialog.m_editSummary, Qt::Key_Return);
+        dialog.SummaryEdit()->SetText(QStringLiteral("dropped"));
+        QTest::keyClick(dialog.SummaryEdit(), Qt::Key_Return);
     });
     dialog.exec();
     EXPECT_TRUE(bOpenAfterPrint);

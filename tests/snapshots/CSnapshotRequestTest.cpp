@@ -54,11 +54,14 @@ TEST(SnapshotRequest, TheRecordIsWholeWhenMadeAndAHashUnknownAtTheKeyIsLookedUpA
                                                  "15:45:03.040 (camera clock, from the file name)"));
     // The thumbnail's line over the foot of its picture (64 x 48 in 180 x 85:
     // 113 x 85): camera, frame and time of day, on a dark band.
-    EXPECT_EQ(late.Snapshot()->Request().CaptionText(), QStringLiteral("front  frame 27 of 250  15:45:03.040"));
+    EXPECT_EQ(late.Snapshot()->Request().CaptionText(),
+              QStringLiteral("front  frame 27 of 250  15:45:03.040"));
     // Against the same picture without any facts: darker at the foot only.
     const QImage shown = list.GetViewer(0)->grab().toImage();
     const QImage plain =
-        list.AddSnapshot(std::make_unique<CSnapShot>(qvvtest::WritePng(folder, "s2.png", 64, 48)))->grab().toImage();
+        list.AddSnapshot(std::make_unique<CSnapShot>(qvvtest::WritePng(folder, "s2.png", 64, 48)))
+            ->grab()
+            .toImage();
     EXPECT_LT(qGray(shown.pixel(2, 84)), qGray(plain.pixel(2, 84)) - 25);
     EXPECT_EQ(shown.pixel(2, 60), plain.pixel(2, 60));
     // The hash known at the key stays the record's, whatever is known later.

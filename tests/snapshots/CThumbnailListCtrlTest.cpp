@@ -143,8 +143,7 @@ TEST_F(ThumbnailListTest, TheViewerDrawsTheReducedPictureWithItsButtonsBesideIt)
     EXPECT_EQ(image.pixel(0, 0), qRgb(200, 30, 30));
     EXPECT_EQ(image.pixel(150, 84), qRgb(200, 200, 30));
     EXPECT_EQ(image.pixel(151, 84), qRgb(255, 255, 255));
-    CSnapShotButtonWnd* const arrButtons[] = {pViewer->m_btnSave, pViewer->m_btnPreview, pViewer->m_btnPrint,
-                                              pViewer->m_btnNotes, pViewer->m_btnDelete};
+    const std::array<CSnapShotButtonWnd*, 5> arrButtons = pViewer->Buttons();
     const char* const arrTips[] = {"Save Snapshot", "Preview Snapshot", "Print Snapshot",
                                    "Enter Notes on Snapshot", "Delete Snapshot"};
     for (int i = 0; i < 5; ++i) {
@@ -153,7 +152,7 @@ TEST_F(ThumbnailListTest, TheViewerDrawsTheReducedPictureWithItsButtonsBesideIt)
     }
 
     // Hover: a frame while the pointer is over the button, none after.
-    CSnapShotButtonWnd* pButton = pViewer->m_btnSave;
+    CSnapShotButtonWnd* pButton = pViewer->Buttons()[0];
     const QImage plain = pButton->grab().toImage();
     QEnterEvent enter(QPointF(5, 5), QPointF(5, 5), QPointF(5, 5));
     QCoreApplication::sendEvent(pButton, &enter);
@@ -179,7 +178,7 @@ TEST_F(ThumbnailListTest, APictureThatCannotBeReadShowsImageUnavailableWithoutBu
             nDark += qGray(image.pixel(x, y)) < 128 ? 1 : 0;
     EXPECT_GT(nDark, 20) << "the text";
     EXPECT_LT(qGray(image.pixel(100, 0)), 128) << "the frame";
-    EXPECT_TRUE(pViewer->m_btnSave->geometry().isEmpty());
+    EXPECT_TRUE(pViewer->Buttons()[0]->geometry().isEmpty());
     // Nothing to preview.
     QTest::mouseDClick(pViewer, Qt::LeftButton, {}, QPoint(50, 50));
     EXPECT_EQ(pViewer->Snapshot()->ShowPreview(), nullptr);
