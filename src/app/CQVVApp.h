@@ -79,6 +79,14 @@ class CQVVApp : public QObject {
     // The close command: from now on the engine passes no notifications on.
     void SetClosing() { m_bClosing = true; }
 
+    // The folder the library is read from (the package), and the library.
+    const std::string& BaseFolder() const { return m_strBaseFolder; }
+    void SetBaseFolder(const std::string& strFolder) { m_strBaseFolder = strFolder; }
+    const VideoLibrary& Library() const { return m_arrFolders; }
+    // The look the main window was made with.
+    unsigned AppLook() const { return m_nAppLook; }
+
+  private:
     std::string m_strBaseFolder;
     VideoLibrary m_arrFolders;
     bool m_bDebug = false;
@@ -87,7 +95,6 @@ class CQVVApp : public QObject {
     unsigned m_nAppLook = 0;
     const bool m_bHiColorIcons = true;
 
-  private:
     // CreateMainFrame in two steps: the windows, wired, while the library
     // may still be read; then, once it is, the play list's fill.
     CMainFrame* CreateWindows(std::vector<std::string> arrEngineArguments = {});

@@ -35,7 +35,7 @@ class CPlayListTreeCtrl : public QTreeWidget, public CPlayListRoles {
     void LoadBackground();
 
     // The library the tree shows; it outlives the tree.
-    void SetLibrary(VideoLibrary* pLibrary) { m_pLibrary = pLibrary; }
+    void SetLibrary(const VideoLibrary* pLibrary) { m_pLibrary = pLibrary; }
 
     // Rebuilds every item from the library, here and now.
     void Populate();
@@ -90,7 +90,7 @@ class CPlayListTreeCtrl : public QTreeWidget, public CPlayListRoles {
     const CAuditLog* m_pCurrentLog = nullptr;
     CVideoFile* m_pCurrentVideo = nullptr;
     bool m_bLogAvailable = false;
-    VideoLibrary* m_pLibrary = nullptr;
+    const VideoLibrary* m_pLibrary = nullptr;
     CPlayListIcons m_icons;
     QPixmap m_background;
     std::thread m_fillThread;

@@ -202,7 +202,7 @@ TEST_F(MainFrameTest, TheStoredLookIsWrittenBackUnchanged)
     QSettings().setValue(QStringLiteral("ApplicationLook"), 210);
     m_pFrame = m_app.CreateMainFrame();
     ASSERT_NE(m_pFrame, nullptr);
-    EXPECT_EQ(m_app.m_nAppLook, 210u);
+    EXPECT_EQ(m_app.AppLook(), 210u);
     QSettings settings;
     settings.sync();
     EXPECT_EQ(settings.value(QStringLiteral("ApplicationLook")).toInt(), 210);
@@ -284,14 +284,14 @@ TEST_F(MainFrameTest, FileOpenOpensAPackageOnlyForTheExactExtension)
     Doc().OpenChosenPath(strUpper);
     EXPECT_EQ(Doc().GetVideoPath(), strUpper);
     EXPECT_EQ(Doc().GetTitle(), IsolatedText(std::string("EXPORT")));
-    EXPECT_EQ(m_app.m_arrFolders.GetSize(), 2);
+    EXPECT_EQ(m_app.Library().GetSize(), 2);
 
     // The exact extension: the folder becomes the package; the title and
     // video path stay until a video is chosen; the tree refills on the
     // posted refresh.
     Doc().OpenChosenPath(strMarker);
-    EXPECT_EQ(m_app.m_strBaseFolder, m_folder.Path("other"));
-    EXPECT_EQ(m_app.m_arrFolders.GetSize(), 3);
+    EXPECT_EQ(m_app.BaseFolder(), m_folder.Path("other"));
+    EXPECT_EQ(m_app.Library().GetSize(), 3);
     EXPECT_EQ(Doc().GetTitle(), IsolatedText(std::string("EXPORT")));
     EXPECT_EQ(Doc().GetVideoPath(), strUpper);
     EXPECT_EQ(Tree().topLevelItemCount(), 0);
@@ -329,11 +329,11 @@ TEST_F(MainFrameTest, AFolderOrFileDroppedOnTheWindowOpensAsFileOpenOpensIt)
     EXPECT_FALSE(drop({QUrl::fromLocalFile(QString::fromStdString(m_folder.Path("dropped"))),
                        QUrl::fromLocalFile(QString::fromStdString(m_folder.Path("pkg")))}));
     EXPECT_FALSE(drop({QUrl(QStringLiteral("https://example.org/clip.mp4"))}));
-    EXPECT_EQ(m_app.m_arrFolders.GetSize(), 2);
+    EXPECT_EQ(m_app.Library().GetSize(), 2);
 
     // A package folder: it becomes the package and the tree shows its events.
     ASSERT_TRUE(drop({QUrl::fromLocalFile(QString::fromStdString(m_folder.Path("dropped")))}));
-    EXPECT_EQ(m_app.m_strBaseFolder, m_folder.Path("dropped"));
+    EXPECT_EQ(m_app.BaseFolder(), m_folder.Path("dropped"));
     QCoreApplication::sendPostedEvents(m_pFrame, WM_REFRESH_LIBRARY);
     EXPECT_EQ(Tree().topLevelItemCount(), 3);
 
@@ -345,7 +345,7 @@ TEST_F(MainFrameTest, AFolderOrFileDroppedOnTheWindowOpensAsFileOpenOpensIt)
 
 TEST_F(MainFrameTest, WithoutAPackageTheTreeSaysHowToOpenOne)
 {
-    m_app.m_strBaseFolder = m_folder.Folder("nothing here");
+    m_app.SetBaseFolder(m_folder.Folder("nothing here"));
     m_app.LoadVideoLibrary();
     Tree().Populate();
     m_pFrame->show();

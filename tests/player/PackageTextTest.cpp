@@ -89,11 +89,11 @@ TEST(PackageText, MarkupInNamesIsShownAsTextWhileAVideoPlays)
     CMainFrame& frame = TestFrame();
     CQVVApp app;
     CQVVApp* pApp = &app;
-    pApp->m_strBaseFolder = strPackage;
+    pApp->SetBaseFolder(strPackage);
     pApp->LoadVideoLibrary();
-    ASSERT_EQ(pApp->m_arrFolders.GetSize(), 1);
+    ASSERT_EQ(pApp->Library().GetSize(), 1);
     CPlayListTreeCtrl& tree = frame.PlayListTree();
-    tree.SetLibrary(&pApp->m_arrFolders);
+    tree.SetLibrary(&pApp->Library());
     tree.Populate();
 
     // The event's name: its pieces from the package isolated, and shown as

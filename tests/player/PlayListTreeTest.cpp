@@ -20,7 +20,7 @@ namespace {
 
 class PlayListTreeTest : public ShellFixture {
   protected:
-    ParentFolder& Event(int n) const { return *m_app.m_arrFolders[n]; }
+    ParentFolder& Event(int n) const { return *m_app.Library()[n]; }
     CVideoFile& Video(int nEvent, int nCamera, int nVideo) const
     {
         return *Event(nEvent).m_arrDirectories[nCamera]->m_arrFiles[nVideo];
@@ -198,7 +198,7 @@ TEST_F(PlayListTreeTest, ABackgroundFillOfManyEventsMatchesAFillInPlace)
         large.File(strName);
     }
     m_app.OpenPackageFolder(large.Path("pkg"));
-    ASSERT_EQ(m_app.m_arrFolders.GetSize(), 600);
+    ASSERT_EQ(m_app.Library().GetSize(), 600);
 
     Tree().Populate();
     std::vector<QString> arrInPlace;
@@ -215,7 +215,7 @@ TEST_F(PlayListTreeTest, ABackgroundFillOfManyEventsMatchesAFillInPlace)
     for (QTreeWidgetItemIterator it(&Tree()); *it; ++it)
         arrBackground.push_back((*it)->text(0));
     EXPECT_EQ(arrBackground, arrInPlace);
-    EXPECT_EQ(m_pFrame->GetCurrentVideo(), m_app.m_arrFolders[0]->m_arrDirectories[0]->m_arrFiles[0].get());
+    EXPECT_EQ(m_pFrame->GetCurrentVideo(), m_app.Library()[0]->m_arrDirectories[0]->m_arrFiles[0].get());
 }
 
 } // namespace

@@ -54,9 +54,9 @@ class ShellFixture : public ::testing::Test {
         QCoreApplication::setOrganizationName(QStringLiteral("Quorvin Video Player"));
         QCoreApplication::setApplicationName(QStringLiteral("QVVPlayer"));
         MakePackage(m_folder, "pkg", {"CAR01", "CAR02"});
-        m_app.m_strBaseFolder = m_folder.Path("pkg");
+        m_app.SetBaseFolder(m_folder.Path("pkg"));
         m_app.LoadVideoLibrary();
-        ASSERT_EQ(m_app.m_arrFolders.GetSize(), 2);
+        ASSERT_EQ(m_app.Library().GetSize(), 2);
         m_pFrame = m_app.CreateMainFrame();
         ASSERT_NE(m_pFrame, nullptr);
         WaitForFill();

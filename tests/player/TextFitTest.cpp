@@ -170,7 +170,7 @@ class TextFitTest : public ::testing::Test {
     {
         QCoreApplication::setOrganizationName(QStringLiteral("Quorvin Video Player"));
         QCoreApplication::setApplicationName(QStringLiteral("QVVPlayer"));
-        m_app.m_strBaseFolder = strPackage;
+        m_app.SetBaseFolder(strPackage);
         m_app.LoadVideoLibrary();
         m_pFrame = m_app.CreateMainFrame();
         ASSERT_NE(m_pFrame, nullptr);

@@ -97,7 +97,7 @@ int main(int argc, char** argv)
     }
     QApplication application(argc, argv);
     CQVVApp shell;
-    shell.m_strBaseFolder = argv[1];
+    shell.SetBaseFolder(argv[1]);
     shell.LoadVideoLibrary();
     CMainFrame* pFrame = shell.CreateMainFrame();
     if (pFrame == nullptr)
