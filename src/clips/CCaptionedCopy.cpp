@@ -300,7 +300,14 @@ bool CCaptionedCopy::Write(const std::string& strSource, const CFrameIndex& inde
     const std::int64_t nToUs = nLast + 1 < index.Count()
                                    ? av_rescale_q(index.Pts(nLast + 1), videoStream.time_base, kMicroseconds)
                                    : nFromUs + (index.DurationMs() - index.MediaMs(nFirst)) * 1000;
-    av_seek_frame(pInput.get(), nVideo, index.Pts(index.KeyFrameAtOrBefore(nFirst)), AVSEEK_FLAG_BACKWARD);
+    // Decoding starts at the key frame's own packet; the seek goes a little
+    // before it, since a stream without an index of its own (a transport
+    // stream) is sought by its times and may land after it.
+    const std::int64_t nKeyPts = index.Pts(index.KeyFrameAtOrBefore(nFirst));
+    const std::int64_t nSeekTo = nKeyPts - av_rescale_q(2'000'000, kMicroseconds, videoStream.time_base);
+    if (av_seek_frame(pInput.get(), nVideo, nSeekTo, AVSEEK_FLAG_BACKWARD) < 0)
+        av_seek_frame(pInput.get(), nVideo, INT64_MIN, AVSEEK_FLAG_BACKWARD);
+    bool bAtKey = false;
 
     CCaptionPainter painter(pEncoder->width, pEncoder->height);
     SwsContextPtr pConvert;
@@ -379,7 +386,8 @@ bool CCaptionedCopy::Write(const std::string& strSource, const CFrameIndex& inde
         }
         const std::unique_ptr<AVPacket, void (*)(AVPacket*)> unref(pPacket.get(), av_packet_unref);
         if (pPacket->stream_index == nVideo) {
-            if (!bVideoDone && !decode(pPacket.get())) {
+            bAtKey = bAtKey || (pPacket->pts == nKeyPts && (pPacket->flags & AV_PKT_FLAG_KEY) != 0);
+            if (bAtKey && !bVideoDone && !decode(pPacket.get())) {
                 strError = strFault;
                 return false;
             }

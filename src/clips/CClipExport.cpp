@@ -140,9 +140,13 @@ bool CClipExport::Run(const ClipRequest& request, const std::atomic<bool>& stop,
             return false;
         }
 
-    std::optional<CFrameIndex> index = CFrameIndexer::Read(request.strSource, stop, strError);
-    if (!index)
-        return false;
+    std::shared_ptr<const CFrameIndex> index = request.pIndex;
+    if (!index) {
+        std::optional<CFrameIndex> read = CFrameIndexer::Read(request.strSource, stop, strError);
+        if (!read)
+            return false;
+        index = std::make_shared<const CFrameIndex>(std::move(*read));
+    }
     if (request.nFirst < 0 || request.nLast < request.nFirst || request.nLast >= index->Count()) {
         strError = "the recording has frames 1 to " + std::to_string(index->Count()) + ": frames " +
                    std::to_string(request.nFirst + 1) + " to " + std::to_string(request.nLast + 1) +
@@ -152,7 +156,7 @@ bool CClipExport::Run(const ClipRequest& request, const std::atomic<bool>& stop,
 
     ClipProvenanceFacts facts;
     facts.request = &request;
-    facts.pIndex = &*index;
+    facts.pIndex = index.get();
     facts.start = CRecordingClock().StartOf(request.strSource);
     // The source's hash: read now unless the caller knows it (the window
     // hashes the package's files on its own).

@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <ctime>
 #include <sstream>
 
@@ -47,8 +48,12 @@ std::string ChecksumListState(const ClipRequest& request, const FileHashResult& 
     strRelative = request.strSource;
     if (request.strPackageDir.empty())
         return "the recording is not read from a package";
-    if (std::string strInside = PackageRelativePath(request.strPackageDir, request.strSource);
-        !strInside.empty())
+    // Both as absolute paths: either may be given relative to the working folder.
+    std::error_code error;
+    const std::string strSource = std::filesystem::absolute(request.strSource, error).lexically_normal().string();
+    const std::string strPackage =
+        std::filesystem::absolute(request.strPackageDir, error).lexically_normal().string();
+    if (std::string strInside = PackageRelativePath(strPackage, strSource); !strInside.empty())
         strRelative = strInside;
     FileCheck check;
     check.hash = hash;

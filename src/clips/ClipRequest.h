@@ -2,6 +2,8 @@
 
 #include "clips/CClipCaption.h"
 
+#include <memory>
+
 #include <string>
 #include <vector>
 
@@ -22,6 +24,8 @@ struct ClipRequest {
     std::string strOut;           // the clip; its provenance and checksum go beside it
     std::string strSourceSha256;  // the source's hash when already known (else it is read)
     std::string strProgram;       // who makes it: "qvvinspect 3.1.2.0"
+    // The source's frame index when the caller has read it (else it is read).
+    std::shared_ptr<const CFrameIndex> pIndex;
 };
 
 // The ways' names, as the provenance and the window say them.

@@ -288,44 +288,47 @@ TEST(ClipExport, CaptionedCopyHasExactlyTheFramesAskedForEachStillReadable)
 {
     NeedGuiApplication();
     const ClipPackage& package = Package();
-    TempFolder out("qvvclips-out");
-    ClipRequest request = Request(package.strMp4, out / "captioned.mp4", ClipRequest::Way::Captions);
-    std::string strError;
-    request.captions = *CClipCaption::Items::Parse("clock,camera,frame,name", strError);
-    CClipExport::Outcome outcome;
-    ASSERT_TRUE(CClipExport::Run(request, std::atomic<bool>{false}, {}, outcome, strError)) << strError;
+    for (const std::string& strSource : {package.strMp4, package.strTs}) {
+        SCOPED_TRACE(strSource);
+        TempFolder out("qvvclips-out");
+        ClipRequest request = Request(strSource, out / "captioned.mp4", ClipRequest::Way::Captions);
+        std::string strError;
+        request.captions = *CClipCaption::Items::Parse("clock,camera,frame,name", strError);
+        CClipExport::Outcome outcome;
+        ASSERT_TRUE(CClipExport::Run(request, std::atomic<bool>{false}, {}, outcome, strError)) << strError;
 
-    EXPECT_EQ(ShownFrameNumbers(request.strOut), Range(kFirst, kLast));
-    // The caption box changes the bottom left of the picture; the numbered
-    // top half is the source's.
-    const auto arrSource = FfmpegFrames(package.strMp4, kFirst, kFirst, 320, 240);
-    const auto arrClip = FfmpegFrames(request.strOut, 0, 0, 320, 240);
-    ASSERT_EQ(arrSource.size(), 1u);
-    ASSERT_EQ(arrClip.size(), 1u);
-    const auto part = [](const std::vector<std::uint8_t>& arrPixels, int nLeft, int nTop, int nWidth,
-                         int nHeight) {
-        std::vector<std::uint8_t> arrPart;
-        for (int y = nTop; y < nTop + nHeight; ++y) {
-            const auto row = arrPixels.begin() + (static_cast<std::ptrdiff_t>(y) * 320 + nLeft) * 4;
-            arrPart.insert(arrPart.end(), row, row + nWidth * 4);
-        }
-        return arrPart;
-    };
-    EXPECT_GT(Psnr(part(arrSource[0], 0, 0, 320, 120), part(arrClip[0], 0, 0, 320, 120)), 30);
-    EXPECT_LT(Psnr(part(arrSource[0], 8, 200, 64, 32), part(arrClip[0], 8, 200, 64, 32)), 15);
+        EXPECT_EQ(ShownFrameNumbers(request.strOut), Range(kFirst, kLast));
+        // The caption box changes the bottom left of the picture; the
+        // numbered top half is the source's.
+        const auto arrSource = FfmpegFrames(strSource, kFirst, kFirst, 320, 240);
+        const auto arrClip = FfmpegFrames(request.strOut, 0, 0, 320, 240);
+        ASSERT_EQ(arrSource.size(), 1u);
+        ASSERT_EQ(arrClip.size(), 1u);
+        const auto part = [](const std::vector<std::uint8_t>& arrPixels, int nLeft, int nTop, int nWidth,
+                             int nHeight) {
+            std::vector<std::uint8_t> arrPart;
+            for (int y = nTop; y < nTop + nHeight; ++y) {
+                const auto row = arrPixels.begin() + (static_cast<std::ptrdiff_t>(y) * 320 + nLeft) * 4;
+                arrPart.insert(arrPart.end(), row, row + nWidth * 4);
+            }
+            return arrPart;
+        };
+        EXPECT_GT(Psnr(part(arrSource[0], 0, 0, 320, 120), part(arrClip[0], 0, 0, 320, 120)), 30);
+        EXPECT_LT(Psnr(part(arrSource[0], 8, 200, 64, 32), part(arrClip[0], 8, 200, 64, 32)), 15);
 
-    // The sound lasts as long as the frames.
-    const ProgramRun probe = RunProgram("ffprobe",
-                                        {"-v", "error", "-select_streams", "a:0", "-show_entries",
-                                         "stream=duration", "-of", "csv=p=0", request.strOut},
-                                        {}, 60s);
-    EXPECT_NEAR(std::atof(probe.out.c_str()), 6.0, 0.1);
+        // The sound lasts as long as the frames.
+        const ProgramRun probe = RunProgram("ffprobe",
+                                            {"-v", "error", "-select_streams", "a:0", "-show_entries",
+                                             "stream=duration", "-of", "csv=p=0", request.strOut},
+                                            {}, 60s);
+        EXPECT_NEAR(std::atof(probe.out.c_str()), 6.0, 0.1);
 
-    const QJsonObject provenance = ReadJson(CClipExport::ProvenancePath(request.strOut));
-    EXPECT_EQ(Text(provenance["clip"].toObject(), "way"), "Frame-exact copy with captions");
-    EXPECT_EQ(Text(provenance["clip"].toObject(), "sha256"), ClipPackage::Sha256Sum(request.strOut));
-    EXPECT_EQ(provenance["encoding"].toObject()["frames"].toInt(), 150);
-    EXPECT_EQ(Text(provenance["encoding"].toObject(), "captions"), "clock,camera,frame,name");
+        const QJsonObject provenance = ReadJson(CClipExport::ProvenancePath(request.strOut));
+        EXPECT_EQ(Text(provenance["clip"].toObject(), "way"), "Frame-exact copy with captions");
+        EXPECT_EQ(Text(provenance["clip"].toObject(), "sha256"), ClipPackage::Sha256Sum(request.strOut));
+        EXPECT_EQ(provenance["encoding"].toObject()["frames"].toInt(), 150);
+        EXPECT_EQ(Text(provenance["encoding"].toObject(), "captions"), "clock,camera,frame,name");
+    }
 }
 
 TEST(ClipExport, CaptionNamesEachFramesClockTimeCameraNumberAndFile)
