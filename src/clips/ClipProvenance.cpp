@@ -10,8 +10,8 @@
 #include <unistd.h>
 
 #include <cstdio>
-#include <filesystem>
 #include <ctime>
+#include <filesystem>
 #include <sstream>
 
 namespace {
@@ -50,7 +50,8 @@ std::string ChecksumListState(const ClipRequest& request, const FileHashResult& 
         return "the recording is not read from a package";
     // Both as absolute paths: either may be given relative to the working folder.
     std::error_code error;
-    const std::string strSource = std::filesystem::absolute(request.strSource, error).lexically_normal().string();
+    const std::string strSource =
+        std::filesystem::absolute(request.strSource, error).lexically_normal().string();
     const std::string strPackage =
         std::filesystem::absolute(request.strPackageDir, error).lexically_normal().string();
     if (std::string strInside = PackageRelativePath(strPackage, strSource); !strInside.empty())
