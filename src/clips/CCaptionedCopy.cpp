@@ -272,6 +272,9 @@ bool CCaptionedCopy::Write(const std::string& strSource, const CFrameIndex& inde
     pEncoder->color_trc = pDecoder->color_trc;
     if (out.oformat->flags & AVFMT_GLOBALHEADER)
         pEncoder->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
+    // As many encoding threads as the encoder finds cores for, as the
+    // command-line encoders do (the library's default is one).
+    pEncoder->thread_count = 0;
     av_opt_set(pEncoder->priv_data, "preset", kPreset, 0);
     av_opt_set_int(pEncoder->priv_data, "crf", kQuality, 0);
     if (pEncoder->width <= 0 || pEncoder->height <= 0 || avcodec_open2(pEncoder.get(), pCodec, nullptr) < 0) {

@@ -2,6 +2,7 @@
 
 #include "clips/CCaptionedCopy.h"
 #include "clips/CExactCopy.h"
+#include "clips/CSourceHashing.h"
 #include "clips/ClipProvenance.h"
 #include "common/CFileReplacement.h"
 #include "common/FileSystemText.h"
@@ -158,28 +159,25 @@ bool CClipExport::Run(const ClipRequest& request, const std::atomic<bool>& stop,
     facts.request = &request;
     facts.pIndex = index.get();
     facts.start = CRecordingClock().StartOf(request.strSource);
-    // The source's hash: read now unless the caller knows it (the window
-    // hashes the package's files on its own).
-    double fHashShare = 0;
+    // The source's hash, read beside the copy unless the caller knows it
+    // (the window hashes the package's files on its own).
+    std::unique_ptr<CSourceHashing> pHashing;
     if (request.strSourceSha256.empty()) {
-        fHashShare = 0.2;
-        HashControl control;
-        control.cancel = &stop;
-        control.packageDir = request.strPackageDir;
-        control.progress = [&](std::int64_t nDone, std::int64_t nTotal) {
-            if (nTotal > 0)
-                report(fHashShare * static_cast<double>(nDone) / static_cast<double>(nTotal));
-        };
-        facts.sourceHash = HashFile(request.strSource, control);
-        if (stop) {
-            strError = "cancelled";
-            return false;
-        }
+        pHashing = std::make_unique<CSourceHashing>(request.strSource, request.strPackageDir);
     } else {
         facts.sourceHash.outcome = HashOutcome::hashed;
         facts.sourceHash.sha256 = request.strSourceSha256;
     }
-    const auto workProgress = [&](double fShare) { report(fHashShare + (1 - fHashShare) * 0.97 * fShare); };
+    // The hash counts for a third of the progress while it is read.
+    const double fHashShare = pHashing ? 0.3 : 0;
+    double fWork = 0;
+    const auto showProgress = [&](double fHashDone) {
+        report(0.97 * ((1 - fHashShare) * fWork + fHashShare * fHashDone));
+    };
+    const auto workProgress = [&](double fShare) {
+        fWork = fShare;
+        showProgress(pHashing ? pHashing->Share() : 0);
+    };
 
     if (bExact) {
         if (!CExactCopy::Write(request.strSource, *index, request.nFirst, request.nLast, clip.Descriptor(),
@@ -193,6 +191,13 @@ bool CClipExport::Run(const ClipRequest& request, const std::atomic<bool>& stop,
         if (!CCaptionedCopy::Write(request.strSource, *index, request.nFirst, request.nLast, pCaption.get(),
                                    clip.Descriptor(), stop, workProgress, facts.encoded, strError))
             return false;
+    }
+    if (pHashing) {
+        if (!pHashing->Wait(stop, showProgress)) {
+            strError = "cancelled";
+            return false;
+        }
+        facts.sourceHash = pHashing->Result();
     }
     if (stop) {
         strError = "cancelled";

@@ -1,0 +1,83 @@
+#!/usr/bin/env bash
+# Clip export side by side with ffmpeg in one run, on a 60 s 1920 x 1080
+# recording at 25 frames a second with B-frames and sound, over the same
+# range (00:00:20.520 to the frame at 00:00:39.960, 487 frames):
+#  - the exact copy (qvvinspect --clip) against `ffmpeg -ss … -to … -c copy`
+#    (target: at least 0.9 x ffmpeg's speed);
+#  - the frame-exact copy with the four-line caption (--captions
+#    clock,camera,frame,name) against ffmpeg with drawtext drawing four lines
+#    in a box and the same x264 settings (preset veryfast, crf 18; AAC at
+#    128 kb/s) (target: at most 1.1 x ffmpeg's time).
+# qvvinspect's time includes what ffmpeg does not do: reading the frame
+# index, hashing the source and the clip, and writing the provenance.
+#
+#   tools/bench_clip.sh
+#
+# Makes the recording once in build/bench-clip (BENCH_DIR). BENCH_RUNS (5)
+# pairs, alternating which goes first; medians.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+bin=build/bin
+dir=${BENCH_DIR:-build/bench-clip}
+runs=${BENCH_RUNS:-5}
+font=/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf
+mkdir -p "$dir/out"
+
+command -v ffmpeg >/dev/null || { echo "bench_clip: ffmpeg is missing" >&2; exit 1; }
+[ -x "$bin/qvvinspect" ] || { echo "bench_clip: build qvvinspect first (./setup.sh)" >&2; exit 1; }
+[ -f "$font" ] || { echo "bench_clip: $font is missing (Debian package fonts-dejavu-core)" >&2; exit 1; }
+
+source=$dir/CAR12-front/front_20150611154500.mp4
+if [ ! -s "$source" ]; then
+  echo "making the 60 s 1080p recording..."
+  mkdir -p "$dir/CAR12-front"
+  ffmpeg -hide_banner -loglevel error -y -f lavfi -i "testsrc2=s=1920x1080:r=25:d=60" \
+    -f lavfi -i "sine=frequency=440:duration=60" -c:v libx264 -preset veryfast -g 50 -bf 2 \
+    -c:a aac -b:a 128k "$source.part.mp4"
+  mv "$source.part.mp4" "$source"
+fi
+
+# ffmpeg's caption: the same four lines, the clock and frame from its own counts.
+caption=$dir/caption.txt
+printf '%s\n' '2015-06-11 %{pts:hms} (camera clock, from the file name)' 'CAR12-front' \
+  'frame %{frame_num} of 1500' 'front_20150611154500.mp4' >"$caption"
+
+milliseconds() { # command... : wall-clock milliseconds of one run
+  local start end
+  start=$(date +%s%N)
+  "$@" >/dev/null 2>&1 || { echo "bench_clip: failed: $*" >&2; exit 1; }
+  end=$(date +%s%N)
+  echo $(((end - start) / 1000000))
+}
+median() { sort -n | awk '{ a[NR] = $1 } END { print a[int((NR + 1) / 2)] }'; }
+
+ours_exact() { rm -f "$dir/out/exact.mp4"; "$bin/qvvinspect" --clip "$source" --from 00:00:20.520 --to 00:00:39.960 --out "$dir/out/exact.mp4"; }
+peer_exact() { ffmpeg -hide_banner -loglevel error -y -ss 20.52 -to 40 -i "$source" -c copy "$dir/out/peer-exact.mp4"; }
+ours_captions() {
+  "$bin/qvvinspect" --clip "$source" --from 00:00:20.520 --to 00:00:39.960 \
+    --captions clock,camera,frame,name --out "$dir/out/captions.mp4"
+}
+peer_captions() {
+  ffmpeg -hide_banner -loglevel error -y -ss 20.52 -to 40 -i "$source" \
+    -vf "drawtext=fontfile=$font:textfile=$caption:fontsize=36:fontcolor=white:box=1:boxcolor=black@0.7:boxborderw=9:x=18:y=h-th-27" \
+    -c:v libx264 -preset veryfast -crf 18 -c:a aac -b:a 128k "$dir/out/peer-captions.mp4"
+}
+
+declare -a ours_e peer_e ours_c peer_c
+for ((i = 0; i < runs; i++)); do
+  if ((i % 2 == 0)); then
+    ours_e+=("$(milliseconds ours_exact)"); peer_e+=("$(milliseconds peer_exact)")
+    ours_c+=("$(milliseconds ours_captions)"); peer_c+=("$(milliseconds peer_captions)")
+  else
+    peer_e+=("$(milliseconds peer_exact)"); ours_e+=("$(milliseconds ours_exact)")
+    peer_c+=("$(milliseconds peer_captions)"); ours_c+=("$(milliseconds ours_captions)")
+  fi
+done
+oe=$(printf '%s\n' "${ours_e[@]}" | median); pe=$(printf '%s\n' "${peer_e[@]}" | median)
+oc=$(printf '%s\n' "${ours_c[@]}" | median); pc=$(printf '%s\n' "${peer_c[@]}" | median)
+
+frames() { ffprobe -v error -count_frames -select_streams v:0 -show_entries stream=nb_read_frames -of csv=p=0 "$1"; }
+echo "runs: $runs pairs, medians in ms (each run: $(printf '%s ' "${ours_e[@]}")/ $(printf '%s ' "${peer_e[@]}")/ $(printf '%s ' "${ours_c[@]}")/ $(printf '%s ' "${peer_c[@]}"))"
+echo "frames shown: exact copy $(frames "$dir/out/exact.mp4"), ffmpeg -c copy $(frames "$dir/out/peer-exact.mp4"), captions $(frames "$dir/out/captions.mp4"), ffmpeg drawtext $(frames "$dir/out/peer-captions.mp4")"
+awk -v o="$oe" -v p="$pe" 'BEGIN { r = p / o; printf "exact copy: qvvinspect %d ms, ffmpeg -c copy %d ms: speed %.2f x ffmpeg (target >= 0.9): %s\n", o, p, r, (r >= 0.9 ? "met" : "NOT met") }'
+awk -v o="$oc" -v p="$pc" 'BEGIN { r = o / p; printf "captions: qvvinspect %d ms, ffmpeg drawtext %d ms: time %.2f x ffmpeg (target <= 1.1): %s\n", o, p, r, (r <= 1.1 ? "met" : "NOT met") }'
