@@ -97,7 +97,8 @@ std::string CClipExport::RefusalReason(const ClipRequest& request)
         return "the clip would go into the folder of the recording (" + strSourceFolder + ")";
     for (const std::string& strFolder : request.arrKeptFolders)
         if (IsInsideFolder(strOut, strFolder))
-            return "the clip would go into the folder of the video being played (" + strFolder + ")";
+            return "the clip would go into " + strFolder +
+                   ", the open package or the folder of the video being played: no output goes there";
     for (const std::string& strPath : {strOut, ProvenancePath(strOut), ChecksumPath(strOut)})
         if (std::string strWhy = CFileReplacement::RefusalReason(strPath); !strWhy.empty())
             return strPath + ": " + strWhy;

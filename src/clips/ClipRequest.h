@@ -14,7 +14,8 @@ struct ClipRequest {
     std::string strSource;     // the recording
     std::string strPackageDir; // the package it belongs to (empty: none)
     // Folders besides the package and the recording's own that no output
-    // may go into (the folder of the video being played).
+    // may go into (the package open in the window, the folder of the video
+    // being played).
     std::vector<std::string> arrKeptFolders;
     int nFirst = 0; // display order, from 0
     int nLast = 0;
