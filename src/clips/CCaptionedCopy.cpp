@@ -3,14 +3,14 @@
 #include "clips/CAvFileOutput.h"
 #include "clips/CCaptionPainter.h"
 #include "clips/CClipCaption.h"
+#include "clips/CClipSoundTrack.h"
+#include "clips/ClipCoding.h"
 #include "clips/ClipInput.h"
 #include "frames/AvHandles.h"
 #include "frames/CFrameIndex.h"
 
 extern "C" {
-#include <libavutil/audio_fifo.h>
 #include <libavutil/opt.h>
-#include <libswresample/swresample.h>
 }
 
 #include <memory>
@@ -18,208 +18,6 @@ extern "C" {
 namespace {
 
 constexpr AVRational kMicroseconds{1, 1'000'000};
-
-struct SwrFreer {
-    void operator()(SwrContext* pContext) const { swr_free(&pContext); }
-};
-struct FifoFreer {
-    void operator()(AVAudioFifo* pFifo) const { av_audio_fifo_free(pFifo); }
-};
-
-// Sends a frame (null: the end) to an encoder and writes what comes out.
-bool Encode(AVCodecContext& encoder, const AVFrame* pFrame, AVFormatContext& out, int nStream,
-            std::string& strError)
-{
-    int nResult = avcodec_send_frame(&encoder, pFrame);
-    if (nResult < 0) {
-        strError = "the encoder refused a frame: " + AvErrorText(nResult);
-        return false;
-    }
-    AvPacketPtr pPacket(av_packet_alloc());
-    for (;;) {
-        nResult = avcodec_receive_packet(&encoder, pPacket.get());
-        if (nResult == AVERROR(EAGAIN) || nResult == AVERROR_EOF)
-            return true;
-        if (nResult < 0) {
-            strError = "the encoder failed: " + AvErrorText(nResult);
-            return false;
-        }
-        av_packet_rescale_ts(pPacket.get(), encoder.time_base, out.streams[nStream]->time_base);
-        pPacket->stream_index = nStream;
-        nResult = av_interleaved_write_frame(&out, pPacket.get());
-        if (nResult < 0) {
-            strError = "the clip could not be written: " + AvErrorText(nResult);
-            return false;
-        }
-    }
-}
-
-AvCodecContextPtr OpenDecoder(const AVStream& stream, std::string& strError)
-{
-    const AVCodec* pCodec = avcodec_find_decoder(stream.codecpar->codec_id);
-    AvCodecContextPtr pDecoder(pCodec == nullptr ? nullptr : avcodec_alloc_context3(pCodec));
-    if (!pDecoder || avcodec_parameters_to_context(pDecoder.get(), stream.codecpar) < 0) {
-        strError =
-            "no decoder for the recording's " + std::string(avcodec_get_name(stream.codecpar->codec_id));
-        return nullptr;
-    }
-    pDecoder->pkt_timebase = stream.time_base;
-    pDecoder->thread_count = 0;
-    if (avcodec_open2(pDecoder.get(), pCodec, nullptr) < 0) {
-        strError = "the decoder could not be opened";
-        return nullptr;
-    }
-    return pDecoder;
-}
-
-// The sound's part of the clip: decoded, cut to the span, converted and
-// encoded again in the encoder's frames.
-class SoundTrack {
-  public:
-    bool Open(const AVStream& stream, AVFormatContext& out, std::string& strError)
-    {
-        m_pDecoder = OpenDecoder(stream, strError);
-        if (!m_pDecoder)
-            return false;
-        const AVCodec* pCodec = avcodec_find_encoder_by_name(CCaptionedCopy::kSoundEncoder);
-        m_pEncoder.reset(pCodec == nullptr ? nullptr : avcodec_alloc_context3(pCodec));
-        if (!m_pEncoder) {
-            strError = "no AAC encoder";
-            return false;
-        }
-        m_pEncoder->sample_rate = m_pDecoder->sample_rate;
-        if (av_channel_layout_copy(&m_pEncoder->ch_layout, &m_pDecoder->ch_layout) < 0 ||
-            m_pEncoder->ch_layout.nb_channels <= 0)
-            av_channel_layout_default(&m_pEncoder->ch_layout, 2);
-        m_pEncoder->sample_fmt = AV_SAMPLE_FMT_FLTP;
-        m_pEncoder->bit_rate = CCaptionedCopy::kSoundBitsPerSecond;
-        m_pEncoder->time_base = AVRational{1, m_pEncoder->sample_rate};
-        if (out.oformat->flags & AVFMT_GLOBALHEADER)
-            m_pEncoder->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
-        if (m_pEncoder->sample_rate <= 0 || avcodec_open2(m_pEncoder.get(), pCodec, nullptr) < 0) {
-            strError = "the AAC encoder could not be opened";
-            return false;
-        }
-        SwrContext* pSwr = nullptr;
-        if (swr_alloc_set_opts2(&pSwr, &m_pEncoder->ch_layout, m_pEncoder->sample_fmt,
-                                m_pEncoder->sample_rate, &m_pDecoder->ch_layout, m_pDecoder->sample_fmt,
-                                m_pDecoder->sample_rate, 0, nullptr) < 0 ||
-            swr_init(pSwr) < 0) {
-            swr_free(&pSwr);
-            strError = "the sound cannot be converted";
-            return false;
-        }
-        m_pSwr.reset(pSwr);
-        m_pFifo.reset(av_audio_fifo_alloc(m_pEncoder->sample_fmt, m_pEncoder->ch_layout.nb_channels, 4096));
-        AVStream* pOut = avformat_new_stream(&out, nullptr);
-        if (!m_pFifo || pOut == nullptr ||
-            avcodec_parameters_from_context(pOut->codecpar, m_pEncoder.get()) < 0) {
-            strError = "out of memory";
-            return false;
-        }
-        pOut->time_base = m_pEncoder->time_base;
-        m_nStream = pOut->index;
-        m_nTimeBase = stream.time_base;
-        return true;
-    }
-
-    std::string Settings() const
-    {
-        return std::string(CCaptionedCopy::kSoundEncoder) + ", " +
-               std::to_string(CCaptionedCopy::kSoundBitsPerSecond / 1000) + " kb/s, " +
-               std::to_string(m_pEncoder->sample_rate) + " Hz, " +
-               std::to_string(m_pEncoder->ch_layout.nb_channels) + " channels";
-    }
-
-    // Decodes a packet and keeps the samples from nFromUs to nToUs.
-    bool Take(const AVPacket* pPacket, std::int64_t nFromUs, std::int64_t nToUs, AVFormatContext& out,
-              std::string& strError)
-    {
-        if (avcodec_send_packet(m_pDecoder.get(), pPacket) < 0)
-            return true; // a broken sound packet is left out, not the clip
-        AvFramePtr pFrame(av_frame_alloc());
-        while (avcodec_receive_frame(m_pDecoder.get(), pFrame.get()) >= 0) {
-            const std::int64_t nPts = pFrame->best_effort_timestamp;
-            if (nPts == AV_NOPTS_VALUE)
-                continue;
-            const int nRate = m_pDecoder->sample_rate;
-            const std::int64_t nStartUs = av_rescale_q(nPts, m_nTimeBase, kMicroseconds);
-            std::int64_t nSkip = nStartUs < nFromUs ? (nFromUs - nStartUs) * nRate / 1'000'000 : 0;
-            std::int64_t nKeep = pFrame->nb_samples - nSkip;
-            if (nToUs != INT64_MAX) {
-                const std::int64_t nUntil = (nToUs - nStartUs) * nRate / 1'000'000;
-                nKeep = std::min(nKeep, nUntil - nSkip);
-            }
-            if (nKeep > 0 && !Convert(*pFrame, static_cast<int>(nSkip), static_cast<int>(nKeep), strError))
-                return false;
-            av_frame_unref(pFrame.get());
-        }
-        return Drain(false, out, strError);
-    }
-
-    bool Finish(AVFormatContext& out, std::string& strError)
-    {
-        return Drain(true, out, strError) && Encode(*m_pEncoder, nullptr, out, m_nStream, strError);
-    }
-
-  private:
-    bool Convert(const AVFrame& frame, int nSkip, int nKeep, std::string& strError)
-    {
-        AvFramePtr pConverted(av_frame_alloc());
-        pConverted->format = m_pEncoder->sample_fmt;
-        pConverted->sample_rate = m_pEncoder->sample_rate;
-        pConverted->nb_samples = frame.nb_samples + 256;
-        av_channel_layout_copy(&pConverted->ch_layout, &m_pEncoder->ch_layout);
-        if (av_frame_get_buffer(pConverted.get(), 0) < 0) {
-            strError = "out of memory";
-            return false;
-        }
-        const int nGot = swr_convert(m_pSwr.get(), pConverted->data, pConverted->nb_samples,
-                                     const_cast<const std::uint8_t**>(frame.extended_data), frame.nb_samples);
-        if (nGot < 0) {
-            strError = "the sound could not be converted";
-            return false;
-        }
-        nKeep = std::min(nKeep, nGot - nSkip);
-        if (nKeep <= 0)
-            return true;
-        void* arrPlanes[AV_NUM_DATA_POINTERS] = {};
-        for (int i = 0; i < m_pEncoder->ch_layout.nb_channels && i < AV_NUM_DATA_POINTERS; ++i)
-            arrPlanes[i] = pConverted->data[i] + static_cast<std::ptrdiff_t>(nSkip) * sizeof(float);
-        return av_audio_fifo_write(m_pFifo.get(), arrPlanes, nKeep) == nKeep;
-    }
-
-    bool Drain(bool bAll, AVFormatContext& out, std::string& strError)
-    {
-        const int nSize = m_pEncoder->frame_size > 0 ? m_pEncoder->frame_size : 1024;
-        while (av_audio_fifo_size(m_pFifo.get()) >= (bAll ? 1 : nSize)) {
-            const int nTake = std::min(nSize, av_audio_fifo_size(m_pFifo.get()));
-            AvFramePtr pFrame(av_frame_alloc());
-            pFrame->format = m_pEncoder->sample_fmt;
-            pFrame->sample_rate = m_pEncoder->sample_rate;
-            pFrame->nb_samples = nTake;
-            av_channel_layout_copy(&pFrame->ch_layout, &m_pEncoder->ch_layout);
-            if (av_frame_get_buffer(pFrame.get(), 0) < 0 ||
-                av_audio_fifo_read(m_pFifo.get(), reinterpret_cast<void**>(pFrame->data), nTake) != nTake) {
-                strError = "out of memory";
-                return false;
-            }
-            pFrame->pts = m_nSamples;
-            m_nSamples += nTake;
-            if (!Encode(*m_pEncoder, pFrame.get(), out, m_nStream, strError))
-                return false;
-        }
-        return true;
-    }
-
-    AvCodecContextPtr m_pDecoder;
-    AvCodecContextPtr m_pEncoder;
-    std::unique_ptr<SwrContext, SwrFreer> m_pSwr;
-    std::unique_ptr<AVAudioFifo, FifoFreer> m_pFifo;
-    AVRational m_nTimeBase{1, 1};
-    int m_nStream = -1;
-    std::int64_t m_nSamples = 0;
-};
 
 } // namespace
 
@@ -244,7 +42,7 @@ bool CCaptionedCopy::Write(const std::string& strSource, const CFrameIndex& inde
         if (static_cast<int>(i) != nVideo && static_cast<int>(i) != nSound)
             pInput->streams[i]->discard = AVDISCARD_ALL;
     const AVStream& videoStream = *pInput->streams[nVideo];
-    AvCodecContextPtr pDecoder = OpenDecoder(videoStream, strError);
+    AvCodecContextPtr pDecoder = OpenClipDecoder(videoStream, strError);
     if (!pDecoder)
         return false;
 
@@ -288,7 +86,7 @@ bool CCaptionedCopy::Write(const std::string& strSource, const CFrameIndex& inde
     }
     pVideoOut->time_base = pEncoder->time_base;
     pVideoOut->avg_frame_rate = videoStream.avg_frame_rate;
-    SoundTrack sound;
+    CClipSoundTrack sound;
     const bool bSound = nSound >= 0 && sound.Open(*pInput->streams[nSound], out, strError);
     if (nSound >= 0 && !bSound)
         return false;
@@ -356,7 +154,7 @@ bool CCaptionedCopy::Write(const std::string& strSource, const CFrameIndex& inde
             painter.Paint(*pPicture, pCaption->Lines(nFrame));
         pPicture->pts = nPts - nFirstPts;
         pPicture->pict_type = AV_PICTURE_TYPE_NONE;
-        if (!Encode(*pEncoder, pPicture, out, pVideoOut->index, strFault))
+        if (!EncodeIntoClip(*pEncoder, pPicture, out, pVideoOut->index, strFault))
             return false;
         ++result.nFrames;
         if (progress)
@@ -414,7 +212,7 @@ bool CCaptionedCopy::Write(const std::string& strSource, const CFrameIndex& inde
         strError = "frame " + std::to_string(nNext + 1) + " could not be decoded";
         return false;
     }
-    if (!Encode(*pEncoder, nullptr, out, pVideoOut->index, strError) ||
+    if (!EncodeIntoClip(*pEncoder, nullptr, out, pVideoOut->index, strError) ||
         (bSound && !sound.Finish(out, strError)))
         return false;
     const int nTrailer = av_write_trailer(&out);
