@@ -229,8 +229,12 @@ CMainFrame* CQVVApp::CreateWindows(std::vector<std::string> arrEngineArguments)
     m_pSnapshots->SetEvidenceFolders([this] { return EvidenceFolders(); });
     // In and Out on the view, the band on its slider, and Ctrl+E's clip,
     // which goes nowhere a snapshot may not.
-    m_pClips = new CClipExportControl(*m_pMainFrame, *m_pView, [this] { return EvidenceFolders(); },
-                                      [this](const QString& strText) { ShowStateText(strText); });
+    m_pClips = new CClipExportControl(
+        *m_pMainFrame, *m_pView, [this] { return EvidenceFolders(); },
+        [this](const QString& strText) { ShowStateText(strText); },
+        [this](const QString& strPath) {
+            return m_pIntegrity ? m_pIntegrity->KnownSha256(strPath) : QString();
+        });
 
     if (!m_pDocument->OnNewDocument()) {
         delete m_pMainFrame.data();

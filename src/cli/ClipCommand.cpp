@@ -15,6 +15,7 @@
 #include "library/ClockEntry.h"
 
 #include <signal.h>
+#include <stdlib.h>
 
 #include <atomic>
 #include <chrono>
@@ -133,6 +134,9 @@ int MakeClip(const ClipOptions& options, std::ostream& out, std::ostream& err)
         }
         request.way = ClipRequest::Way::Captions;
         request.captions = *items;
+        // The captions need the toolkit's fonts, never a display: whatever
+        // platform the environment names, none is opened.
+        ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
         pApplication = MakeOffscreenApplication();
     }
     // The place is checked before the recording is read.

@@ -19,9 +19,10 @@
 
 CClipExportControl::CClipExportControl(CMainFrame& frame, CQVVPlayerView& view,
                                        std::function<QStringList()> evidenceFolders,
-                                       std::function<void(const QString&)> showState)
+                                       std::function<void(const QString&)> showState,
+                                       std::function<QString(const QString&)> knownSha256)
     : QObject(&frame), m_frame(frame), m_view(view), m_evidenceFolders(std::move(evidenceFolders)),
-      m_showState(std::move(showState)), m_pMarks(new CClipMarks(this))
+      m_showState(std::move(showState)), m_knownSha256(std::move(knownSha256)), m_pMarks(new CClipMarks(this))
 {
     // I and O where the view's other keys are (S, the steps): while it or
     // one of its controls has the focus.
@@ -104,6 +105,8 @@ void CClipExportControl::Export()
     const QFileInfo source(QString::fromStdString(strSource));
     request.strCamera = source.dir().dirName().toStdString();
     request.strProgram = std::string("QVV Player ") + kProgramVersion;
+    if (m_knownSha256)
+        request.strSourceSha256 = m_knownSha256(QString::fromStdString(strSource)).toStdString();
     // Proposed in the documents folder (or the home folder), never beside
     // the recording.
     QString strFolder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);

@@ -21,9 +21,12 @@ class CClipExportControl : public QObject {
 
   public:
     // evidenceFolders: the open package first (empty when none), then the
-    // played video's folder; showState: a text for the status bar.
+    // played video's folder; showState: a text for the status bar;
+    // knownSha256: a file's SHA-256 where the package's hashing has it for
+    // the file as it is now (else empty, and the clip's run reads it).
     CClipExportControl(CMainFrame& frame, CQVVPlayerView& view, std::function<QStringList()> evidenceFolders,
-                       std::function<void(const QString&)> showState);
+                       std::function<void(const QString&)> showState,
+                       std::function<QString(const QString&)> knownSha256);
     ~CClipExportControl() override;
 
     CClipMarks& Marks() const { return *m_pMarks; }
@@ -44,6 +47,7 @@ class CClipExportControl : public QObject {
     CQVVPlayerView& m_view;
     std::function<QStringList()> m_evidenceFolders;
     std::function<void(const QString&)> m_showState;
+    std::function<QString(const QString&)> m_knownSha256;
     CClipMarks* m_pMarks = nullptr;
     std::unique_ptr<CClipExportRun> m_pRun;
 };

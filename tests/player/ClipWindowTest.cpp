@@ -92,8 +92,12 @@ TEST(ClipWindow, IAndOMarkTheFramesOnScreenAndCtrlEExportsThem)
     auto* pControl = frame.findChild<CClipExportControl*>();
     ASSERT_NE(pControl, nullptr);
     TestDocument().OpenMediaFile(CountedClip());
-    ASSERT_TRUE(WaitUntil(
-        [&] { return view.Playback().Frames().GetIndexState() == CFrameReview::IndexState::Ready; }));
+    // Playing this clip, with its own frame index.
+    ASSERT_TRUE(WaitUntil([&] {
+        return view.GetPlayItem().strPath == CountedClip() && view.Playback().IsStarted() &&
+               StatePane().startsWith(QStringLiteral("Playing...")) &&
+               view.Playback().Frames().GetIndexState() == CFrameReview::IndexState::Ready;
+    })) << StatePane().toStdString();
     const CFrameIndex& index = *view.Playback().Frames().Index();
 
     for (const auto& [nFrame, nKey] : {std::pair{30, Qt::Key_I}, std::pair{60, Qt::Key_O}}) {
@@ -152,6 +156,12 @@ TEST(ClipWindow, IAndOMarkTheFramesOnScreenAndCtrlEExportsThem)
     const std::string strProvenance = ReadFile(out / "clip.provenance.json");
     EXPECT_NE(strProvenance.find("\"first\": 31"), std::string::npos) << strProvenance;
     EXPECT_NE(strProvenance.find("\"program\": \"QVV Player "), std::string::npos);
+
+    // The window the dialogs stood over takes the keys again, for the tests
+    // after this one (without a window manager nobody else gives it back).
+    view.OnStop();
+    frame.activateWindow();
+    EXPECT_TRUE(QTest::qWaitForWindowActive(&frame));
 }
 
 } // namespace
