@@ -91,6 +91,9 @@ TEST(ClipWindow, IAndOMarkTheFramesOnScreenAndCtrlEExportsThem)
     CMainFrame& frame = TestFrame();
     auto* pControl = frame.findChild<CClipExportControl*>();
     ASSERT_NE(pControl, nullptr);
+    // I and O are keys of the view in the active window.
+    frame.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&frame));
     TestDocument().OpenMediaFile(CountedClip());
     // Playing this clip, with its own frame index.
     ASSERT_TRUE(WaitUntil([&] {
