@@ -11,7 +11,7 @@ packages=(
   cmake ninja-build g++ pkgconf clang libclang-rt-14-dev
   qt6-base-dev qt6-qpa-plugins libgl-dev
   libvlc-dev vlc-plugin-base vlc-plugin-video-output vlc-bin
-  libavformat-dev libavcodec-dev libavutil-dev libswscale-dev
+  libavformat-dev libavcodec-dev libavutil-dev libswscale-dev libswresample-dev
   libpugixml-dev libboost-date-time-dev libssl-dev
   libpng-dev libjpeg-dev libtiff-dev zlib1g-dev
   libx11-dev

@@ -40,6 +40,9 @@ pkg_check_modules(LIBAVUTIL QUIET IMPORTED_TARGET libavutil)
 qvv_require(LIBAVUTIL_FOUND "libavutil" "libavutil-dev")
 pkg_check_modules(LIBSWSCALE QUIET IMPORTED_TARGET libswscale)
 qvv_require(LIBSWSCALE_FOUND "libswscale" "libswscale-dev")
+# A clip's sound, re-encoded in the encoder's sample format.
+pkg_check_modules(LIBSWRESAMPLE QUIET IMPORTED_TARGET libswresample)
+qvv_require(LIBSWRESAMPLE_FOUND "libswresample" "libswresample-dev")
 
 find_package(X11 QUIET)
 qvv_require(X11_FOUND "Xlib" "libx11-dev")

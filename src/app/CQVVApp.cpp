@@ -14,6 +14,7 @@
 #include "gui/AppMessages.h"
 #include "gui/EvidenceFolders.h"
 #include "player/CCameraGridView.h"
+#include "player/CClipExportControl.h"
 #include "player/CClockPane.h"
 #include "player/CMainFrame.h"
 #include "player/CPackageIntegrity.h"
@@ -227,6 +228,14 @@ CMainFrame* CQVVApp::CreateWindows(std::vector<std::string> arrEngineArguments)
     // goes into the package or the played video's folder.
     m_pIntegrity = AttachIntegrity(*m_pMainFrame, [this] { return m_strBaseFolder; });
     m_pSnapshots->SetEvidenceFolders([this] { return EvidenceFolders(); });
+    // In and Out on the view, the band on its slider, and Ctrl+E's clip,
+    // which goes nowhere a snapshot may not.
+    m_pClips = new CClipExportControl(
+        *m_pMainFrame, *m_pView, [this] { return EvidenceFolders(); },
+        [this](const QString& strText) { ShowStateText(strText); },
+        [this](const QString& strPath) {
+            return m_pIntegrity ? m_pIntegrity->KnownSha256(strPath) : QString();
+        });
 
     if (!m_pDocument->OnNewDocument()) {
         delete m_pMainFrame.data();

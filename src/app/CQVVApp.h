@@ -15,6 +15,7 @@
 #include <vector>
 
 class CAuditLog;
+class CClipExportControl;
 class CCameraGridView;
 class CMainFrame;
 class CPackageIntegrity;
@@ -148,6 +149,7 @@ class CQVVApp : public QObject {
     QPointer<CCameraGridView> m_pGrid;
     CThumbnailListCtrl* m_pSnapshots = nullptr;
     CPackageIntegrity* m_pIntegrity = nullptr;
+    CClipExportControl* m_pClips = nullptr;
     std::unique_ptr<CSplashScreenEx> m_pSplash;
     std::unique_ptr<CSingleInstance> m_pInstance;
     std::unique_ptr<QSocketNotifier> m_pSignalNotifier;

@@ -8,7 +8,9 @@
 #include "audit/CDisplayFilterList.h"
 #include "auditdlg/AuditReportPdf.h"
 #include "cli/HashProgress.h"
+#include "cli/OffscreenApplication.h"
 #include "cli/PackageHashes.h"
+#include "cli/PackageSearch.h"
 #include "cli/Reports.h"
 #include "common/OutputPlace.h"
 #include "common/TerminalText.h"
@@ -41,37 +43,6 @@ bool SameFile(const std::string& a, const std::string& b)
 {
     std::error_code error;
     return std::filesystem::equivalent(a, b, error) && !error;
-}
-
-// Pages need a GUI application (fonts). Without a platform named, the one
-// without any display: writing a file needs none, and a display that is
-// named but cannot be reached would end the run.
-std::unique_ptr<QGuiApplication> MakeApplication()
-{
-    if (QGuiApplication::instance() != nullptr)
-        return nullptr;
-    if (const char* platform = std::getenv("QT_QPA_PLATFORM"); platform == nullptr || *platform == '\0')
-        ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    static int argc = 1;
-    static char name[] = "qvvinspect";
-    static char* argv[] = {name, nullptr};
-    // Only the tool's own lines reach standard error; the toolkit's notes
-    // (a missing runtime folder and the like) do not concern the report.
-    qInstallMessageHandler([](QtMsgType type, const QMessageLogContext&, const QString& message) {
-        if (type == QtFatalMsg)
-            std::fprintf(stderr, "qvvinspect: %s\n", qPrintable(message));
-    });
-    return std::make_unique<QGuiApplication>(argc, argv);
-}
-
-// Whether a folder shows itself as a package: it holds a package marker or
-// a checksum list. Only such a folder is scanned unasked (not, say, the
-// temporary folder a log was copied to).
-bool LooksLikePackage(const std::string& folder)
-{
-    CJFile files;
-    return !files.FindDirectoryEntries(CPath::Join(folder, "*.qvplayer"), CJFile::kAttrNormal).empty() ||
-           !CPackageManifest::FindManifest(folder).empty();
 }
 
 // The packages the log may belong to: `givenPackage`, or else the folder
@@ -146,7 +117,8 @@ ReportEventFiles FilesOfLogEvent(const std::string& logFile, const std::optional
     const EventFile log{logFile, EventFileKind::auditLog};
     HashControl control;
     control.packageDir = fs::path(logFile).parent_path().string();
-    return ReportEventFiles{{CheckFile(log, control.packageDir, nullptr, HashFile(logFile, control))}, {}, {}};
+    return ReportEventFiles{
+        {CheckFile(log, control.packageDir, nullptr, HashFile(logFile, control))}, {}, {}};
 }
 
 QPageSize LocalPaper()
@@ -200,7 +172,7 @@ int WriteAuditReportPdf(const std::string& logFile, const std::optional<std::str
     if (!rows.IsExpanded())
         rows.FlipExpansion();
 
-    const std::unique_ptr<QGuiApplication> application = MakeApplication();
+    const std::unique_ptr<QGuiApplication> application = MakeOffscreenApplication();
     // The report replaces the name it is given: a link there is replaced,
     // never followed, and a FIFO or a device is refused.
     CFileReplacement replacement(outFile, NewFileMode());

@@ -1,3 +1,6 @@
+#ifdef QVV_HAVE_CLIPS
+#include "cli/ClipCommand.h"
+#endif
 #include "cli/PackageHashes.h"
 #include "cli/Reports.h"
 #include "cli/TimelineReport.h"
@@ -24,6 +27,11 @@ void PrintUsage(std::ostream& out)
 #ifdef QVV_HAVE_REPORT_PDF
            "       qvvinspect --audit FILE.qvva [--filter LABEL] --report OUT.pdf [--package PACKAGE_DIR]\n"
 #endif
+#ifdef QVV_HAVE_CLIPS
+           "       qvvinspect --clip FILE --from A --to B --out OUT.mp4 [--captions "
+           "clock,camera,frame,name]\n"
+           "                  [--camera NAME] [--package PACKAGE_DIR]\n"
+#endif
         ;
 }
 
@@ -48,6 +56,12 @@ int main(int argc, char** argv)
     std::optional<std::string> filter;
     std::optional<std::string> report;
     std::optional<std::string> package;
+    std::optional<std::string> clip;
+    std::optional<std::string> from;
+    std::optional<std::string> to;
+    std::optional<std::string> clipOut;
+    std::optional<std::string> captions;
+    std::optional<std::string> camera;
     std::vector<std::string> operands;
 
     for (int i = 1; i < argc; ++i) {
@@ -75,6 +89,16 @@ int main(int argc, char** argv)
              : arg == "--filter" ? filter
              : arg == "--report" ? report
                                  : package) = argv[++i];
+        } else if (arg == "--clip" || arg == "--from" || arg == "--to" || arg == "--out" ||
+                   arg == "--captions" || arg == "--camera") {
+            if (i + 1 >= argc)
+                return UsageError(std::string(arg) + " needs a value");
+            (arg == "--clip"       ? clip
+             : arg == "--from"     ? from
+             : arg == "--to"       ? to
+             : arg == "--out"      ? clipOut
+             : arg == "--captions" ? captions
+                                   : camera) = argv[++i];
         } else if (arg == "--") {
             for (++i; i < argc; ++i)
                 operands.emplace_back(argv[i]);
@@ -85,6 +109,18 @@ int main(int argc, char** argv)
         }
     }
 
+    if (clip || from || to || clipOut || captions || camera) {
+#ifdef QVV_HAVE_CLIPS
+        if (!clip || !from || !to || !clipOut)
+            return UsageError("--clip needs --from, --to and --out");
+        if (json || print || hash || verify || timeline || frames || auditFile || filter || report ||
+            !operands.empty())
+            return UsageError("--clip takes only --from, --to, --out, --captions, --camera and --package");
+        return MakeClip({*clip, *from, *to, *clipOut, captions, package, camera}, std::cout, std::cerr);
+#else
+        return UsageError("--clip is not built into this qvvinspect (it needs Qt)");
+#endif
+    }
     if (timeline || frames) {
         if (timeline && frames)
             return UsageError("--timeline and --frames go alone");

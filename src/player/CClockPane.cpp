@@ -2,12 +2,12 @@
 
 #include "common/TerminalText.h"
 #include "library/CClockTime.h"
+#include "library/ClockEntry.h"
 #include "snapshots/CSnapshotRequest.h"
 
 #include <QClipboard>
 #include <QFileInfo>
 #include <QGuiApplication>
-#include <QRegularExpression>
 
 namespace {
 
@@ -135,41 +135,9 @@ QString CClockPane::ClockTextAt(qint64 nMediaMs) const
 
 std::optional<qint64> CClockPane::MediaTimeOfClockText(const QString& strText) const
 {
-    if (!m_bLoaded || !m_start.HasClock())
+    if (!m_bLoaded)
         return std::nullopt;
-    static const QRegularExpression timeOfDay(
-        QStringLiteral("^([01]\\d|2[0-3]):([0-5]\\d):([0-5]\\d)(?:\\.(\\d{1,3}))?$"));
-    if (const QRegularExpressionMatch day = timeOfDay.match(strText.trimmed()); day.hasMatch()) {
-        // A time of day as the status bar shows it: on the day the recording
-        // starts, or on the next for a recording that runs past midnight.
-        constexpr long long kDayUs = 86'400'000'000LL;
-        const long long nOfDayUs = ((day.captured(1).toLongLong() * 60 + day.captured(2).toLongLong()) * 60 +
-                                    day.captured(3).toLongLong()) *
-                                       1'000'000 +
-                                   (day.captured(4) + QStringLiteral("000")).left(3).toLongLong() * 1000;
-        const long long nStartDayUs = m_start.nStartUs - ((m_start.nStartUs % kDayUs) + kDayUs) % kDayUs;
-        long long nSinceStartUs = nStartDayUs + nOfDayUs - m_start.nStartUs;
-        if (nSinceStartUs < 0)
-            nSinceStartUs += kDayUs;
-        return static_cast<qint64>((nSinceStartUs + 999) / 1000);
-    }
-    static const QRegularExpression clockTime(
-        QStringLiteral("^(\\d{4})-(\\d{2})-(\\d{2})[ T](\\d{2}):(\\d{2}):(\\d{2})(?:\\.(\\d{1,3}))?$"));
-    const QRegularExpressionMatch match = clockTime.match(strText.trimmed());
-    if (!match.hasMatch())
-        return std::nullopt;
-    QString strStamp;
-    for (int i = 1; i <= 6; ++i)
-        strStamp += match.captured(i);
-    const std::optional<long long> nSecondUs = CClockTime::FromStamp(strStamp.toStdString());
-    if (!nSecondUs)
-        return std::nullopt;
-    const long long nUs =
-        *nSecondUs + (match.captured(7) + QStringLiteral("000")).left(3).toLongLong() * 1000;
-    const long long nSinceStartUs = nUs - m_start.nStartUs;
-    // Rounded up to the millisecond (towards +infinity, also before the start).
-    const long long nMs = nSinceStartUs >= 0 ? (nSinceStartUs + 999) / 1000 : -((-nSinceStartUs) / 1000);
-    return static_cast<qint64>(nMs);
+    return MediaMsOfClockText(strText.toStdString(), m_start);
 }
 
 void CClockPane::CopyToClipboard() const

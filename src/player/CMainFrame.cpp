@@ -145,6 +145,12 @@ void CMainFrame::BuildRibbon()
     pOpen->setIcon(StripPicture(IDB_RIBBON_FILE_SMALL, 0, kSmallPicture, QColor(255, 0, 255)));
     addAction(pOpen);
     pFileMenu->addAction(pOpen);
+    QAction* pExportClip = AddCommand(ID_EXPORT_CLIP, QStringLiteral("&Export Clip..."));
+    pExportClip->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_E));
+    pExportClip->setShortcutContext(Qt::ApplicationShortcut);
+    connect(pExportClip, &QAction::triggered, this, &CMainFrame::ExportClipWanted);
+    addAction(pExportClip);
+    pFileMenu->addAction(pExportClip);
     QAction* pKeys = AddCommand(ID_KEYBOARD_SHORTCUTS, QStringLiteral("&Keyboard Shortcuts"));
     pKeys->setShortcut(QKeySequence(Qt::Key_F1));
     pKeys->setShortcutContext(Qt::ApplicationShortcut);

@@ -87,6 +87,8 @@ class CMainFrame : public QMainWindow {
     void Closed();
     // One local file or folder was dropped on the window.
     void PathDropped(const QString& strPath);
+    // "Export Clip..." (Ctrl+E) was chosen.
+    void ExportClipWanted();
 
   protected:
     bool event(QEvent* pEvent) override;

@@ -50,8 +50,27 @@ QString CPositionSlider::TipAt(int x) const
     return {};
 }
 
+void CPositionSlider::SetBand(const Mark& band)
+{
+    m_band = band;
+    update();
+}
+
+void CPositionSlider::ClearBand()
+{
+    m_band.reset();
+    update();
+}
+
 void CPositionSlider::paintEvent(QPaintEvent* pEvent)
 {
+    if (m_band) {
+        // Under the groove and the handle: the range stays readable while
+        // the handle runs through it.
+        QPainter under(this);
+        const QRect rect = MarkRect(*m_band);
+        under.fillRect(rect.adjusted(0, -3, 0, 3), QColor(40, 110, 220, 150));
+    }
     QSlider::paintEvent(pEvent);
     if (m_arrMarks.empty())
         return;
@@ -64,7 +83,12 @@ bool CPositionSlider::event(QEvent* pEvent)
 {
     if (pEvent->type() == QEvent::ToolTip) {
         const auto* pHelp = static_cast<QHelpEvent*>(pEvent);
-        const QString strTip = TipAt(pHelp->pos().x());
+        QString strTip = TipAt(pHelp->pos().x());
+        if (strTip.isEmpty() && m_band) {
+            const QRect rect = MarkRect(*m_band);
+            if (pHelp->pos().x() >= rect.left() && pHelp->pos().x() <= rect.right())
+                strTip = m_band->strTip;
+        }
         if (!strTip.isEmpty()) {
             // Plain text: the tip is the check's own words.
             QToolTip::showText(pHelp->globalPos(), strTip.toHtmlEscaped(), this);

@@ -3,6 +3,7 @@
 #include <QSlider>
 #include <QString>
 
+#include <optional>
 #include <vector>
 
 // The view's position slider, with the gaps of the video's timeline drawn
@@ -27,6 +28,11 @@ class CPositionSlider : public QSlider {
     QRect MarkRect(const Mark& mark) const;
     // The tooltip of the mark under x, or empty.
     QString TipAt(int x) const;
+    // The clip's range (In to Out) as a band under the groove, with its
+    // tooltip; ClearBand takes it away.
+    void SetBand(const Mark& band);
+    void ClearBand();
+    const std::optional<Mark>& Band() const { return m_band; }
 
   protected:
     void paintEvent(QPaintEvent* pEvent) override;
@@ -34,4 +40,5 @@ class CPositionSlider : public QSlider {
 
   private:
     std::vector<Mark> m_arrMarks;
+    std::optional<Mark> m_band;
 };

@@ -1,0 +1,190 @@
+#include "cli/ClipCommand.h"
+
+#include "cli/OffscreenApplication.h"
+#include "cli/PackageHashes.h"
+#include "cli/PackageSearch.h"
+#include "cli/ReportPdf.h"
+#include "cli/Reports.h"
+#include "clips/CClipExport.h"
+#include "common/FileSystemText.h"
+#include "common/ProgramVersion.h"
+#include "common/TerminalText.h"
+#include "frames/CFrameIndexer.h"
+#include "frames/FrameEntry.h"
+#include "library/CRecordingClock.h"
+#include "library/ClockEntry.h"
+
+#include <signal.h>
+#include <stdlib.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+#include <ostream>
+
+namespace {
+
+std::atomic<bool> g_bStop{false};
+static_assert(std::atomic<bool>::is_always_lock_free, "set from a signal handler");
+
+extern "C" void StopOnSignal(int)
+{
+    g_bStop.store(true);
+}
+
+// Ctrl+C, a termination signal or a closed terminal stop the clip while it
+// is made; the signals' former handling comes back afterwards.
+class StopSignals {
+  public:
+    StopSignals()
+    {
+        struct sigaction action {};
+        action.sa_handler = &StopOnSignal;
+        sigemptyset(&action.sa_mask);
+        for (std::size_t i = 0; i < std::size(kSignals); ++i)
+            ::sigaction(kSignals[i], &action, &m_arrFormer[i]);
+    }
+    ~StopSignals()
+    {
+        for (std::size_t i = 0; i < std::size(kSignals); ++i)
+            ::sigaction(kSignals[i], &m_arrFormer[i], nullptr);
+    }
+    StopSignals(const StopSignals&) = delete;
+    StopSignals& operator=(const StopSignals&) = delete;
+
+  private:
+    static constexpr int kSignals[] = {SIGINT, SIGTERM, SIGHUP};
+    struct sigaction m_arrFormer[std::size(kSignals)]{};
+};
+
+// The frame an entry names, or -1 with the reason on err.
+int ReadFrame(const char* pOption, const std::string& entry, const CFrameIndex& index,
+              const RecordingStart& start, std::ostream& err)
+{
+    const FrameEntry read =
+        FrameEntry::Read(entry, index, [&start](std::string_view text) -> std::optional<std::int64_t> {
+            if (const std::optional<long long> nMs = MediaMsOfClockText(text, start))
+                return *nMs;
+            return std::nullopt;
+        });
+    if (read.IsEither()) {
+        err << "qvvinspect: " << pOption << " " << TerminalText(entry)
+            << " is both a media time and a clock time of this recording: give the clock time with its date"
+               " (as 2015-06-11 15:45:12.500) or the frame number\n";
+        return -1;
+    }
+    if (read.nFrame < 0)
+        err << "qvvinspect: " << pOption << " " << TerminalText(entry) << ": " << read.strError << "\n";
+    return read.nFrame;
+}
+
+// "clip 42% (frame 101 to 250)", rewritten in place at most ten times a second.
+class ClipProgressLine {
+  public:
+    ClipProgressLine(std::ostream& err, bool bOn) : m_err(err), m_bOn(bOn) {}
+    void Show(double fShare)
+    {
+        const auto now = std::chrono::steady_clock::now();
+        if (!m_bOn || (m_bShown && now - m_last < std::chrono::milliseconds(100) && fShare < 1))
+            return;
+        m_last = now;
+        m_bShown = true;
+        char text[64];
+        std::snprintf(text, sizeof text, "\rqvvinspect: making the clip: %3d%%",
+                      static_cast<int>(fShare * 100));
+        m_err << text << std::flush;
+    }
+    void Clear()
+    {
+        if (m_bShown)
+            m_err << "\r\033[K" << std::flush;
+        m_bShown = false;
+    }
+
+  private:
+    std::ostream& m_err;
+    bool m_bOn;
+    bool m_bShown = false;
+    std::chrono::steady_clock::time_point m_last;
+};
+
+} // namespace
+
+int MakeClip(const ClipOptions& options, std::ostream& out, std::ostream& err)
+{
+    g_bStop = false;
+    const StopSignals stopSignals;
+    ClipRequest request;
+    request.strSource = options.file;
+    request.strOut = options.out;
+    request.strProgram = std::string("qvvinspect ") + kProgramVersion;
+    request.strPackageDir = options.package ? *options.package : PackageAboveFile(options.file);
+    request.strCamera =
+        options.camera ? *options.camera : std::filesystem::path(FolderOf(options.file)).filename().string();
+    std::unique_ptr<QGuiApplication> pApplication;
+    if (options.captions) {
+        std::string strError;
+        const std::optional<CClipCaption::Items> items =
+            CClipCaption::Items::Parse(*options.captions, strError);
+        if (!items) {
+            err << "qvvinspect: --captions: " << strError << "\n";
+            return kExitUsage;
+        }
+        request.way = ClipRequest::Way::Captions;
+        request.captions = *items;
+        // The captions need the toolkit's fonts, never a display: whatever
+        // platform the environment names, none is opened.
+        ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+        pApplication = MakeOffscreenApplication();
+    }
+    // The place is checked before the recording is read.
+    if (const std::string strWhy = CClipExport::RefusalReason(request); !strWhy.empty()) {
+        err << "qvvinspect: " << TerminalText(options.out) << ": " << TerminalText(strWhy) << "\n";
+        return kExitOutputError;
+    }
+
+    std::string strError;
+    std::optional<CFrameIndex> index = CFrameIndexer::Read(options.file, g_bStop, strError);
+    if (g_bStop) {
+        err << "qvvinspect: stopped; nothing written\n";
+        return kExitStopped;
+    }
+    if (!index) {
+        err << "qvvinspect: " << TerminalText(options.file) << ": " << TerminalText(strError) << "\n";
+        return kExitInputError;
+    }
+    const RecordingStart start = CRecordingClock().StartOf(options.file);
+    request.nFirst = ReadFrame("--from", options.from, *index, start, err);
+    request.nLast = ReadFrame("--to", options.to, *index, start, err);
+    if (request.nFirst < 0 || request.nLast < 0)
+        return kExitUsage;
+    if (request.nLast < request.nFirst) {
+        err << "qvvinspect: --to names frame " << request.nLast + 1 << ", before frame " << request.nFirst + 1
+            << " of --from\n";
+        return kExitUsage;
+    }
+    request.pIndex = std::make_shared<const CFrameIndex>(std::move(*index));
+
+    ClipProgressLine progress(err, ErrorIsTerminal());
+    CClipExport::Outcome outcome;
+    const bool bMade = CClipExport::Run(
+        request, g_bStop, [&progress](double fShare) { progress.Show(fShare); }, outcome, strError);
+    progress.Clear();
+    if (g_bStop) {
+        err << "qvvinspect: stopped; nothing written\n";
+        return kExitStopped;
+    }
+    if (!bMade) {
+        err << "qvvinspect: " << TerminalText(options.out) << ": " << TerminalText(strError) << "\n";
+        return kExitOutputError;
+    }
+    out << WayName(request.way) << " of frames " << request.nFirst + 1 << " to " << request.nLast + 1
+        << " of " << request.pIndex->Count() << "\n"
+        << "clip: " << TerminalText(outcome.strClip) << "\n"
+        << "provenance: " << TerminalText(outcome.strProvenance) << "\n"
+        << "checksum: " << TerminalText(outcome.strChecksum) << "\n"
+        << "sha256: " << outcome.strClipSha256 << "\n";
+    return kExitOk;
+}

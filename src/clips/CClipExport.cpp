@@ -1,0 +1,240 @@
+#include "clips/CClipExport.h"
+
+#include "clips/CCaptionedCopy.h"
+#include "clips/CExactCopy.h"
+#include "clips/CSourceHashing.h"
+#include "clips/ClipProvenance.h"
+#include "common/CFileReplacement.h"
+#include "common/FileSystemText.h"
+#include "common/OutputPlace.h"
+#include "frames/CFrameIndexer.h"
+#include "integrity/CSha256.h"
+#include "integrity/FileHash.h"
+#include "library/CRecordingClock.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <memory>
+#include <vector>
+
+namespace {
+
+std::string NameOf(const std::string& strPath)
+{
+    const std::size_t nSlash = strPath.find_last_of('/');
+    return nSlash == std::string::npos ? strPath : strPath.substr(nSlash + 1);
+}
+
+// The clip's name without its extension (the whole name when it has none).
+std::string StemOf(const std::string& strClip)
+{
+    const std::size_t nSlash = strClip.find_last_of('/');
+    const std::size_t nDot = strClip.find_last_of('.');
+    if (nDot == std::string::npos || (nSlash != std::string::npos && nDot < nSlash + 2))
+        return strClip;
+    return strClip.substr(0, nDot);
+}
+
+std::string ExtensionOf(const std::string& strClip)
+{
+    const std::string strStem = StemOf(strClip);
+    std::string strExtension = strClip.substr(strStem.size());
+    std::transform(strExtension.begin(), strExtension.end(), strExtension.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return strExtension;
+}
+
+// The SHA-256 of what the open file holds, read from its start.
+bool HashDescriptor(int nFile, std::string& strSha256, std::string& strError)
+{
+    CSha256 hash;
+    std::vector<unsigned char> buffer(kHashBlockSize);
+    off_t nAt = 0;
+    for (;;) {
+        const ssize_t n = ::pread(nFile, buffer.data(), buffer.size(), nAt);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0) {
+            strError = "the clip could not be read back: " + ErrorText(errno);
+            return false;
+        }
+        if (n == 0)
+            break;
+        hash.Update(buffer.data(), static_cast<std::size_t>(n));
+        nAt += n;
+    }
+    strSha256 = hash.FinishHex();
+    return true;
+}
+
+} // namespace
+
+std::string CClipExport::ProvenancePath(const std::string& strClip)
+{
+    return StemOf(strClip) + ".provenance.json";
+}
+
+std::string CClipExport::ChecksumPath(const std::string& strClip)
+{
+    return StemOf(strClip) + ".sha256";
+}
+
+std::string CClipExport::RefusalReason(const ClipRequest& request)
+{
+    const std::string& strOut = request.strOut;
+    if (strOut.empty() || strOut.back() == '/')
+        return "no file name for the clip";
+    if (ExtensionOf(strOut).empty())
+        return "the clip's name needs an extension (.mp4)";
+    if (!request.strPackageDir.empty() && IsInsideFolder(strOut, request.strPackageDir))
+        return "the clip would go into the package (" + request.strPackageDir +
+               "), which is evidence: nothing is written there";
+    const std::string strSourceFolder = FolderOf(request.strSource);
+    if (IsInsideFolder(strOut, strSourceFolder))
+        return "the clip would go into the folder of the recording (" + strSourceFolder + ")";
+    for (const std::string& strFolder : request.arrKeptFolders)
+        if (IsInsideFolder(strOut, strFolder))
+            return "the clip would go into " + strFolder +
+                   ", the open package or the folder of the video being played: no output goes there";
+    for (const std::string& strPath : {strOut, ProvenancePath(strOut), ChecksumPath(strOut)})
+        if (std::string strWhy = CFileReplacement::RefusalReason(strPath); !strWhy.empty())
+            return strPath + ": " + strWhy;
+    return {};
+}
+
+bool CClipExport::Run(const ClipRequest& request, const std::atomic<bool>& stop,
+                      const std::function<void(double)>& progress, Outcome& outcome, std::string& strError)
+{
+    strError = RefusalReason(request);
+    if (!strError.empty())
+        return false;
+    const bool bExact = request.way == ClipRequest::Way::ExactCopy;
+    std::string strFormat = "mp4";
+    if (bExact) {
+        strFormat = CExactCopy::OutputFormat(request.strSource, strError);
+        if (strFormat.empty())
+            return false;
+    }
+    const std::string strExtension = ExtensionOf(request.strOut);
+    const bool bMovieName = strExtension == ".mp4" || strExtension == ".mov" || strExtension == ".m4v";
+    if (strFormat == "mpegts" ? strExtension != ".ts" : !bMovieName) {
+        strError = strFormat == "mpegts"
+                       ? "an exact copy of a transport stream is a transport stream: name it .ts"
+                       : "the clip is an MP4 file: name it .mp4";
+        return false;
+    }
+    const auto report = [&progress](double fShare) {
+        if (progress)
+            progress(std::clamp(fShare, 0.0, 1.0));
+    };
+
+    // Every file is opened before the long work, so a folder that cannot be
+    // written is known at once.
+    CFileReplacement clip(request.strOut, 0644);
+    CFileReplacement provenance(ProvenancePath(request.strOut), 0644);
+    CFileReplacement checksum(ChecksumPath(request.strOut), 0644);
+    for (const CFileReplacement* pFile : {&clip, &provenance, &checksum})
+        if (!pFile->IsOpen()) {
+            strError = "cannot write " + pFile->Destination() + ": " + pFile->Error();
+            return false;
+        }
+
+    std::shared_ptr<const CFrameIndex> index = request.pIndex;
+    if (!index) {
+        std::optional<CFrameIndex> read = CFrameIndexer::Read(request.strSource, stop, strError);
+        if (!read)
+            return false;
+        index = std::make_shared<const CFrameIndex>(std::move(*read));
+    }
+    if (request.nFirst < 0 || request.nLast < request.nFirst || request.nLast >= index->Count()) {
+        strError = "the recording has frames 1 to " + std::to_string(index->Count()) + ": frames " +
+                   std::to_string(request.nFirst + 1) + " to " + std::to_string(request.nLast + 1) +
+                   " are not all in it";
+        return false;
+    }
+
+    ClipProvenanceFacts facts;
+    facts.request = &request;
+    facts.pIndex = index.get();
+    facts.start = CRecordingClock().StartOf(request.strSource);
+    // The source's hash, read beside the copy unless the caller knows it
+    // (the window hashes the package's files on its own).
+    std::unique_ptr<CSourceHashing> pHashing;
+    if (request.strSourceSha256.empty()) {
+        pHashing = std::make_unique<CSourceHashing>(request.strSource, request.strPackageDir);
+    } else {
+        facts.sourceHash.outcome = HashOutcome::hashed;
+        facts.sourceHash.sha256 = request.strSourceSha256;
+    }
+    // The hash counts for a third of the progress while it is read.
+    const double fHashShare = pHashing ? 0.3 : 0;
+    double fWork = 0;
+    const auto showProgress = [&](double fHashDone) {
+        report(0.97 * ((1 - fHashShare) * fWork + fHashShare * fHashDone));
+    };
+    const auto workProgress = [&](double fShare) {
+        fWork = fShare;
+        showProgress(pHashing ? pHashing->Share() : 0);
+    };
+
+    if (bExact) {
+        if (!CExactCopy::Write(request.strSource, *index, request.nFirst, request.nLast, clip.Descriptor(),
+                               stop, workProgress, facts.exact, strError))
+            return false;
+    } else {
+        std::unique_ptr<CClipCaption> pCaption;
+        if (request.captions.Any())
+            pCaption = std::make_unique<CClipCaption>(request.captions, facts.start, request.strCamera,
+                                                      NameOf(request.strSource), *index);
+        if (!CCaptionedCopy::Write(request.strSource, *index, request.nFirst, request.nLast, pCaption.get(),
+                                   clip.Descriptor(), stop, workProgress, facts.encoded, strError))
+            return false;
+    }
+    if (pHashing) {
+        if (!pHashing->Wait(stop, showProgress)) {
+            strError = "cancelled";
+            return false;
+        }
+        facts.sourceHash = pHashing->Result();
+    }
+    if (stop) {
+        strError = "cancelled";
+        return false;
+    }
+    if (!HashDescriptor(clip.Descriptor(), outcome.strClipSha256, strError))
+        return false;
+    facts.strClipSha256 = outcome.strClipSha256;
+    facts.strClipName = NameOf(request.strOut);
+    outcome.strProvenanceText = ClipProvenanceText(facts);
+    if (!provenance.Write(outcome.strProvenanceText) ||
+        !checksum.Write(outcome.strClipSha256 + "  " + NameOf(request.strOut) + "\n")) {
+        strError = "the provenance could not be written: " +
+                   (provenance.Error().empty() ? checksum.Error() : provenance.Error());
+        return false;
+    }
+    if (stop) {
+        strError = "cancelled";
+        return false;
+    }
+    // The clip first, then what describes it; a later failure takes the
+    // clip away again, so no clip stands without its provenance.
+    if (!clip.Commit()) {
+        strError = "the clip could not be put in place: " + clip.Error();
+        return false;
+    }
+    if (!provenance.Commit() || !checksum.Commit()) {
+        strError = "the provenance could not be put in place: " +
+                   (provenance.Error().empty() ? checksum.Error() : provenance.Error());
+        ::unlink(request.strOut.c_str());
+        ::unlink(ProvenancePath(request.strOut).c_str());
+        return false;
+    }
+    outcome.strClip = request.strOut;
+    outcome.strProvenance = ProvenancePath(request.strOut);
+    outcome.strChecksum = ChecksumPath(request.strOut);
+    report(1);
+    return true;
+}

@@ -1,0 +1,36 @@
+#pragma once
+
+#include "clips/ClipRequest.h"
+
+#include <atomic>
+#include <functional>
+#include <string>
+
+// Makes a clip with its provenance: the clip "NAME.EXT", "NAME.provenance.json"
+// and "NAME.sha256" (one line in sha256sum's form) beside it. Nothing goes
+// into the package, the recording's folder or a kept folder; each file is
+// written to a work file and renamed over its name once whole (a link there
+// is replaced, never followed; a folder, FIFO or device is refused); a
+// failure or a stop leaves none of them.
+class CClipExport {
+  public:
+    struct Outcome {
+        std::string strClip;
+        std::string strProvenance;
+        std::string strChecksum;
+        std::string strClipSha256;
+        std::string strProvenanceText;
+    };
+
+    // Why the clip may not go to strOut (empty when it may): checked before
+    // anything is read or written.
+    static std::string RefusalReason(const ClipRequest& request);
+    // "NAME.provenance.json" and "NAME.sha256" for the clip "NAME.EXT".
+    static std::string ProvenancePath(const std::string& strClip);
+    static std::string ChecksumPath(const std::string& strClip);
+
+    // Runs on the calling thread; stop is looked at between packets and
+    // progress gets the share done (0 to 1). False with the reason.
+    static bool Run(const ClipRequest& request, const std::atomic<bool>& stop,
+                    const std::function<void(double)>& progress, Outcome& outcome, std::string& strError);
+};

@@ -1,0 +1,25 @@
+#include "clips/ClipInput.h"
+
+AvInputPtr OpenClipInput(const std::string& strPath, std::string& strError, const std::atomic<bool>& stop)
+{
+    AvInputPtr pInput = OpenAvInput(strPath, strError, &stop);
+    if (!pInput)
+        return nullptr;
+    // A movie header states every stream's parameters; the first packets are
+    // decoded only where it does not (a transport stream's sound).
+    bool bStated = true;
+    for (unsigned i = 0; i < pInput->nb_streams; ++i) {
+        const AVCodecParameters& parameters = *pInput->streams[i]->codecpar;
+        if ((parameters.codec_type == AVMEDIA_TYPE_AUDIO &&
+             (parameters.sample_rate <= 0 || parameters.ch_layout.nb_channels <= 0)) ||
+            (parameters.codec_type == AVMEDIA_TYPE_VIDEO &&
+             (parameters.width <= 0 || parameters.height <= 0)))
+            bStated = false;
+    }
+    if (!bStated) {
+        pInput->probesize = 1 << 20;
+        pInput->max_analyze_duration = AV_TIME_BASE;
+        avformat_find_stream_info(pInput.get(), nullptr);
+    }
+    return pInput;
+}
