@@ -1,6 +1,7 @@
 #include "app/CQVVApp.h"
 
 #include "app/CAboutDlg.h"
+#include "app/CMarkerDesk.h"
 #include "app/CQVVPlayerDoc.h"
 #include "app/CSingleInstance.h"
 #include "app/CSplashScreenEx.h"
@@ -16,6 +17,7 @@
 #include "player/CCameraGridView.h"
 #include "player/CClockPane.h"
 #include "player/CMainFrame.h"
+#include "player/CMarkersPage.h"
 #include "player/CPackageIntegrity.h"
 #include "player/CPlayListTreeCtrl.h"
 #include "player/CPlayListWnd.h"
@@ -226,6 +228,7 @@ CMainFrame* CQVVApp::CreateWindows(std::vector<std::string> arrEngineArguments)
     // goes into the package or the played video's folder.
     m_pIntegrity = AttachIntegrity(*m_pMainFrame, [this] { return m_strBaseFolder; });
     m_pSnapshots->SetEvidenceFolders([this] { return EvidenceFolders(); });
+    ConnectMarkers();
 
     if (!m_pDocument->OnNewDocument()) {
         delete m_pMainFrame.data();
@@ -318,6 +321,23 @@ void CQVVApp::ConnectFrame()
     connect(frame.CommandAction(ID_PLAY_ALL_CAMERAS), &QAction::triggered, &clockPane, &CClockPane::Clear);
     connect(frame.CommandAction(ID_COPY_FRAME_LINE), &QAction::triggered, this, &CQVVApp::CopyFrameLines);
     connect(&frame, &CMainFrame::Closing, this, &CQVVApp::SetClosing);
+}
+
+void CQVVApp::ConnectMarkers()
+{
+    // view, page, clock pane, hashes -> desk; the desk plays a marker's
+    // video through the switchboard and speaks in the state pane. Each
+    // package's review is opened when the tree holds its library.
+    auto* pPage = new CMarkersPage;
+    m_pMainFrame->AddMarkersPage(pPage);
+    m_pMarkers = new CMarkerDesk(
+        {m_pView.data(), m_pGrid.data(), pPage, &m_pMainFrame->ClockPane(), m_pIntegrity, m_pMainFrame.data()},
+        [this](const CPlayItem& item) { PlayItem(item); }, m_pMainFrame.data());
+    connect(m_pMarkers, &CMarkerDesk::StateText, this, &CQVVApp::ShowStateText);
+    connect(&m_pMainFrame->PlayListTree(), &CPlayListTreeCtrl::FillFinished, m_pMarkers,
+            [this] { m_pMarkers->OpenPackage(m_strBaseFolder); });
+    connect(pPage, &CMarkersPage::ExportWanted, m_pMarkers, &CMarkerDesk::ChooseExport);
+    connect(pPage, &CMarkersPage::ImportWanted, m_pMarkers, &CMarkerDesk::ChooseImport);
 }
 
 void CQVVApp::CopyFrameLines()

@@ -17,6 +17,7 @@
 class CAuditLog;
 class CCameraGridView;
 class CMainFrame;
+class CMarkerDesk;
 class CPackageIntegrity;
 class CQVVPlayerDoc;
 class CQVVPlayerView;
@@ -75,6 +76,8 @@ class CQVVApp : public QObject {
     // it was destroyed); the document of the run.
     CMainFrame* GetMainFrame() const;
     CQVVPlayerDoc* GetDocument() const { return m_pDocument.get(); }
+    // The reviewer's markers of the window (null before it is made).
+    CMarkerDesk* GetMarkers() const { return m_pMarkers; }
 
     // The close command: from now on the engine passes no notifications on.
     void SetClosing() { m_bClosing = true; }
@@ -98,6 +101,9 @@ class CQVVApp : public QObject {
     void ConnectView();
     void ConnectGrid();
     void ConnectFrame();
+    // The reviewer's markers: the Markers page, the view's marks, the
+    // review of the package opened.
+    void ConnectMarkers();
     // Ctrl+Shift+C: the frame on screen as lines for the clipboard.
     void CopyFrameLines();
     void ShowStateText(const QString& strText);
@@ -136,6 +142,7 @@ class CQVVApp : public QObject {
     CThumbnailListCtrl* m_pSnapshots = nullptr;
     CSnapshotFrameFacts* m_pFrameFacts = nullptr;
     CPackageIntegrity* m_pIntegrity = nullptr;
+    CMarkerDesk* m_pMarkers = nullptr;
     std::unique_ptr<CSplashScreenEx> m_pSplash;
     std::unique_ptr<CSingleInstance> m_pInstance;
     std::unique_ptr<QSocketNotifier> m_pSignalNotifier;

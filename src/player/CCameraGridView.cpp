@@ -159,6 +159,7 @@ std::vector<CCameraGridView::Camera> CCameraGridView::CamerasOf(const std::vecto
         arrCameras.push_back({folder.strName, strFirst,
                               start.HasClock() ? std::optional(start.nStartUs / 1000) : std::nullopt,
                               CRecordingChain::Of(strFirst, folder.arrVideos)});
+        arrCameras.back().strClockSource = start.Describe();
     }
     return arrCameras;
 }

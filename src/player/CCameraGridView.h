@@ -57,6 +57,9 @@ class CCameraGridView : public QWidget, public CTransport {
         // The files of the recording from strPath on, played as one; empty:
         // strPath alone.
         std::vector<CRecordingChain::File> arrFiles;
+        // Where nStartMs came from ("camera clock, from the file name"), or
+        // why there is none.
+        std::string strClockSource;
     };
 
     // The engine settings every camera's own engine is made with, as the
@@ -91,6 +94,7 @@ class CCameraGridView : public QWidget, public CTransport {
     // The event's cameras, shown or not.
     int PresentCount() const { return static_cast<int>(m_arrPresent.size()); }
     QStringList PresentNames() const;
+    const std::vector<Camera>& PresentCameras() const { return m_arrPresent; }
     // The cameras shown, as indices into the event's cameras, ascending.
     const std::vector<int>& ShownCameras() const { return m_arrShown; }
     // Shows these of the event's cameras instead (from one up to as many as

@@ -22,38 +22,6 @@ namespace {
 
 constexpr const char* kProgramFolder = "qvvplayer";
 
-// Reads a whole regular file of at most nLimit bytes, never through a link
-// and never waiting on a FIFO. Empty error on success.
-std::string ReadSmallFile(const std::string& strPath, std::size_t nLimit, std::string& strContent)
-{
-    const int fd = ::open(strPath.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
-    if (fd < 0)
-        return errno == ELOOP ? "it is a link" : ErrorText(errno);
-    struct stat info {};
-    std::string strError;
-    if (::fstat(fd, &info) != 0)
-        strError = ErrorText(errno);
-    else if (!S_ISREG(info.st_mode))
-        strError = "it is not a regular file";
-    else if (static_cast<unsigned long long>(info.st_size) > nLimit)
-        strError = "it is larger than a review can be (" + std::to_string(info.st_size) + " bytes)";
-    char buffer[65536];
-    while (strError.empty()) {
-        const ssize_t n = ::read(fd, buffer, sizeof buffer);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0)
-            strError = ErrorText(errno);
-        if (n <= 0)
-            break;
-        strContent.append(buffer, static_cast<std::size_t>(n));
-        if (strContent.size() > nLimit)
-            strError = "it is larger than a review can be";
-    }
-    ::close(fd);
-    return strError;
-}
-
 std::string UtcStamp(const char* format)
 {
     const std::time_t now = std::time(nullptr);
@@ -103,7 +71,7 @@ void CReviewStore::Load()
         return; // no review yet
     }
     std::string strContent;
-    std::string strWhy = ReadSmallFile(m_strPath, kMaxReviewFileBytes, strContent);
+    std::string strWhy = ReadReviewText(m_strPath, strContent);
     ReviewDocument read;
     if (strWhy.empty() && ReviewFromJson(strContent, read, strWhy) &&
         read.packageIdentity != m_review.packageIdentity)

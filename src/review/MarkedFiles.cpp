@@ -12,7 +12,8 @@ MarkedFileState StateOfMarkedFile(const Marker& marker, const std::string& strCu
 }
 
 std::map<std::string, std::string> HashMarkedFiles(const std::string& strPackageDir,
-                                                   const std::vector<Marker>& markers)
+                                                   const std::vector<Marker>& markers,
+                                                   const std::atomic<bool>* pStop)
 {
     std::map<std::string, std::string> hashes;
     for (const Marker& marker : markers) {
@@ -20,6 +21,7 @@ std::map<std::string, std::string> HashMarkedFiles(const std::string& strPackage
             continue;
         HashControl control;
         control.packageDir = strPackageDir;
+        control.cancel = pStop;
         const FileHashResult result = HashFile(strPackageDir + "/" + marker.file, control);
         hashes[marker.file] = result.outcome == HashOutcome::hashed    ? result.sha256
                               : result.outcome == HashOutcome::missing ? std::string(kFileGone)

@@ -2,6 +2,7 @@
 
 #include "review/Marker.h"
 
+#include <atomic>
 #include <map>
 #include <string>
 #include <vector>
@@ -23,6 +24,8 @@ MarkedFileState StateOfMarkedFile(const Marker& marker, const std::string& strCu
 
 // Hashes each file the markers name once, inside the package only (a file
 // that leads out of it is not read): relative path -> SHA-256, kFileGone for
-// a file that is missing, "" for one that could not be hashed.
+// a file that is missing, "" for one that could not be hashed (or when
+// pStop was set meanwhile).
 std::map<std::string, std::string> HashMarkedFiles(const std::string& strPackageDir,
-                                                   const std::vector<Marker>& markers);
+                                                   const std::vector<Marker>& markers,
+                                                   const std::atomic<bool>* pStop = nullptr);

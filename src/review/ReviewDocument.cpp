@@ -1,5 +1,6 @@
 #include "review/ReviewDocument.h"
 
+#include "common/FileSystemText.h"
 #include "library/CClockTime.h"
 
 #include <QJsonArray>
@@ -7,6 +8,12 @@
 #include <QJsonObject>
 #include <QJsonParseError>
 #include <QString>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 
 namespace {
 
@@ -276,4 +283,35 @@ std::string MarkersToCsv(const std::vector<Marker>& markers)
         csv += "\r\n";
     }
     return csv;
+}
+
+std::string ReadReviewText(const std::string& strPath, std::string& strContent, bool bFollowLink)
+{
+    const int fd =
+        ::open(strPath.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | (bFollowLink ? 0 : O_NOFOLLOW));
+    if (fd < 0)
+        return errno == ELOOP ? "it is a link" : ErrorText(errno);
+    struct stat info {};
+    std::string strError;
+    if (::fstat(fd, &info) != 0)
+        strError = ErrorText(errno);
+    else if (!S_ISREG(info.st_mode))
+        strError = "it is not a regular file";
+    else if (static_cast<unsigned long long>(info.st_size) > kMaxReviewFileBytes)
+        strError = "it is larger than a review can be (" + std::to_string(info.st_size) + " bytes)";
+    char buffer[65536];
+    while (strError.empty()) {
+        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            strError = ErrorText(errno);
+        if (n <= 0)
+            break;
+        strContent.append(buffer, static_cast<std::size_t>(n));
+        if (strContent.size() > kMaxReviewFileBytes)
+            strError = "it is larger than a review can be";
+    }
+    ::close(fd);
+    return strError;
 }

@@ -20,6 +20,12 @@ struct ReviewDocument {
 // long notes, small enough that a foreign file never fills the memory.
 inline constexpr std::size_t kMaxReviewFileBytes = 16 * 1024 * 1024;
 
+// Reads a review file whole: a regular file of at most kMaxReviewFileBytes,
+// never waiting on a FIFO, and through a link only with bFollowLink (a file
+// the user names to import; the kept review is the program's own, never a
+// link). Empty on success, else why not.
+std::string ReadReviewText(const std::string& strPath, std::string& strContent, bool bFollowLink = false);
+
 // The JSON text of a review (UTF-8, indented, ending with a new line).
 std::string ReviewToJson(const ReviewDocument& review);
 
