@@ -4,6 +4,9 @@
 #ifdef QVV_HAVE_REPORT_PDF
 #include "cli/ReportPdf.h"
 #endif
+#ifdef QVV_HAVE_REVIEW_REPORT
+#include "cli/ReviewReport.h"
+#endif
 
 #include <iostream>
 #include <optional>
@@ -23,6 +26,9 @@ void PrintUsage(std::ostream& out)
            "       qvvinspect --audit FILE.qvva [--filter LABEL] [--print] [--json]\n"
 #ifdef QVV_HAVE_REPORT_PDF
            "       qvvinspect --audit FILE.qvva [--filter LABEL] --report OUT.pdf [--package PACKAGE_DIR]\n"
+#endif
+#ifdef QVV_HAVE_REVIEW_REPORT
+           "       qvvinspect --review PACKAGE_DIR --report OUT.pdf [--reviewer NAME]\n"
 #endif
         ;
 }
@@ -48,6 +54,8 @@ int main(int argc, char** argv)
     std::optional<std::string> filter;
     std::optional<std::string> report;
     std::optional<std::string> package;
+    std::optional<std::string> review;
+    std::optional<std::string> reviewer;
     std::vector<std::string> operands;
 
     for (int i = 1; i < argc; ++i) {
@@ -75,6 +83,10 @@ int main(int argc, char** argv)
              : arg == "--filter" ? filter
              : arg == "--report" ? report
                                  : package) = argv[++i];
+        } else if (arg == "--review" || arg == "--reviewer") {
+            if (i + 1 >= argc)
+                return UsageError(std::string(arg) + " needs a value");
+            (arg == "--review" ? review : reviewer) = argv[++i];
         } else if (arg == "--") {
             for (++i; i < argc; ++i)
                 operands.emplace_back(argv[i]);
@@ -85,6 +97,16 @@ int main(int argc, char** argv)
         }
     }
 
+    if (review || reviewer) {
+#ifdef QVV_HAVE_REVIEW_REPORT
+        if (!review || !report || auditFile || hash || verify || timeline || frames || filter || print || json ||
+            package || !operands.empty())
+            return UsageError("--review takes a package folder, --report and at most --reviewer");
+        return WriteReviewReport(*review, *report, reviewer, std::cout, std::cerr);
+#else
+        return UsageError("--review is not built into this qvvinspect (it needs Qt)");
+#endif
+    }
     if (timeline || frames) {
         if (timeline && frames)
             return UsageError("--timeline and --frames go alone");
