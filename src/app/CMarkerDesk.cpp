@@ -1,5 +1,9 @@
 #include "app/CMarkerDesk.h"
 
+#include "auditdlg/COutputPrintDialog.h"
+#include "common/CFileReplacement.h"
+#include "common/FileCreationMask.h"
+#include "common/OutputPlace.h"
 #include "integrity/CPackageManifest.h"
 #include "library/CClockTime.h"
 #include "library/CPlayItem.h"
@@ -14,10 +18,15 @@
 #include "review/MarkedFiles.h"
 #include "review/ReviewIdentity.h"
 #include "review/ReviewOutput.h"
+#include "reviewreport/ReviewReportPdf.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileDialog>
+#include <QInputDialog>
 #include <QMessageBox>
+#include <QPageLayout>
+#include <QPrinter>
 #include <QTimer>
 
 #include <algorithm>
@@ -29,6 +38,9 @@ namespace {
 // tries, a tick apart.
 constexpr int kMarkTries = 60;
 constexpr int kMarkTickMs = 50;
+// The printed review's text is laid out in dots of this; pictures keep
+// their own pixels.
+constexpr int kReviewDotsPerInch = 300;
 
 QString Q(const std::string& text)
 {
@@ -585,6 +597,74 @@ void CMarkerDesk::ChooseImport()
                                      QDir::homePath(), QStringLiteral("Markers (*.json)"));
     if (!strPath.isEmpty())
         Report(ImportFrom(strPath));
+}
+
+ReviewReportContent CMarkerDesk::ReportContent(const QString& strReviewer) const
+{
+    ReviewReportContent content = MakeReviewReportContent(
+        m_strPackageDir, m_pStore->Markers(),
+        m_pStore->Review().packageIdentity + " (" + m_pStore->Review().identitySource + ")", strReviewer);
+    if (m_snapshots)
+        for (auto& [picture, texts] : m_snapshots())
+            content.snapshots.push_back({picture, texts.first, texts.second});
+    return content;
+}
+
+QString CMarkerDesk::PrintTo(const QString& strPdf, const QString& strReviewer)
+{
+    if (!m_pStore)
+        return QStringLiteral("No package is open.");
+    const std::string strPath = QFile::encodeName(strPdf).toStdString();
+    if (IsInsideFolder(strPath, m_strPackageDir))
+        return strPdf +
+               QStringLiteral(" lies inside the package folder. The package is evidence: nothing is ever "
+                              "written into it. Choose a place outside it.");
+    const ReviewReportContent content = ReportContent(strReviewer);
+    // The file's name is replaced whole: a link there is replaced, never
+    // followed, and a FIFO or a device is refused.
+    CFileReplacement replacement(strPath, NewFileMode());
+    QFile file;
+    if (!replacement.IsOpen() ||
+        !file.open(replacement.Descriptor(), QIODevice::WriteOnly, QFileDevice::DontCloseHandle))
+        return strPdf + QStringLiteral(" cannot be written: ") + Q(replacement.Error());
+    const QPageLayout layout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF(0, 0, 0, 0));
+    const bool bWritten = WriteReviewReportPdf(file, content, m_strPackageDir, layout, kReviewDotsPerInch) &&
+                          file.flush() && file.error() == QFileDevice::NoError;
+    file.close();
+    if (!bWritten || !replacement.Commit())
+        return strPdf + QStringLiteral(" could not be written") +
+               (replacement.Error().empty() ? QString() : QStringLiteral(": ") + Q(replacement.Error()));
+    return {};
+}
+
+void CMarkerDesk::ChoosePrint()
+{
+    if (!m_pStore) {
+        Report(QStringLiteral("No package is open."));
+        return;
+    }
+    bool bOk = false;
+    const QString strReviewer =
+        QInputDialog::getText(m_windows.pDialogOwner, QStringLiteral("Print Review"),
+                              QStringLiteral("Reviewer:"), QLineEdit::Normal, Q(CurrentReviewerName()), &bOk);
+    if (!bOk)
+        return;
+    QPrinter printer(QPrinter::HighResolution);
+    const QStringList arrEvidence{Q(m_strPackageDir)};
+    COutputPrintDialog dialog(&printer, arrEvidence, m_windows.pDialogOwner);
+    dialog.ProposeFileName(Q(m_pStore->Review().packageName) + QStringLiteral("-review.pdf"));
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    QString strWhy;
+    if (printer.outputFormat() == QPrinter::PdfFormat && !printer.outputFileName().isEmpty()) {
+        strWhy = PrintTo(printer.outputFileName(), strReviewer);
+    } else if (!PrintReviewReport(printer, ReportContent(strReviewer), m_strPackageDir)) {
+        strWhy = QStringLiteral("The review could not be printed.");
+    }
+    if (!strWhy.isEmpty())
+        Report(strWhy);
+    else
+        emit StateText(QStringLiteral("Review printed"));
 }
 
 void CMarkerDesk::OnFileHashed(const QString& strPath, const QString& strSha256)

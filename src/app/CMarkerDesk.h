@@ -2,6 +2,7 @@
 
 #include "review/Marker.h"
 
+#include <QImage>
 #include <QObject>
 #include <QString>
 #include <QThreadPool>
@@ -76,6 +77,15 @@ class CMarkerDesk : public QObject {
     // dialog, the outcome in a message.
     void ChooseExport();
     void ChooseImport();
+    // "Print Review...": the reviewer's name (editable), then a printer or a
+    // PDF file outside the package.
+    void ChoosePrint();
+    // The printed review of the open package to a PDF file (never into the
+    // package); empty, or why not.
+    QString PrintTo(const QString& strPdf, const QString& strReviewer);
+    // The snapshots of the run, for the printed review.
+    using SnapshotSource = std::function<std::vector<std::pair<QImage, std::pair<QString, QString>>>()>;
+    void SetSnapshotSource(SnapshotSource snapshots) { m_snapshots = std::move(snapshots); }
 
     // Seams for tests: what the dialog would give (nothing: dropped), and
     // where messages go.
@@ -128,11 +138,13 @@ class CMarkerDesk : public QObject {
     // A marker's file as it hashes now: "", kFileGone or the SHA-256.
     std::string CurrentSha256(const std::string& strRelative) const;
     void Report(const QString& strText) const;
+    struct ReviewReportContent ReportContent(const QString& strReviewer) const;
 
     Windows m_windows;
     std::function<void(const CPlayItem&)> m_play;
     AskMarker m_ask;
     std::function<void(const QString&)> m_report;
+    SnapshotSource m_snapshots;
     std::string m_strPackageDir;
     std::unique_ptr<CReviewStore> m_pStore;
     // The start of a range marked with Shift+M, waiting for its end.

@@ -24,6 +24,8 @@
 #include "player/CQVVPlayerView.h"
 #include "player/IntegrityWiring.h"
 #include "res/resource.h"
+#include "snapshots/CSnapShot.h"
+#include "snapshots/CSnapShotWnd.h"
 #include "snapshots/CSnapshotFrameFacts.h"
 #include "snapshots/CThumbnailListCtrl.h"
 #include "snapshots/SnapshotFolder.h"
@@ -338,6 +340,18 @@ void CQVVApp::ConnectMarkers()
             [this] { m_pMarkers->OpenPackage(m_strBaseFolder); });
     connect(pPage, &CMarkersPage::ExportWanted, m_pMarkers, &CMarkerDesk::ChooseExport);
     connect(pPage, &CMarkersPage::ImportWanted, m_pMarkers, &CMarkerDesk::ChooseImport);
+    connect(pPage, &CMarkersPage::PrintWanted, m_pMarkers, &CMarkerDesk::ChoosePrint);
+    // The printed review ends with the run's snapshots and their notes.
+    m_pMarkers->SetSnapshotSource([this] {
+        std::vector<std::pair<QImage, std::pair<QString, QString>>> arrSnapshots;
+        for (int i = 0; i < m_pSnapshots->GetViewerCount(); ++i)
+            if (const CSnapShot* pSnapshot = m_pSnapshots->GetViewer(i)->Snapshot())
+                arrSnapshots.push_back({pSnapshot->FullPicture(),
+                                        {pSnapshot->SourceName() + QStringLiteral("  ") + pSnapshot->FrameLineText() +
+                                             QStringLiteral("\nSource SHA-256: ") + pSnapshot->SourceSha256(),
+                                         pSnapshot->Summary() + QStringLiteral("\n") + pSnapshot->Details()}});
+        return arrSnapshots;
+    });
 }
 
 void CQVVApp::CopyFrameLines()

@@ -128,6 +128,7 @@ CMarkersPage::CMarkersPage(QWidget* pParent) : QWidget(pParent)
     QPushButton* pDelete = button(QStringLiteral("Delete"), QStringLiteral("MarkerDelete"));
     QPushButton* pExport = button(QStringLiteral("Export Markers..."), QStringLiteral("MarkersExport"));
     QPushButton* pImport = button(QStringLiteral("Import Markers..."), QStringLiteral("MarkersImport"));
+    QPushButton* pPrint = button(QStringLiteral("Print Review..."), QStringLiteral("ReviewPrint"));
     auto* pRow = new QHBoxLayout;
     pRow->addWidget(pEdit);
     pRow->addWidget(pDelete);
@@ -136,6 +137,7 @@ CMarkersPage::CMarkersPage(QWidget* pParent) : QWidget(pParent)
     pShare->addWidget(pExport);
     pShare->addWidget(pImport);
     pLayout->addLayout(pShare);
+    pLayout->addWidget(pPrint);
     connect(pEdit, &QPushButton::clicked, this, [this] {
         if (const QString strId = CurrentId(); !strId.isEmpty())
             emit EditWanted(strId);
@@ -146,6 +148,7 @@ CMarkersPage::CMarkersPage(QWidget* pParent) : QWidget(pParent)
     });
     connect(pExport, &QPushButton::clicked, this, &CMarkersPage::ExportWanted);
     connect(pImport, &QPushButton::clicked, this, &CMarkersPage::ImportWanted);
+    connect(pPrint, &QPushButton::clicked, this, &CMarkersPage::PrintWanted);
 }
 
 void CMarkersPage::SetRows(std::vector<Row> arrRows)

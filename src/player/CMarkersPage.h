@@ -12,8 +12,8 @@ class QTableView;
 // The "Markers" page of the Shortcuts bar: the review's markers of the open
 // package, a row each (camera, file, frame N of M, media time, clock time,
 // title, and "file changed since it was marked" where it did). A double
-// click goes to the marker's frame; Edit, Delete, the export and the import
-// are asked for as signals. All text is plain text.
+// click goes to the marker's frame; Edit, Delete, the export, the import and
+// the printed review are asked for as signals. All text is plain text.
 class CMarkersPage : public QWidget {
     Q_OBJECT
 
@@ -46,6 +46,7 @@ class CMarkersPage : public QWidget {
     void DeleteWanted(const QString& strId);
     void ExportWanted();
     void ImportWanted();
+    void PrintWanted();
 
   private:
     class Model;

@@ -1,5 +1,6 @@
 #include "reviewreport/ReviewReportPdf.h"
 
+#include "auditdlg/CPainterSurface.h"
 #include "auditdlg/CPdfDocument.h"
 #include "auditdlg/CPdfSurface.h"
 #include "common/ProgramVersion.h"
@@ -9,6 +10,8 @@
 
 #include <QDateTime>
 #include <QPageLayout>
+#include <QPagedPaintDevice>
+#include <QPainter>
 
 #include <algorithm>
 #include <filesystem>
@@ -103,4 +106,33 @@ bool WriteReviewReportPdf(QIODevice& device, const ReviewReportContent& content,
     }
     surface.GetResources().Write();
     return document.Finish(QStringLiteral("Review"), QStringLiteral("QVV Player"));
+}
+
+bool PrintReviewReport(QPagedPaintDevice& device, const ReviewReportContent& content,
+                       const std::string& strPackageDir, int* pPages)
+{
+    CMarkerPictures pictures(strPackageDir);
+    CReviewReport report(content,
+                         [&pictures](const Marker& marker, const MarkerMoment& moment, std::string& strWhy) {
+                             return pictures.Picture(marker, moment, strWhy);
+                         });
+    const int nDpi = device.logicalDpiY();
+    const QRect printable = device.pageLayout().paintRectPixels(nDpi);
+    const QRect page(0, 0, printable.width(), printable.height());
+    const int nPages = report.Paginate(page.size(), nDpi);
+    if (pPages != nullptr)
+        *pPages = nPages;
+    QPainter painter;
+    if (!painter.begin(&device))
+        return false;
+    painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
+    CPainterSurface surface(painter);
+    for (int nPage = 1; nPage <= nPages; ++nPage) {
+        if (nPage > 1 && !device.newPage()) {
+            painter.end();
+            return false;
+        }
+        report.PrintPage(surface, page, nPage);
+    }
+    return painter.end();
 }

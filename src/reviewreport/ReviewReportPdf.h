@@ -6,6 +6,7 @@
 
 class QIODevice;
 class QPageLayout;
+class QPagedPaintDevice;
 
 // The content of a package's printed review: its markers (clock order),
 // the marked files hashed now, each against the checksum list's entry where
@@ -21,3 +22,9 @@ ReviewReportContent MakeReviewReportContent(const std::string& strPackageDir, st
 bool WriteReviewReportPdf(QIODevice& device, const ReviewReportContent& content,
                           const std::string& strPackageDir, const QPageLayout& layout, int nDotsPerInch,
                           int* pPages = nullptr);
+
+// The same pages onto a printer (or the toolkit's own PDF writer) at its
+// own resolution, in its printable area. False when printing could not
+// start or a page could not be begun.
+bool PrintReviewReport(QPagedPaintDevice& device, const ReviewReportContent& content,
+                       const std::string& strPackageDir, int* pPages = nullptr);

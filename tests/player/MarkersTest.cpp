@@ -25,6 +25,7 @@
 #include "review/CReviewStore.h"
 #include "review/MarkedFiles.h"
 #include "review/ReviewIdentity.h"
+#include "support/ProgramRun.h"
 #include "support/TempFolder.h"
 
 #include <QAbstractButton>
@@ -417,6 +418,17 @@ TEST_F(MarkersTest, ExportThenImportIntoAnotherUsersFolderGivesTheSameMarkersWit
     m_desk.OpenPackage({});
     m_desk.OpenPackage(QuickDemoPackage());
     EXPECT_EQ(Markers(), arrMarked);
+
+    // Printed by B to a PDF file, never into the package.
+    const QString strInside = QString::fromStdString(QuickDemoPackage() + "/review.pdf");
+    EXPECT_TRUE(m_desk.PrintTo(strInside, QStringLiteral("Reviewer B")).contains(QStringLiteral("evidence")));
+    EXPECT_FALSE(std::filesystem::exists(strInside.toStdString()));
+    const std::string strPdf = outputs.Path("review.pdf");
+    ASSERT_EQ(m_desk.PrintTo(QString::fromStdString(strPdf), QStringLiteral("Reviewer B")), QString());
+    const ProgramRun text = RunProgram("pdftotext", {strPdf, "-"});
+    EXPECT_NE(text.out.find("Reviewer: Reviewer B"), std::string::npos) << text.out;
+    EXPECT_NE(text.out.find("Marker 1 of 2: moment 3"), std::string::npos) << text.out;
+    EXPECT_NE(text.out.find("Marker 2 of 2: moment 17"), std::string::npos) << text.out;
 }
 
 TEST_F(MarkersTest, SideBySideAMarkerIsTheEventsClockMomentOnEveryCamera)
