@@ -18,7 +18,7 @@ class CFrameIndex;
 class CMarkerPictures {
   public:
     // nKeptBytes: what the decoder may keep of pictures decoded last.
-    explicit CMarkerPictures(std::string strPackageDir, std::size_t nKeptBytes = 16u << 20);
+    explicit CMarkerPictures(std::string strPackageDir, std::size_t nKeptBytes = 8u << 20);
     ~CMarkerPictures();
     CMarkerPictures(const CMarkerPictures&) = delete;
     CMarkerPictures& operator=(const CMarkerPictures&) = delete;
