@@ -66,14 +66,14 @@ QString ClockText(const MarkerMoment& moment)
     return Q(CClockTime::Format(*moment.clockTimeUs) + " (" + moment.clockSource + ")");
 }
 
-QString WhereText(const Marker& marker)
+} // namespace
+
+QString CMarkerDesk::WhereText(const Marker& marker)
 {
     return QStringLiteral("%1 - %2 - frame %3 - media time %4 - %5")
         .arg(Q(marker.camera), Q(std::filesystem::path(marker.file).filename().string()), FrameText(marker),
              CClockPane::FormatMediaTime(marker.start.mediaTimeMs), ClockText(marker.start));
 }
-
-} // namespace
 
 CMarkerDesk::CMarkerDesk(Windows windows, std::function<void(const CPlayItem&)> play, QObject* pParent)
     : QObject(pParent), m_windows(windows), m_play(std::move(play))
@@ -421,6 +421,9 @@ void CMarkerDesk::Keep(Marker marker)
     }
     Refresh();
     m_windows.pPage->SelectId(Q(strId));
+    if (const Marker* pKept = m_pStore->Find(strId))
+        emit StateText(QStringLiteral("Marker kept: ") + Q(pKept->title) + QStringLiteral(", frame ") +
+                       FrameText(*pKept));
     HashMarkedFilesLater();
 }
 
@@ -712,8 +715,10 @@ void CMarkerDesk::Refresh()
             row.strTitle = Q(marker.title);
             if (StateOfMarkedFile(marker, CurrentSha256(marker.file)) == MarkedFileState::changed)
                 row.strCheck = QString::fromLatin1(kFileChangedText);
-            row.strTip = Q(marker.note) + QStringLiteral("\n\nby ") + Q(marker.author) +
-                         QStringLiteral(", ") + Q(marker.created);
+            // The title first: the page is narrow, and the title column last.
+            row.strTip = Q(marker.title) + QStringLiteral("\n\n") + Q(marker.note) +
+                         QStringLiteral("\n\nby ") + Q(marker.author) + QStringLiteral(", ") +
+                         Q(marker.created);
             arrRows.push_back(std::move(row));
         }
     }

@@ -87,6 +87,10 @@ class CMarkerDesk : public QObject {
     using SnapshotSource = std::function<std::vector<std::pair<QImage, std::pair<QString, QString>>>()>;
     void SetSnapshotSource(SnapshotSource snapshots) { m_snapshots = std::move(snapshots); }
 
+    // The line the marker dialog shows: camera, file, frame, media time and
+    // clock time.
+    static QString WhereText(const Marker& marker);
+
     // Seams for tests: what the dialog would give (nothing: dropped), and
     // where messages go.
     using AskMarker = std::function<std::optional<std::pair<QString, QString>>(
