@@ -7,6 +7,7 @@
 #include "integrity/CPackageManifest.h"
 #include "library/CClockTime.h"
 #include "library/CPlayItem.h"
+#include "library/PackagePlace.h"
 #include "player/CCameraGridView.h"
 #include "player/CCameraTile.h"
 #include "player/CClockPane.h"
@@ -442,6 +443,15 @@ void CMarkerDesk::GoTo(const QString& strId)
         return;
     }
     const std::string strPath = m_strPackageDir + "/" + pMarker->file;
+    // An imported marker may name any path: only a file inside the package
+    // is played.
+    if (const PlacedFile placed = PlaceInPackage(m_strPackageDir, strPath);
+        placed.place != PackagePlace::inside) {
+        Report(Q(pMarker->file) + QStringLiteral(": ") +
+               (placed.place == PackagePlace::outside ? QString::fromLatin1(kLeadsOutOfPackageText)
+                                                      : QStringLiteral("the file is not in the package")));
+        return;
+    }
     m_pendingGoTo = PendingGoTo{strPath, static_cast<int>(pMarker->start.frame - 1)};
     // Another video, or this one stopped or at its end: it is played, and
     // the frame shown once its frames are numbered.

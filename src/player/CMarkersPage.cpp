@@ -35,7 +35,10 @@ class CMarkersPage::Model : public QAbstractTableModel {
         case Qt::DisplayRole:
             return Text(row, index.column());
         case Qt::ToolTipRole:
-            return row.strTip;
+            // Review text as the plain text it is, its lines kept.
+            return row.strTip.isEmpty() ? QVariant()
+                                        : QVariant(QStringLiteral("<p style='white-space:pre-wrap'>") +
+                                                   row.strTip.toHtmlEscaped() + QStringLiteral("</p>"));
         case Qt::ForegroundRole:
             return row.strCheck.isEmpty() ? QVariant() : QVariant(QBrush(QColor(180, 0, 0)));
         case Qt::UserRole:

@@ -352,6 +352,34 @@ TEST_F(MarkersTest, AChangedByteInACopyOfThePackageFlagsItsMarkers)
     EXPECT_TRUE(Page().Rows()[0].strCheck.isEmpty());
 }
 
+TEST_F(MarkersTest, AnImportedMarkerOutsideThePackageIsNotPlayedAndItsTextStaysPlain)
+{
+    DataHome home;
+    TempFolder outside("qvvoutside");
+    const ReviewIdentity identity = PackageReviewIdentity(QuickDemoPackage());
+    {
+        Marker marker;
+        marker.id = "hostile";
+        marker.file = "../../" + std::filesystem::path(outside.File("secret.mp4", "x")).filename().string();
+        marker.fileSha256 = std::string(64, 'a');
+        marker.frameCount = kFrames;
+        marker.start.frame = 1;
+        marker.title = "<b>bold</b>";
+        marker.note = "<img src=x>";
+        CReviewStore store(CReviewStore::ReviewsFolder(), identity.sha256, identity.source, "demo");
+        ASSERT_TRUE(store.Add(marker));
+    }
+    Stop();
+    m_desk.OpenPackage(QuickDemoPackage());
+    ASSERT_EQ(Page().Rows().size(), 1u);
+    const QString strTip = Page().Table().model()->index(0, 0).data(Qt::ToolTipRole).toString();
+    EXPECT_TRUE(strTip.contains(QStringLiteral("&lt;b&gt;bold&lt;/b&gt;"))) << strTip.toStdString();
+    EXPECT_FALSE(strTip.contains(QStringLiteral("<img"))) << strTip.toStdString();
+    m_desk.GoTo(QStringLiteral("hostile"));
+    ASSERT_EQ(m_arrReports.size(), 1);
+    EXPECT_FALSE(m_view.Playback().IsStarted());
+}
+
 TEST_F(MarkersTest, ABrokenReviewIsKeptAsideAndReportedOnce)
 {
     DataHome home;

@@ -223,6 +223,9 @@ int main(int argc, char** argv)
             view.OnMark(false);
             if (markers() != 3)
                 return Fail("the markers were not kept");
+            // Off the marked frame, so its tick is not under the handle.
+            if (!showFrame(52))
+                return Fail("frame 53 was not shown");
             frame.NavigationBar().GetUnderlyingWindow()->TabButton(2)->click();
             // The bar widened, as a reviewer would, to show every column.
             frame.resizeDocks({&frame.NavigationBar()}, {440}, Qt::Horizontal);
