@@ -133,23 +133,44 @@ void CMarkerDesk::OpenPackage(const std::string& strPackageDir)
     m_pendingGoTo.reset();
     m_currentHashes.clear();
     m_hashing.clear();
-    ++m_nGeneration;
+    const unsigned nGeneration = ++m_nGeneration;
     m_strPackageDir = strPackageDir;
+    Refresh();
     std::error_code error;
-    if (!strPackageDir.empty() && std::filesystem::is_directory(strPackageDir, error)) {
-        const ReviewIdentity identity = PackageReviewIdentity(strPackageDir);
-        const std::string strFolder = CReviewStore::ReviewsFolder();
-        if (identity.sha256.empty())
-            Report(QStringLiteral("Markers cannot be kept for this package: ") + Q(identity.error));
-        else if (strFolder.empty())
-            Report(QStringLiteral("Markers cannot be kept: neither XDG_DATA_HOME nor HOME names a folder."));
-        else
-            m_pStore = std::make_unique<CReviewStore>(
-                strFolder, identity.sha256, identity.source,
-                std::filesystem::path(strPackageDir).lexically_normal().filename().string());
-        if (m_pStore && !m_pStore->Problem().empty())
-            Report(Q(m_pStore->TakeProblem()));
-    }
+    if (strPackageDir.empty() || !std::filesystem::is_directory(strPackageDir, error))
+        return;
+    // The identity reads the checksum list, or lists every file of a
+    // package without one: off the window's thread. The review folder is
+    // the one named now.
+    m_hashThread.start([this, nGeneration, strPackageDir, strFolder = CReviewStore::ReviewsFolder()] {
+        if (m_bStopHashing)
+            return;
+        ReviewIdentity identity = PackageReviewIdentity(strPackageDir);
+        // The desk waits for this thread before it goes, so it is there.
+        QMetaObject::invokeMethod(
+            this,
+            [this, nGeneration, strFolder, identity = std::move(identity)] {
+                OnIdentity(nGeneration, strFolder, identity);
+            },
+            Qt::QueuedConnection);
+    });
+}
+
+void CMarkerDesk::OnIdentity(unsigned nGeneration, const std::string& strFolder,
+                             const ReviewIdentity& identity)
+{
+    if (nGeneration != m_nGeneration)
+        return; // of a package no longer open
+    if (identity.sha256.empty())
+        Report(QStringLiteral("Markers cannot be kept for this package: ") + Q(identity.error));
+    else if (strFolder.empty())
+        Report(QStringLiteral("Markers cannot be kept: neither XDG_DATA_HOME nor HOME names a folder."));
+    else
+        m_pStore = std::make_unique<CReviewStore>(
+            strFolder, identity.sha256, identity.source,
+            std::filesystem::path(m_strPackageDir).lexically_normal().filename().string());
+    if (m_pStore && !m_pStore->Problem().empty())
+        Report(Q(m_pStore->TakeProblem()));
     Refresh();
     HashMarkedFilesLater();
 }

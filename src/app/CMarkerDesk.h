@@ -21,6 +21,7 @@ class CMarkersPage;
 class CPackageIntegrity;
 class CQVVPlayerView;
 class CReviewStore;
+struct ReviewIdentity;
 struct CPlayItem;
 class QWidget;
 
@@ -49,10 +50,12 @@ class CMarkerDesk : public QObject {
     CMarkerDesk(Windows windows, std::function<void(const CPlayItem&)> play, QObject* pParent = nullptr);
     ~CMarkerDesk() override;
 
-    // A package was opened: its review is read (a file that cannot be read
-    // is kept aside and reported, once). An empty folder: no package.
+    // A package was opened: its identity is read off the window's thread,
+    // then its review (a file that cannot be read is kept aside and
+    // reported, once). An empty folder: no package.
     void OpenPackage(const std::string& strPackageDir);
-    // The review of the open package; null without one.
+    // The review of the open package; null without one, and until its
+    // identity is read.
     const CReviewStore* Review() const { return m_pStore.get(); }
     const std::string& PackageDir() const { return m_strPackageDir; }
 
@@ -138,6 +141,7 @@ class CMarkerDesk : public QObject {
     // Hashes the marked files whose hashes are not known yet, off the
     // window's thread; the answers come back by queued calls.
     void HashMarkedFilesLater();
+    void OnIdentity(unsigned nGeneration, const std::string& strFolder, const ReviewIdentity& identity);
     void OnMarkedFilesHashed(unsigned nGeneration, const std::map<std::string, std::string>& hashes);
     // A marker's file as it hashes now: "", kFileGone or the SHA-256.
     std::string CurrentSha256(const std::string& strRelative) const;

@@ -12,6 +12,7 @@
 #include "frames/FrameClips.h"
 #include "integrity/CSha256.h"
 #include "library/CClockTime.h"
+#include "library/CRecordingClock.h"
 #include "player/CCameraGridView.h"
 #include "player/CCameraTile.h"
 #include "player/CControlOutLook.h"
@@ -46,7 +47,8 @@ using namespace qvvtest;
 
 namespace {
 
-const std::string kVideo = "BWC21_20150611_Unit1/BWC21_20150611154500_0001.mp4";
+// "Video-1" of the BWC21 event in the tree: its transport stream lists first.
+const std::string kVideo = "BWC21_20150611_Unit1/BWC21_20150611154500_0003.ts";
 constexpr int kFrames = 24; // 2 s at 12 frames a second
 
 std::string Video()
@@ -109,6 +111,14 @@ class MarkersTest : public ::testing::Test {
     }
     const std::vector<Marker>& Markers() const { return m_desk.Review()->Markers(); }
 
+    // Opens the package's review, read once its identity is (off the
+    // window's thread).
+    void Open(const std::string& strPackage)
+    {
+        m_desk.OpenPackage(strPackage);
+        ASSERT_TRUE(WaitUntil([&] { return m_desk.Review() != nullptr; }));
+    }
+
     void Key(int nKey, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
     {
         m_view.setFocus();
@@ -159,7 +169,7 @@ TEST_F(MarkersTest, AMarkedFrameIsKeptOutsideThePackageAndARestartGoesBackToItEx
         return arrNames;
     };
     const std::vector<std::string> arrBefore = listing();
-    m_desk.OpenPackage(QuickDemoPackage());
+    ASSERT_NO_FATAL_FAILURE(Open(QuickDemoPackage()));
     ASSERT_NE(m_desk.Review(), nullptr);
     EXPECT_TRUE(m_arrReports.isEmpty()) << m_arrReports.join('\n').toStdString();
 
@@ -176,8 +186,14 @@ TEST_F(MarkersTest, AMarkedFrameIsKeptOutsideThePackageAndARestartGoesBackToItEx
     EXPECT_EQ(marker.start.frame, 17);
     EXPECT_EQ(marker.frameCount, kFrames);
     EXPECT_EQ(marker.start.mediaTimeMs, 1333);
+    // The third numbered file starts where the second ended, as the clock
+    // reads the recording; the marker holds that clock at its frame.
+    const RecordingStart start = CRecordingClock().StartOf(Video());
+    ASSERT_TRUE(start.HasClock()) << start.Describe();
+    const std::string strClock = CClockTime::Format(start.ClockTimeUs(1333));
+    EXPECT_EQ(strClock.substr(0, 17), "2015-06-11 15:45:");
     ASSERT_TRUE(marker.start.clockTimeUs.has_value());
-    EXPECT_EQ(CClockTime::Format(*marker.start.clockTimeUs), "2015-06-11 15:45:01.333");
+    EXPECT_EQ(CClockTime::Format(*marker.start.clockTimeUs), strClock);
     EXPECT_EQ(marker.start.clockSource, "camera clock, from the file name");
     EXPECT_EQ(marker.title, "Door opens");
     EXPECT_EQ(marker.note, "The officer opens the car door.");
@@ -193,7 +209,8 @@ TEST_F(MarkersTest, AMarkedFrameIsKeptOutsideThePackageAndARestartGoesBackToItEx
     EXPECT_EQ(row.strFile.toStdString(), kVideo);
     EXPECT_EQ(row.strFrame, QStringLiteral("17 of 24"));
     EXPECT_EQ(row.strMediaTime, QStringLiteral("00:00:01.333"));
-    EXPECT_EQ(row.strClockTime, QStringLiteral("2015-06-11 15:45:01.333 (camera clock, from the file name)"));
+    EXPECT_EQ(row.strClockTime,
+              QString::fromStdString(strClock) + QStringLiteral(" (camera clock, from the file name)"));
     EXPECT_EQ(row.strTitle, QStringLiteral("Door opens"));
     EXPECT_TRUE(row.strCheck.isEmpty());
     ASSERT_EQ(Position().Markers().size(), 1u);
@@ -215,7 +232,7 @@ TEST_F(MarkersTest, AMarkedFrameIsKeptOutsideThePackageAndARestartGoesBackToItEx
     Stop();
     m_desk.OpenPackage({});
     EXPECT_TRUE(Page().Rows().empty());
-    m_desk.OpenPackage(QuickDemoPackage());
+    ASSERT_NO_FATAL_FAILURE(Open(QuickDemoPackage()));
     ASSERT_EQ(Page().Rows().size(), 1u);
     EXPECT_EQ(Markers()[0].id, marker.id);
 
@@ -258,7 +275,7 @@ TEST_F(MarkersTest, AMarkedFrameIsKeptOutsideThePackageAndARestartGoesBackToItEx
 TEST_F(MarkersTest, MarkingWhilePlayingStandsStillOnTheFrameItMarks)
 {
     DataHome home;
-    m_desk.OpenPackage(QuickDemoPackage());
+    ASSERT_NO_FATAL_FAILURE(Open(QuickDemoPackage()));
     ASSERT_NO_FATAL_FAILURE(Play(Video()));
     QTest::qWait(300);
     static_cast<QAbstractButton*>(m_view.GetDlgItem(IDC_MARK))->click();
@@ -279,7 +296,7 @@ TEST_F(MarkersTest, MarkingWhilePlayingStandsStillOnTheFrameItMarks)
 TEST_F(MarkersTest, ARangeIsABandAndCtrlPeriodAndCommaGoToTheNextAndPreviousMarker)
 {
     DataHome home;
-    m_desk.OpenPackage(QuickDemoPackage());
+    ASSERT_NO_FATAL_FAILURE(Open(QuickDemoPackage()));
     ASSERT_NO_FATAL_FAILURE(Play(Video()));
     m_view.OnPause();
     // Shift+M at frame 10, then at frame 5: the range runs from 5 to 10.
@@ -339,14 +356,14 @@ TEST_F(MarkersTest, AChangedByteInACopyOfThePackageFlagsItsMarkers)
         file.seekp(-100, std::ios::end);
         file.put('\x5a');
     }
-    m_desk.OpenPackage(strCopy);
+    ASSERT_NO_FATAL_FAILURE(Open(strCopy));
     ASSERT_EQ(Page().Rows().size(), 1u);
     ASSERT_TRUE(WaitUntil([&] { return !Page().Rows()[0].strCheck.isEmpty(); }));
     EXPECT_EQ(Page().Rows()[0].strCheck, QString::fromLatin1(kFileChangedText));
     EXPECT_EQ(Page().Rows()[0].strTitle, QStringLiteral("Door opens"));
 
     // The original is unchanged: no flag once its hash is read.
-    m_desk.OpenPackage(QuickDemoPackage());
+    ASSERT_NO_FATAL_FAILURE(Open(QuickDemoPackage()));
     ASSERT_EQ(Page().Rows().size(), 1u);
     QTest::qWait(500);
     EXPECT_TRUE(Page().Rows()[0].strCheck.isEmpty());
@@ -370,7 +387,7 @@ TEST_F(MarkersTest, AnImportedMarkerOutsideThePackageIsNotPlayedAndItsTextStaysP
         ASSERT_TRUE(store.Add(marker));
     }
     Stop();
-    m_desk.OpenPackage(QuickDemoPackage());
+    ASSERT_NO_FATAL_FAILURE(Open(QuickDemoPackage()));
     ASSERT_EQ(Page().Rows().size(), 1u);
     const QString strTip = Page().Table().model()->index(0, 0).data(Qt::ToolTipRole).toString();
     EXPECT_TRUE(strTip.contains(QStringLiteral("&lt;b&gt;bold&lt;/b&gt;"))) << strTip.toStdString();
@@ -387,7 +404,7 @@ TEST_F(MarkersTest, ABrokenReviewIsKeptAsideAndReportedOnce)
         home.Reviews() + "/" + PackageReviewIdentity(QuickDemoPackage()).sha256 + ".json";
     std::filesystem::create_directories(home.Reviews());
     std::ofstream(strReview) << "{\"format\": \"qvvplayer-review\", \"markers\": [";
-    m_desk.OpenPackage(QuickDemoPackage());
+    ASSERT_NO_FATAL_FAILURE(Open(QuickDemoPackage()));
     ASSERT_EQ(m_arrReports.size(), 1);
     EXPECT_TRUE(m_arrReports[0].contains(QStringLiteral("cannot be read"))) << m_arrReports[0].toStdString();
     EXPECT_TRUE(Page().Rows().empty());
@@ -397,7 +414,7 @@ TEST_F(MarkersTest, ABrokenReviewIsKeptAsideAndReportedOnce)
     ASSERT_EQ(arrAside.size(), 1u);
     EXPECT_TRUE(m_arrReports[0].contains(QString::fromStdString(arrAside[0])))
         << m_arrReports[0].toStdString();
-    m_desk.OpenPackage(QuickDemoPackage());
+    ASSERT_NO_FATAL_FAILURE(Open(QuickDemoPackage()));
     EXPECT_EQ(m_arrReports.size(), 1);
 }
 
@@ -423,7 +440,7 @@ TEST_F(MarkersTest, ExportThenImportIntoAnotherUsersFolderGivesTheSameMarkersWit
             ASSERT_TRUE(store.Add(marker));
         }
         arrMarked = store.Markers();
-        m_desk.OpenPackage(QuickDemoPackage());
+        ASSERT_NO_FATAL_FAILURE(Open(QuickDemoPackage()));
         EXPECT_EQ(m_desk.ExportTo(QString::fromStdString(strExport), false), QString());
         // Never into the package.
         const QString strInside = QString::fromStdString(QuickDemoPackage() + "/markers.json");
@@ -434,7 +451,7 @@ TEST_F(MarkersTest, ExportThenImportIntoAnotherUsersFolderGivesTheSameMarkersWit
         EXPECT_EQ(ReadFile(outputs.Path("markers.csv")).substr(0, 12), "camera,file,");
     }
     DataHome reviewerB;
-    m_desk.OpenPackage(QuickDemoPackage());
+    ASSERT_NO_FATAL_FAILURE(Open(QuickDemoPackage()));
     EXPECT_TRUE(Page().Rows().empty());
     EXPECT_EQ(m_desk.ImportFrom(QString::fromStdString(strExport)),
               QStringLiteral("2 markers added, 0 already here."));
@@ -444,7 +461,7 @@ TEST_F(MarkersTest, ExportThenImportIntoAnotherUsersFolderGivesTheSameMarkersWit
               QStringLiteral("0 markers added, 2 already here."));
     // Kept in B's own review.
     m_desk.OpenPackage({});
-    m_desk.OpenPackage(QuickDemoPackage());
+    ASSERT_NO_FATAL_FAILURE(Open(QuickDemoPackage()));
     EXPECT_EQ(Markers(), arrMarked);
 
     // Printed by B to a PDF file, never into the package.
@@ -462,7 +479,7 @@ TEST_F(MarkersTest, ExportThenImportIntoAnotherUsersFolderGivesTheSameMarkersWit
 TEST_F(MarkersTest, SideBySideAMarkerIsTheEventsClockMomentOnEveryCamera)
 {
     DataHome home;
-    m_desk.OpenPackage(QuickDemoPackage());
+    ASSERT_NO_FATAL_FAILURE(Open(QuickDemoPackage()));
     const std::string strEvent = "CAR12_20150612_093000";
     std::vector<CCameraGridView::CameraFolder> arrFolders;
     for (const char* strCamera : {"1", "2"}) {

@@ -111,16 +111,18 @@ int main(int argc, char** argv)
     for (int i = 0; i < nRuns; ++i) {
         desk.OpenPackage({});
         QApplication::processEvents();
-        arrEmpty.push_back(TimeMs([&] {
-            desk.OpenPackage(strRoot); // a folder without a review: no rows
+        // The identity is read off the window's thread: the time runs until
+        // the review is open and its rows painted.
+        const auto open = [&](const std::string& strFolder) {
+            desk.OpenPackage(strFolder);
+            while (desk.Review() == nullptr)
+                QApplication::processEvents(QEventLoop::WaitForMoreEvents);
             pPage->Table().viewport()->repaint();
-        }));
+        };
+        arrEmpty.push_back(TimeMs([&] { open(strRoot); })); // a folder without a review: no rows
         desk.OpenPackage({});
         QApplication::processEvents();
-        arrFill.push_back(TimeMs([&] {
-            desk.OpenPackage(strPackage);
-            pPage->Table().viewport()->repaint();
-        }));
+        arrFill.push_back(TimeMs([&] { open(strPackage); }));
     }
     if (pPage->Rows().size() != static_cast<std::size_t>(nCount)) {
         std::fprintf(stderr, "bench_markers: the page holds %zu rows, not %d\n", pPage->Rows().size(),
