@@ -4,7 +4,9 @@
 # demo package, plays its first video, takes two snapshots, and its main
 # window, Snapshots page, SnapShot Notes dialog and expanded Audit Log dialog
 # are saved; page 1 of the printed audit report comes from
-# `qvvinspect --report` through pdftoppm. Colours are reduced with pngquant.
+# `qvvinspect --report` through pdftoppm, and a marker's page of the printed
+# review of the markers the run made from `qvvinspect --review`. Colours are
+# reduced with pngquant.
 # The pictures are only ever made by this script, never edited by hand.
 #
 #   tools/make_screenshots.sh [BUILD_DIR]
@@ -51,9 +53,14 @@ mkdir -p "$work/shots"
 log=$(find "$work/demo" -name '*.qvva' | sort | head -n1)
 "$build/bin/qvvinspect" --audit "$log" --report "$work/report.pdf" >/dev/null
 pdftoppm -png -r 80 -f 1 -l 1 -singlefile "$work/report.pdf" "$work/shots/report-page1"
+# The printed review of the markers the run made: the page of its first
+# marker in clock order (the range on the first video).
+"$build/bin/qvvinspect" --review "$work/demo" --report "$work/review.pdf" --reviewer "A. Reviewer" >/dev/null
+pdftoppm -png -r 60 -f 2 -l 2 -singlefile "$work/review.pdf" "$work/shots/review-page"
 
 mkdir -p "$out"
-for shot in main-window snapshots-page snapshot-notes audit-log all-cameras report-page1; do
+for shot in main-window snapshots-page snapshot-notes audit-log all-cameras report-page1 markers-page \
+    marker-dialog review-page; do
     pngquant --force --strip --speed 1 --quality 50-90 --output "$out/$shot.png" -- "$work/shots/$shot.png"
 done
 du -ch "$out"/*.png | tail -n1

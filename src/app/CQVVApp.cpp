@@ -1,6 +1,7 @@
 #include "app/CQVVApp.h"
 
 #include "app/CAboutDlg.h"
+#include "app/CMarkerDesk.h"
 #include "app/CQVVPlayerDoc.h"
 #include "app/CSingleInstance.h"
 #include "app/CSplashScreenEx.h"
@@ -17,12 +18,15 @@
 #include "player/CClipExportControl.h"
 #include "player/CClockPane.h"
 #include "player/CMainFrame.h"
+#include "player/CMarkersPage.h"
 #include "player/CPackageIntegrity.h"
 #include "player/CPlayListTreeCtrl.h"
 #include "player/CPlayListWnd.h"
 #include "player/CQVVPlayerView.h"
 #include "player/IntegrityWiring.h"
 #include "res/resource.h"
+#include "snapshots/CSnapShot.h"
+#include "snapshots/CSnapShotWnd.h"
 #include "snapshots/CThumbnailListCtrl.h"
 #include "snapshots/SnapshotFolder.h"
 
@@ -236,6 +240,7 @@ CMainFrame* CQVVApp::CreateWindows(std::vector<std::string> arrEngineArguments)
         [this](const QString& strPath) {
             return m_pIntegrity ? m_pIntegrity->KnownSha256(strPath) : QString();
         });
+    ConnectMarkers();
 
     if (!m_pDocument->OnNewDocument()) {
         delete m_pMainFrame.data();
@@ -336,6 +341,35 @@ void CQVVApp::ConnectFrame()
     connect(frame.CommandAction(ID_PLAY_ALL_CAMERAS), &QAction::triggered, &clockPane, &CClockPane::Clear);
     connect(frame.CommandAction(ID_COPY_FRAME_LINE), &QAction::triggered, this, &CQVVApp::CopyFrameLines);
     connect(&frame, &CMainFrame::Closing, this, &CQVVApp::SetClosing);
+}
+
+void CQVVApp::ConnectMarkers()
+{
+    // view, page, clock pane, hashes -> desk; the desk plays a marker's
+    // video through the switchboard and speaks in the state pane. Each
+    // package's review is opened when the tree holds its library.
+    auto* pPage = new CMarkersPage;
+    m_pMainFrame->AddMarkersPage(pPage);
+    m_pMarkers = new CMarkerDesk(
+        {m_pView.data(), m_pGrid.data(), pPage, &m_pMainFrame->ClockPane(), m_pIntegrity, m_pMainFrame.data()},
+        [this](const CPlayItem& item) { PlayItem(item); }, m_pMainFrame.data());
+    connect(m_pMarkers, &CMarkerDesk::StateText, this, &CQVVApp::ShowStateText);
+    connect(&m_pMainFrame->PlayListTree(), &CPlayListTreeCtrl::FillFinished, m_pMarkers,
+            [this] { m_pMarkers->OpenPackage(m_strBaseFolder); });
+    connect(pPage, &CMarkersPage::ExportWanted, m_pMarkers, &CMarkerDesk::ChooseExport);
+    connect(pPage, &CMarkersPage::ImportWanted, m_pMarkers, &CMarkerDesk::ChooseImport);
+    connect(pPage, &CMarkersPage::PrintWanted, m_pMarkers, &CMarkerDesk::ChoosePrint);
+    // The printed review ends with the run's snapshots and their notes.
+    m_pMarkers->SetSnapshotSource([this] {
+        std::vector<std::pair<QImage, std::pair<QString, QString>>> arrSnapshots;
+        for (int i = 0; i < m_pSnapshots->GetViewerCount(); ++i)
+            if (const CSnapShot* pSnapshot = m_pSnapshots->GetViewer(i)->Snapshot())
+                arrSnapshots.push_back({pSnapshot->FullPicture(),
+                                        {pSnapshot->SourceName() + QStringLiteral("  ") + pSnapshot->FrameLineText() +
+                                             QStringLiteral("\nSource SHA-256: ") + pSnapshot->SourceSha256(),
+                                         pSnapshot->Summary() + QStringLiteral("\n") + pSnapshot->Details()}});
+        return arrSnapshots;
+    });
 }
 
 void CQVVApp::CopyFrameLines()

@@ -18,6 +18,7 @@ class CAuditLog;
 class CClipExportControl;
 class CCameraGridView;
 class CMainFrame;
+class CMarkerDesk;
 class CPackageIntegrity;
 class CQVVPlayerDoc;
 class CQVVPlayerView;
@@ -76,6 +77,8 @@ class CQVVApp : public QObject {
     // it was destroyed); the document of the run.
     CMainFrame* GetMainFrame() const;
     CQVVPlayerDoc* GetDocument() const { return m_pDocument.get(); }
+    // The reviewer's markers of the window (null before it is made).
+    CMarkerDesk* GetMarkers() const { return m_pMarkers; }
 
     // The close command: from now on the engine passes no notifications on.
     void SetClosing() { m_bClosing = true; }
@@ -108,6 +111,9 @@ class CQVVApp : public QObject {
     void ConnectSnapshotPage();
     void ShowSnapshotSaved(const QString& strPath);
     void ConnectFrame();
+    // The reviewer's markers: the Markers page, the view's marks, the
+    // review of the package opened.
+    void ConnectMarkers();
     // Ctrl+Shift+C: the frame on screen as lines for the clipboard.
     void CopyFrameLines();
     void ShowStateText(const QString& strText);
@@ -150,6 +156,7 @@ class CQVVApp : public QObject {
     CThumbnailListCtrl* m_pSnapshots = nullptr;
     CPackageIntegrity* m_pIntegrity = nullptr;
     CClipExportControl* m_pClips = nullptr;
+    CMarkerDesk* m_pMarkers = nullptr;
     std::unique_ptr<CSplashScreenEx> m_pSplash;
     std::unique_ptr<CSingleInstance> m_pInstance;
     std::unique_ptr<QSocketNotifier> m_pSignalNotifier;

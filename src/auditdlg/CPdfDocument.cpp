@@ -11,6 +11,9 @@ namespace {
 
 // Objects waiting for the writer, at most: a few pages' worth of memory.
 constexpr std::size_t kQueueLimit = 16;
+// And their bytes, at most, beyond the one object being handed over: pages
+// of large pictures (6 MB a full-HD frame) would otherwise queue ~100 MB.
+constexpr std::size_t kQueueBytes = 16u << 20;
 
 // A page's width and height in points, as a media box gives them.
 std::string Size(const QSizeF& points)
@@ -56,9 +59,13 @@ int CPdfDocument::NewObject()
 void CPdfDocument::Hand(Job job)
 {
     std::unique_lock<std::mutex> guard(m_lock);
-    m_changed.wait(guard, [this] { return m_jobs.size() < kQueueLimit || m_bClosing; });
+    m_changed.wait(guard, [this] {
+        return (m_jobs.size() < kQueueLimit && (m_nQueuedBytes < kQueueBytes || m_jobs.empty())) ||
+               m_bClosing;
+    });
     if (m_bClosing)
         return;
+    m_nQueuedBytes += job.body.size();
     m_jobs.push_back(std::move(job));
     guard.unlock();
     m_changed.notify_all();
@@ -75,6 +82,7 @@ void CPdfDocument::WriterLoop()
                 return;
             job = std::move(m_jobs.front());
             m_jobs.pop_front();
+            m_nQueuedBytes -= job.body.size();
         }
         m_changed.notify_all();
         WriteJob(job);

@@ -89,6 +89,7 @@ class CPdfDocument {
     std::mutex m_lock;
     std::condition_variable m_changed;
     std::deque<Job> m_jobs;
+    std::size_t m_nQueuedBytes = 0; // of the bodies in m_jobs
     bool m_bClosing = false;
     std::thread m_writer;
 };

@@ -6,6 +6,8 @@
 #include <QImage>
 #include <QRawFont>
 
+#include <algorithm>
+
 CPdfResources::CPdfResources(CPdfDocument& document) : m_document(document), m_nObject(document.NewObject())
 {
 }
@@ -32,10 +34,19 @@ const std::string& CPdfResources::ImageName(const QImage& image)
         return found->first;
 
     // Colours and, unless every pixel is opaque, their alpha as a soft mask.
-    const QImage rgba = image.convertToFormat(QImage::Format_RGBA8888);
+    // A picture without alpha (a decoded frame) is copied a row at a time.
     std::string colours;
     std::string alpha;
     bool opaque = true;
+    const QImage rgb = image.hasAlphaChannel() ? QImage() : image.convertToFormat(QImage::Format_RGB888);
+    const QImage rgba = image.hasAlphaChannel() ? image.convertToFormat(QImage::Format_RGBA8888) : QImage();
+    if (!rgb.isNull()) {
+        const std::size_t nRow = static_cast<std::size_t>(rgb.width()) * 3;
+        colours.resize(nRow * static_cast<std::size_t>(rgb.height()));
+        for (int y = 0; y < rgb.height(); ++y)
+            std::copy_n(reinterpret_cast<const char*>(rgb.constScanLine(y)), nRow,
+                        colours.data() + nRow * static_cast<std::size_t>(y));
+    }
     for (int y = 0; y < rgba.height(); ++y) {
         const uchar* line = rgba.constScanLine(y);
         for (int x = 0; x < rgba.width(); ++x) {
@@ -44,8 +55,8 @@ const std::string& CPdfResources::ImageName(const QImage& image)
             opaque = opaque && line[4 * x + 3] == 0xFF;
         }
     }
-    const std::string picture = "/Type /XObject /Subtype /Image /Width " + std::to_string(rgba.width()) +
-                                " /Height " + std::to_string(rgba.height()) + " /BitsPerComponent 8";
+    const std::string picture = "/Type /XObject /Subtype /Image /Width " + std::to_string(image.width()) +
+                                " /Height " + std::to_string(image.height()) + " /BitsPerComponent 8";
     std::string mask;
     if (!opaque) {
         const int maskObject = m_document.NewObject();

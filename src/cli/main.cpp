@@ -7,6 +7,9 @@
 #ifdef QVV_HAVE_REPORT_PDF
 #include "cli/ReportPdf.h"
 #endif
+#ifdef QVV_HAVE_REVIEW_REPORT
+#include "cli/ReviewReport.h"
+#endif
 
 #include <iostream>
 #include <optional>
@@ -31,6 +34,9 @@ void PrintUsage(std::ostream& out)
            "       qvvinspect --clip FILE --from A --to B --out OUT.mp4 [--captions "
            "clock,camera,frame,name]\n"
            "                  [--camera NAME] [--package PACKAGE_DIR]\n"
+#endif
+#ifdef QVV_HAVE_REVIEW_REPORT
+           "       qvvinspect --review PACKAGE_DIR --report OUT.pdf [--reviewer NAME]\n"
 #endif
         ;
 }
@@ -62,6 +68,8 @@ int main(int argc, char** argv)
     std::optional<std::string> clipOut;
     std::optional<std::string> captions;
     std::optional<std::string> camera;
+    std::optional<std::string> review;
+    std::optional<std::string> reviewer;
     std::vector<std::string> operands;
 
     for (int i = 1; i < argc; ++i) {
@@ -99,6 +107,10 @@ int main(int argc, char** argv)
              : arg == "--out"      ? clipOut
              : arg == "--captions" ? captions
                                    : camera) = argv[++i];
+        } else if (arg == "--review" || arg == "--reviewer") {
+            if (i + 1 >= argc)
+                return UsageError(std::string(arg) + " needs a value");
+            (arg == "--review" ? review : reviewer) = argv[++i];
         } else if (arg == "--") {
             for (++i; i < argc; ++i)
                 operands.emplace_back(argv[i]);
@@ -114,11 +126,21 @@ int main(int argc, char** argv)
         if (!clip || !from || !to || !clipOut)
             return UsageError("--clip needs --from, --to and --out");
         if (json || print || hash || verify || timeline || frames || auditFile || filter || report ||
-            !operands.empty())
+            review || reviewer || !operands.empty())
             return UsageError("--clip takes only --from, --to, --out, --captions, --camera and --package");
         return MakeClip({*clip, *from, *to, *clipOut, captions, package, camera}, std::cout, std::cerr);
 #else
         return UsageError("--clip is not built into this qvvinspect (it needs Qt)");
+#endif
+    }
+    if (review || reviewer) {
+#ifdef QVV_HAVE_REVIEW_REPORT
+        if (!review || !report || auditFile || hash || verify || timeline || frames || filter || print ||
+            json || package || clip || from || to || clipOut || captions || camera || !operands.empty())
+            return UsageError("--review takes a package folder, --report and at most --reviewer");
+        return WriteReviewReport(*review, *report, reviewer, std::cout, std::cerr);
+#else
+        return UsageError("--review is not built into this qvvinspect (it needs Qt)");
 #endif
     }
     if (timeline || frames) {

@@ -95,6 +95,7 @@ class CCameraGridView : public QWidget, public CTransport {
     // The event's cameras, shown or not.
     int PresentCount() const { return static_cast<int>(m_arrPresent.size()); }
     QStringList PresentNames() const;
+    const std::vector<Camera>& PresentCameras() const { return m_arrPresent; }
     // The cameras shown, as indices into the event's cameras, ascending.
     const std::vector<int>& ShownCameras() const { return m_arrShown; }
     // Shows these of the event's cameras instead (from one up to as many as

@@ -51,6 +51,10 @@ class CClockPane : public QLabel {
     // RecordingStart::ClockText); empty while nothing is loaded.
     QString ClockTextAt(qint64 nMediaMs) const;
 
+    // The loaded recording's start, or why there is none (also while it is
+    // being read).
+    const RecordingStart& Start() const { return m_start; }
+
     // The media time (ms) of the loaded recording at a clock time typed as
     // the pane shows it ("2015-06-11 15:45:02.484"), or as a time of day
     // ("15:45:02.484", on the recording's first day or, past midnight, the

@@ -252,6 +252,15 @@ void CMainFrame::CreateNavigationBar()
     m_navigationBar->hide();
 }
 
+void CMainFrame::AddMarkersPage(QWidget* pPage)
+{
+    CControlOutLook* pSwitcher = m_navigationBar->GetUnderlyingWindow();
+    pPage->setParent(pSwitcher);
+    pPage->setObjectName(QStringLiteral("MarkersPage"));
+    pSwitcher->AddTab(pPage, QStringLiteral("Markers"),
+                      StripPicture(IDB_NAVIGATION_PAGES, 1, kPagePicture, QColor(255, 0, 255)));
+}
+
 void CMainFrame::BuildCaptionBar()
 {
     m_captionBar = new CNoCloseCaptionBar(this);

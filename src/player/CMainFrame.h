@@ -35,6 +35,10 @@ class CMainFrame : public QMainWindow {
     CMainFrame(CQVVPlayerView* pView, CPlayListWnd* pPlayListPage, CThumbnailListCtrl* pSnapshotPage);
     ~CMainFrame() override;
 
+    // The third page of the navigation bar, "Markers", which the frame takes
+    // over as a child.
+    void AddMarkersPage(QWidget* pPage);
+
     // Shows the navigation bar if it was hidden, hides it otherwise.
     void ToggleNavigationBar();
     bool IsNavigationShown() const { return m_bNavigationShown; }

@@ -2,6 +2,7 @@
 
 #include <QHelpEvent>
 #include <QPainter>
+#include <QStringList>
 #include <QStyle>
 #include <QStyleOptionSlider>
 #include <QToolTip>
@@ -40,6 +41,32 @@ QRect CPositionSlider::MarkRect(const Mark& mark) const
                  groove.height() + 4);
 }
 
+void CPositionSlider::SetMarkers(std::vector<Mark> arrMarkers)
+{
+    m_arrMarkers = std::move(arrMarkers);
+    update();
+}
+
+CPositionSlider::Track CPositionSlider::TrackNow() const
+{
+    QStyleOptionSlider option;
+    initStyleOption(&option);
+    const QRect groove = style()->subControlRect(QStyle::CC_Slider, &option, QStyle::SC_SliderGroove, this);
+    const QRect handle = style()->subControlRect(QStyle::CC_Slider, &option, QStyle::SC_SliderHandle, this);
+    return {groove.left() + handle.width() / 2, std::max(1, groove.width() - handle.width()), groove};
+}
+
+QRect CPositionSlider::MarkerRect(const Mark& marker, const Track& track)
+{
+    // A tick stands from the top of the slider down through the groove; a
+    // band covers the groove from its first to its last frame.
+    const int x0 = track.nLeft + static_cast<int>(std::clamp(marker.fFrom, 0.0, 1.0) * track.nSpan);
+    const int x1 = track.nLeft + static_cast<int>(std::clamp(marker.fTo, 0.0, 1.0) * track.nSpan);
+    if (x1 - x0 < kMinMarkWidth)
+        return QRect(x0 - 1, 0, kMinMarkWidth, track.groove.bottom() + 3);
+    return QRect(x0, track.groove.top() - 3, x1 - x0, track.groove.height() + 6);
+}
+
 QString CPositionSlider::TipAt(int x) const
 {
     for (const Mark& mark : m_arrMarks) {
@@ -47,7 +74,15 @@ QString CPositionSlider::TipAt(int x) const
         if (x >= rect.left() - kHoverSlack && x <= rect.right() + kHoverSlack)
             return mark.strTip;
     }
-    return {};
+    // Every marker under the pointer, a title a line.
+    const Track track = TrackNow();
+    QStringList arrTitles;
+    for (const Mark& marker : m_arrMarkers) {
+        const QRect rect = MarkerRect(marker, track);
+        if (x >= rect.left() - kHoverSlack && x <= rect.right() + kHoverSlack)
+            arrTitles.append(marker.strTip);
+    }
+    return arrTitles.join(QLatin1Char('\n'));
 }
 
 void CPositionSlider::SetBand(const Mark& band)
@@ -66,15 +101,20 @@ void CPositionSlider::paintEvent(QPaintEvent* pEvent)
 {
     if (m_band) {
         // Under the groove and the handle: the range stays readable while
-        // the handle runs through it.
+        // the handle runs through it. Amber, apart from the markers' blue.
         QPainter under(this);
         const QRect rect = MarkRect(*m_band);
-        under.fillRect(rect.adjusted(0, -3, 0, 3), QColor(40, 110, 220, 150));
+        under.fillRect(rect.adjusted(0, -3, 0, 3), QColor(230, 150, 30, 170));
     }
     QSlider::paintEvent(pEvent);
-    if (m_arrMarks.empty())
+    if (m_arrMarks.empty() && m_arrMarkers.empty())
         return;
     QPainter painter(this);
+    const Track track = TrackNow();
+    for (const Mark& marker : m_arrMarkers) {
+        const bool bBand = marker.fTo > marker.fFrom;
+        painter.fillRect(MarkerRect(marker, track), bBand ? QColor(30, 100, 220, 110) : QColor(30, 100, 220));
+    }
     for (const Mark& mark : m_arrMarks)
         painter.fillRect(MarkRect(mark), QColor(220, 0, 0));
 }

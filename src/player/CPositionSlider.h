@@ -9,7 +9,8 @@
 // The view's position slider, with the gaps of the video's timeline drawn
 // as red marks at their places on the groove; hovering over a mark shows
 // its tooltip (the frames, the media time and the length), elsewhere the
-// slider's own.
+// slider's own. The reviewer's markers stand on it too: a marked frame as a
+// tick, a marked range as a band, each with its title as the tooltip.
 class CPositionSlider : public QSlider {
     Q_OBJECT
 
@@ -24,6 +25,9 @@ class CPositionSlider : public QSlider {
 
     void SetMarks(std::vector<Mark> arrMarks);
     const std::vector<Mark>& Marks() const { return m_arrMarks; }
+    // The markers: fFrom == fTo for a frame, a range otherwise.
+    void SetMarkers(std::vector<Mark> arrMarkers);
+    const std::vector<Mark>& Markers() const { return m_arrMarkers; }
     // Where a mark is drawn: at least three pixels wide, on the groove.
     QRect MarkRect(const Mark& mark) const;
     // The tooltip of the mark under x, or empty.
@@ -39,6 +43,16 @@ class CPositionSlider : public QSlider {
     bool event(QEvent* pEvent) override;
 
   private:
+    // Where fractions 0 and 1 of the length lie, and the groove's rows.
+    struct Track {
+        int nLeft = 0;
+        int nSpan = 1;
+        QRect groove;
+    };
+    Track TrackNow() const;
+    static QRect MarkerRect(const Mark& marker, const Track& track);
+
     std::vector<Mark> m_arrMarks;
+    std::vector<Mark> m_arrMarkers;
     std::optional<Mark> m_band;
 };

@@ -107,6 +107,7 @@ void CQVVPlayerView::CreateControls()
     const auto click = [this](int nId, void (CQVVPlayerView::*handler)()) {
         connect(&m_pStrip->Button(nId), &QAbstractButton::clicked, this, handler);
     };
+    connect(&m_pStrip->Button(IDC_MARK), &QAbstractButton::clicked, this, [this] { OnMark(false); });
     click(IDC_CAPTIONS, &CQVVPlayerView::OnCaptions);
     click(IDC_MUTE, &CQVVPlayerView::OnMute);
     click(IDC_FULL_SCREEN, &CQVVPlayerView::OnFullScreen);
@@ -146,6 +147,35 @@ void CQVVPlayerView::CreateShortcuts()
     };
     m_pStrip->AddKey(QKeySequence(Qt::CTRL | Qt::Key_Up), [step] { step(1); });
     m_pStrip->AddKey(QKeySequence(Qt::CTRL | Qt::Key_Down), [step] { step(-1); });
+    // Markers: a range where a marker can be made, going to one wherever.
+    m_pStrip->AddKey(QKeySequence(Qt::SHIFT | Qt::Key_M), [this] {
+        if (m_pStrip->Button(IDC_MARK).isEnabled())
+            OnMark(true);
+    });
+    m_pStrip->AddKey(QKeySequence(Qt::CTRL | Qt::Key_Period), [this] { emit MarkerStepWanted(1); });
+    m_pStrip->AddKey(QKeySequence(Qt::CTRL | Qt::Key_Comma), [this] { emit MarkerStepWanted(-1); });
+}
+
+void CQVVPlayerView::OnMark(bool bRange)
+{
+    // A playing video first stands still on the frame it shows, exactly
+    // (the frame index's number); the marker is of that frame.
+    if (!IsGridShown()) {
+        const int nFrame = m_pPlayback->CurrentFrame();
+        // Without frame numbers, only the engine's pause (which would
+        // resume one already paused).
+        if ((nFrame < 0 || !m_pPlayback->GoToFrame(nFrame)) &&
+            m_pPlayback->EngineState() == PlayerState::Playing)
+            Transport().Pause();
+    } else {
+        Transport().Pause();
+    }
+    emit MarkWanted(bRange);
+}
+
+void CQVVPlayerView::ShowMarkers(std::vector<CPositionSlider::Mark> arrMarkers)
+{
+    m_pStrip->Position().SetMarkers(std::move(arrMarkers));
 }
 
 QWidget* CQVVPlayerView::GetDlgItem(int nId) const

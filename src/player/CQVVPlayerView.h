@@ -2,6 +2,7 @@
 
 #include "player/CGoToFrameDlg.h"
 #include "player/CPlayback.h"
+#include "player/CPositionSlider.h"
 
 #include <QBrush>
 #include <QString>
@@ -78,6 +79,12 @@ class CQVVPlayerView : public QWidget {
     void OnFullScreen();
     void OnToggleLeftPane();
     void OnSnapshot();
+    // M and the mark button (bRange false), Shift+M (true): stands still on
+    // the frame on screen, exactly where there are frame numbers, and asks
+    // for a marker there.
+    void OnMark(bool bRange);
+    // The markers of what the slider shows, as ticks and bands.
+    void ShowMarkers(std::vector<CPositionSlider::Mark> arrMarkers);
     // Pauses a playing video, shows the log in the "Audit Log" dialog and
     // resumes; a null log (none, or not read whole) is reported instead.
     // prepare gives the dialog what the run knows besides the log (where
@@ -102,6 +109,11 @@ class CQVVPlayerView : public QWidget {
     const QString& TimeText() const { return m_strTimeText; }
 
   signals:
+    // A marker is to be made on the frame on screen, now standing still (a
+    // range's start or end for bRange).
+    void MarkWanted(bool bRange);
+    // Ctrl+. (1) and Ctrl+, (-1): the next or previous marker.
+    void MarkerStepWanted(int nDirection);
     // The frame on screen: on every change of the picture while paused or
     // stepping, and on each time update while playing. nMediaMs is the
     // frame's own presentation time; nFrame counts from 1 as the time pane

@@ -111,6 +111,8 @@ CTransportStrip::CTransportStrip(QWidget& view) : m_view(view)
                        QStringLiteral("Advance by Frame (Right or .; back: Shift+Left or ,)"));
     m_btnSnapshot =
         button(IDC_SNAPSHOT, IDB_SNAPSHOT, IDB_SNAPSHOT_HOVER, QStringLiteral("Take Snapshot (S)"));
+    m_btnMark = button(IDC_MARK, IDB_MARK, IDB_MARK_HOVER,
+                       QStringLiteral("Mark This Frame (M; a range: Shift+M at its start and its end)"));
     m_btnFullScreen = button(IDC_FULL_SCREEN, IDB_FULL_SCREEN, IDB_FULL_SCREEN,
                              QStringLiteral("Toggle Full Screen (F11, F)"));
     m_btnLeftPane = button(IDC_TOGGLE_LEFT_PANE, IDB_TOGGLE_LEFT_PANE, IDB_TOGGLE_LEFT_PANE,
@@ -131,7 +133,7 @@ CTransportStrip::CTransportStrip(QWidget& view) : m_view(view)
     keep(IDC_PLAY_RATE, m_btnRate);
     ShowRate(1.0f);
 
-    m_chkMute = button(IDC_MUTE, IDB_SOUND_OFF, IDB_SOUND_OFF_HOVER, QStringLiteral("Mute (M)"));
+    m_chkMute = button(IDC_MUTE, IDB_SOUND_OFF, IDB_SOUND_OFF_HOVER, QStringLiteral("Mute (Ctrl+M)"));
     m_chkMute->setCheckable(true);
     m_chkMute->SetTickedPictures(IDB_SOUND_ON, IDB_SOUND_ON_HOVER);
     m_btnBalance = button(IDC_BALANCE, IDB_BALANCE, IDB_BALANCE_HOVER, QString());
@@ -186,7 +188,8 @@ CTransportStrip::CTransportStrip(QWidget& view) : m_view(view)
     click(Qt::Key_Period, m_btnStep);
     click(Qt::Key_Left, m_btnReverse);
     click(Qt::Key_S, m_btnSnapshot);
-    click(Qt::Key_M, m_chkMute);
+    click(Qt::Key_M, m_btnMark);
+    AddKey(QKeySequence(Qt::CTRL | Qt::Key_M), [this] { m_chkMute->click(); });
     click(Qt::Key_C, m_chkCaptions);
     click(Qt::Key_F, m_btnFullScreen);
 }
@@ -223,12 +226,14 @@ void CTransportStrip::ApplyState(State state)
         if (enable != Keep)
             arrControls[i]->setEnabled(enable == On);
     }
+    m_btnMark->setEnabled(m_btnSnapshot->isEnabled());
 }
 
 void CTransportStrip::ShowGrid(bool bPlaying)
 {
     ApplyState(bPlaying ? State::Playing : State::Paused);
     m_btnSnapshot->setEnabled(true);
+    m_btnMark->setEnabled(true);
     m_chkCaptions->setEnabled(false);
     m_btnStep->setEnabled(true);
 }
@@ -284,7 +289,7 @@ void CTransportStrip::LayOut(int W, int H, bool bFullScreen, bool bControlsShown
     if (bFullScreen) {
         for (QWidget* pControl :
              std::initializer_list<QWidget*>{m_chkCaptions, m_chkMute, m_sliderVolume, m_btnReverse,
-                                             m_btnStop, m_btnPause, m_btnSnapshot, m_btnRate})
+                                             m_btnStop, m_btnPause, m_btnSnapshot, m_btnMark, m_btnRate})
             pControl->hide();
         if (!bControlsShown) {
             for (QWidget* pControl :
@@ -331,9 +336,9 @@ void CTransportStrip::LayOut(int W, int H, bool bFullScreen, bool bControlsShown
     const int yLower = H - 50;
     x = 5;
     for (QWidget* pControl : std::initializer_list<QWidget*>{m_btnReverse, m_btnPlay, m_btnStop, m_btnPause,
-                                                             m_btnStep, m_btnSnapshot})
+                                                             m_btnStep, m_btnSnapshot, m_btnMark})
         x = place(pControl, x, yLower) + 5;
-    x += 10; // 15 after the snapshot button
+    x += 10; // 15 after the mark button
     m_sliderPosition->setGeometry(x, yLower, std::max(0, W - x - 5), m_sliderPosition->height());
     m_sliderPosition->show();
 }

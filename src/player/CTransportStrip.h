@@ -45,8 +45,8 @@ class CTransportStrip {
 
     // A key of the view: it works while the view or one of its controls has
     // the focus. The strip's own keys click its buttons (Space, Right and
-    // ".", Left, S, M, C, F), and so each works only while its control is
-    // enabled.
+    // ".", Left, S, M (mark), Ctrl+M (sound), C, F), and so each works only
+    // while its control is enabled.
     void AddKey(const QKeySequence& sequence, std::function<void()> handler);
 
     void ApplyState(State state);
@@ -81,6 +81,8 @@ class CTransportStrip {
     CPictureButton* m_chkCaptions = nullptr;
     CPictureButton* m_chkMute = nullptr;
     CPictureButton* m_btnSnapshot = nullptr;
+    // Marks the frame on screen; enabled where the snapshot button is.
+    CPictureButton* m_btnMark = nullptr;
     CPictureButton* m_btnFullScreen = nullptr;
     CPictureButton* m_btnLeftPane = nullptr;
     CPictureButton* m_btnBalance = nullptr;

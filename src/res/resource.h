@@ -27,7 +27,7 @@ inline constexpr int IDR_MAINFRAME = 128;          // the program's icon
 inline constexpr int IDB_RIBBON_APP_BUTTON = 112;  // 45 x 45
 inline constexpr int IDB_RIBBON_PANEL_SMALL = 113; // strip of 16 x 16; 0 about, 7 the View panel
 inline constexpr int IDB_RIBBON_FILE_SMALL = 115;  // strip of 16 x 16; 0 open, 15 exit
-inline constexpr int IDB_NAVIGATION_PAGES = 189;   // strip of 24 x 24; 2 Videos, 3 Snapshots
+inline constexpr int IDB_NAVIGATION_PAGES = 189;   // strip of 24 x 24; 1 Markers, 2 Videos, 3 Snapshots
 inline constexpr int IDB_CAPTION_INFO = 230;       // 20 x 20
 inline constexpr int IDB_PLAYLIST_ITEMS = 313;     // strip of 16 x 16: opened folder, closed folder, video
 inline constexpr int IDB_PLAYLIST_BACKGROUND = 315;
@@ -55,6 +55,7 @@ inline constexpr int IDC_FULL_SCREEN = 1033;
 inline constexpr int IDC_TOGGLE_LEFT_PANE = 1034;
 inline constexpr int IDC_AUDIO_LEFT = 1035; // audio-source labels
 inline constexpr int IDC_AUDIO_RIGHT = 1036;
+inline constexpr int IDC_MARK = 1037; // marks the frame on screen
 // The rate menu (its popup "-- RATE --") and its commands.
 inline constexpr int ID_RATE_025 = 32773;
 inline constexpr int ID_RATE_05 = 32774;
@@ -85,6 +86,8 @@ inline constexpr int IDB_SOUND_OFF_HOVER = 352;
 inline constexpr int IDB_TOGGLE_LEFT_PANE = 359; // the same picture as the viewer's preview button
 inline constexpr int IDB_IDLE_PANEL = 362;       // 390 x 86
 inline constexpr int IDB_FULL_SCREEN = 404;
+inline constexpr int IDB_MARK = 420;
+inline constexpr int IDB_MARK_HOVER = 421;
 
 // --- snapshots ---
 inline constexpr int IDC_THUMBNAIL_LIST = 251; // the "Snapshots" page

@@ -163,7 +163,7 @@ TEST(PlayerViewLayout, NormalAndFullScreenTablesAtA640PixelHighView)
     EXPECT_EQ(Control(view, IDC_VIDEO_AREA)->geometry(), QRect(0, 0, 800, 520));
     EXPECT_EQ(Control(view, IDC_IDLE_PANEL)->geometry(), QRect(0, 0, 800, 520));
     int x = 5;
-    for (const int nId : {IDC_REVERSE, IDC_PLAY, IDC_STOP, IDC_PAUSE, IDC_STEP, IDC_SNAPSHOT}) {
+    for (const int nId : {IDC_REVERSE, IDC_PLAY, IDC_STOP, IDC_PAUSE, IDC_STEP, IDC_SNAPSHOT, IDC_MARK}) {
         QWidget* pControl = Control(view, nId);
         EXPECT_EQ(pControl->pos(), QPoint(x, 590)) << nId;
         EXPECT_TRUE(pControl->isVisible()) << nId;
@@ -464,12 +464,12 @@ TEST_F(PlayerViewPlayback, PlayPauseResumeRateSeekReverseCaptionsChannelStop)
     DragTo(Slider(view, IDC_AUDIO_SOURCE), 3);
     EXPECT_TRUE(WaitUntil([&] { return view.Playback().AudioSourceNow() == AudioSource::Right; }, 3000));
 
-    // M mutes (the box is "sound on").
-    Key(view, Qt::Key_M);
+    // Ctrl+M mutes (the box is "sound on").
+    Key(view, Qt::Key_M, Qt::ControlModifier);
     EXPECT_FALSE(view.SoundOn());
     // Also where the engine's sound output was being made anew.
     EXPECT_TRUE(WaitUntil([&] { return view.Playback().IsMuted(); }, 3000));
-    Key(view, Qt::Key_M);
+    Key(view, Qt::Key_M, Qt::ControlModifier);
     EXPECT_FALSE(view.Playback().IsMuted());
 
     // Stop: "Stopping", then the engine's stop brings "Ready" and the idle panel.

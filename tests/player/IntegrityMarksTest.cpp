@@ -98,7 +98,8 @@ TEST_F(IntegrityMarksTest, EachVideoShowsHowItStandsAgainstTheList)
     EXPECT_TRUE(tip.contains("DIFFERS from manifest-sha256.txt")) << tip.toStdString();
     EXPECT_TRUE(tip.contains(QString::fromStdString("Listed SHA-256: " + listedHash))) << tip.toStdString();
     EXPECT_TRUE(
-        tip.contains(QString::fromStdString("Found SHA-256:  " + CSha256::OfText("exported video tw0"))));
+        tip.contains(QString::fromStdString("Found SHA-256:  " + CSha256::OfText("exported video tw0"))))
+        << tip.toStdString();
 
     EXPECT_EQ(WaitForMark(VideoItem(unlisted), "?"), "?");
     EXPECT_TRUE(Shown(VideoItem(unlisted)->toolTip(0)).endsWith("not listed in manifest-sha256.txt"));

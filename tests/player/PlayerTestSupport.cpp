@@ -86,6 +86,11 @@ CQVVPlayerView& TestView()
     return *TestFrame().GetActiveView();
 }
 
+CMarkerDesk& TestMarkers()
+{
+    return *TheWindow().app.GetMarkers();
+}
+
 const std::string& ClipWithSubtitles()
 {
     static std::once_flag s_once;

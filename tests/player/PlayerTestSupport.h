@@ -14,6 +14,7 @@
 #include <thread>
 
 class CMainFrame;
+class CMarkerDesk;
 class CQVVPlayerDoc;
 class CQVVPlayerView;
 
@@ -23,6 +24,8 @@ namespace qvvtest {
 CMainFrame& TestFrame();
 CQVVPlayerDoc& TestDocument();
 CQVVPlayerView& TestView();
+// The window's markers.
+CMarkerDesk& TestMarkers();
 
 // Recordings made once per program: 6 s with a subtitle track; 2 s without;
 // 1 s without; a file that is no recording at all.

@@ -2,10 +2,14 @@
 // program starts (splash, maximised main window), it plays the first video,
 // takes two snapshots, and saves the main window playing, the Snapshots
 // page, the SnapShot Notes dialog, the Audit Log dialog expanded and the
-// CAR12 event's two cameras side by side as PNG files. Run by tools/make_screenshots.sh on a private display.
+// CAR12 event's two cameras side by side as PNG files; then it marks a
+// moment side by side, a range and a frame of the first video, and saves the
+// Markers page with the slider's ticks and band, and the marker dialog. Run
+// by tools/make_screenshots.sh on a private display.
 //
 //   qvv_screenshots PACKAGE.qvplayer OUTPUT_FOLDER
 
+#include "app/CMarkerDesk.h"
 #include "app/CQVVApp.h"
 #include "app/CQVVPlayerDoc.h"
 #include "app/StartupArguments.h"
@@ -16,10 +20,12 @@
 #include "player/CCameraTile.h"
 #include "player/CControlOutLook.h"
 #include "player/CMainFrame.h"
+#include "player/CMarkerDlg.h"
 #include "player/COutlookBar.h"
 #include "player/CPlayListTreeCtrl.h"
 #include "player/CQVVPlayerView.h"
 #include "res/resource.h"
+#include "review/CReviewStore.h"
 #include "snapshots/CSnapShot.h"
 #include "snapshots/CSnapShotPreviewDlg.h"
 #include "snapshots/CSnapShotWnd.h"
@@ -36,6 +42,7 @@
 
 #include <cstdio>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -106,8 +113,9 @@ int main(int argc, char** argv)
                     [&] { return !frame.PlayListTree().IsFilling() && frame.GetCurrentVideo() != nullptr; }))
                 return Fail("the play list did not fill");
             theApp.GetDocument()->OpenVideo(frame.GetCurrentVideo());
-            if (!WaitFor(
-                    [&] { return view.Playback().IsStarted() && view.TimeText().contains(QLatin1Char('/')); }))
+            if (!WaitFor([&] {
+                    return view.Playback().IsStarted() && view.TimeText().contains(QLatin1Char('/'));
+                }))
                 return Fail("the video did not play");
             Settle(1200);
             if (!SaveFromScreen(frame, strOut + QStringLiteral("main-window.png")))
@@ -164,6 +172,74 @@ int main(int argc, char** argv)
                 return Fail("the cameras did not play side by side");
             if (!SaveFromScreen(frame, strOut + QStringLiteral("all-cameras.png")))
                 return Fail("cannot write all-cameras.png");
+
+            // Markers: one side by side, then on the first video a range and
+            // a frame, named as the dialog would name them.
+            CMarkerDesk& desk = *theApp.GetMarkers();
+            desk.SetReport([](const QString& strText) { std::fprintf(stderr, "%s\n", qPrintable(strText)); });
+            QString strTitle, strNote;
+            desk.SetAsk([&](const QString&, const QString&, const QString&) {
+                return std::optional(std::make_pair(strTitle, strNote));
+            });
+            const auto markers = [&] { return desk.Review() ? desk.Review()->Markers().size() : 0u; };
+            strTitle = QStringLiteral("Second car arrives");
+            strNote = QStringLiteral("Both cameras show the second car pulling in behind.");
+            view.OnMark(false);
+            if (!WaitFor([&] { return markers() == 1; }))
+                return Fail("no marker side by side");
+            frame.CommandAction(ID_PLAY_ALL_CAMERAS)->trigger();
+            // The BWC21 event's first video ("Video-1").
+            const QList<QTreeWidgetItem*> arrBwc =
+                tree.findItems(QStringLiteral("BWC21"), Qt::MatchContains | Qt::MatchRecursive);
+            if (arrBwc.isEmpty())
+                return Fail("the demo package has no BWC21 event");
+            QTreeWidgetItem* pVideo = arrBwc.front();
+            while (pVideo->childCount() > 0)
+                pVideo = pVideo->child(0);
+            tree.setCurrentItem(pVideo);
+            theApp.GetDocument()->OpenVideo(frame.GetCurrentVideo());
+            CPlayback& playback = view.Playback();
+            if (!WaitFor([&] {
+                    return playback.Frames().GetIndexState() == CFrameReview::IndexState::Ready &&
+                           playback.EngineState() == PlayerState::Playing;
+                }))
+                return Fail("the first video did not play");
+            const auto showFrame = [&](int nFrame) {
+                return playback.GoToFrame(nFrame) &&
+                       WaitFor([&] { return playback.Frames().FrameShown() == nFrame; });
+            };
+            strTitle = QStringLiteral("Officer approaches");
+            strNote = QStringLiteral("From the patrol car to the driver's window.");
+            if (!showFrame(10))
+                return Fail("frame 11 was not shown");
+            view.OnMark(true);
+            if (!showFrame(24))
+                return Fail("frame 25 was not shown");
+            view.OnMark(true);
+            strTitle = QStringLiteral("Door opens");
+            strNote = QStringLiteral("The driver opens the door; the plate is readable.");
+            if (!showFrame(40))
+                return Fail("frame 41 was not shown");
+            view.OnMark(false);
+            if (markers() != 3)
+                return Fail("the markers were not kept");
+            // Off the marked frame, so its tick is not under the handle.
+            if (!showFrame(52))
+                return Fail("frame 53 was not shown");
+            frame.NavigationBar().GetUnderlyingWindow()->TabButton(2)->click();
+            // The bar widened, as a reviewer would, to show every column.
+            frame.resizeDocks({&frame.NavigationBar()}, {440}, Qt::Horizontal);
+            Settle(800);
+            if (!SaveFromScreen(frame, strOut + QStringLiteral("markers-page.png")))
+                return Fail("cannot write markers-page.png");
+
+            CMarkerDlg dialog(CMarkerDesk::WhereText(desk.Review()->Markers().back()), strTitle, strNote,
+                              &frame);
+            dialog.show();
+            Settle(500);
+            if (!dialog.grab().save(strOut + QStringLiteral("marker-dialog.png")))
+                return Fail("cannot write marker-dialog.png");
+            dialog.hide();
             return 0;
         }();
         frame.close();

@@ -1,0 +1,816 @@
+#include "app/CMarkerDesk.h"
+
+#include "auditdlg/COutputPrintDialog.h"
+#include "common/CFileReplacement.h"
+#include "common/FileCreationMask.h"
+#include "common/OutputPlace.h"
+#include "integrity/CPackageManifest.h"
+#include "library/CClockTime.h"
+#include "library/CPlayItem.h"
+#include "library/PackagePlace.h"
+#include "player/CCameraGridView.h"
+#include "player/CCameraTile.h"
+#include "player/CClockPane.h"
+#include "player/CMarkerDlg.h"
+#include "player/CMarkersPage.h"
+#include "player/CPackageIntegrity.h"
+#include "player/CQVVPlayerView.h"
+#include "review/CReviewStore.h"
+#include "review/MarkedFiles.h"
+#include "review/ReviewIdentity.h"
+#include "review/ReviewOutput.h"
+#include "reviewreport/ReviewReportPdf.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QInputDialog>
+#include <QMessageBox>
+#include <QPageLayout>
+#include <QPrinter>
+#include <QTimer>
+
+#include <algorithm>
+#include <filesystem>
+
+namespace {
+
+// How long a mark waits for the cameras side by side to stand on a frame:
+// tries, a tick apart.
+constexpr int kMarkTries = 60;
+constexpr int kMarkTickMs = 50;
+// The printed review's text is laid out in dots of this; pictures keep
+// their own pixels.
+constexpr int kReviewDotsPerInch = 300;
+
+QString Q(const std::string& text)
+{
+    return QString::fromStdString(text);
+}
+
+QString FrameText(const Marker& marker)
+{
+    if (marker.end && marker.end->frame != marker.start.frame)
+        return QStringLiteral("%1 to %2 of %3")
+            .arg(marker.start.frame)
+            .arg(marker.end->frame)
+            .arg(marker.frameCount);
+    return QStringLiteral("%1 of %2").arg(marker.start.frame).arg(marker.frameCount);
+}
+
+// "2015-06-11 15:45:01.333 (camera clock, from the file name)", or "no clock
+// time (REASON)".
+QString ClockText(const MarkerMoment& moment)
+{
+    if (!moment.clockTimeUs)
+        return Q(moment.clockSource);
+    return Q(CClockTime::Format(*moment.clockTimeUs) + " (" + moment.clockSource + ")");
+}
+
+} // namespace
+
+QString CMarkerDesk::WhereText(const Marker& marker)
+{
+    return QStringLiteral("%1 - %2 - frame %3 - media time %4 - %5")
+        .arg(Q(marker.camera), Q(std::filesystem::path(marker.file).filename().string()), FrameText(marker),
+             CClockPane::FormatMediaTime(marker.start.mediaTimeMs), ClockText(marker.start));
+}
+
+CMarkerDesk::CMarkerDesk(Windows windows, std::function<void(const CPlayItem&)> play, QObject* pParent)
+    : QObject(pParent), m_windows(windows), m_play(std::move(play))
+{
+    // One thread: the marked files are read one after another.
+    m_hashThread.setMaxThreadCount(1);
+    m_ask = [this](const QString& strWhere, const QString& strTitle,
+                   const QString& strNote) -> std::optional<std::pair<QString, QString>> {
+        CMarkerDlg dialog(strWhere, strTitle, strNote, m_windows.pDialogOwner);
+        if (dialog.exec() != QDialog::Accepted)
+            return std::nullopt;
+        return std::make_pair(dialog.Title(), dialog.Note());
+    };
+    m_report = [this](const QString& strText) {
+        QMessageBox box(QMessageBox::Warning, QStringLiteral("Markers"), strText, QMessageBox::Ok,
+                        m_windows.pDialogOwner);
+        box.setTextFormat(Qt::PlainText);
+        box.exec();
+    };
+    CQVVPlayerView& view = *m_windows.pView;
+    connect(&view, &CQVVPlayerView::MarkWanted, this, &CMarkerDesk::Mark);
+    connect(&view, &CQVVPlayerView::MarkerStepWanted, this, &CMarkerDesk::Step);
+    // Each new picture may be the frame a marker waits for, or another
+    // video whose markers the slider is to show.
+    connect(&view, &CQVVPlayerView::FrameShown, this, [this] {
+        TryPendingGoTo();
+        RefreshSlider();
+    });
+    CMarkersPage& page = *m_windows.pPage;
+    connect(&page, &CMarkersPage::GoToWanted, this, &CMarkerDesk::GoTo);
+    connect(&page, &CMarkersPage::EditWanted, this, &CMarkerDesk::Edit);
+    connect(&page, &CMarkersPage::DeleteWanted, this, &CMarkerDesk::Delete);
+    // Side by side, the span is known once the cameras told their lengths.
+    if (m_windows.pGrid != nullptr)
+        connect(m_windows.pGrid, &CCameraGridView::PositionChanged, this, &CMarkerDesk::RefreshSlider);
+    if (m_windows.pIntegrity != nullptr)
+        connect(m_windows.pIntegrity, &CPackageIntegrity::FileHashed, this, &CMarkerDesk::OnFileHashed);
+}
+
+CMarkerDesk::~CMarkerDesk()
+{
+    m_bStopHashing = true;
+    m_hashThread.waitForDone();
+}
+
+void CMarkerDesk::Report(const QString& strText) const
+{
+    if (m_report)
+        m_report(strText);
+}
+
+void CMarkerDesk::OpenPackage(const std::string& strPackageDir)
+{
+    m_pStore.reset();
+    m_rangeStart.reset();
+    m_pendingGoTo.reset();
+    m_currentHashes.clear();
+    m_hashing.clear();
+    const unsigned nGeneration = ++m_nGeneration;
+    m_strPackageDir = strPackageDir;
+    Refresh();
+    std::error_code error;
+    if (strPackageDir.empty() || !std::filesystem::is_directory(strPackageDir, error))
+        return;
+    // The identity reads the checksum list, or lists every file of a
+    // package without one: off the window's thread. The review folder is
+    // the one named now.
+    m_hashThread.start([this, nGeneration, strPackageDir, strFolder = CReviewStore::ReviewsFolder()] {
+        if (m_bStopHashing)
+            return;
+        ReviewIdentity identity = PackageReviewIdentity(strPackageDir);
+        // The desk waits for this thread before it goes, so it is there.
+        QMetaObject::invokeMethod(
+            this,
+            [this, nGeneration, strFolder, identity = std::move(identity)] {
+                OnIdentity(nGeneration, strFolder, identity);
+            },
+            Qt::QueuedConnection);
+    });
+}
+
+void CMarkerDesk::OnIdentity(unsigned nGeneration, const std::string& strFolder,
+                             const ReviewIdentity& identity)
+{
+    if (nGeneration != m_nGeneration)
+        return; // of a package no longer open
+    if (identity.sha256.empty())
+        Report(QStringLiteral("Markers cannot be kept for this package: ") + Q(identity.error));
+    else if (strFolder.empty())
+        Report(QStringLiteral("Markers cannot be kept: neither XDG_DATA_HOME nor HOME names a folder."));
+    else
+        m_pStore = std::make_unique<CReviewStore>(
+            strFolder, identity.sha256, identity.source,
+            std::filesystem::path(m_strPackageDir).lexically_normal().filename().string());
+    if (m_pStore && !m_pStore->Problem().empty())
+        Report(Q(m_pStore->TakeProblem()));
+    Refresh();
+    HashMarkedFilesLater();
+}
+
+void CMarkerDesk::HashMarkedFilesLater()
+{
+    if (!m_pStore)
+        return;
+    std::vector<Marker> wanted;
+    for (const Marker& marker : m_pStore->Markers())
+        if (m_currentHashes.count(marker.file) == 0 && !m_hashing[marker.file]) {
+            m_hashing[marker.file] = true;
+            wanted.push_back(marker);
+        }
+    if (wanted.empty())
+        return;
+    m_hashThread.start(
+        [this, nGeneration = m_nGeneration, strPackage = m_strPackageDir, wanted = std::move(wanted)] {
+            if (m_bStopHashing)
+                return;
+            std::map<std::string, std::string> hashes = HashMarkedFiles(strPackage, wanted, &m_bStopHashing);
+            // The desk waits for this thread before it goes, so it is there.
+            QMetaObject::invokeMethod(
+                this,
+                [this, nGeneration, hashes = std::move(hashes)] { OnMarkedFilesHashed(nGeneration, hashes); },
+                Qt::QueuedConnection);
+        });
+}
+
+void CMarkerDesk::OnMarkedFilesHashed(unsigned nGeneration, const std::map<std::string, std::string>& hashes)
+{
+    if (nGeneration != m_nGeneration)
+        return; // of a package no longer open
+    for (const auto& [strFile, strSha] : hashes) {
+        m_hashing.erase(strFile);
+        // One that could not be read is asked again at the next mark.
+        if (!strSha.empty())
+            m_currentHashes[strFile] = strSha;
+        if (strSha.empty() || strSha == kFileGone)
+            continue;
+        OnFileHashed(Q(m_strPackageDir + "/" + strFile), Q(strSha));
+    }
+    Refresh();
+}
+
+std::string CMarkerDesk::CurrentSha256(const std::string& strRelative) const
+{
+    if (const auto it = m_currentHashes.find(strRelative); it != m_currentHashes.end())
+        return it->second;
+    return KnownSha256(strRelative);
+}
+
+std::string CMarkerDesk::RelativePath(const std::string& strPath) const
+{
+    return m_strPackageDir.empty() ? std::string() : PackageRelativePath(m_strPackageDir, strPath);
+}
+
+std::string CMarkerDesk::KnownSha256(const std::string& strRelative) const
+{
+    if (m_windows.pIntegrity == nullptr)
+        return {};
+    return m_windows.pIntegrity->KnownSha256(Q(m_strPackageDir + "/" + strRelative)).toStdString();
+}
+
+std::optional<CMarkerDesk::OnScreen> CMarkerDesk::FrameOnScreen(QString& strWhy) const
+{
+    const CPlayback& playback = m_windows.pView->Playback();
+    OnScreen shown;
+    shown.strPath = playback.Item().strPath;
+    const CFrameIndex* pIndex = playback.Frames().Index();
+    const int nFrame = playback.CurrentFrame();
+    if (shown.strPath.empty()) {
+        strWhy = QStringLiteral("No video is on screen to mark.");
+        return std::nullopt;
+    }
+    if (pIndex == nullptr || playback.Frames().GetIndexState() != CFrameReview::IndexState::Ready ||
+        nFrame < 0 || nFrame >= pIndex->Count()) {
+        strWhy = QStringLiteral("A marker names its frame: this video's frame numbers are not available.");
+        return std::nullopt;
+    }
+    shown.nFrameCount = pIndex->Count();
+    shown.moment.frame = nFrame + 1;
+    shown.moment.mediaTimeMs = pIndex->MediaMs(nFrame);
+    const RecordingStart& start = m_windows.pClockPane->Start();
+    const long long nClockUs = start.HasClock() ? start.ClockTimeUs(shown.moment.mediaTimeMs) : 0;
+    if (start.HasClock() && CClockTime::IsInRange(nClockUs)) {
+        shown.moment.clockTimeUs = nClockUs;
+        shown.moment.clockSource = start.Describe();
+    } else {
+        shown.moment.clockSource =
+            "no clock time (" +
+            (start.HasClock() ? std::string(RecordingStart::kOutOfRange) : start.Describe()) + ")";
+    }
+    return shown;
+}
+
+Marker CMarkerDesk::NewMarker(const OnScreen& shown) const
+{
+    Marker marker;
+    marker.id = NewMarkerId();
+    marker.file = RelativePath(shown.strPath);
+    const std::string strNow = CurrentSha256(marker.file);
+    marker.fileSha256 = strNow == kFileGone ? std::string() : strNow;
+    const std::filesystem::path path(shown.strPath);
+    marker.camera = shown.strCamera.empty() ? path.parent_path().filename().string() : shown.strCamera;
+    if (shown.bEvent) {
+        marker.scope = MarkerScope::event;
+        marker.event = EventOf(marker.file);
+    }
+    marker.frameCount = shown.nFrameCount;
+    marker.start = shown.moment;
+    marker.author = CurrentReviewerName();
+    marker.created = UtcNowText();
+    return marker;
+}
+
+void CMarkerDesk::Mark(bool bRange)
+{
+    if (!m_pStore) {
+        Report(QStringLiteral("Markers are kept for the videos of an open package."));
+        return;
+    }
+    QString strWhy;
+    std::optional<OnScreen> shown;
+    if (IsGridShown()) {
+        // The cameras were told to stand still; their exact frames follow.
+        bool bWait = false;
+        shown = GridFrameOnScreen(strWhy, bWait);
+        if (!shown && bWait) {
+            if (m_nMarkTries == 0)
+                m_nMarkTries = kMarkTries;
+            if (--m_nMarkTries > 0) {
+                QTimer::singleShot(kMarkTickMs, this, [this, bRange] { Mark(bRange); });
+                return;
+            }
+            strWhy = QStringLiteral("The cameras did not come to a stand on a frame: try again.");
+        }
+        m_nMarkTries = 0;
+    } else {
+        shown = FrameOnScreen(strWhy);
+    }
+    if (!shown) {
+        Report(strWhy);
+        return;
+    }
+    if (RelativePath(shown->strPath).empty()) {
+        Report(QStringLiteral(
+            "Markers are kept for the videos of the open package; this video lies outside it."));
+        return;
+    }
+    MarkOn(*shown, bRange);
+}
+
+void CMarkerDesk::MarkOn(const OnScreen& shown, bool bRange)
+{
+    Marker marker = NewMarker(shown);
+    if (bRange) {
+        // The first press marks the start; the second, on the same video,
+        // the end (whichever of the two comes first is the start).
+        if (!m_rangeStart || m_rangeStart->strPath != shown.strPath) {
+            m_rangeStart = shown;
+            emit StateText(
+                QStringLiteral("Range starts at frame %1: Shift+M again at its end").arg(shown.moment.frame));
+            return;
+        }
+        MarkerMoment first = m_rangeStart->moment;
+        MarkerMoment last = shown.moment;
+        if (last.frame < first.frame)
+            std::swap(first, last);
+        marker.start = first;
+        marker.end = last;
+        m_rangeStart.reset();
+    }
+    const auto named = m_ask(WhereText(marker), QString(), QString());
+    if (!named)
+        return; // Esc: no marker
+    marker.title = named->first.isEmpty() ? QStringLiteral("Frame %1").arg(marker.start.frame).toStdString()
+                                          : named->first.toStdString();
+    marker.note = named->second.toStdString();
+    Keep(std::move(marker));
+}
+
+bool CMarkerDesk::IsGridShown() const
+{
+    return m_windows.pGrid != nullptr && m_windows.pView->IsGridShown() && m_windows.pGrid->IsShowing();
+}
+
+std::string CMarkerDesk::EventOf(const std::string& strRelative)
+{
+    const std::filesystem::path path(strRelative);
+    return std::distance(path.begin(), path.end()) > 1 ? path.begin()->string() : std::string();
+}
+
+std::string CMarkerDesk::GridEvent() const
+{
+    if (!IsGridShown() || m_windows.pGrid->CameraCount() == 0)
+        return {};
+    return EventOf(RelativePath(m_windows.pGrid->Tile(0)->Path()));
+}
+
+std::optional<std::int64_t> CMarkerDesk::GridMomentOf(const Marker& marker) const
+{
+    if (!IsGridShown() || !m_windows.pGrid->Clock().IsClockKnown() || !marker.start.clockTimeUs)
+        return std::nullopt;
+    const std::string strEvent = GridEvent();
+    if (strEvent.empty() || EventOf(marker.file) != strEvent)
+        return std::nullopt;
+    return *marker.start.clockTimeUs / 1000;
+}
+
+std::optional<CMarkerDesk::OnScreen> CMarkerDesk::GridFrameOnScreen(QString& strWhy, bool& bWait) const
+{
+    const CCameraGridView& grid = *m_windows.pGrid;
+    bWait = false;
+    if (grid.CameraCount() == 0) {
+        strWhy = QStringLiteral("No camera is shown.");
+        return std::nullopt;
+    }
+    if (grid.IsPlaying()) {
+        bWait = true;
+        return std::nullopt;
+    }
+    const int nFocused = grid.FocusedCamera();
+    const CCameraTile& tile = *grid.Tile(nFocused);
+    if (!tile.IsRecording()) {
+        strWhy = QStringLiteral("The focused camera does not record at this moment.");
+        return std::nullopt;
+    }
+    const CFrameIndex* pIndex = tile.FrameIndex();
+    const int nFrame = tile.FrameShown();
+    if (tile.FrameIndexState() == CFrameReview::IndexState::Building ||
+        (pIndex != nullptr && (nFrame < 0 || (tile.FrameWanted() >= 0 && tile.FrameWanted() != nFrame)))) {
+        bWait = true;
+        return std::nullopt;
+    }
+    const std::optional<std::int64_t> nChainMs = tile.FrameMediaMs();
+    if (pIndex == nullptr || nFrame < 0 || nFrame >= pIndex->Count() || !nChainMs) {
+        strWhy =
+            QStringLiteral("A marker names its frame: the focused camera's frame numbers are not available.");
+        return std::nullopt;
+    }
+    const CCameraGridView::Camera& camera = grid.PresentCameras().at(
+        static_cast<std::size_t>(grid.ShownCameras().at(static_cast<std::size_t>(nFocused))));
+    OnScreen shown;
+    shown.strPath = tile.Path();
+    shown.strCamera = camera.strName.toStdString();
+    shown.nFrameCount = pIndex->Count();
+    shown.moment.frame = nFrame + 1;
+    shown.moment.mediaTimeMs = pIndex->MediaMs(nFrame);
+    // The camera's own clock at its frame: the moment every camera shows.
+    const long long nClockUs = camera.nStartMs ? (*camera.nStartMs + *nChainMs) * 1000 : 0;
+    if (camera.nStartMs && CClockTime::IsInRange(nClockUs)) {
+        shown.moment.clockTimeUs = nClockUs;
+        shown.moment.clockSource = camera.strClockSource.toStdString();
+        shown.bEvent = grid.Clock().IsClockKnown();
+    } else {
+        shown.moment.clockSource = "no clock time (" +
+                                   (camera.nStartMs ? std::string(RecordingStart::kOutOfRange)
+                                                    : camera.strClockSource.toStdString()) +
+                                   ")";
+    }
+    return shown;
+}
+
+void CMarkerDesk::Keep(Marker marker)
+{
+    const std::string strId = marker.id;
+    if (!m_pStore->Add(std::move(marker))) {
+        Report(QStringLiteral("The marker could not be kept: ") + Q(m_pStore->Error()));
+        return;
+    }
+    Refresh();
+    m_windows.pPage->SelectId(Q(strId));
+    if (const Marker* pKept = m_pStore->Find(strId))
+        emit StateText(QStringLiteral("Marker kept: ") + Q(pKept->title) + QStringLiteral(", frame ") +
+                       FrameText(*pKept));
+    HashMarkedFilesLater();
+}
+
+void CMarkerDesk::GoTo(const QString& strId)
+{
+    const Marker* pMarker = m_pStore ? m_pStore->Find(strId.toStdString()) : nullptr;
+    if (pMarker == nullptr)
+        return;
+    // Side by side, a marker of the event shown is its clock moment on
+    // every camera, paused.
+    if (const std::optional<std::int64_t> nMoment = GridMomentOf(*pMarker)) {
+        CCameraGridView& grid = *m_windows.pGrid;
+        if (grid.IsPlaying())
+            grid.Pause();
+        grid.SeekTo(*nMoment);
+        return;
+    }
+    const std::string strPath = m_strPackageDir + "/" + pMarker->file;
+    // An imported marker may name any path: only a file inside the package
+    // is played.
+    if (const PlacedFile placed = PlaceInPackage(m_strPackageDir, strPath);
+        placed.place != PackagePlace::inside) {
+        Report(Q(pMarker->file) + QStringLiteral(": ") +
+               (placed.place == PackagePlace::outside ? QString::fromLatin1(kLeadsOutOfPackageText)
+                                                      : QStringLiteral("the file is not in the package")));
+        return;
+    }
+    m_pendingGoTo = PendingGoTo{strPath, static_cast<int>(pMarker->start.frame - 1)};
+    // Another video, or this one stopped or at its end: it is played, and
+    // the frame shown once its frames are numbered.
+    const CPlayback& playback = m_windows.pView->Playback();
+    const PlayerState state = playback.EngineState();
+    if (playback.Item().strPath != strPath || !playback.IsStarted() ||
+        (state != PlayerState::Playing && state != PlayerState::Paused)) {
+        m_play(CPlayItem::FromFile(strPath));
+        return;
+    }
+    TryPendingGoTo();
+}
+
+void CMarkerDesk::TryPendingGoTo()
+{
+    if (!m_pendingGoTo)
+        return;
+    CPlayback& playback = m_windows.pView->Playback();
+    if (playback.Item().strPath != m_pendingGoTo->strPath)
+        return;
+    if (playback.Frames().GetIndexState() == CFrameReview::IndexState::Ready && playback.HasShownMedia() &&
+        playback.GoToFrame(m_pendingGoTo->nFrame))
+        m_pendingGoTo.reset();
+}
+
+void CMarkerDesk::Step(int nDirection)
+{
+    if (!m_pStore)
+        return;
+    if (IsGridShown()) {
+        // By clock moments of the event shown.
+        const std::int64_t nNow = m_windows.pGrid->SharedTime();
+        const Marker* pBest = nullptr;
+        std::int64_t nBest = 0;
+        for (const Marker& marker : m_pStore->Markers()) {
+            const std::optional<std::int64_t> nMoment = GridMomentOf(marker);
+            if (!nMoment || (nDirection > 0 ? *nMoment <= nNow : *nMoment >= nNow))
+                continue;
+            if (pBest == nullptr || (nDirection > 0 ? *nMoment < nBest : *nMoment > nBest)) {
+                pBest = &marker;
+                nBest = *nMoment;
+            }
+        }
+        if (pBest == nullptr) {
+            emit StateText(nDirection > 0 ? QStringLiteral("No marker after this moment")
+                                          : QStringLiteral("No marker before this moment"));
+            return;
+        }
+        m_windows.pPage->SelectId(Q(pBest->id));
+        GoTo(Q(pBest->id));
+        return;
+    }
+    const CPlayback& playback = m_windows.pView->Playback();
+    const std::string strFile = RelativePath(playback.Item().strPath);
+    const long long nNow = playback.CurrentFrame() + 1;
+    const Marker* pBest = nullptr;
+    for (const Marker& marker : m_pStore->Markers()) {
+        if (marker.file != strFile)
+            continue;
+        const long long nFrame = marker.start.frame;
+        const bool bAhead = nDirection > 0 ? nFrame > nNow : nFrame < nNow;
+        if (bAhead && (pBest == nullptr ||
+                       (nDirection > 0 ? nFrame < pBest->start.frame : nFrame > pBest->start.frame)))
+            pBest = &marker;
+    }
+    if (pBest == nullptr) {
+        emit StateText(nDirection > 0 ? QStringLiteral("No marker after this frame")
+                                      : QStringLiteral("No marker before this frame"));
+        return;
+    }
+    const QString strId = Q(pBest->id);
+    m_windows.pPage->SelectId(strId);
+    GoTo(strId);
+}
+
+void CMarkerDesk::Edit(const QString& strId)
+{
+    const Marker* pMarker = m_pStore ? m_pStore->Find(strId.toStdString()) : nullptr;
+    if (pMarker == nullptr)
+        return;
+    Marker marker = *pMarker;
+    const auto named = m_ask(WhereText(marker), Q(marker.title), Q(marker.note));
+    if (!named)
+        return;
+    marker.title = named->first.isEmpty() ? marker.title : named->first.toStdString();
+    marker.note = named->second.toStdString();
+    if (!m_pStore->Replace(marker))
+        Report(QStringLiteral("The marker could not be changed: ") + Q(m_pStore->Error()));
+    Refresh();
+}
+
+void CMarkerDesk::Delete(const QString& strId)
+{
+    if (!m_pStore || m_pStore->Find(strId.toStdString()) == nullptr)
+        return;
+    if (!m_pStore->Remove(strId.toStdString()))
+        Report(QStringLiteral("The marker could not be deleted: ") + Q(m_pStore->Error()));
+    Refresh();
+}
+
+QString CMarkerDesk::ExportTo(const QString& strPath, bool bCsv)
+{
+    if (!m_pStore)
+        return QStringLiteral("No package is open.");
+    std::vector<Marker> markers = m_pStore->Markers();
+    std::stable_sort(markers.begin(), markers.end(), MarkerClockLess);
+    const std::string strContent = bCsv ? MarkersToCsv(markers) : ReviewToJson(m_pStore->Review());
+    return Q(WriteReviewOutput(strPath.toStdString(), strContent, m_strPackageDir));
+}
+
+QString CMarkerDesk::ImportFrom(const QString& strPath)
+{
+    if (!m_pStore)
+        return QStringLiteral("No package is open.");
+    std::string strText;
+    if (const std::string strWhy = ReadReviewText(strPath.toStdString(), strText, true); !strWhy.empty())
+        return strPath + QStringLiteral(" cannot be read: ") + Q(strWhy);
+    CReviewStore::ImportCount count;
+    if (!m_pStore->Import(strText, count))
+        return strPath + QStringLiteral(": ") + Q(m_pStore->Error());
+    Refresh();
+    return QStringLiteral("%1 markers added, %2 already here.").arg(count.added).arg(count.duplicates);
+}
+
+void CMarkerDesk::ChooseExport()
+{
+    if (!m_pStore) {
+        Report(QStringLiteral("No package is open."));
+        return;
+    }
+    const QString strJson = QStringLiteral("Markers as JSON (*.json)");
+    const QString strCsv = QStringLiteral("Markers for a spreadsheet (*.csv)");
+    QString strFilter = strJson;
+    const QString strProposal =
+        QDir::home().filePath(Q(m_pStore->Review().packageName) + QStringLiteral("-markers.json"));
+    const QString strPath =
+        QFileDialog::getSaveFileName(m_windows.pDialogOwner, QStringLiteral("Export Markers"), strProposal,
+                                     strJson + QStringLiteral(";;") + strCsv, &strFilter);
+    if (strPath.isEmpty())
+        return;
+    const bool bCsv = strFilter == strCsv || strPath.endsWith(QStringLiteral(".csv"), Qt::CaseInsensitive);
+    if (const QString strWhy = ExportTo(strPath, bCsv); !strWhy.isEmpty())
+        Report(strWhy);
+    else
+        emit StateText(QStringLiteral("Markers exported to ") + strPath);
+}
+
+void CMarkerDesk::ChooseImport()
+{
+    if (!m_pStore) {
+        Report(QStringLiteral("No package is open."));
+        return;
+    }
+    const QString strPath =
+        QFileDialog::getOpenFileName(m_windows.pDialogOwner, QStringLiteral("Import Markers"),
+                                     QDir::homePath(), QStringLiteral("Markers (*.json)"));
+    if (!strPath.isEmpty())
+        Report(ImportFrom(strPath));
+}
+
+ReviewReportContent CMarkerDesk::ReportContent(const QString& strReviewer) const
+{
+    ReviewReportContent content = MakeReviewReportContent(
+        m_strPackageDir, m_pStore->Markers(),
+        m_pStore->Review().packageIdentity + " (" + m_pStore->Review().identitySource + ")", strReviewer);
+    if (m_snapshots)
+        for (auto& [picture, texts] : m_snapshots())
+            content.snapshots.push_back({picture, texts.first, texts.second});
+    return content;
+}
+
+QString CMarkerDesk::PrintTo(const QString& strPdf, const QString& strReviewer)
+{
+    if (!m_pStore)
+        return QStringLiteral("No package is open.");
+    const std::string strPath = QFile::encodeName(strPdf).toStdString();
+    if (IsInsideFolder(strPath, m_strPackageDir))
+        return strPdf +
+               QStringLiteral(" lies inside the package folder. The package is evidence: nothing is ever "
+                              "written into it. Choose a place outside it.");
+    const ReviewReportContent content = ReportContent(strReviewer);
+    // The file's name is replaced whole: a link there is replaced, never
+    // followed, and a FIFO or a device is refused.
+    CFileReplacement replacement(strPath, NewFileMode());
+    QFile file;
+    if (!replacement.IsOpen() ||
+        !file.open(replacement.Descriptor(), QIODevice::WriteOnly, QFileDevice::DontCloseHandle))
+        return strPdf + QStringLiteral(" cannot be written: ") + Q(replacement.Error());
+    const QPageLayout layout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF(0, 0, 0, 0));
+    const bool bWritten = WriteReviewReportPdf(file, content, m_strPackageDir, layout, kReviewDotsPerInch) &&
+                          file.flush() && file.error() == QFileDevice::NoError;
+    file.close();
+    if (!bWritten || !replacement.Commit())
+        return strPdf + QStringLiteral(" could not be written") +
+               (replacement.Error().empty() ? QString() : QStringLiteral(": ") + Q(replacement.Error()));
+    return {};
+}
+
+void CMarkerDesk::ChoosePrint()
+{
+    if (!m_pStore) {
+        Report(QStringLiteral("No package is open."));
+        return;
+    }
+    bool bOk = false;
+    const QString strReviewer =
+        QInputDialog::getText(m_windows.pDialogOwner, QStringLiteral("Print Review"),
+                              QStringLiteral("Reviewer:"), QLineEdit::Normal, Q(CurrentReviewerName()), &bOk);
+    if (!bOk)
+        return;
+    QPrinter printer(QPrinter::HighResolution);
+    const QStringList arrEvidence{Q(m_strPackageDir)};
+    COutputPrintDialog dialog(&printer, arrEvidence, m_windows.pDialogOwner);
+    dialog.ProposeFileName(Q(m_pStore->Review().packageName) + QStringLiteral("-review.pdf"));
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    QString strWhy;
+    if (printer.outputFormat() == QPrinter::PdfFormat && !printer.outputFileName().isEmpty()) {
+        strWhy = PrintTo(printer.outputFileName(), strReviewer);
+    } else if (!PrintReviewReport(printer, ReportContent(strReviewer), m_strPackageDir)) {
+        strWhy = QStringLiteral("The review could not be printed.");
+    }
+    if (!strWhy.isEmpty())
+        Report(strWhy);
+    else
+        emit StateText(QStringLiteral("Review printed"));
+}
+
+void CMarkerDesk::OnFileHashed(const QString& strPath, const QString& strSha256)
+{
+    if (!m_pStore)
+        return;
+    const std::string strFile = RelativePath(strPath.toStdString());
+    const std::vector<Marker>& markers = m_pStore->Markers();
+    if (strFile.empty() || std::none_of(markers.begin(), markers.end(),
+                                        [&](const Marker& marker) { return marker.file == strFile; }))
+        return; // no marker names it
+    m_currentHashes[strFile] = strSha256.toStdString();
+    // A marker made before its file's hash was known takes the first one.
+    for (const Marker& kept : std::vector<Marker>(m_pStore->Markers())) {
+        if (kept.file != strFile || !kept.fileSha256.empty())
+            continue;
+        Marker marker = kept;
+        marker.fileSha256 = strSha256.toStdString();
+        m_pStore->Replace(marker);
+    }
+    Refresh();
+}
+
+void CMarkerDesk::Refresh()
+{
+    std::vector<CMarkersPage::Row> arrRows;
+    if (m_pStore) {
+        std::vector<const Marker*> markers;
+        for (const Marker& marker : m_pStore->Markers())
+            markers.push_back(&marker);
+        std::stable_sort(markers.begin(), markers.end(),
+                         [](const Marker* a, const Marker* b) { return MarkerClockLess(*a, *b); });
+        arrRows.reserve(markers.size());
+        for (const Marker* pMarker : markers) {
+            const Marker& marker = *pMarker;
+            CMarkersPage::Row row;
+            row.strId = Q(marker.id);
+            row.strCamera = marker.scope == MarkerScope::event
+                                ? Q(marker.camera) + QStringLiteral(" (all cameras)")
+                                : Q(marker.camera);
+            row.strFile = Q(marker.file);
+            row.strFrame = FrameText(marker);
+            row.strMediaTime = CClockPane::FormatMediaTime(marker.start.mediaTimeMs);
+            row.strClockTime = ClockText(marker.start);
+            row.strTitle = Q(marker.title);
+            if (StateOfMarkedFile(marker, CurrentSha256(marker.file)) == MarkedFileState::changed)
+                row.strCheck = QString::fromLatin1(kFileChangedText);
+            // The title first: the page is narrow, and the title column last.
+            row.strTip = Q(marker.title) + QStringLiteral("\n\n") + Q(marker.note) +
+                         QStringLiteral("\n\nby ") + Q(marker.author) + QStringLiteral(", ") +
+                         Q(marker.created);
+            arrRows.push_back(std::move(row));
+        }
+    }
+    m_windows.pPage->SetRows(std::move(arrRows));
+    m_strSliderFile.clear();
+    RefreshSlider();
+}
+
+void CMarkerDesk::RefreshSlider()
+{
+    if (IsGridShown()) {
+        // The span of the cameras side by side: each marker of the event at
+        // its clock moment.
+        const CCameraClock& clock = m_windows.pGrid->Clock();
+        const std::int64_t nBegin = clock.Begin();
+        const std::int64_t nSpan = clock.End() - nBegin;
+        const std::string strKey =
+            "grid|" + GridEvent() + "|" + std::to_string(nBegin) + "|" + std::to_string(nSpan);
+        if (strKey == m_strSliderFile)
+            return;
+        m_strSliderFile = strKey;
+        std::vector<CPositionSlider::Mark> arrMarks;
+        for (const Marker& marker : m_pStore ? m_pStore->Markers() : std::vector<Marker>()) {
+            const std::optional<std::int64_t> nMoment = GridMomentOf(marker);
+            if (!nMoment || nSpan <= 0)
+                continue;
+            const double fFrom = static_cast<double>(*nMoment - nBegin) / static_cast<double>(nSpan);
+            double fTo = fFrom;
+            if (marker.end && marker.end->clockTimeUs)
+                fTo = static_cast<double>(*marker.end->clockTimeUs / 1000 - nBegin) /
+                      static_cast<double>(nSpan);
+            arrMarks.push_back({fFrom, fTo, Q(marker.title)});
+        }
+        m_windows.pView->ShowMarkers(std::move(arrMarks));
+        return;
+    }
+    const CPlayback& playback = m_windows.pView->Playback();
+    const CFrameIndex* pIndex = playback.Frames().GetIndexState() == CFrameReview::IndexState::Ready
+                                    ? playback.Frames().Index()
+                                    : nullptr;
+    // Drawn again only for another video or once its frames are numbered.
+    const std::string strKey = playback.Item().strPath + (pIndex != nullptr ? "#" : "");
+    if (strKey == m_strSliderFile)
+        return;
+    m_strSliderFile = strKey;
+    std::vector<CPositionSlider::Mark> arrMarks;
+    const std::string strFile = RelativePath(playback.Item().strPath);
+    const double fLength = pIndex != nullptr ? static_cast<double>(pIndex->DurationMs()) : 0.0;
+    if (m_pStore && !strFile.empty() && fLength > 0) {
+        const auto fraction = [&](const MarkerMoment& moment) {
+            return static_cast<double>(pIndex->MediaMs(
+                       static_cast<int>(std::clamp<long long>(moment.frame - 1, 0, pIndex->Count() - 1)))) /
+                   fLength;
+        };
+        for (const Marker& marker : m_pStore->Markers()) {
+            if (marker.file != strFile)
+                continue;
+            const double fFrom = fraction(marker.start);
+            arrMarks.push_back({fFrom, marker.end ? fraction(*marker.end) : fFrom, Q(marker.title)});
+        }
+    }
+    m_windows.pView->ShowMarkers(std::move(arrMarks));
+}

@@ -1,0 +1,180 @@
+#pragma once
+
+#include "review/Marker.h"
+
+#include <QImage>
+#include <QObject>
+#include <QString>
+#include <QThreadPool>
+
+#include <atomic>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+class CCameraGridView;
+class CClockPane;
+class CMarkersPage;
+class CPackageIntegrity;
+class CQVVPlayerView;
+class CReviewStore;
+struct ReviewIdentity;
+struct CPlayItem;
+class QWidget;
+
+// The reviewer's markers in the window: the review of the open package (kept
+// per user, outside it), made from the view's marks, listed on the Markers
+// page and drawn on the position slider, gone to by a double click or
+// Ctrl+. / Ctrl+, and shared by export and import. It connects the view, the
+// page, the clock pane and the package's hashes, which know nothing of each
+// other or of it.
+class CMarkerDesk : public QObject {
+    Q_OBJECT
+
+  public:
+    struct Windows {
+        CQVVPlayerView* pView = nullptr;
+        // The cameras side by side, while the view shows them.
+        CCameraGridView* pGrid = nullptr;
+        CMarkersPage* pPage = nullptr;
+        CClockPane* pClockPane = nullptr;
+        // The package's hashes: a marker takes its file's SHA-256 from them,
+        // and is flagged when the file now hashes otherwise. May be null.
+        CPackageIntegrity* pIntegrity = nullptr;
+        QWidget* pDialogOwner = nullptr;
+    };
+    // play: loads a video into the view (through the switchboard).
+    CMarkerDesk(Windows windows, std::function<void(const CPlayItem&)> play, QObject* pParent = nullptr);
+    ~CMarkerDesk() override;
+
+    // A package was opened: its identity is read off the window's thread,
+    // then its review (a file that cannot be read is kept aside and
+    // reported, once). An empty folder: no package.
+    void OpenPackage(const std::string& strPackageDir);
+    // The review of the open package; null without one, and until its
+    // identity is read.
+    const CReviewStore* Review() const { return m_pStore.get(); }
+    const std::string& PackageDir() const { return m_strPackageDir; }
+
+    // The view's M and Shift+M: a marker on the frame on screen (the start
+    // or end of a range), named in the dialog. With the cameras side by
+    // side it is the focused camera's frame, once they stand still, and the
+    // marker belongs to that clock moment of the event: every camera shows
+    // it.
+    void Mark(bool bRange);
+    // Goes to the marker's frame, paused; loads its video first when another
+    // is on screen.
+    void GoTo(const QString& strId);
+    // The next (1) or previous (-1) marker of the video on screen.
+    void Step(int nDirection);
+    void Edit(const QString& strId);
+    void Delete(const QString& strId);
+    // The package's markers to a JSON (or CSV) file; empty, or why not.
+    QString ExportTo(const QString& strPath, bool bCsv);
+    // Another reviewer's markers of this package; a text for the reviewer.
+    QString ImportFrom(const QString& strPath);
+    // "Export Markers..." and "Import Markers...": the same after a file
+    // dialog, the outcome in a message.
+    void ChooseExport();
+    void ChooseImport();
+    // "Print Review...": the reviewer's name (editable), then a printer or a
+    // PDF file outside the package.
+    void ChoosePrint();
+    // The printed review of the open package to a PDF file (never into the
+    // package); empty, or why not.
+    QString PrintTo(const QString& strPdf, const QString& strReviewer);
+    // The snapshots of the run, for the printed review.
+    using SnapshotSource = std::function<std::vector<std::pair<QImage, std::pair<QString, QString>>>()>;
+    void SetSnapshotSource(SnapshotSource snapshots) { m_snapshots = std::move(snapshots); }
+
+    // The line the marker dialog shows: camera, file, frame, media time and
+    // clock time.
+    static QString WhereText(const Marker& marker);
+
+    // Seams for tests: what the dialog would give (nothing: dropped), and
+    // where messages go.
+    using AskMarker = std::function<std::optional<std::pair<QString, QString>>(
+        const QString& strWhere, const QString& strTitle, const QString& strNote)>;
+    void SetAsk(AskMarker ask) { m_ask = std::move(ask); }
+    void SetReport(std::function<void(const QString&)> report) { m_report = std::move(report); }
+
+  signals:
+    // A short text for the state pane.
+    void StateText(const QString& strText);
+
+  private:
+    // The frame on screen as a marker's moment; none without a frame number.
+    struct OnScreen {
+        std::string strPath;
+        MarkerMoment moment;
+        long long nFrameCount = 0;
+        // Side by side: the camera's name, and the marker is the event's.
+        std::string strCamera;
+        bool bEvent = false;
+    };
+    std::optional<OnScreen> FrameOnScreen(QString& strWhy) const;
+    // The focused camera's frame side by side; none while it is not yet
+    // standing on one (bWait) or has none.
+    std::optional<OnScreen> GridFrameOnScreen(QString& strWhy, bool& bWait) const;
+    bool IsGridShown() const;
+    // The event folder (relative) of a file of the package.
+    static std::string EventOf(const std::string& strRelative);
+    // The marker's clock moment on the grid's shared clock, when it shows
+    // the marker's event with clock times.
+    std::optional<std::int64_t> GridMomentOf(const Marker& marker) const;
+    std::string GridEvent() const;
+    void MarkOn(const OnScreen& shown, bool bRange);
+    Marker NewMarker(const OnScreen& shown) const;
+    std::string RelativePath(const std::string& strPath) const;
+    std::string KnownSha256(const std::string& strRelative) const;
+    void Keep(Marker marker);
+    // Shows the review again: the page's rows and the slider's marks.
+    void Refresh();
+    void RefreshSlider();
+    // The frame of a marker of the file on screen: a pending move made
+    // once its frames are numbered.
+    void TryPendingGoTo();
+    void OnFileHashed(const QString& strPath, const QString& strSha256);
+    // Hashes the marked files whose hashes are not known yet, off the
+    // window's thread; the answers come back by queued calls.
+    void HashMarkedFilesLater();
+    void OnIdentity(unsigned nGeneration, const std::string& strFolder, const ReviewIdentity& identity);
+    void OnMarkedFilesHashed(unsigned nGeneration, const std::map<std::string, std::string>& hashes);
+    // A marker's file as it hashes now: "", kFileGone or the SHA-256.
+    std::string CurrentSha256(const std::string& strRelative) const;
+    void Report(const QString& strText) const;
+    struct ReviewReportContent ReportContent(const QString& strReviewer) const;
+
+    Windows m_windows;
+    std::function<void(const CPlayItem&)> m_play;
+    AskMarker m_ask;
+    std::function<void(const QString&)> m_report;
+    SnapshotSource m_snapshots;
+    std::string m_strPackageDir;
+    std::unique_ptr<CReviewStore> m_pStore;
+    // The start of a range marked with Shift+M, waiting for its end.
+    std::optional<OnScreen> m_rangeStart;
+    // A frame to go to once its video shows numbered frames.
+    struct PendingGoTo {
+        std::string strPath;
+        int nFrame = 0; // from 0
+    };
+    std::optional<PendingGoTo> m_pendingGoTo;
+    // A mark asked for while the cameras side by side were still coming
+    // to a stand: the tries left.
+    int m_nMarkTries = 0;
+    // The video (and whether its frames were numbered) the slider's markers
+    // were drawn for.
+    std::string m_strSliderFile;
+    // The marked files' hashes as they are now (relative path -> SHA-256,
+    // or kFileGone), of this package; the files being hashed.
+    std::map<std::string, std::string> m_currentHashes;
+    std::map<std::string, bool> m_hashing;
+    unsigned m_nGeneration = 0;
+    // Last: its thread is stopped and waited for before the rest goes.
+    std::atomic<bool> m_bStopHashing{false};
+    QThreadPool m_hashThread;
+};

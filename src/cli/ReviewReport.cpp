@@ -1,0 +1,119 @@
+#include "cli/ReviewReport.h"
+
+#include "cli/ReportPdf.h"
+#include "cli/Reports.h"
+#include "common/CFileReplacement.h"
+#include "common/FileCreationMask.h"
+#include "common/OutputPlace.h"
+#include "common/TerminalText.h"
+#include "review/CReviewStore.h"
+#include "review/ReviewDocument.h"
+#include "review/ReviewIdentity.h"
+#include "reviewreport/ReviewReportPdf.h"
+
+#include <QFile>
+#include <QGuiApplication>
+#include <QLocale>
+#include <QPageLayout>
+#include <QPageSize>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <ostream>
+
+namespace {
+
+// Pictures are kept at their own pixels; text is laid out in dots of this.
+constexpr int kReviewResolution = 300;
+
+std::unique_ptr<QGuiApplication> MakeReviewApplication()
+{
+    if (QGuiApplication::instance() != nullptr)
+        return nullptr;
+    if (const char* platform = std::getenv("QT_QPA_PLATFORM"); platform == nullptr || *platform == '\0')
+        ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    static int argc = 1;
+    static char name[] = "qvvinspect";
+    static char* argv[] = {name, nullptr};
+    qInstallMessageHandler([](QtMsgType type, const QMessageLogContext&, const QString& message) {
+        if (type == QtFatalMsg)
+            std::fprintf(stderr, "qvvinspect: %s\n", qPrintable(message));
+    });
+    return std::make_unique<QGuiApplication>(argc, argv);
+}
+
+} // namespace
+
+int WriteReviewReport(const std::string& packageDir, const std::string& outFile,
+                      const std::optional<std::string>& reviewer, std::ostream& out, std::ostream& err)
+{
+    std::error_code error;
+    if (!std::filesystem::is_directory(packageDir, error)) {
+        err << "qvvinspect: " << TerminalText(packageDir) << ": not a package folder\n";
+        return kExitInputError;
+    }
+    if (IsInsideFolder(outFile, packageDir)) {
+        err << "qvvinspect: " << TerminalText(outFile) << ": will not write into the package folder "
+            << TerminalText(packageDir) << "; choose a place outside it\n";
+        return kExitOutputError;
+    }
+    const ReviewIdentity identity = PackageReviewIdentity(packageDir);
+    if (identity.sha256.empty()) {
+        err << "qvvinspect: " << TerminalText(packageDir) << ": " << identity.error << "\n";
+        return kExitInputError;
+    }
+    // The review is read as it is; a file that cannot be read is left for
+    // the player to keep aside and report.
+    ReviewDocument review;
+    const std::string strFolder = CReviewStore::ReviewsFolder();
+    const std::string strReview = strFolder + "/" + identity.sha256 + ".json";
+    std::string strText;
+    if (strFolder.empty()) {
+        err << "qvvinspect: no review folder: neither XDG_DATA_HOME nor HOME names one\n";
+        return kExitInputError;
+    }
+    if (std::filesystem::exists(std::filesystem::symlink_status(strReview, error))) {
+        std::string strWhy = ReadReviewText(strReview, strText);
+        if (strWhy.empty() && ReviewFromJson(strText, review, strWhy) &&
+            review.packageIdentity != identity.sha256)
+            strWhy = "it is the review of another package";
+        if (!strWhy.empty()) {
+            err << "qvvinspect: " << TerminalText(strReview) << " cannot be read: " << strWhy << "\n";
+            return kExitInputError;
+        }
+    }
+
+    const std::unique_ptr<QGuiApplication> application = MakeReviewApplication();
+    const ReviewReportContent content =
+        MakeReviewReportContent(packageDir, review.markers, identity.sha256 + " (" + identity.source + ")",
+                                QString::fromStdString(reviewer.value_or(CurrentReviewerName())));
+    CFileReplacement replacement(outFile, NewFileMode());
+    QFile file;
+    if (!replacement.IsOpen() ||
+        !file.open(replacement.Descriptor(), QIODevice::WriteOnly, QFileDevice::DontCloseHandle)) {
+        err << "qvvinspect: " << TerminalText(outFile) << ": cannot be written: " << replacement.Error()
+            << "\n";
+        return kExitOutputError;
+    }
+    const QPageSize paper = QLocale::system().measurementSystem() == QLocale::ImperialUSSystem
+                                ? QPageSize(QPageSize::Letter)
+                                : QPageSize(QPageSize::A4);
+    int nPages = 0;
+    const bool bWritten =
+        WriteReviewReportPdf(file, content, packageDir,
+                             QPageLayout(paper, QPageLayout::Portrait, QMarginsF(0, 0, 0, 0)),
+                             kReviewResolution, &nPages) &&
+        file.flush() && file.error() == QFileDevice::NoError;
+    file.close();
+    if (!bWritten || !replacement.Commit()) {
+        err << "qvvinspect: " << TerminalText(outFile) << ": the report could not be written"
+            << (replacement.Error().empty() ? std::string() : ": " + replacement.Error()) << "\n";
+        return kExitOutputError;
+    }
+    out << outFile << ": " << content.markers.size()
+        << (content.markers.size() == 1 ? " marker, " : " markers, ") << nPages
+        << (nPages == 1 ? " page\n" : " pages\n");
+    return kExitOk;
+}
