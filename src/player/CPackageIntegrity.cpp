@@ -257,6 +257,16 @@ void CPackageIntegrity::OnHashNews(HashNews news)
         state.done = news.done;
         state.total = news.total;
     } else {
+        // A hash made before the file last changed is not the file's: it is
+        // hashed again, and what it was is not shown meanwhile.
+        FileIdentity now;
+        if (news.result.outcome == HashOutcome::hashed && ReadFileIdentity(news.path, now) &&
+            !(now == news.result.identity)) {
+            state.phase = FileState::Phase::queued;
+            m_pScheduler->Request({news.path}, false);
+            emit FileStateChanged(FromStd(news.path));
+            return;
+        }
         state.phase = FileState::Phase::done;
         state.check = MakeCheck(file->second, std::move(news.result));
         if (state.check.hash.outcome == HashOutcome::hashed) {
