@@ -121,15 +121,19 @@ int main(int argc, char** argv)
             if (!SaveFromScreen(frame, strOut + QStringLiteral("main-window.png")))
                 return Fail("cannot write main-window.png");
 
+            // A snapshot while playing stops on its exact frame; playing on
+            // between the two gives two frames.
             for (int i = 1; i <= 2; ++i) {
+                if (i > 1) {
+                    view.Playback().Play(); // resumes
+                    Settle(700);
+                }
                 view.OnSnapshot();
                 if (!WaitFor([&] { return frame.SnapshotPage().GetViewerCount() == i; }))
                     return Fail("a snapshot did not arrive");
                 Settle(400);
             }
-            // The engine shows each snapshot's name over the video for a moment.
             Settle(2500);
-            view.OnPause();
             frame.NavigationBar().GetUnderlyingWindow()->TabButton(1)->click();
             Settle(500);
             if (!SaveFromScreen(frame, strOut + QStringLiteral("snapshots-page.png")))
