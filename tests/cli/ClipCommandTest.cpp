@@ -14,6 +14,14 @@ using namespace std::chrono_literals;
 
 namespace {
 
+// A qvvinspect built without Qt has no --clip; it says so, as its other
+// tests check.
+#ifdef QVV_INSPECT_MAKES_CLIPS
+#define SKIP_WITHOUT_CLIPS()
+#else
+#define SKIP_WITHOUT_CLIPS() GTEST_SKIP() << "this qvvinspect is built without --clip"
+#endif
+
 // A package holding one counted recording: 300 frames at 25 a second, its
 // clock from its name (15:45:00.000).
 struct ClipCommandPackage {
@@ -49,6 +57,7 @@ std::string Field(const std::string& strJson, const std::string& strKey)
 
 TEST(ClipCommand, ReadsTheRangeAsGoToFrameDoes)
 {
+    SKIP_WITHOUT_CLIPS();
     const ClipCommandPackage& package = Package();
     struct Row {
         const char* pFrom;
@@ -79,6 +88,7 @@ TEST(ClipCommand, ReadsTheRangeAsGoToFrameDoes)
 
 TEST(ClipCommand, RefusalsSayWhyAndLeaveNothing)
 {
+    SKIP_WITHOUT_CLIPS();
     const ClipCommandPackage& package = Package();
     TempFolder out("qvvclipcli-out");
     struct Row {
@@ -112,6 +122,7 @@ TEST(ClipCommand, RefusalsSayWhyAndLeaveNothing)
 
 TEST(ClipCommand, CtrlCInTheMiddleLeavesNothing)
 {
+    SKIP_WITHOUT_CLIPS();
     // Long enough to be caught while the clip is written: 20 s at 1280 x 720.
     TempFolder dir("qvvclipcli-long");
     qvvtest::CountedClipRecipe recipe;
