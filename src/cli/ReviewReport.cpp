@@ -1,5 +1,6 @@
 #include "cli/ReviewReport.h"
 
+#include "cli/OffscreenApplication.h"
 #include "cli/ReportPdf.h"
 #include "cli/Reports.h"
 #include "common/CFileReplacement.h"
@@ -27,22 +28,6 @@ namespace {
 
 // Pictures are kept at their own pixels; text is laid out in dots of this.
 constexpr int kReviewResolution = 300;
-
-std::unique_ptr<QGuiApplication> MakeReviewApplication()
-{
-    if (QGuiApplication::instance() != nullptr)
-        return nullptr;
-    if (const char* platform = std::getenv("QT_QPA_PLATFORM"); platform == nullptr || *platform == '\0')
-        ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    static int argc = 1;
-    static char name[] = "qvvinspect";
-    static char* argv[] = {name, nullptr};
-    qInstallMessageHandler([](QtMsgType type, const QMessageLogContext&, const QString& message) {
-        if (type == QtFatalMsg)
-            std::fprintf(stderr, "qvvinspect: %s\n", qPrintable(message));
-    });
-    return std::make_unique<QGuiApplication>(argc, argv);
-}
 
 } // namespace
 
@@ -85,7 +70,7 @@ int WriteReviewReport(const std::string& packageDir, const std::string& outFile,
         }
     }
 
-    const std::unique_ptr<QGuiApplication> application = MakeReviewApplication();
+    const std::unique_ptr<QGuiApplication> application = MakeOffscreenApplication();
     const ReviewReportContent content =
         MakeReviewReportContent(packageDir, review.markers, identity.sha256 + " (" + identity.source + ")",
                                 QString::fromStdString(reviewer.value_or(CurrentReviewerName())));
