@@ -27,4 +27,8 @@ inline constexpr const char* kCamerasShownGroup = "CamerasShown";
 // the next Save As proposes it.
 inline constexpr const char* kSnapshotSaveType = "SnapshotSaveType";
 
+// What a snapshot of a zoomed or adjusted view keeps: "shown" (the picture
+// as shown) or "original" (the original frame, the default).
+inline constexpr const char* kSnapshotKeeps = "SnapshotOfChangedView";
+
 } // namespace SettingsKeys

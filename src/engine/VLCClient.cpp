@@ -156,6 +156,12 @@ VlcMediaPtr CVLCClient::NewMedia(const char* strOperation, const std::string& st
     }));
     if (pMedia && !m_strDecoderOption.empty())
         libvlc_media_add_option(pMedia.get(), m_strDecoderOption.c_str());
+    // Automatic deinterlacing is the engine's choice per stream, made as the
+    // stream opens; off and on are set on the player.
+    if (pMedia && m_deinterlacing == Deinterlacing::Automatic) {
+        libvlc_media_add_option(pMedia.get(), ":deinterlace=-1");
+        libvlc_media_add_option(pMedia.get(), ":deinterlace-mode=blend");
+    }
     return pMedia;
 }
 
@@ -228,6 +234,7 @@ void CVLCClient::LoadMedia(const std::string& strPath, const std::string& strPac
                 libvlc_video_set_mouse_input(m_pPlayer.get(), 0);
                 libvlc_video_set_key_input(m_pPlayer.get(), 0);
             }
+            ApplyPictureSettings();
             m_playerEvents =
                 CEngineEventLink(libvlc_media_player_event_manager(m_pPlayer.get()), HandleEvent, this);
             m_playerEvents.Attach({libvlc_MediaPlayerPlaying, libvlc_MediaPlayerPaused,
@@ -516,6 +523,92 @@ int CVLCClient::GetVolume()
     if (!m_pPlayer)
         return -1;
     return Engine("CVLCClient::GetVolume", [&] { return libvlc_audio_get_volume(m_pPlayer.get()); });
+}
+
+void CVLCClient::SetCrop(const VideoCrop& crop)
+{
+    m_crop = crop;
+    ApplyPictureSettings();
+}
+
+void CVLCClient::SetLevels(const PictureLevels& levels)
+{
+    m_levels = levels;
+    ApplyPictureSettings();
+}
+
+void CVLCClient::SetDeinterlacing(Deinterlacing mode)
+{
+    m_deinterlacing = mode;
+    ApplyPictureSettings();
+}
+
+void CVLCClient::ApplyPictureSettings()
+{
+    if (!m_pPlayer)
+        return;
+    libvlc_media_player_t* pPlayer = m_pPlayer.get();
+    Engine("CVLCClient::SetCrop", [&] {
+        if (m_crop.IsWhole()) {
+            libvlc_video_set_crop_geometry(pPlayer, nullptr);
+            return;
+        }
+        const std::string strGeometry = std::to_string(m_crop.nWidth) + "x" + std::to_string(m_crop.nHeight) +
+                                        "+" + std::to_string(m_crop.nX) + "+" + std::to_string(m_crop.nY);
+        libvlc_video_set_crop_geometry(pPlayer, strGeometry.c_str());
+    });
+    Engine("CVLCClient::SetLevels", [&] {
+        // The filter stays out of the chain while the levels are as recorded:
+        // plain playing costs nothing more.
+        if (m_levels.IsNeutral()) {
+            libvlc_video_set_adjust_int(pPlayer, libvlc_adjust_Enable, 0);
+            return;
+        }
+        libvlc_video_set_adjust_float(pPlayer, libvlc_adjust_Brightness, m_levels.fBrightness);
+        libvlc_video_set_adjust_float(pPlayer, libvlc_adjust_Contrast, m_levels.fContrast);
+        libvlc_video_set_adjust_float(pPlayer, libvlc_adjust_Gamma, m_levels.fGamma);
+        libvlc_video_set_adjust_float(pPlayer, libvlc_adjust_Saturation, m_levels.fSaturation);
+        libvlc_video_set_adjust_int(pPlayer, libvlc_adjust_Enable, 1);
+    });
+    Engine("CVLCClient::SetDeinterlacing", [&] {
+        if (m_deinterlacing == Deinterlacing::On)
+            libvlc_video_set_deinterlace(pPlayer, "blend");
+        else if (m_deinterlacing == Deinterlacing::Off)
+            libvlc_video_set_deinterlace(pPlayer, nullptr);
+    });
+}
+
+VideoShape CVLCClient::Shape()
+{
+    VideoShape shape;
+    if (!m_pPlayer)
+        return shape;
+    Engine("CVLCClient::Shape", [&] {
+        unsigned nWidth = 0;
+        unsigned nHeight = 0;
+        if (libvlc_video_get_size(m_pPlayer.get(), 0, &nWidth, &nHeight) != 0)
+            return;
+        shape.nWidth = nWidth;
+        shape.nHeight = nHeight;
+        libvlc_media_t* pMedia = libvlc_media_player_get_media(m_pPlayer.get());
+        if (pMedia == nullptr)
+            return;
+        libvlc_media_track_t** arrTracks = nullptr;
+        const unsigned nTracks = libvlc_media_tracks_get(pMedia, &arrTracks);
+        for (unsigned i = 0; i < nTracks; ++i) {
+            const libvlc_media_track_t* pTrack = arrTracks[i];
+            if (pTrack->i_type == libvlc_track_video && pTrack->video != nullptr &&
+                pTrack->video->i_width == nWidth && pTrack->video->i_sar_num > 0 &&
+                pTrack->video->i_sar_den > 0) {
+                shape.nSarNum = pTrack->video->i_sar_num;
+                shape.nSarDen = pTrack->video->i_sar_den;
+                break;
+            }
+        }
+        libvlc_media_tracks_release(arrTracks, nTracks);
+        libvlc_media_release(pMedia);
+    });
+    return shape;
 }
 
 void CVLCClient::Mute(bool bMute)

@@ -155,6 +155,17 @@ class CVLCClient {
     AudioSource GetAudioSource();
     void SetAudioSource(AudioSource source);
 
+    // What is shown of the picture while playing: a part of it scaled to
+    // fill the window (its shape kept), the levels, and deinterlacing. Each
+    // holds for the media loaded later too. Automatic deinterlacing is
+    // set on a media as it is loaded: chosen while playing, it holds from the
+    // next load, and the engine blends no fields until then.
+    void SetCrop(const VideoCrop& crop);
+    void SetLevels(const PictureLevels& levels);
+    void SetDeinterlacing(Deinterlacing mode);
+    // The picture's size and pixel shape as the engine decodes it.
+    VideoShape Shape();
+
     // A seam for tests: called on the start thread after it has made the
     // media of a queued item and before it hands it to the player. Set it
     // before the first LoadMedia.
@@ -245,4 +256,10 @@ class CVLCClient {
     // Given to every media: the hardware decoders' choice (VdpauBackend.h);
     // set in the constructor, read-only after.
     std::string m_strDecoderOption;
+    // What is shown of the picture, applied to every media (UI thread).
+    VideoCrop m_crop;
+    PictureLevels m_levels;
+    Deinterlacing m_deinterlacing = Deinterlacing::Off;
+    // Puts the three above on the player.
+    void ApplyPictureSettings();
 };

@@ -1,5 +1,7 @@
 #include "player/CFrameLabel.h"
 
+#include "player/CPictureView.h"
+
 #include <QPainter>
 
 CFrameLabel::CFrameLabel(QWidget* pParent) : QWidget(pParent)
@@ -15,7 +17,51 @@ void CFrameLabel::SetPicture(std::shared_ptr<const CFramePicture> pPicture)
     m_image = m_pPicture ? QImage(m_pPicture->arrPixels.data(), m_pPicture->nWidth, m_pPicture->nHeight,
                                   m_pPicture->nWidth * 4, QImage::Format_RGB32)
                          : QImage();
+    MakeAdjusted();
     update();
+}
+
+void CFrameLabel::SetView(const CPictureView* pView)
+{
+    if (m_pView != nullptr)
+        disconnect(m_pView, nullptr, this, nullptr);
+    m_pView = pView;
+    if (m_pView != nullptr)
+        connect(m_pView, &CPictureView::Changed, this, &CFrameLabel::OnViewChanged);
+    MakeAdjusted();
+    update();
+}
+
+void CFrameLabel::OnViewChanged()
+{
+    // The levels are applied once per change of them, not once per paint:
+    // a pan repaints the copy already made.
+    const bool bWasAdjusted = m_adjusted.cacheKey() != m_image.cacheKey();
+    if (bWasAdjusted || (m_pView != nullptr && m_pView->IsAdjusted()))
+        MakeAdjusted();
+    update();
+}
+
+void CFrameLabel::MakeAdjusted()
+{
+    if (m_image.isNull() || m_pView == nullptr || !m_pView->IsAdjusted()) {
+        m_adjusted = m_image;
+        return;
+    }
+    // A copy of its own: the decoded frame is shared and never changed.
+    QImage adjusted = m_image.copy();
+    m_pView->Adjust().Apply(adjusted.bits(), adjusted.width(), adjusted.height(),
+                            static_cast<int>(adjusted.bytesPerLine()));
+    m_adjusted = std::move(adjusted);
+}
+
+QImage CFrameLabel::ShownImage() const
+{
+    if (m_adjusted.isNull())
+        return {};
+    if (m_pView == nullptr || !m_pView->IsZoomed())
+        return m_adjusted.copy();
+    return m_adjusted.copy(m_pView->ZoomRect());
 }
 
 void CFrameLabel::paintEvent(QPaintEvent* /*pEvent*/)
@@ -24,6 +70,21 @@ void CFrameLabel::paintEvent(QPaintEvent* /*pEvent*/)
     painter.fillRect(rect(), Qt::black);
     if (m_image.isNull())
         return;
+    if (m_pView != nullptr && m_pView->Transform().HasPicture() &&
+        m_pView->Transform().SourceWidth() == m_image.width() &&
+        m_pView->Transform().SourceHeight() == m_image.height()) {
+        // Only the source pixels in the window are drawn, whatever the zoom.
+        const QRect source = m_pView->ZoomRect();
+        const CViewTransform::Rect target = m_pView->Transform().ScreenRectOf(
+            {double(source.x()), double(source.y()), double(source.width()), double(source.height())});
+        // Fitted, the picture is scaled smoothly as the engine shows it;
+        // zoomed, nearest pixel shows each recorded pixel as a square unless
+        // smooth is chosen.
+        painter.setRenderHint(QPainter::SmoothPixmapTransform, m_pView->Smooth() || !m_pView->IsZoomed());
+        painter.drawImage(QRectF(target.x, target.y, target.width, target.height), m_adjusted,
+                          QRectF(source));
+        return;
+    }
     // The picture's shape on screen: its pixels' shape times their count.
     const double fShape = static_cast<double>(m_pPicture->nWidth) * m_pPicture->nSarNum /
                           (static_cast<double>(m_pPicture->nHeight) * m_pPicture->nSarDen);
@@ -35,5 +96,5 @@ void CFrameLabel::paintEvent(QPaintEvent* /*pEvent*/)
     }
     const QRect target((width() - nWidth) / 2, (height() - nHeight) / 2, nWidth, nHeight);
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    painter.drawImage(target, m_image);
+    painter.drawImage(target, m_adjusted);
 }

@@ -7,10 +7,14 @@
 
 #include <memory>
 
+class CPictureView;
+
 // Shows one decoded frame over the engine's video area while the view is
 // paused on an exact frame: the picture scaled to fit, its shape kept,
 // centred on black, as the engine shows it. A native window of its own, so
-// it stacks above the engine's.
+// it stacks above the engine's. Given a picture view, it shows the part of
+// the frame the view is zoomed to, scaled by nearest pixel or smoothly, with
+// the view's levels applied to a copy of the frame.
 class CFrameLabel : public QWidget {
     Q_OBJECT
 
@@ -21,11 +25,26 @@ class CFrameLabel : public QWidget {
     const std::shared_ptr<const CFramePicture>& Picture() const { return m_pPicture; }
     // The picture as an image sharing its pixels; null without one.
     QImage Image() const { return m_image; }
+    // The view it follows (null: the whole frame as decoded); it must
+    // outlive the label or be unset first.
+    void SetView(const CPictureView* pView);
+    // The frame as the view shows it: the zoom rectangle's source pixels
+    // with the levels applied, at the frame's own resolution; null without
+    // a picture.
+    QImage ShownImage() const;
+    // The whole frame with the levels applied (the frame itself when they
+    // are as recorded).
+    const QImage& AdjustedImage() const { return m_adjusted; }
 
   protected:
     void paintEvent(QPaintEvent* pEvent) override;
 
   private:
+    void OnViewChanged();
+    void MakeAdjusted();
+
     std::shared_ptr<const CFramePicture> m_pPicture;
     QImage m_image;
+    QImage m_adjusted;
+    const CPictureView* m_pView = nullptr;
 };

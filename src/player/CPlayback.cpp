@@ -4,6 +4,9 @@
 #include "engine/VLCClient.h"
 #include "library/CAsxPlaylist.h"
 #include "player/CFrameLabel.h"
+#include "player/CPictureView.h"
+#include "player/CPictureViewControl.h"
+#include "player/CSnapshotKeep.h"
 #include "snapshots/CImageEx.h"
 #include "snapshots/SnapshotFolder.h"
 
@@ -49,12 +52,19 @@ CPlayback::CPlayback(QWidget& video, CFrameLabel& label, Options options, QObjec
     connect(m_pFrames.get(), &CFrameReview::FrameFailed, this, &CPlayback::OnFrameFailed);
     connect(m_pFrames.get(), &CFrameReview::IndexStateChanged, this, &CPlayback::OnFrameIndexState);
     connect(m_pFrames.get(), &CFrameReview::TimelineChecked, this, &CPlayback::OnTimelineChecked);
+    m_pView = std::make_unique<CPictureView>();
+    m_label.SetView(m_pView.get());
+    m_pViewControl = std::make_unique<CPictureViewControl>(*m_pView, m_video, m_label);
+    connect(m_pView.get(), &CPictureView::Changed, this, &CPlayback::ApplyViewToEngine);
 }
 
 CPlayback::~CPlayback()
 {
     // The frame threads end before the label they show in.
     m_pFrames.reset();
+    m_pViewControl.reset();
+    m_label.SetView(nullptr);
+    m_pView.reset();
     // Once this returns no callback runs or will run.
     m_pClient->DisableCallbacks();
     // The engine is stopped and released while its output window still exists.
@@ -98,6 +108,8 @@ void CPlayback::PlayVideo(const CPlayItem& item)
 {
     m_item = item;
     emit ItemLoaded(m_item);
+    // Another video is seen whole first; the levels chosen stay.
+    m_pView->Fit();
     // Each video of the single view has its frame index read afresh.
     m_pFrames->Unload();
     if (!Load(item.strPath, CPlaylistRun::BoundOf(item.strPath, PackageFolder())))
@@ -375,17 +387,26 @@ void CPlayback::TakeSnapshot()
     request.bFrameNoted = true;
     request.nFrame = FrameNumberShown();
     request.nFrameCount = request.nFrame > 0 ? m_pFrames->Index()->Count() : 0;
-    request.bWritten = !request.strPath.isEmpty() && WritePicture(request.strPath.toStdString());
+    // A changed view is named on the still, whichever picture it keeps.
+    bool bAsShown = false;
+    if (m_pView->IsChanged()) {
+        bAsShown = CSnapshotKeep::Choice(&m_video) == CSnapshotKeep::Keep::AsShown;
+        request.strView = (bAsShown ? QStringLiteral("Picture kept: as shown\n")
+                                    : QStringLiteral("Picture kept: the original frame\n")) +
+                          m_pView->RecordText();
+    }
+    request.bWritten = !request.strPath.isEmpty() && WritePicture(request.strPath.toStdString(), bAsShown);
     emit SnapshotTaken(request);
 }
 
-bool CPlayback::WritePicture(const std::string& strPath)
+bool CPlayback::WritePicture(const std::string& strPath, bool bAsShown)
 {
     if (m_pFrames->Picture()) {
-        // Standing on an exact frame: the picture is that frame, as decoded.
+        // Standing on an exact frame: the picture is that frame, as decoded,
+        // or as shown: its zoom rectangle's pixels with the levels applied.
         QString strError;
-        return CImageEx::Save(m_label.Image(), QString::fromStdString(strPath), CImageEx::Format::Png, {},
-                              strError);
+        return CImageEx::Save(bAsShown ? m_label.ShownImage() : m_label.Image(),
+                              QString::fromStdString(strPath), CImageEx::Format::Png, {}, strError);
     }
     // The engine writes the file before it returns.
     return m_pClient->SnapShot(strPath);
@@ -472,6 +493,9 @@ void CPlayback::OnFrameDisplayed(int nFrame, qint64 nMediaMs)
     // engine tells no length yet and was paused before any time played (a
     // transport stream), so it is not given up when its time to start ends.
     m_nLoadSettled = m_nLoad;
+    if (const auto& pPicture = m_label.Picture())
+        m_pView->SetSource(pPicture->nWidth, pPicture->nHeight, pPicture->nSarNum, pPicture->nSarDen);
+    m_pViewControl->Refresh();
     const int nCount = m_pFrames->Index()->Count();
     emit StillShown(nMediaMs, nFrame, nCount);
     emit FrameShown(nMediaMs, nFrame + 1, nCount);
@@ -544,6 +568,7 @@ void CPlayback::OnEngineEvent(int nCode)
         if (m_fRate != 1.0f || m_fPace != 1.0)
             m_pClient->Rate(static_cast<float>(m_fRate * m_fPace));
         m_bStarted = true;
+        ApplyViewToEngine();
         emit StateChanged(State::Playing);
         SayLength();
         break;
@@ -553,6 +578,7 @@ void CPlayback::OnEngineEvent(int nCode)
             emit PositionChanged(m_pClient->Position());
         break;
     case PLAYER_TIME: {
+        FollowEngineShape();
         // The first time played of the run: the first picture is out.
         static bool bFirstTimeNoted = false;
         if (!bFirstTimeNoted) {
@@ -737,4 +763,43 @@ AudioSource CPlayback::AudioSourceNow() const
 std::string CPlayback::EngineMediaName() const
 {
     return m_pClient->MediaLocation();
+}
+
+// ---------------------------------------------------------------------------
+// The view of the picture
+
+void CPlayback::ApplyViewToEngine()
+{
+    // Paused on an exact frame the engine's picture is hidden: a pan moves
+    // only the frame, and the engine is told when it plays again.
+    if (m_pFrames->IsActive())
+        return;
+    VideoCrop crop;
+    if (m_pView->IsZoomed()) {
+        const QRect rect = m_pView->ZoomRect();
+        crop = {static_cast<unsigned>(rect.x()), static_cast<unsigned>(rect.y()),
+                static_cast<unsigned>(rect.width()), static_cast<unsigned>(rect.height())};
+    }
+    m_pClient->SetCrop(crop);
+    const CPictureAdjust& adjust = m_pView->Adjust();
+    PictureLevels levels;
+    if (adjust.LevelsChanged())
+        levels = {adjust.BrightnessFactor(), adjust.ContrastFactor(), adjust.GammaFactor(),
+                  adjust.SaturationFactor()};
+    m_pClient->SetLevels(levels);
+    static constexpr Deinterlacing kModes[] = {Deinterlacing::Off, Deinterlacing::Automatic,
+                                               Deinterlacing::On};
+    m_pClient->SetDeinterlacing(kModes[static_cast<int>(adjust.deinterlace)]);
+}
+
+void CPlayback::FollowEngineShape()
+{
+    if (m_pFrames->IsActive() || m_nShapeLoad == m_nLoad)
+        return;
+    const VideoShape shape = m_pClient->Shape();
+    if (shape.nWidth == 0 || shape.nHeight == 0)
+        return;
+    m_nShapeLoad = m_nLoad;
+    m_pView->SetSource(static_cast<int>(shape.nWidth), static_cast<int>(shape.nHeight),
+                       static_cast<int>(shape.nSarNum), static_cast<int>(shape.nSarDen));
 }

@@ -21,6 +21,8 @@
 #include <vector>
 
 class CFrameLabel;
+class CPictureView;
+class CPictureViewControl;
 class CVLCClient;
 class QWidget;
 
@@ -137,8 +139,9 @@ class CPlayback : public QObject, public CTransport {
     void SetPaceFactor(double fFactor);
     float Rate() const { return m_fRate; }
     // Writes the picture on screen to strPath as PNG: the exact frame when
-    // one is shown, else the engine's; false when it could not.
-    bool WritePicture(const std::string& strPath);
+    // one is shown (bAsShown: the part of it the view shows, with its
+    // levels), else the engine's; false when it could not.
+    bool WritePicture(const std::string& strPath, bool bAsShown = false);
     // The media time of the picture on screen, to the millisecond as far as
     // the engine or the index knows it.
     std::int64_t MediaTimeShown() const;
@@ -161,6 +164,10 @@ class CPlayback : public QObject, public CTransport {
 
     const CFrameReview& Frames() const { return *m_pFrames; }
     CFrameReview& Frames() { return *m_pFrames; }
+    // How the picture is examined (zoom, pan, levels), paused and playing
+    // alike, and the wheel, drag and badge that go with it.
+    CPictureView& View() const { return *m_pView; }
+    CPictureViewControl& ViewControl() const { return *m_pViewControl; }
     // How many codes the engine reported, and how many calls were queued to
     // the UI thread for them, since the playback was made.
     std::uint64_t EngineNotifications() const { return m_link.Notifications(); }
@@ -225,6 +232,11 @@ class CPlayback : public QObject, public CTransport {
     void OnFrameIndexState();
     void OnTimelineChecked();
     std::string PackageFolder() const { return m_packageFolder ? m_packageFolder() : std::string(); }
+    // The view's zoom rectangle, levels and deinterlacing to the engine.
+    void ApplyViewToEngine();
+    // The view learns the picture's size from the engine while no exact
+    // frame has told it.
+    void FollowEngineShape();
 
     QWidget& m_video;
     CFrameLabel& m_label;
@@ -259,4 +271,8 @@ class CPlayback : public QObject, public CTransport {
     CPlaylistRun m_playlist;
     std::function<std::string()> m_packageFolder;
     std::unique_ptr<CFrameReview> m_pFrames;
+    // The load whose picture size the view took from the engine.
+    std::uint64_t m_nShapeLoad = 0;
+    std::unique_ptr<CPictureView> m_pView;
+    std::unique_ptr<CPictureViewControl> m_pViewControl;
 };

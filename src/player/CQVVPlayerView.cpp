@@ -2,8 +2,10 @@
 
 #include "auditdlg/CAuditLogDlg.h"
 #include "player/CAddPanel.h"
+#include "player/CAdjustPanel.h"
 #include "player/CFrameLabel.h"
 #include "player/CPictureButton.h"
+#include "player/CPictureViewControl.h"
 #include "player/CPositionSlider.h"
 #include "player/CSeparatorEx.h"
 #include "player/CTransport.h"
@@ -44,6 +46,11 @@ CQVVPlayerView::CQVVPlayerView(QWidget* pParent, std::vector<std::string> arrEng
         QMessageBox::critical(this, strCaption, strText);
     };
     m_pPlayback = std::make_unique<CPlayback>(*m_wndVideo, *m_wndFrame, std::move(options));
+    // The wheel and drags over the picture zoom and pan it, playing too.
+    m_pPlayback->LeaveInputToWindow();
+    m_pAdjustPanel = new CAdjustPanel(this);
+    m_pAdjustPanel->setWindowFlag(Qt::Tool);
+    m_pAdjustPanel->SetView(&m_pPlayback->View());
     m_pStrip->Slider(IDC_VOLUME).setValue(std::max(0, m_pPlayback->Volume()));
     ConnectPlayback();
     // Play stays enabled; everything that needs a playing video is not.
@@ -62,6 +69,7 @@ CQVVPlayerView::~CQVVPlayerView()
     // The playback goes before the controls: its frame threads end before
     // the label they show in, and the engine is released while its output
     // window still exists.
+    m_pAdjustPanel->SetView(nullptr);
     m_pPlayback.reset();
 }
 
@@ -113,6 +121,7 @@ void CQVVPlayerView::CreateControls()
     click(IDC_FULL_SCREEN, &CQVVPlayerView::OnFullScreen);
     click(IDC_TOGGLE_LEFT_PANE, &CQVVPlayerView::OnToggleLeftPane);
     connect(&m_pStrip->RateButton(), &QAbstractButton::clicked, this, &CQVVPlayerView::OnPlayRate);
+    connect(&m_pStrip->AdjustButton(), &QAbstractButton::clicked, this, &CQVVPlayerView::OnAdjust);
     // Every scroll action of a trackbar (a drag step, a page, a key) and the
     // end of a drag, but not the view's own moves of the thumb.
     for (const int nId : {IDC_POSITION, IDC_VOLUME, IDC_BALANCE_SLIDER, IDC_AUDIO_SOURCE}) {
@@ -154,6 +163,27 @@ void CQVVPlayerView::CreateShortcuts()
     });
     m_pStrip->AddKey(QKeySequence(Qt::CTRL | Qt::Key_Period), [this] { emit MarkerStepWanted(1); });
     m_pStrip->AddKey(QKeySequence(Qt::CTRL | Qt::Key_Comma), [this] { emit MarkerStepWanted(-1); });
+    // The picture's view: zoom about the centre, fit, source pixels; the
+    // cameras side by side are zoomed by the wheel over each.
+    const auto view = [this](void (CPictureViewControl::*command)()) {
+        return [this, command] {
+            if (m_pGridArea == nullptr)
+                (m_pPlayback->ViewControl().*command)();
+        };
+    };
+    for (const int nKey : {int(Qt::Key_Plus), int(Qt::Key_Equal)})
+        m_pStrip->AddKey(QKeySequence(nKey), view(&CPictureViewControl::ZoomIn));
+    m_pStrip->AddKey(QKeySequence(Qt::Key_Minus), view(&CPictureViewControl::ZoomOut));
+    m_pStrip->AddKey(QKeySequence(Qt::Key_0), view(&CPictureViewControl::Fit));
+    m_pStrip->AddKey(QKeySequence(Qt::Key_1), view(&CPictureViewControl::ShowSourcePixels));
+    m_pStrip->AddKey(QKeySequence(Qt::CTRL | Qt::Key_J), [this] { OnAdjust(); });
+}
+
+void CQVVPlayerView::OnAdjust()
+{
+    m_pAdjustPanel->show();
+    m_pAdjustPanel->raise();
+    m_pAdjustPanel->activateWindow();
 }
 
 void CQVVPlayerView::OnMark(bool bRange)

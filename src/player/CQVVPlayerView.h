@@ -17,6 +17,7 @@
 #include <vector>
 
 class CAddPanel;
+class CAdjustPanel;
 class CFrameLabel;
 class CAuditLog;
 class CAuditLogDlg;
@@ -79,6 +80,9 @@ class CQVVPlayerView : public QWidget {
     void OnFullScreen();
     void OnToggleLeftPane();
     void OnSnapshot();
+    // Ctrl+J and the Adjust button: the panel that adjusts the picture.
+    void OnAdjust();
+    CAdjustPanel& AdjustPanel() const { return *m_pAdjustPanel; }
     // M and the mark button (bRange false), Shift+M (true): stands still on
     // the frame on screen, exactly where there are frame numbers, and asks
     // for a marker there.
@@ -188,6 +192,7 @@ class CQVVPlayerView : public QWidget {
     CVideoLabel* m_wndVideo = nullptr;
     CAddPanel* m_wndIdle = nullptr;
     CFrameLabel* m_wndFrame = nullptr;
+    CAdjustPanel* m_pAdjustPanel = nullptr;
     std::unique_ptr<CPlayback> m_pPlayback;
     CGoToFrameDlg::ClockTimeReader m_readClockTime;
     // The cameras side by side and their transport while they are shown;

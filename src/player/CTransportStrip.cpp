@@ -111,6 +111,12 @@ CTransportStrip::CTransportStrip(QWidget& view) : m_view(view)
                        QStringLiteral("Advance by Frame (Right or .; back: Shift+Left or ,)"));
     m_btnSnapshot =
         button(IDC_SNAPSHOT, IDB_SNAPSHOT, IDB_SNAPSHOT_HOVER, QStringLiteral("Take Snapshot (S)"));
+    m_btnAdjust = new QPushButton(QStringLiteral("Adjust"), &m_view);
+    m_btnAdjust->setFocusPolicy(Qt::NoFocus);
+    m_btnAdjust->setToolTip(QStringLiteral("Adjust the Picture: brightness, contrast, gamma, saturation, "
+                                           "deinterlacing (Ctrl+J)"));
+    m_btnAdjust->resize(m_btnAdjust->sizeHint().width(), 24);
+    keep(IDC_ADJUST, m_btnAdjust);
     m_btnMark = button(IDC_MARK, IDB_MARK, IDB_MARK_HOVER,
                        QStringLiteral("Mark This Frame (M; a range: Shift+M at its start and its end)"));
     m_btnFullScreen = button(IDC_FULL_SCREEN, IDB_FULL_SCREEN, IDB_FULL_SCREEN,
@@ -287,9 +293,9 @@ void CTransportStrip::SetMicrophones(const QString& strLeft, const QString& strR
 void CTransportStrip::LayOut(int W, int H, bool bFullScreen, bool bControlsShown)
 {
     if (bFullScreen) {
-        for (QWidget* pControl :
-             std::initializer_list<QWidget*>{m_chkCaptions, m_chkMute, m_sliderVolume, m_btnReverse,
-                                             m_btnStop, m_btnPause, m_btnSnapshot, m_btnMark, m_btnRate})
+        for (QWidget* pControl : std::initializer_list<QWidget*>{
+                 m_chkCaptions, m_chkMute, m_sliderVolume, m_btnReverse, m_btnStop, m_btnPause, m_btnSnapshot,
+                 m_btnAdjust, m_btnMark, m_btnRate})
             pControl->hide();
         if (!bControlsShown) {
             for (QWidget* pControl :
@@ -335,8 +341,9 @@ void CTransportStrip::LayOut(int W, int H, bool bFullScreen, bool bControlsShown
     // Lower row.
     const int yLower = H - 50;
     x = 5;
-    for (QWidget* pControl : std::initializer_list<QWidget*>{m_btnReverse, m_btnPlay, m_btnStop, m_btnPause,
-                                                             m_btnStep, m_btnSnapshot, m_btnMark})
+    for (QWidget* pControl :
+         std::initializer_list<QWidget*>{m_btnReverse, m_btnPlay, m_btnStop, m_btnPause, m_btnStep,
+                                         m_btnSnapshot, m_btnAdjust, m_btnMark})
         x = place(pControl, x, yLower) + 5;
     x += 10; // 15 after the mark button
     m_sliderPosition->setGeometry(x, yLower, std::max(0, W - x - 5), m_sliderPosition->height());

@@ -42,6 +42,8 @@ class CTransportStrip {
     QSlider& Slider(int nId) const;
     CPositionSlider& Position() const { return *m_sliderPosition; }
     QPushButton& RateButton() const { return *m_btnRate; }
+    // Opens the panel that adjusts the picture (Ctrl+J).
+    QPushButton& AdjustButton() const { return *m_btnAdjust; }
 
     // A key of the view: it works while the view or one of its controls has
     // the focus. The strip's own keys click its buttons (Space, Right and
@@ -87,6 +89,7 @@ class CTransportStrip {
     CPictureButton* m_btnLeftPane = nullptr;
     CPictureButton* m_btnBalance = nullptr;
     QPushButton* m_btnRate = nullptr;
+    QPushButton* m_btnAdjust = nullptr;
     QMenu* m_menuRate = nullptr;
     CPositionSlider* m_sliderPosition = nullptr;
     QSlider* m_sliderVolume = nullptr;

@@ -55,7 +55,8 @@ inline constexpr int IDC_FULL_SCREEN = 1033;
 inline constexpr int IDC_TOGGLE_LEFT_PANE = 1034;
 inline constexpr int IDC_AUDIO_LEFT = 1035; // audio-source labels
 inline constexpr int IDC_AUDIO_RIGHT = 1036;
-inline constexpr int IDC_MARK = 1037; // marks the frame on screen
+inline constexpr int IDC_MARK = 1037;   // marks the frame on screen
+inline constexpr int IDC_ADJUST = 1045; // opens the panel that adjusts the picture
 // The rate menu (its popup "-- RATE --") and its commands.
 inline constexpr int ID_RATE_025 = 32773;
 inline constexpr int ID_RATE_05 = 32774;

@@ -34,6 +34,8 @@ QString CImageDescription::Text(bool bSoftwareAndTime) const
         strText += QStringLiteral("Frame: %1\n").arg(strFrame);
     if (!strClockTime.isEmpty())
         strText += QStringLiteral("Clock Time: %1\n").arg(strClockTime);
+    if (!strView.isEmpty())
+        strText += strView + QLatin1Char('\n');
     if (bSoftwareAndTime && dtTaken.isValid())
         strText += QStringLiteral("Taken: %1\n").arg(dtTaken.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
     if (!strSummary.isEmpty())
@@ -184,6 +186,12 @@ bool WritePng(const QImage& rgb, FILE* pFile, const CImageDescription& descripti
         add("Media Time", QStringLiteral("%1 ms").arg(description.nMediaTime));
     add("Frame", description.strFrame);
     add("Clock Time", description.strClockTime);
+    // Each line of the view its own text chunk: "Zoom rectangle", "Scaling"...
+    for (const QString& strLine : description.strView.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+        const qsizetype nColon = strLine.indexOf(QLatin1String(": "));
+        if (nColon > 0)
+            add(strLine.left(nColon).toLatin1().constData(), strLine.mid(nColon + 2));
+    }
     if (description.dtTaken.isValid())
         add("Creation Time", description.dtTaken.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
     add("Description", description.strSummary);

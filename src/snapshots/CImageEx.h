@@ -16,6 +16,7 @@ struct CImageDescription {
     std::int64_t nMediaTime = -1; // media time of the frame in milliseconds; < 0: unknown
     QString strFrame;             // the frame: "13 of 24", "not available"; empty: not noted
     QString strClockTime;         // its clock time with the source, or "no clock time (REASON)"
+    QString strView;              // how it was viewed, "Name: value" lines; empty: as recorded
     QDateTime dtTaken;            // local time the snapshot was taken
     QString strSummary;           // the notes' summary line
     QString strSoftware;          // program name and version

@@ -69,6 +69,8 @@ QString CSnapShot::ProvenanceText() const
         arrLines << QStringLiteral("Media Time: %1 ms").arg(m_request.nMediaTime);
     if (!m_request.strClockTime.isEmpty())
         arrLines << QStringLiteral("Clock Time: ") + m_request.strClockTime;
+    if (!m_request.strView.isEmpty())
+        arrLines << m_request.strView;
     return arrLines.join(QLatin1Char('\n'));
 }
 
@@ -203,6 +205,7 @@ CImageDescription CSnapShot::Description() const
     description.nMediaTime = m_request.nMediaTime;
     description.strFrame = Frame();
     description.strClockTime = m_request.strClockTime;
+    description.strView = m_request.strView;
     description.dtTaken = QDateTime::fromSecsSinceEpoch(m_tCreated).toLocalTime();
     description.strSummary = m_strSummary;
     const QString strVersion = QCoreApplication::applicationVersion();

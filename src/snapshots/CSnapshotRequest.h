@@ -43,6 +43,11 @@ struct CSnapshotRequest {
     // A picture of all the cameras as one.
     bool bAllCameras = false;
 
+    // How the picture was viewed when it was taken, one "Name: value" per
+    // line (what it keeps, the zoom rectangle in source pixels, the scaling,
+    // each level); empty when it was the recorded picture as it is.
+    QString strView;
+
     // What the state pane says of it, the snapshot numbered nNumber in the
     // run: "Snapshot 3: frame 13 of 24, 2015-06-11 15:45:03.040" (the clock
     // time left out when there is none; "all cameras" for a picture of them).

@@ -1,0 +1,62 @@
+#pragma once
+
+#include "player/CViewBadge.h"
+#include "player/CViewOverview.h"
+
+#include <QImage>
+#include <QObject>
+#include <QPoint>
+#include <QPointer>
+
+class CFrameLabel;
+class CPictureView;
+class QWidget;
+
+// Puts one picture view on screen and takes the reviewer's hands on it: the
+// wheel over the picture zooms about the pointer, a drag pans, and the keys'
+// commands zoom about the centre, fit or show source pixels. It keeps the
+// view's window size that of the video area, and the badge and the
+// overview over the video area's corners, above the engine's picture and
+// the exact frame alike, shown exactly while the view is changed (the
+// overview while zoomed).
+class CPictureViewControl : public QObject {
+    Q_OBJECT
+
+  public:
+    // One wheel notch or key press zooms by this factor.
+    static constexpr double kStep = 1.25;
+
+    // video and label: the engine's video area and the exact frame over it,
+    // in one place; both outlive the control.
+    CPictureViewControl(CPictureView& view, QWidget& video, CFrameLabel& label, QObject* pParent = nullptr);
+    ~CPictureViewControl() override;
+
+    void ZoomIn();
+    void ZoomOut();
+    void Fit();
+    void ShowSourcePixels();
+    // The badge and the overview above whatever was raised last.
+    void Raise();
+    // The badge's text and the overview anew (a new frame is shown).
+    void Refresh();
+
+    const CViewBadge& Badge() const { return *m_pBadge; }
+    const CViewOverview& Overview() const { return *m_pOverview; }
+
+  protected:
+    bool eventFilter(QObject* pWatched, QEvent* pEvent) override;
+
+  private:
+    void Place();
+
+    CPictureView& m_view;
+    QWidget& m_video;
+    CFrameLabel& m_label;
+    QPointer<CViewBadge> m_pBadge;
+    QPointer<CViewOverview> m_pOverview;
+    // The overview's picture, made once per frame shown.
+    QImage m_thumbnail;
+    qint64 m_nThumbnailOf = 0;
+    bool m_bDragging = false;
+    QPoint m_lastDrag;
+};
