@@ -548,7 +548,19 @@ void CVLCClient::ApplyPictureSettings()
     if (!m_pPlayer)
         return;
     libvlc_media_player_t* pPlayer = m_pPlayer.get();
-    Engine("CVLCClient::SetCrop", [&] {
+    // The player keeps each setting and a video output takes it when it
+    // starts; with none running yet the engine says there is no input to
+    // tell, which is no failure.
+    const bool bHasOutput = libvlc_media_player_has_vout(pPlayer) > 0;
+    const auto apply = [&](const char* strOperation, const auto& call) {
+        if (bHasOutput) {
+            Engine(strOperation, call);
+            return;
+        }
+        call();
+        libvlc_clearerr();
+    };
+    apply("CVLCClient::SetCrop", [&] {
         if (m_crop.IsWhole()) {
             libvlc_video_set_crop_geometry(pPlayer, nullptr);
             return;
@@ -557,7 +569,7 @@ void CVLCClient::ApplyPictureSettings()
                                         "+" + std::to_string(m_crop.nX) + "+" + std::to_string(m_crop.nY);
         libvlc_video_set_crop_geometry(pPlayer, strGeometry.c_str());
     });
-    Engine("CVLCClient::SetLevels", [&] {
+    apply("CVLCClient::SetLevels", [&] {
         // The filter stays out of the chain while the levels are as recorded:
         // plain playing costs nothing more.
         if (m_levels.IsNeutral()) {
@@ -570,7 +582,7 @@ void CVLCClient::ApplyPictureSettings()
         libvlc_video_set_adjust_float(pPlayer, libvlc_adjust_Saturation, m_levels.fSaturation);
         libvlc_video_set_adjust_int(pPlayer, libvlc_adjust_Enable, 1);
     });
-    Engine("CVLCClient::SetDeinterlacing", [&] {
+    apply("CVLCClient::SetDeinterlacing", [&] {
         if (m_deinterlacing == Deinterlacing::On)
             libvlc_video_set_deinterlace(pPlayer, "blend");
         else if (m_deinterlacing == Deinterlacing::Off)

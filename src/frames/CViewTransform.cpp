@@ -66,6 +66,7 @@ void CViewTransform::Fit()
 {
     m_fZoom = 1.0;
     m_centre = {m_nSourceWidth / 2.0, m_nSourceHeight / 2.0};
+    m_shown = m_centre;
 }
 
 void CViewTransform::ShowSourcePixels()
@@ -74,6 +75,7 @@ void CViewTransform::ShowSourcePixels()
         return;
     m_fZoom = 1.0 / FitScale();
     Clamp();
+    m_centre = m_shown;
 }
 
 void CViewTransform::ZoomAt(Point screen, double fFactor)
@@ -88,6 +90,7 @@ void CViewTransform::ZoomAt(Point screen, double fFactor)
     m_centre.x = source.x - (screen.x - m_nViewWidth / 2.0) / (fScale * m_fPixelShape);
     m_centre.y = source.y - (screen.y - m_nViewHeight / 2.0) / fScale;
     Clamp();
+    m_centre = m_shown;
 }
 
 void CViewTransform::ZoomAtCentre(double fFactor)
@@ -100,15 +103,17 @@ void CViewTransform::PanBy(double fScreenDx, double fScreenDy)
     if (!HasPicture())
         return;
     const double fScale = Scale();
-    m_centre.x -= fScreenDx / (fScale * m_fPixelShape);
-    m_centre.y -= fScreenDy / fScale;
+    m_centre.x = m_shown.x - fScreenDx / (fScale * m_fPixelShape);
+    m_centre.y = m_shown.y - fScreenDy / fScale;
     Clamp();
+    m_centre = m_shown;
 }
 
 void CViewTransform::CentreOn(Point source)
 {
     m_centre = source;
     Clamp();
+    m_centre = m_shown;
 }
 
 void CViewTransform::Clamp()
@@ -125,22 +130,22 @@ void CViewTransform::Clamp()
             return nSize / 2.0; // the whole of it fits: centred
         return std::clamp(fCentre, fHalf, nSize - fHalf);
     };
-    m_centre.x = clampAxis(m_centre.x, fHalfWidth, m_nSourceWidth);
-    m_centre.y = clampAxis(m_centre.y, fHalfHeight, m_nSourceHeight);
+    m_shown.x = clampAxis(m_centre.x, fHalfWidth, m_nSourceWidth);
+    m_shown.y = clampAxis(m_centre.y, fHalfHeight, m_nSourceHeight);
 }
 
 CViewTransform::Point CViewTransform::ToScreen(Point source) const
 {
     const double fScale = Scale();
-    return {(source.x - m_centre.x) * fScale * m_fPixelShape + m_nViewWidth / 2.0,
-            (source.y - m_centre.y) * fScale + m_nViewHeight / 2.0};
+    return {(source.x - m_shown.x) * fScale * m_fPixelShape + m_nViewWidth / 2.0,
+            (source.y - m_shown.y) * fScale + m_nViewHeight / 2.0};
 }
 
 CViewTransform::Point CViewTransform::ToSource(Point screen) const
 {
     const double fScale = Scale();
-    return {(screen.x - m_nViewWidth / 2.0) / (fScale * m_fPixelShape) + m_centre.x,
-            (screen.y - m_nViewHeight / 2.0) / fScale + m_centre.y};
+    return {(screen.x - m_nViewWidth / 2.0) / (fScale * m_fPixelShape) + m_shown.x,
+            (screen.y - m_nViewHeight / 2.0) / fScale + m_shown.y};
 }
 
 CViewTransform::Rect CViewTransform::SourceRect() const

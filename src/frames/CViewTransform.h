@@ -29,7 +29,8 @@ class CViewTransform {
     // The picture's size in pixels and the shape of one pixel; the view
     // goes back to fit when the size changes.
     void SetSource(int nWidth, int nHeight, int nSarNum = 1, int nSarDen = 1);
-    // The window's size; the zoom (against fit) and the centre are kept.
+    // The window's size; the zoom (against fit) and the chosen centre are
+    // kept.
     void SetViewport(int nWidth, int nHeight);
 
     bool HasPicture() const;
@@ -57,7 +58,8 @@ class CViewTransform {
     // edges let it).
     void CentreOn(Point source);
 
-    Point Centre() const { return m_centre; }
+    // The point of the picture at the window's centre.
+    Point Centre() const { return m_shown; }
     Point ToScreen(Point source) const;
     Point ToSource(Point screen) const;
     // The part of the picture in the window, in source pixels.
@@ -79,5 +81,9 @@ class CViewTransform {
     int m_nViewWidth = 0;
     int m_nViewHeight = 0;
     double m_fZoom = 1.0;
+    // The centre the reviewer chose, and the one shown: the chosen one held
+    // within the edges. A window made larger and smaller again shows the
+    // chosen part again.
     Point m_centre;
+    Point m_shown;
 };

@@ -144,6 +144,10 @@ class CCameraTile : public QFrame {
     // scratch file that is removed; null when there is none.
     QImage Picture(const std::string& strScratchPath);
 
+    // How its picture is examined: a view of its own, zoomed by the wheel
+    // over it and kept when it is enlarged.
+    CPictureView& View() const { return m_pPlayback->View(); }
+    CPictureViewControl& ViewControl() const { return m_pPlayback->ViewControl(); }
     void SetCaption(const QString& strText);
     QString Caption() const;
     void SetFocused(bool bFocused);

@@ -4,6 +4,8 @@
 
 #include <QPainter>
 
+#include <cmath>
+
 CFrameLabel::CFrameLabel(QWidget* pParent) : QWidget(pParent)
 {
     setAttribute(Qt::WA_NativeWindow);
@@ -81,8 +83,11 @@ void CFrameLabel::paintEvent(QPaintEvent* /*pEvent*/)
         // zoomed, nearest pixel shows each recorded pixel as a square unless
         // smooth is chosen.
         painter.setRenderHint(QPainter::SmoothPixmapTransform, m_pView->Smooth() || !m_pView->IsZoomed());
-        painter.drawImage(QRectF(target.x, target.y, target.width, target.height), m_adjusted,
-                          QRectF(source));
+        // On whole screen pixels: one source pixel per screen pixel then
+        // lands on one, not across two.
+        painter.drawImage(
+            QRectF(std::floor(target.x + 1e-6), std::floor(target.y + 1e-6), target.width, target.height),
+            m_adjusted, QRectF(source));
         return;
     }
     // The picture's shape on screen: its pixels' shape times their count.

@@ -32,6 +32,15 @@ const std::vector<CKeyboardShortcutsDlg::Group>& CKeyboardShortcutsDlg::Groups()
              {{QKeySequence(Qt::Key_I)}, QStringLiteral("Set the clip's In on the frame on screen")},
              {{QKeySequence(Qt::Key_O)}, QStringLiteral("Set the clip's Out on the frame on screen")},
              {{QKeySequence(Qt::CTRL | Qt::Key_E)}, QStringLiteral("Export the clip from In to Out")},
+             {{QKeySequence(Qt::Key_Plus), QKeySequence(Qt::Key_Equal)},
+              QStringLiteral(
+                  "Zoom the picture in about its centre (the wheel over the picture zooms about the "
+                  "pointer, from fit to 16\u00D7; a drag pans)")},
+             {{QKeySequence(Qt::Key_Minus)}, QStringLiteral("Zoom the picture out about its centre")},
+             {{QKeySequence(Qt::Key_0)}, QStringLiteral("Fit the whole picture")},
+             {{QKeySequence(Qt::Key_1)}, QStringLiteral("One source pixel per screen pixel")},
+             {{QKeySequence(Qt::CTRL | Qt::Key_J)},
+              QStringLiteral("Adjust the picture: brightness, contrast, gamma, saturation, deinterlacing")},
              {{QKeySequence(Qt::Key_F), QKeySequence(Qt::Key_F11)}, QStringLiteral("Full screen")},
              {{QKeySequence(Qt::Key_Escape)}, QStringLiteral("Leave full screen")},
          }},

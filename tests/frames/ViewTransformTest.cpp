@@ -184,6 +184,13 @@ TEST(ViewTransform, ResizingTheWindowKeepsTheZoomAndTheCentre)
     EXPECT_DOUBLE_EQ(view.Zoom(), 4.0);
     EXPECT_DOUBLE_EQ(view.Centre().x, centre.x);
     EXPECT_DOUBLE_EQ(view.Centre().y, centre.y);
+    // A window of another shape may hold the centre against an edge; made
+    // as it was again, it shows the part chosen before.
+    view.SetViewport(400, 900);
+    EXPECT_DOUBLE_EQ(view.Zoom(), 4.0);
+    view.SetViewport(960, 540);
+    EXPECT_DOUBLE_EQ(view.Centre().x, centre.x);
+    EXPECT_DOUBLE_EQ(view.Centre().y, centre.y);
     // Another picture size is another picture: back to fit.
     view.SetSource(1280, 720);
     EXPECT_FALSE(view.IsChanged());

@@ -372,3 +372,53 @@ TEST(CImageEx, SaveAsTakesALongLegalNameReplacesALinkAsALinkAndRefusesAFifo)
     EXPECT_FALSE(strError.isEmpty());
     EXPECT_TRUE(std::filesystem::is_fifo(strFifo));
 }
+
+TEST(CImageEx, AChangedViewIsRecordedInEveryFormatsText)
+{
+    TempFolder folder;
+    CImageDescription description = SampleDescription();
+    description.strView = QStringLiteral(
+        "Picture kept: as shown\nView: changed for viewing\nZoom rectangle: 80x45 at 120,60 of 320x180 "
+        "source "
+        "pixels (zoom 4.00)\nScaling: nearest pixel\nAdjustments: brightness +20, contrast +0, gamma 1.00, "
+        "saturation +0, deinterlacing off");
+    const QImage picture = qvvtest::TestPicture(40, 30);
+    QString strError;
+
+    // PNG: one text chunk for each line of the view.
+    const QString strPng = QString::fromStdString(folder.Path("view.png"));
+    ASSERT_TRUE(CImageEx::Save(picture, strPng, CImageEx::Format::Png, description, strError));
+    int nColourType = -1, nBitDepth = -1;
+    const auto texts = ReadPngText(strPng, nColourType, nBitDepth);
+    EXPECT_EQ(texts.at("Picture kept"), "as shown");
+    EXPECT_EQ(texts.at("Zoom rectangle"), "80x45 at 120,60 of 320x180 source pixels (zoom 4.00)");
+    EXPECT_EQ(texts.at("Scaling"), "nearest pixel");
+    EXPECT_EQ(texts.at("Adjustments"),
+              "brightness +20, contrast +0, gamma 1.00, saturation +0, deinterlacing off");
+    // The frame's identity stays beside it.
+    EXPECT_EQ(texts.at("Frame"), "998 of 1200");
+
+    // JPEG comment and TIFF description: the lines as they stand.
+    const QString strJpeg = QString::fromStdString(folder.Path("view.jpg"));
+    ASSERT_TRUE(CImageEx::Save(picture, strJpeg, CImageEx::Format::Jpeg, description, strError));
+    FILE* pFile = std::fopen(QFile::encodeName(strJpeg).constData(), "rb");
+    ASSERT_NE(pFile, nullptr);
+    JpegFacts facts;
+    ReadJpegFacts(pFile, facts);
+    std::fclose(pFile);
+    EXPECT_TRUE(QString::fromUtf8(facts.strComment).contains(description.strView + QLatin1Char('\n')))
+        << facts.strComment;
+
+    const QString strTiff = QString::fromStdString(folder.Path("view.tiff"));
+    ASSERT_TRUE(CImageEx::Save(picture, strTiff, CImageEx::Format::Tiff, description, strError));
+    TIFF* pTiff = TIFFOpen(QFile::encodeName(strTiff).constData(), "r");
+    ASSERT_NE(pTiff, nullptr);
+    char* pDescription = nullptr;
+    ASSERT_TRUE(TIFFGetField(pTiff, TIFFTAG_IMAGEDESCRIPTION, &pDescription));
+    const QString strDescription = QString::fromUtf8(pDescription);
+    TIFFClose(pTiff);
+    EXPECT_TRUE(strDescription.contains(description.strView + QLatin1Char('\n')))
+        << strDescription.toStdString();
+    EXPECT_TRUE(strDescription.contains(QStringLiteral("Frame: 998 of 1200")))
+        << strDescription.toStdString();
+}

@@ -1,0 +1,319 @@
+// The picture examined on the real engine: source pixels shown one to one
+// as ffmpeg decodes them, levels that change what is shown and never the
+// original frame a snapshot keeps, a badge exactly while the view is
+// changed, the view held across play and steps, and each camera of the grid
+// with a view of its own.
+
+#include "PlayerTestSupport.h"
+
+#include "app/CQVVPlayerDoc.h"
+#include "frames/FrameClips.h"
+#include "player/CAdjustPanel.h"
+#include "player/CCameraGridView.h"
+#include "player/CCameraTile.h"
+#include "player/CFrameLabel.h"
+#include "player/CPictureView.h"
+#include "player/CPictureViewControl.h"
+#include "player/CQVVPlayerView.h"
+#include "player/CSnapshotKeep.h"
+#include "snapshots/CImageEx.h"
+#include "support/ProgramRun.h"
+#include "support/TempFolder.h"
+
+#include <QComboBox>
+#include <QImage>
+#include <QSlider>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <optional>
+
+using namespace qvvtest;
+
+namespace {
+
+constexpr int kFrame = 30;
+
+// The view paused on frame kFrame of the counted clip, whole and as
+// recorded; the snapshot question answered by the test.
+class PictureView : public ::testing::Test {
+  protected:
+    void SetUp() override
+    {
+        CQVVPlayerView& view = TestView();
+        TestDocument().OpenMediaFile(CountedClip());
+        ASSERT_TRUE(WaitUntil([&] { return view.Playback().Frames().Index() != nullptr; }));
+        ASSERT_TRUE(WaitUntil([&] { return view.Playback().GoToFrame(kFrame); }));
+        ASSERT_TRUE(WaitUntil([&] { return view.Playback().Frames().FrameShown() == kFrame; }));
+        view.AdjustPanel().Reset();
+        view.Playback().ViewControl().Fit();
+        CSnapshotKeep::ForgetAnswer();
+        CSnapshotKeep::SetAsker([this](QWidget*, CSnapshotKeep::Keep) {
+            ++m_nAsked;
+            return m_answer;
+        });
+    }
+    void TearDown() override
+    {
+        TestView().AdjustPanel().Reset();
+        TestView().Playback().ViewControl().Fit();
+        CSnapshotKeep::SetAsker({});
+        TestView().OnStop();
+        WaitUntil([] { return StatePane() == QStringLiteral("Ready"); });
+    }
+
+    static CPlayback& Playback() { return TestView().Playback(); }
+    static CFrameLabel& Label() { return *TestView().findChild<CFrameLabel*>(); }
+    static const CPictureView& View() { return Playback().View(); }
+
+    // What the frame label shows now, as its own pixels.
+    static QImage Shown()
+    {
+        QCoreApplication::processEvents();
+        return Label().grab().toImage().convertToFormat(QImage::Format_RGB32);
+    }
+    // Where the zoom rectangle lands in the label, to the whole pixel the
+    // label draws it at.
+    static QRect ShownRect()
+    {
+        const QRect source = View().ZoomRect();
+        const CViewTransform::Rect target = View().Transform().ScreenRectOf(
+            {double(source.x()), double(source.y()), double(source.width()), double(source.height())});
+        return {int(std::floor(target.x + 1e-6)), int(std::floor(target.y + 1e-6)),
+                int(std::lround(target.width)), int(std::lround(target.height))};
+    }
+    // Takes a snapshot and returns what it said and the picture it wrote.
+    static std::pair<CSnapshotRequest, QImage> TakeSnapshot()
+    {
+        std::optional<CSnapshotRequest> request;
+        const auto connection = QObject::connect(&Playback(), &CPlayback::SnapshotTaken,
+                                                 [&](const CSnapshotRequest& taken) { request = taken; });
+        Playback().Snapshot();
+        WaitUntil([&] { return request.has_value(); });
+        QObject::disconnect(connection);
+        if (!request || !request->bWritten)
+            return {};
+        return {*request, CImageEx::DecodePng(request->strPath).convertToFormat(QImage::Format_RGB32)};
+    }
+
+    int m_nAsked = 0;
+    CSnapshotKeep::Keep m_answer = CSnapshotKeep::Keep::Original;
+};
+
+double MeanLevel(const QImage& image, const QRect& rect)
+{
+    double fSum = 0.0;
+    for (int y = rect.top(); y <= rect.bottom(); ++y)
+        for (int x = rect.left(); x <= rect.right(); ++x)
+            fSum += qGray(image.pixel(x, y));
+    return fSum / (double(rect.width()) * rect.height());
+}
+
+} // namespace
+
+TEST_F(PictureView, OneShowsEachDecodedPixelOnOneScreenPixelAsFfmpegDecodesIt)
+{
+    QTest::keyClick(&TestView(), Qt::Key_1);
+    ASSERT_DOUBLE_EQ(View().Transform().Scale(), 1.0);
+    const QRect source = View().ZoomRect();
+    const QRect target = ShownRect();
+    ASSERT_EQ(target.size(), source.size());
+    const QImage shown = Shown().copy(target);
+
+    TempFolder folder("qvv-view-pixels");
+    const std::string strFrame = folder.Path("frame.png");
+    const ProgramRun result =
+        RunProgram("ffmpeg",
+                   {"-v", "error", "-i", CountedClip(), "-vf",
+                    "select=eq(n\\," + std::to_string(kFrame) + ")", "-frames:v", "1", strFrame},
+                   {}, std::chrono::seconds(60));
+    ASSERT_EQ(result.status, 0) << result.err;
+    const QImage decoded =
+        QImage(QString::fromStdString(strFrame)).convertToFormat(QImage::Format_RGB32).copy(source);
+    ASSERT_EQ(decoded.size(), shown.size());
+    // Two decoders' colour conversions differ by a level or two; a pixel
+    // shifted or scaled would differ by far more at the test picture's edges.
+    int nFar = 0;
+    double fDifference = 0.0;
+    for (int y = 0; y < shown.height(); ++y)
+        for (int x = 0; x < shown.width(); ++x) {
+            const QRgb a = shown.pixel(x, y);
+            const QRgb b = decoded.pixel(x, y);
+            const int nDiff = std::max({std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)),
+                                        std::abs(qBlue(a) - qBlue(b))});
+            fDifference += nDiff;
+            nFar += nDiff > 24 ? 1 : 0;
+        }
+    EXPECT_LT(fDifference / (shown.width() * shown.height()), 3.0);
+    EXPECT_LT(nFar, shown.width() * shown.height() / 200) << nFar << " pixels differ";
+    // The code row says it is that frame.
+    EXPECT_EQ(ReadFrameCode(Playback().Frames().Picture()->arrPixels.data(), 320, 240, 320 * 4), kFrame);
+}
+
+TEST_F(PictureView, BrightnessLiftsWhatIsShownAndTheOriginalFrameIsKeptUntouched)
+{
+    const QRect picture = ShownRect();
+    const double fBefore = MeanLevel(Shown(), picture.adjusted(2, 2, -2, -2));
+    TestView().AdjustPanel().Slider(CAdjustPanel::Brightness).setValue(20);
+    ASSERT_EQ(View().Adjust().nBrightness, 20);
+    const double fAfter = MeanLevel(Shown(), picture.adjusted(2, 2, -2, -2));
+    // +20 is a fifth of the range (51 levels), less where white clips.
+    EXPECT_GT(fAfter - fBefore, 20.0) << fBefore << " -> " << fAfter;
+    EXPECT_LT(fAfter - fBefore, 52.0) << fBefore << " -> " << fAfter;
+
+    // The original frame: the decoded frame as it is, the view recorded.
+    m_answer = CSnapshotKeep::Keep::Original;
+    const auto [original, originalPicture] = TakeSnapshot();
+    EXPECT_EQ(m_nAsked, 1);
+    ASSERT_FALSE(originalPicture.isNull());
+    EXPECT_EQ(originalPicture, Label().Image().convertToFormat(QImage::Format_RGB32));
+    EXPECT_TRUE(original.strView.contains(QStringLiteral("Picture kept: the original frame")))
+        << original.strView.toStdString();
+    EXPECT_TRUE(original.strView.contains(QStringLiteral("brightness +20")))
+        << original.strView.toStdString();
+    EXPECT_TRUE(original.strView.contains(QStringLiteral("Zoom rectangle: 320x240 at 0,0 of 320x240")));
+    EXPECT_EQ(original.nFrame, kFrame + 1);
+
+    // Zoomed and kept as shown: the zoom rectangle's pixels, adjusted; the
+    // question is not asked again in the run.
+    CSnapshotKeep::SetChoice(CSnapshotKeep::Keep::AsShown);
+    Playback().View().ZoomAt(QPointF(Label().width() * 0.3, Label().height() * 0.4), 4.0);
+    const QRect zoom = View().ZoomRect();
+    ASSERT_LT(zoom.width(), 320);
+    const auto [shown, shownPicture] = TakeSnapshot();
+    EXPECT_EQ(m_nAsked, 1);
+    ASSERT_EQ(shownPicture.size(), zoom.size());
+    QImage adjustedPart = Label().Image().copy(zoom);
+    CPictureAdjust brighter;
+    brighter.nBrightness = 20;
+    brighter.Apply(adjustedPart.bits(), adjustedPart.width(), adjustedPart.height(),
+                   static_cast<int>(adjustedPart.bytesPerLine()));
+    EXPECT_EQ(shownPicture, adjustedPart);
+    EXPECT_NE(shownPicture, Label().Image().copy(zoom));
+    EXPECT_TRUE(shown.strView.contains(QStringLiteral("Picture kept: as shown")));
+    EXPECT_TRUE(shown.strView.contains(QStringLiteral("Zoom rectangle: %1x%2 at %3,%4 of 320x240")
+                                           .arg(zoom.width())
+                                           .arg(zoom.height())
+                                           .arg(zoom.x())
+                                           .arg(zoom.y())))
+        << shown.strView.toStdString();
+    EXPECT_TRUE(shown.strView.contains(QStringLiteral("Scaling: nearest pixel")));
+
+    // A view as recorded adds nothing and asks nothing.
+    CSnapshotKeep::ForgetAnswer();
+    TestView().AdjustPanel().Reset();
+    Playback().ViewControl().Fit();
+    const auto [plain, plainPicture] = TakeSnapshot();
+    EXPECT_EQ(m_nAsked, 1);
+    EXPECT_TRUE(plain.strView.isEmpty());
+    EXPECT_EQ(plainPicture, Label().Image().convertToFormat(QImage::Format_RGB32));
+}
+
+TEST_F(PictureView, TheBadgeIsOnExactlyWhileTheViewIsChangedAndTheViewHoldsAcrossPlayAndSteps)
+{
+    const CViewBadge& badge = Playback().ViewControl().Badge();
+    const CViewOverview& overview = Playback().ViewControl().Overview();
+    CAdjustPanel& panel = TestView().AdjustPanel();
+    const struct Step {
+        const char* pName;
+        std::function<void()> act;
+        const char* pBadge; // empty: no badge
+        bool bOverview;
+    } arrSteps[] = {
+        {"fitted, as recorded", [] {}, "", false},
+        {"zoomed 4x", [] { Playback().View().ZoomAtCentre(4.0); }, "Zoom 4.0\u00D7", true},
+        {"and adjusted", [&] { panel.Slider(CAdjustPanel::Gamma).setValue(150); },
+         "Zoom 4.0\u00D7  \u00B7  Adjusted", true},
+        {"fitted by 0", [] { QTest::keyClick(&TestView(), Qt::Key_0); }, "Adjusted", false},
+        {"reset", [&] { panel.Reset(); }, "", false},
+        {"deinterlacing alone", [&] { panel.DeinterlaceBox().setCurrentIndex(2); }, "Adjusted", false},
+        {"deinterlacing off", [&] { panel.DeinterlaceBox().setCurrentIndex(0); }, "", false},
+        {"zoomed in by +", [] { QTest::keyClick(&TestView(), Qt::Key_Plus); }, "Zoom 1.3\u00D7", true},
+        {"and out by -", [] { QTest::keyClick(&TestView(), Qt::Key_Minus); }, "", false},
+        {"wheel over the picture",
+         [] {
+             QWheelEvent wheel(QPointF(100, 100), Label().mapToGlobal(QPointF(100, 100)), QPoint(),
+                               QPoint(0, 240), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+             QCoreApplication::sendEvent(&Label(), &wheel);
+         },
+         "Zoom 1.6\u00D7", true},
+    };
+    for (const Step& step : arrSteps) {
+        SCOPED_TRACE(step.pName);
+        step.act();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(badge.isVisible(), *step.pBadge != '\0');
+        EXPECT_EQ(badge.Text(), QString::fromUtf8(step.pBadge));
+        EXPECT_EQ(overview.isVisible(), step.bOverview);
+    }
+
+    // A drag pans; the view then holds while playing, and on a step.
+    const CViewTransform::Point before = View().Transform().Centre();
+    QTest::mousePress(&Label(), Qt::LeftButton, {}, QPoint(200, 200));
+    QTest::mouseMove(&Label(), QPoint(260, 230));
+    QTest::mouseRelease(&Label(), Qt::LeftButton, {}, QPoint(260, 230));
+    const CViewTransform::Point panned = View().Transform().Centre();
+    EXPECT_LT(panned.x, before.x);
+    EXPECT_LT(panned.y, before.y);
+    const double fZoom = View().Transform().Zoom();
+    Playback().Play();
+    ASSERT_TRUE(WaitUntil([] { return Playback().EngineState() == PlayerState::Playing; }));
+    QTest::qWait(300);
+    EXPECT_DOUBLE_EQ(View().Transform().Zoom(), fZoom);
+    EXPECT_TRUE(badge.isVisible());
+    Playback().Pause();
+    ASSERT_TRUE(WaitUntil([] { return Playback().Frames().FrameShown() >= 0; }));
+    const int nFrame = Playback().Frames().FrameShown();
+    Playback().StepForward();
+    ASSERT_TRUE(WaitUntil([&] { return Playback().Frames().FrameShown() == nFrame + 1; }));
+    EXPECT_DOUBLE_EQ(View().Transform().Zoom(), fZoom);
+    EXPECT_DOUBLE_EQ(View().Transform().Centre().x, panned.x);
+    EXPECT_DOUBLE_EQ(View().Transform().Centre().y, panned.y);
+    EXPECT_TRUE(badge.isVisible());
+}
+
+TEST(PictureViewGrid, EachCameraKeepsItsOwnViewAlsoWhenEnlarged)
+{
+    CCameraGridView grid;
+    grid.setGeometry(0, 0, 800, 400);
+    grid.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&grid));
+    grid.ShowCameras(QStringLiteral("Event V"),
+                     {{QStringLiteral("front"), CountedClip()}, {QStringLiteral("rear"), CountedClip()}});
+    CCameraTile& front = *grid.Tile(0);
+    CCameraTile& rear = *grid.Tile(1);
+    ASSERT_TRUE(WaitUntil([&] { return front.FrameIndex() != nullptr && rear.FrameIndex() != nullptr; }));
+    grid.Pause();
+    ASSERT_TRUE(WaitUntil([&] { return front.FrameShown() >= 0 && rear.FrameShown() >= 0; }));
+
+    // The wheel over the front camera's picture zooms it alone.
+    QWidget* pFrontPicture = front.findChild<CFrameLabel*>();
+    ASSERT_NE(pFrontPicture, nullptr);
+    QWheelEvent wheel(QPointF(40, 30), pFrontPicture->mapToGlobal(QPointF(40, 30)), QPoint(),
+                      QPoint(0, 3 * 120), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+    QCoreApplication::sendEvent(pFrontPicture, &wheel);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(front.View().IsZoomed());
+    EXPECT_FALSE(rear.View().IsChanged());
+    EXPECT_TRUE(front.ViewControl().Badge().isVisible());
+    EXPECT_FALSE(rear.ViewControl().Badge().isVisible());
+    const double fZoom = front.View().Transform().Zoom();
+    const CViewTransform::Point centre = front.View().Transform().Centre();
+
+    // Enlarged and back, the front camera's view is the same.
+    grid.ToggleEnlarged(0);
+    ASSERT_TRUE(WaitUntil([&] { return grid.EnlargedCamera() == 0; }));
+    QCoreApplication::processEvents();
+    EXPECT_DOUBLE_EQ(front.View().Transform().Zoom(), fZoom);
+    EXPECT_TRUE(front.View().IsZoomed());
+    grid.ToggleEnlarged(0);
+    ASSERT_TRUE(WaitUntil([&] { return grid.EnlargedCamera() == -1; }));
+    QCoreApplication::processEvents();
+    EXPECT_DOUBLE_EQ(front.View().Transform().Zoom(), fZoom);
+    EXPECT_NEAR(front.View().Transform().Centre().x, centre.x, 1e-6);
+    EXPECT_NEAR(front.View().Transform().Centre().y, centre.y, 1e-6);
+    EXPECT_FALSE(rear.View().IsChanged());
+    grid.CloseCameras();
+}
