@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Makes the README's pictures in doc/screenshots/ from the build in build/:
 # the player is started on a private Xvfb display (1024 x 768) on a fresh
-# demo package, plays its first video, takes two snapshots, and its main
+# demo package, plays its first video, zooms and brightens one of its frames,
+# takes two snapshots, and its main
 # window, Snapshots page, SnapShot Notes dialog and expanded Audit Log dialog
 # are saved; page 1 of the printed audit report comes from
 # `qvvinspect --report` through pdftoppm, and a marker's page of the printed
@@ -59,7 +60,7 @@ pdftoppm -png -r 80 -f 1 -l 1 -singlefile "$work/report.pdf" "$work/shots/report
 pdftoppm -png -r 60 -f 2 -l 2 -singlefile "$work/review.pdf" "$work/shots/review-page"
 
 mkdir -p "$out"
-for shot in main-window snapshots-page snapshot-notes audit-log all-cameras report-page1 markers-page \
+for shot in main-window zoomed-frame snapshots-page snapshot-notes audit-log all-cameras report-page1 markers-page \
     marker-dialog review-page; do
     pngquant --force --strip --speed 1 --quality 50-90 --output "$out/$shot.png" -- "$work/shots/$shot.png"
 done

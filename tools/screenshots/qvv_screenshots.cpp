@@ -16,12 +16,15 @@
 #include "auditdlg/CAuditLogDlg.h"
 #include "engine/EngineEnvironment.h"
 #include "gui/DialogFace.h"
+#include "player/CAdjustPanel.h"
 #include "player/CCameraGridView.h"
 #include "player/CCameraTile.h"
 #include "player/CControlOutLook.h"
+#include "player/CFrameLabel.h"
 #include "player/CMainFrame.h"
 #include "player/CMarkerDlg.h"
 #include "player/COutlookBar.h"
+#include "player/CPictureView.h"
 #include "player/CPlayListTreeCtrl.h"
 #include "player/CQVVPlayerView.h"
 #include "res/resource.h"
@@ -120,6 +123,33 @@ int main(int argc, char** argv)
             Settle(1200);
             if (!SaveFromScreen(frame, strOut + QStringLiteral("main-window.png")))
                 return Fail("cannot write main-window.png");
+
+            // Examining a frame: paused on it, zoomed 4x about a point of
+            // the picture and brightened, with the badge and the overview;
+            // then back to the picture as recorded for the snapshots.
+            if (!view.Playback().GoToFrame(30) ||
+                !WaitFor([&] { return view.Playback().Frames().FrameShown() == 30; }))
+                return Fail("the frame to zoom was not shown");
+            const QWidget* pPicture = view.findChild<CFrameLabel*>();
+            // The burnt-in time in the picture's top left corner.
+            view.Playback().View().ZoomAt(QPointF(pPicture->width() * 0.1, pPicture->height() * 0.06), 4.0);
+            CPictureAdjust adjust;
+            adjust.nBrightness = 15;
+            adjust.nContrast = 20;
+            view.Playback().View().SetAdjust(adjust);
+            view.OnAdjust();
+            // The panel over the play list, clear of the picture.
+            view.AdjustPanel().move(frame.geometry().left() + 4,
+                                    frame.geometry().bottom() - 120 -
+                                        view.AdjustPanel().frameGeometry().height());
+            Settle(800);
+            if (!SaveFromScreen(frame, strOut + QStringLiteral("zoomed-frame.png")))
+                return Fail("cannot write zoomed-frame.png");
+            view.AdjustPanel().hide();
+            view.Playback().View().SetAdjust({});
+            view.Playback().View().Fit();
+            view.Playback().Play();
+            Settle(600);
 
             // A snapshot while playing stops on its exact frame; playing on
             // between the two gives two frames.
