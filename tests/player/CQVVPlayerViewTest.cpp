@@ -163,7 +163,8 @@ TEST(PlayerViewLayout, NormalAndFullScreenTablesAtA640PixelHighView)
     EXPECT_EQ(Control(view, IDC_VIDEO_AREA)->geometry(), QRect(0, 0, 800, 520));
     EXPECT_EQ(Control(view, IDC_IDLE_PANEL)->geometry(), QRect(0, 0, 800, 520));
     int x = 5;
-    for (const int nId : {IDC_REVERSE, IDC_PLAY, IDC_STOP, IDC_PAUSE, IDC_STEP, IDC_SNAPSHOT, IDC_MARK}) {
+    for (const int nId :
+         {IDC_REVERSE, IDC_PLAY, IDC_STOP, IDC_PAUSE, IDC_STEP, IDC_SNAPSHOT, IDC_ADJUST, IDC_MARK}) {
         QWidget* pControl = Control(view, nId);
         EXPECT_EQ(pControl->pos(), QPoint(x, 590)) << nId;
         EXPECT_TRUE(pControl->isVisible()) << nId;
@@ -209,7 +210,7 @@ TEST(PlayerViewLayout, NormalAndFullScreenTablesAtA640PixelHighView)
     EXPECT_EQ(Control(view, IDC_SEPARATOR)->geometry(), QRect(0, 631, 800, 9));
     EXPECT_EQ(Control(view, IDC_VIDEO_AREA)->geometry(), QRect(0, 0, 800, 631));
     for (const int nId : {IDC_PLAY, IDC_STEP, IDC_POSITION, IDC_FULL_SCREEN, IDC_TOGGLE_LEFT_PANE,
-                          IDC_REVERSE, IDC_MUTE, IDC_PLAY_RATE, IDC_AUDIO_SOURCE})
+                          IDC_REVERSE, IDC_MUTE, IDC_PLAY_RATE, IDC_AUDIO_SOURCE, IDC_ADJUST})
         EXPECT_FALSE(Control(view, nId)->isVisible()) << nId;
 
     // The mouse entering the bar brings the controls back in the normal
