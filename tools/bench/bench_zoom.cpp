@@ -1,0 +1,204 @@
+// Examining the picture, measured side by side in one run:
+//  - the pan of a dragged 1920 x 1080 paused frame zoomed 8 times: redraws
+//    of the frame per second, by nearest pixel and smoothly, beside the
+//    redraws of the same frame fitted (target >= 30 at 8x);
+//  - the processor time of playing RECORDING zoomed 4 times and adjusted
+//    against playing it plainly, in the same window, alternating (target
+//    <= 1.1 x plain); beside it zoomed alone and adjusted alone.
+//
+//   bench_zoom RECORDING [SECONDS [RUNS]]   (needs a display; SECONDS of
+//   playing measured per run, 10 by default, RUNS of each, 3 by default;
+//   tools/bench_zoom.sh makes the recording)
+
+#include "engine/EngineEnvironment.h"
+#include "frames/CFramePicture.h"
+#include "library/CPlayItem.h"
+#include "player/CFrameLabel.h"
+#include "player/CPictureView.h"
+#include "player/CPlayback.h"
+#include "player/CVideoLabel.h"
+
+#include "BenchMedian.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QTest>
+
+#include <sys/resource.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <string>
+
+namespace {
+
+bool WaitFor(const std::function<bool()>& condition, int nMs = 30000)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (!condition()) {
+        if (clock.elapsed() > nMs)
+            return false;
+        QApplication::processEvents(QEventLoop::AllEvents, 5);
+    }
+    return true;
+}
+
+double ProcessCpuSeconds()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+           double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
+// A frame of noise-like detail, so that no scaling path can take a short cut.
+std::shared_ptr<CFramePicture> NoiseFrame(int nWidth, int nHeight)
+{
+    auto pPicture = std::make_shared<CFramePicture>();
+    pPicture->nFrame = 0;
+    pPicture->nWidth = nWidth;
+    pPicture->nHeight = nHeight;
+    pPicture->arrPixels.resize(static_cast<std::size_t>(nWidth) * nHeight * 4);
+    std::uint32_t nState = 12345;
+    for (std::size_t i = 0; i < pPicture->arrPixels.size(); i += 4) {
+        nState = nState * 1664525u + 1013904223u;
+        pPicture->arrPixels[i] = static_cast<std::uint8_t>(nState >> 24);
+        pPicture->arrPixels[i + 1] = static_cast<std::uint8_t>(nState >> 16);
+        pPicture->arrPixels[i + 2] = static_cast<std::uint8_t>(nState >> 8);
+        pPicture->arrPixels[i + 3] = 0xFF;
+    }
+    return pPicture;
+}
+
+// Redraws per second of the label while the view pans back and forth by a
+// drag's steps, for about two seconds.
+double PanRedrawsPerSecond(CFrameLabel& label, CPictureView& view)
+{
+    QElapsedTimer clock;
+    clock.start();
+    int nRedraws = 0;
+    int nStep = 0;
+    while (clock.elapsed() < 2000) {
+        const double fDx = (nStep++ / 40) % 2 == 0 ? 9.0 : -9.0;
+        view.PanBy(QPointF(fDx, fDx / 3.0));
+        label.repaint();
+        QApplication::processEvents();
+        ++nRedraws;
+    }
+    QApplication::sync();
+    return nRedraws * 1000.0 / double(clock.elapsed());
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    PointEngineAtPluginsFolder();
+    QApplication application(argc, argv);
+    if (argc < 2) {
+        std::fprintf(stderr, "usage: bench_zoom RECORDING [SECONDS [RUNS]]\n");
+        return 2;
+    }
+    const std::string strRecording = argv[1];
+    const int nSeconds = argc > 2 ? std::atoi(argv[2]) : 10;
+    const int nRuns = argc > 3 ? std::atoi(argv[3]) : 3;
+
+    // The pan of a paused 1080p frame in a 1280 x 720 picture.
+    {
+        CPictureView view;
+        CFrameLabel label;
+        label.SetView(&view);
+        label.resize(1280, 720);
+        label.show();
+        if (!QTest::qWaitForWindowExposed(&label))
+            return 1;
+        view.SetViewport(label.width(), label.height());
+        label.SetPicture(NoiseFrame(1920, 1080));
+        view.SetSource(1920, 1080, 1, 1);
+        const double fFitted = PanRedrawsPerSecond(label, view);
+        view.ZoomAtCentre(8.0);
+        const double fNearest = PanRedrawsPerSecond(label, view);
+        view.SetSmooth(true);
+        const double fSmooth = PanRedrawsPerSecond(label, view);
+        std::printf("pan of a 1920x1080 paused frame in a 1280x720 picture, redraws per second:\n");
+        std::printf("  fitted (no pan possible, the redraw alone): %.0f\n", fFitted);
+        std::printf("  zoomed 8x, nearest pixel: %.0f  (target >= 30)\n", fNearest);
+        std::printf("  zoomed 8x, smooth: %.0f\n", fSmooth);
+    }
+
+    // Playing plainly and zoomed 4x and adjusted, alternating, one engine.
+    QWidget window;
+    window.resize(1280, 720);
+    auto* pVideo = new CVideoLabel(&window);
+    auto* pLabel = new CFrameLabel(&window);
+    pVideo->setGeometry(0, 0, 1280, 720);
+    pLabel->setGeometry(0, 0, 1280, 720);
+    pLabel->hide();
+    window.show();
+    if (!QTest::qWaitForWindowExposed(&window))
+        return 1;
+    CPlayback::Options options;
+    options.arrEngineArguments = {"--aout=dummy"};
+    auto pPlayback = std::make_unique<CPlayback>(*pVideo, *pLabel, options);
+    pPlayback->LeaveInputToWindow();
+    CPlayItem item;
+    item.strPath = strRecording;
+
+    // Plain, zoomed 4x and adjusted (the target), and zoomed alone and
+    // adjusted alone to tell the two costs apart; the order turns each round
+    // so a busy spell falls on all alike.
+    enum Mode { Plain, Changed, ZoomedOnly, AdjustedOnly, ModeCount };
+    const char* const arrNames[ModeCount] = {"plain", "zoomed 4x and adjusted", "zoomed 4x alone",
+                                             "adjusted alone"};
+    std::vector<double> arrCpu[ModeCount];
+    for (int nRound = 0; nRound < nRuns; ++nRound) {
+        for (int i = 0; i < ModeCount; ++i) {
+            const Mode mode = static_cast<Mode>((i + nRound) % ModeCount);
+            pPlayback->Open(item);
+            if (!WaitFor([&] {
+                    return pPlayback->EngineState() == PlayerState::Playing && pPlayback->EngineTime() > 300;
+                })) {
+                std::fprintf(stderr, "bench_zoom: the recording did not play\n");
+                return 1;
+            }
+            if (!WaitFor([&] { return pPlayback->View().Transform().HasPicture(); })) {
+                std::fprintf(stderr, "bench_zoom: the picture's size is not known\n");
+                return 1;
+            }
+            CPictureAdjust adjust;
+            if (mode == Changed || mode == AdjustedOnly) {
+                adjust.nBrightness = 20;
+                adjust.nContrast = 15;
+                adjust.nGamma = 120;
+                adjust.nSaturation = 10;
+            }
+            pPlayback->View().SetAdjust(adjust);
+            pPlayback->View().Fit();
+            if (mode == Changed || mode == ZoomedOnly)
+                pPlayback->View().ZoomAtCentre(4.0);
+            // The engine settles into its filters before the count starts.
+            WaitFor([] { return false; }, 1000);
+            const double fStart = ProcessCpuSeconds();
+            WaitFor([] { return false; }, nSeconds * 1000);
+            const double fCpu = ProcessCpuSeconds() - fStart;
+            arrCpu[mode].push_back(fCpu);
+            std::printf("  round %d, %s: %.2f s of processor time in %d s\n", nRound + 1, arrNames[mode],
+                        fCpu, nSeconds);
+            std::fflush(stdout);
+            pPlayback->Stop();
+            WaitFor([&] { return pPlayback->EngineState() != PlayerState::Playing; }, 5000);
+        }
+    }
+    const double fPlain = Median(arrCpu[Plain]);
+    std::printf("playing %s in a 1280x720 window, medians of %d runs of %d s each:\n", strRecording.c_str(),
+                nRuns, nSeconds);
+    for (int i = 0; i < ModeCount; ++i)
+        std::printf("  %-24s %6.2f s of processor time, %.2f x plain\n", arrNames[i], Median(arrCpu[i]),
+                    Median(arrCpu[i]) / fPlain);
+    std::printf("  ratio zoomed and adjusted / plain: %.2f  (target <= 1.10)\n",
+                Median(arrCpu[Changed]) / fPlain);
+    pPlayback.reset();
+    return 0;
+}
