@@ -307,7 +307,16 @@ void CSnapShot::DrawPage(QPainter& painter, const QRect& pageRect) const
 {
     const QImage full = FullPicture();
     const int nPageWidth = pageRect.width();
-    const QSize fit = FitSize(nPageWidth - 1000, pageRect.height() - 1000, full.width(), full.height());
+    // A picture of a zoomed or adjusted view carries its record below it:
+    // the recording's identity and the view, a line each.
+    const QStringList arrRecord = m_request.strView.isEmpty()
+                                      ? QStringList()
+                                      : ProvenanceText().split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    constexpr int kRecordLine = 110;
+    const int nRecordHeight =
+        arrRecord.isEmpty() ? 0 : 100 + kRecordLine * static_cast<int>(arrRecord.size());
+    const QSize fit =
+        FitSize(nPageWidth - 1000, pageRect.height() - 1000 - nRecordHeight, full.width(), full.height());
     int nTop = 500;
     const CTextFont font{QStringLiteral("Arial"), 100, 40, 400};
     const int x0 = pageRect.left();
@@ -331,6 +340,11 @@ void CSnapShot::DrawPage(QPainter& painter, const QRect& pageRect) const
     painter.drawImage(QRect(x0 + nPageWidth / 2 - fit.width() / 2, y0 + nTop, fit.width(), fit.height()),
                       full);
     painter.restore();
+    int y = y0 + nTop + fit.height() + 100;
+    for (const QString& strLine : arrRecord) {
+        DrawTextAt(painter, x0 + 100, y, strLine, font);
+        y += kRecordLine;
+    }
 }
 
 void CSnapShot::PrintSnapshot(QWidget* pParent, const QStringList& arrEvidenceFolders)

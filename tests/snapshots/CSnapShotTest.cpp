@@ -254,6 +254,42 @@ TEST(CSnapShot, ThePrintedPagePlacesNotesTimeAndPicture)
     }
 }
 
+TEST(CSnapShot, APictureOfAChangedViewIsPrintedWithItsRecordBelowIt)
+{
+    TempFolder folder;
+    CSnapshotRequest request =
+        qvvtest::Request(qvvtest::WritePng(folder, "qvvs2.png", 640, 480), QStringLiteral("video-1.mp4"));
+    request.strSourceSha256 = QString(64, QLatin1Char('a'));
+    request.bFrameNoted = true;
+    request.nFrame = 25;
+    request.nFrameCount = 48;
+    request.nMediaTime = 960;
+    request.strClockTime = QStringLiteral("2015-06-11 15:45:03.000 (camera clock, from the file name)");
+    CSnapShot plain(request);
+    request.strView =
+        QStringLiteral("Picture kept: as shown\nView: changed for viewing\nZoom rectangle: 160x120 at "
+                       "40,30 of 640x480 source pixels (zoom 4.00)\nScaling: nearest pixel\n"
+                       "Adjustments: brightness +20, contrast +0, gamma 1.00, saturation +0, "
+                       "deinterlacing off");
+    CSnapShot changed(request);
+    ASSERT_TRUE(plain.LoadPicture());
+    ASSERT_TRUE(changed.LoadPicture());
+    // Both pictures stand where a plain one does (y 500 to 3575); only the
+    // changed view's has lines below it: the identity (five lines) and the
+    // view (five), lines of 110 from 3675.
+    const QImage plainPage = RenderPage(plain);
+    const QImage changedPage = RenderPage(changed);
+    for (const QImage* pPage : {&plainPage, &changedPage})
+        EXPECT_NEAR(qGray(pPage->pixel(500, 500)), Grey(qRgb(200, 30, 30)), 1);
+    EXPECT_EQ(DarkPixels(plainPage, QRect(0, 3600, 5100, 3000)), 0);
+    EXPECT_GT(DarkPixels(changedPage, QRect(100, 3675, 4000, 100)), 0);
+    EXPECT_GT(DarkPixels(changedPage, QRect(100, 3675 + 9 * 110, 4000, 100)), 0);
+    EXPECT_EQ(DarkPixels(changedPage, QRect(0, 3675 + 10 * 110 + 30, 5100, 1000)), 0);
+    EXPECT_TRUE(changed.ProvenanceText().endsWith(request.strView));
+    EXPECT_TRUE(changed.ProvenanceText().contains(QStringLiteral("Source Video SHA-256: ") +
+                                                  request.strSourceSha256));
+}
+
 TEST(CSnapShot, ThePageDrawsIntoA600DpiPdf)
 {
     TempFolder folder;
