@@ -10,6 +10,8 @@
 #include "player/CCameraChoiceDlg.h"
 #include "player/CCameraOffsets.h"
 #include "player/CCameraTile.h"
+#include "player/CPictureView.h"
+#include "player/CSnapshotKeep.h"
 #include "snapshots/SnapshotFolder.h"
 
 #include <QClipboard>
@@ -697,7 +699,11 @@ void CCameraGridView::SnapshotFocused()
     request.strClockTime = SnapshotClockText(nCamera, nMedia);
     request.strCamera = m_arrCameras[nCamera].strName;
     request.nOffsetFrames = m_clock.At(nCamera).nOffsetFrames;
-    request.bWritten = !request.strPath.isEmpty() && tile.SnapshotTo(request.strPath.toStdString());
+    // A camera's zoomed or adjusted view is named on its still.
+    const bool bAsShown =
+        tile.View().IsChanged() && CSnapshotKeep::Choice(this) == CSnapshotKeep::Keep::AsShown;
+    request.strView = tile.View().SnapshotRecord(bAsShown);
+    request.bWritten = !request.strPath.isEmpty() && tile.SnapshotTo(request.strPath.toStdString(), bAsShown);
     emit SnapshotTaken(request);
 }
 

@@ -348,13 +348,13 @@ QString CCameraTile::IdleText() const
     return m_wndIdle->isVisible() ? m_wndIdle->Text() : QString();
 }
 
-bool CCameraTile::SnapshotTo(const std::string& strPath)
+bool CCameraTile::SnapshotTo(const std::string& strPath, bool bAsShown)
 {
     if (!IsRecording())
         return false;
     const QString strFile = QString::fromStdString(strPath);
     // The exact frame on screen, as decoded, else the engine's picture.
-    if (m_pPlayback->WritePicture(strPath) && QFileInfo(strFile).size() > 0)
+    if (m_pPlayback->WritePicture(strPath, bAsShown) && QFileInfo(strFile).size() > 0)
         return true;
     // Paused after a move the engine holds no picture to give (it answers
     // yes and writes nothing): the picture as the screen shows it is taken.

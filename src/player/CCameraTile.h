@@ -139,7 +139,8 @@ class CCameraTile : public QFrame {
     // Writes the picture on screen to strPath as PNG: the exact frame when
     // one is shown, else the engine's, or where the engine has none to give,
     // the pixels the screen shows; false when none could be had.
-    bool SnapshotTo(const std::string& strPath);
+    // bAsShown: the exact frame as its view shows it (zoomed, adjusted).
+    bool SnapshotTo(const std::string& strPath, bool bAsShown = false);
     // The engine's picture on screen for the grid's snapshot, by way of a
     // scratch file that is removed; null when there is none.
     QImage Picture(const std::string& strScratchPath);

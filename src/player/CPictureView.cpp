@@ -106,6 +106,15 @@ QString CPictureView::RecordText() const
     return arrLines.join(QLatin1Char('\n'));
 }
 
+QString CPictureView::SnapshotRecord(bool bAsShown) const
+{
+    if (!IsChanged())
+        return {};
+    return (bAsShown ? QStringLiteral("Picture kept: as shown\n")
+                     : QStringLiteral("Picture kept: the original frame\n")) +
+           RecordText();
+}
+
 void CPictureView::Tell()
 {
     emit Changed();

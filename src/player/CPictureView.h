@@ -49,6 +49,10 @@ class CPictureView : public QObject {
     // The view as recorded with a still: the zoom rectangle in source
     // pixels, the scaling and every level, one "name: value" per line.
     QString RecordText() const;
+    // What a snapshot of this view records: the picture it keeps ("as
+    // shown" or "the original frame") and the view; empty while the view
+    // is as recorded.
+    QString SnapshotRecord(bool bAsShown) const;
 
   signals:
     void Changed();

@@ -388,13 +388,9 @@ void CPlayback::TakeSnapshot()
     request.nFrame = FrameNumberShown();
     request.nFrameCount = request.nFrame > 0 ? m_pFrames->Index()->Count() : 0;
     // A changed view is named on the still, whichever picture it keeps.
-    bool bAsShown = false;
-    if (m_pView->IsChanged()) {
-        bAsShown = CSnapshotKeep::Choice(&m_video) == CSnapshotKeep::Keep::AsShown;
-        request.strView = (bAsShown ? QStringLiteral("Picture kept: as shown\n")
-                                    : QStringLiteral("Picture kept: the original frame\n")) +
-                          m_pView->RecordText();
-    }
+    const bool bAsShown =
+        m_pView->IsChanged() && CSnapshotKeep::Choice(&m_video) == CSnapshotKeep::Keep::AsShown;
+    request.strView = m_pView->SnapshotRecord(bAsShown);
     request.bWritten = !request.strPath.isEmpty() && WritePicture(request.strPath.toStdString(), bAsShown);
     emit SnapshotTaken(request);
 }

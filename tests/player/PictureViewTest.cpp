@@ -303,6 +303,24 @@ TEST(PictureViewGrid, EachCameraKeepsItsOwnViewAlsoWhenEnlarged)
     const CViewTransform::Point centre = front.View().Transform().Centre();
 
     // Enlarged and back, the front camera's view is the same.
+    // The focused camera's snapshot names its view; the picture kept is
+    // the original frame as the run's answer says.
+    CSnapshotKeep::SetChoice(CSnapshotKeep::Keep::Original);
+    grid.FocusCamera(0);
+    std::optional<CSnapshotRequest> snapshot;
+    const auto connection = QObject::connect(&grid, &CCameraGridView::SnapshotTaken,
+                                             [&](const CSnapshotRequest& request) { snapshot = request; });
+    grid.SnapshotFocused();
+    ASSERT_TRUE(WaitUntil([&] { return snapshot.has_value(); }));
+    QObject::disconnect(connection);
+    EXPECT_TRUE(snapshot->bWritten);
+    EXPECT_EQ(snapshot->strCamera, QStringLiteral("front"));
+    EXPECT_TRUE(
+        snapshot->strView.startsWith(QStringLiteral("Picture kept: the original frame\nView: changed")))
+        << snapshot->strView.toStdString();
+    const QImage kept = CImageEx::DecodePng(snapshot->strPath).convertToFormat(QImage::Format_RGB32);
+    EXPECT_EQ(kept.size(), QSize(320, 240));
+
     grid.ToggleEnlarged(0);
     ASSERT_TRUE(WaitUntil([&] { return grid.EnlargedCamera() == 0; }));
     QCoreApplication::processEvents();
