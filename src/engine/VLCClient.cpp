@@ -56,7 +56,13 @@ CVLCClient::CVLCClient(bool bDebug, const std::atomic<bool>& bClosing, MessageBo
         // a full-size copy of the picture for seconds: with S held down dozens
         // of them at once. The Snapshots page shows every snapshot already.
         arrArguments.emplace_back("--no-snapshot-preview");
-        for (std::string& strOutput : VideoOutputArguments())
+        std::vector<std::string> arrOutputs = VideoOutputArguments();
+        // The plain X11 output scales nothing itself: a crop would have the
+        // engine scale the whole picture up to the zoom times the window
+        // (at 4x, sixteen windows' worth of pixels for every frame) and it
+        // draws that wrongly. Only the OpenGL outputs crop by drawing.
+        m_bCropsWhilePlaying = arrOutputs.empty();
+        for (std::string& strOutput : arrOutputs)
             arrArguments.push_back(std::move(strOutput));
         for (std::string& strExtra : arrExtraArguments)
             arrArguments.push_back(std::move(strExtra));
@@ -561,7 +567,7 @@ void CVLCClient::ApplyPictureSettings()
         libvlc_clearerr();
     };
     apply("CVLCClient::SetCrop", [&] {
-        if (m_crop.IsWhole()) {
+        if (m_crop.IsWhole() || !m_bCropsWhilePlaying) {
             libvlc_video_set_crop_geometry(pPlayer, nullptr);
             return;
         }

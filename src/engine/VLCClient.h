@@ -161,6 +161,11 @@ class CVLCClient {
     // set on a media as it is loaded: chosen while playing, it holds from the
     // next load, and the engine blends no fields until then.
     void SetCrop(const VideoCrop& crop);
+    // Whether the engine shows a crop while playing: its OpenGL outputs
+    // scale the part to the window as they draw; the plain X11 output (no
+    // render node) would scale the whole picture up first, so there the
+    // whole picture plays and a crop is not applied.
+    bool CropsWhilePlaying() const { return m_bCropsWhilePlaying; }
     void SetLevels(const PictureLevels& levels);
     void SetDeinterlacing(Deinterlacing mode);
     // The picture's size and pixel shape as the engine decodes it.
@@ -258,6 +263,7 @@ class CVLCClient {
     std::string m_strDecoderOption;
     // What is shown of the picture, applied to every media (UI thread).
     VideoCrop m_crop;
+    bool m_bCropsWhilePlaying = true;
     PictureLevels m_levels;
     Deinterlacing m_deinterlacing = Deinterlacing::Off;
     // Puts the three above on the player.

@@ -76,10 +76,10 @@ QRect CPictureView::ZoomRect() const
     return {nX, nY, nWidth, nHeight};
 }
 
-QString CPictureView::BadgeText() const
+QString CPictureView::BadgeText(bool bZoomShown) const
 {
     QStringList arrParts;
-    if (IsZoomed())
+    if (IsZoomed() && bZoomShown)
         arrParts << QStringLiteral("Zoom %1\u00D7").arg(m_transform.Zoom(), 0, 'f', 1);
     if (IsAdjusted())
         arrParts << QStringLiteral("Adjusted");

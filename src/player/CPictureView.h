@@ -44,8 +44,10 @@ class CPictureView : public QObject {
     bool IsChanged() const { return IsZoomed() || IsAdjusted(); }
     // The part of the picture shown, in whole source pixels.
     QRect ZoomRect() const;
-    // "Zoom 4.0×", "Adjusted", both joined, or empty when nothing changed.
-    QString BadgeText() const;
+    // "Zoom 4.0×", "Adjusted", both joined, or empty when nothing changed;
+    // bZoomShown false: the picture on screen is whole (the engine plays it
+    // uncropped), so only the levels are named.
+    QString BadgeText(bool bZoomShown = true) const;
     // The view as recorded with a still: the zoom rectangle in source
     // pixels, the scaling and every level, one "name: value" per line.
     QString RecordText() const;

@@ -128,12 +128,20 @@ void CPictureViewControl::Place()
                       area.bottom() - kMargin - m_pOverview->height() + 1);
 }
 
+void CPictureViewControl::SetZoomOnScreen(bool bShown)
+{
+    if (bShown == m_bZoomOnScreen)
+        return;
+    m_bZoomOnScreen = bShown;
+    Refresh();
+}
+
 void CPictureViewControl::Refresh()
 {
     const bool bShown = m_video.isVisible() || m_label.isVisible();
-    m_pBadge->SetText(bShown ? m_view.BadgeText() : QString());
+    m_pBadge->SetText(bShown ? m_view.BadgeText(m_bZoomOnScreen) : QString());
     const CViewTransform& transform = m_view.Transform();
-    const bool bOverview = bShown && m_view.IsZoomed() && transform.HasPicture();
+    const bool bOverview = bShown && m_bZoomOnScreen && m_view.IsZoomed() && transform.HasPicture();
     if (bOverview) {
         const QImage& frame = m_label.AdjustedImage();
         const bool bFrameFits = !frame.isNull() && frame.width() == transform.SourceWidth() &&

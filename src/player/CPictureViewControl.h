@@ -39,6 +39,10 @@ class CPictureViewControl : public QObject {
     void Raise();
     // The badge's text and the overview anew (a new frame is shown).
     void Refresh();
+    // Whether the picture on screen shows the zoom: the exact frame always
+    // does, the engine's playing picture only where it crops.
+    void SetZoomOnScreen(bool bShown);
+    bool ZoomOnScreen() const { return m_bZoomOnScreen; }
 
     const CViewBadge& Badge() const { return *m_pBadge; }
     const CViewOverview& Overview() const { return *m_pOverview; }
@@ -57,6 +61,7 @@ class CPictureViewControl : public QObject {
     // The overview's picture, made once per frame shown.
     QImage m_thumbnail;
     qint64 m_nThumbnailOf = 0;
+    bool m_bZoomOnScreen = true;
     bool m_bDragging = false;
     QPoint m_lastDrag;
 };

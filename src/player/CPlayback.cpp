@@ -491,6 +491,7 @@ void CPlayback::OnFrameDisplayed(int nFrame, qint64 nMediaMs)
     m_nLoadSettled = m_nLoad;
     if (const auto& pPicture = m_label.Picture())
         m_pView->SetSource(pPicture->nWidth, pPicture->nHeight, pPicture->nSarNum, pPicture->nSarDen);
+    m_pViewControl->SetZoomOnScreen(true);
     m_pViewControl->Refresh();
     const int nCount = m_pFrames->Index()->Count();
     emit StillShown(nMediaMs, nFrame, nCount);
@@ -770,6 +771,8 @@ void CPlayback::ApplyViewToEngine()
     // only the frame, and the engine is told when it plays again.
     if (m_pFrames->IsActive())
         return;
+    // The engine's picture is on screen: zoomed only where the engine crops.
+    m_pViewControl->SetZoomOnScreen(m_pClient->CropsWhilePlaying());
     VideoCrop crop;
     if (m_pView->IsZoomed()) {
         const QRect rect = m_pView->ZoomRect();

@@ -7,6 +7,7 @@
 #include "PlayerTestSupport.h"
 
 #include "app/CQVVPlayerDoc.h"
+#include "engine/VideoOutputChoice.h"
 #include "frames/FrameClips.h"
 #include "player/CAdjustPanel.h"
 #include "player/CCameraGridView.h"
@@ -262,7 +263,12 @@ TEST_F(PictureView, TheBadgeIsOnExactlyWhileTheViewIsChangedAndTheViewHoldsAcros
     ASSERT_TRUE(WaitUntil([] { return Playback().EngineState() == PlayerState::Playing; }));
     QTest::qWait(300);
     EXPECT_DOUBLE_EQ(View().Transform().Zoom(), fZoom);
-    EXPECT_TRUE(badge.isVisible());
+    // Playing, the badge names the zoom exactly where the engine shows it:
+    // its OpenGL outputs crop; the plain X11 output plays the whole picture.
+    const bool bEngineCrops = Playback().ViewControl().ZoomOnScreen();
+    EXPECT_EQ(bEngineCrops, VideoOutputArguments().empty());
+    EXPECT_EQ(badge.isVisible(), bEngineCrops);
+    EXPECT_EQ(overview.isVisible(), bEngineCrops);
     Playback().Pause();
     ASSERT_TRUE(WaitUntil([] { return Playback().Frames().FrameShown() >= 0; }));
     const int nFrame = Playback().Frames().FrameShown();
