@@ -15,6 +15,7 @@
 #include "library/CPlayItem.h"
 #include "player/CFrameLabel.h"
 #include "player/CPictureView.h"
+#include "player/CPictureViewControl.h"
 #include "player/CPlayback.h"
 #include "player/CVideoLabel.h"
 
@@ -191,6 +192,7 @@ int main(int argc, char** argv)
             WaitFor([&] { return pPlayback->EngineState() != PlayerState::Playing; }, 5000);
         }
     }
+    const bool bCrops = pPlayback->ViewControl().ZoomOnScreen();
     const double fPlain = Median(arrCpu[Plain]);
     std::printf("playing %s in a 1280x720 window, medians of %d runs of %d s each:\n", strRecording.c_str(),
                 nRuns, nSeconds);
@@ -199,6 +201,10 @@ int main(int argc, char** argv)
                     Median(arrCpu[i]) / fPlain);
     std::printf("  ratio zoomed and adjusted / plain: %.2f  (target <= 1.10)\n",
                 Median(arrCpu[Changed]) / fPlain);
+    std::printf(
+        "  the engine crops while playing: %s\n",
+        bCrops ? "yes (OpenGL output)"
+               : "no (plain X11 output, no render node: the whole picture plays, the zoom shows paused)");
     pPlayback.reset();
     return 0;
 }
