@@ -533,23 +533,33 @@ int CVLCClient::GetVolume()
 
 void CVLCClient::SetCrop(const VideoCrop& crop)
 {
+    // A pan while playing sets the crop many times a second: each setting
+    // goes to the engine only when it changed.
+    const bool bSame = crop.nX == m_crop.nX && crop.nY == m_crop.nY && crop.nWidth == m_crop.nWidth &&
+                       crop.nHeight == m_crop.nHeight;
     m_crop = crop;
-    ApplyPictureSettings();
+    if (!bSame)
+        ApplyPictureSettings(Setting::Crop);
 }
 
 void CVLCClient::SetLevels(const PictureLevels& levels)
 {
+    const bool bSame = levels.fBrightness == m_levels.fBrightness && levels.fContrast == m_levels.fContrast &&
+                       levels.fGamma == m_levels.fGamma && levels.fSaturation == m_levels.fSaturation;
     m_levels = levels;
-    ApplyPictureSettings();
+    if (!bSame)
+        ApplyPictureSettings(Setting::Levels);
 }
 
 void CVLCClient::SetDeinterlacing(Deinterlacing mode)
 {
+    const bool bSame = mode == m_deinterlacing;
     m_deinterlacing = mode;
-    ApplyPictureSettings();
+    if (!bSame)
+        ApplyPictureSettings(Setting::Deinterlacing);
 }
 
-void CVLCClient::ApplyPictureSettings()
+void CVLCClient::ApplyPictureSettings(Setting which)
 {
     if (!m_pPlayer)
         return;
@@ -558,7 +568,9 @@ void CVLCClient::ApplyPictureSettings()
     // starts; with none running yet the engine says there is no input to
     // tell, which is no failure.
     const bool bHasOutput = libvlc_media_player_has_vout(pPlayer) > 0;
-    const auto apply = [&](const char* strOperation, const auto& call) {
+    const auto apply = [&](Setting setting, const char* strOperation, const auto& call) {
+        if (which != Setting::All && which != setting)
+            return;
         if (bHasOutput) {
             Engine(strOperation, call);
             return;
@@ -566,7 +578,7 @@ void CVLCClient::ApplyPictureSettings()
         call();
         libvlc_clearerr();
     };
-    apply("CVLCClient::SetCrop", [&] {
+    apply(Setting::Crop, "CVLCClient::SetCrop", [&] {
         if (m_crop.IsWhole() || !m_bCropsWhilePlaying) {
             libvlc_video_set_crop_geometry(pPlayer, nullptr);
             return;
@@ -575,7 +587,7 @@ void CVLCClient::ApplyPictureSettings()
                                         "+" + std::to_string(m_crop.nX) + "+" + std::to_string(m_crop.nY);
         libvlc_video_set_crop_geometry(pPlayer, strGeometry.c_str());
     });
-    apply("CVLCClient::SetLevels", [&] {
+    apply(Setting::Levels, "CVLCClient::SetLevels", [&] {
         // The filter stays out of the chain while the levels are as recorded:
         // plain playing costs nothing more.
         if (m_levels.IsNeutral()) {
@@ -588,7 +600,7 @@ void CVLCClient::ApplyPictureSettings()
         libvlc_video_set_adjust_float(pPlayer, libvlc_adjust_Saturation, m_levels.fSaturation);
         libvlc_video_set_adjust_int(pPlayer, libvlc_adjust_Enable, 1);
     });
-    apply("CVLCClient::SetDeinterlacing", [&] {
+    apply(Setting::Deinterlacing, "CVLCClient::SetDeinterlacing", [&] {
         if (m_deinterlacing == Deinterlacing::On)
             libvlc_video_set_deinterlace(pPlayer, "blend");
         else if (m_deinterlacing == Deinterlacing::Off)

@@ -266,6 +266,7 @@ class CVLCClient {
     bool m_bCropsWhilePlaying = true;
     PictureLevels m_levels;
     Deinterlacing m_deinterlacing = Deinterlacing::Off;
-    // Puts the three above on the player.
-    void ApplyPictureSettings();
+    // Puts one of the three above, or all, on the player.
+    enum class Setting { All, Crop, Levels, Deinterlacing };
+    void ApplyPictureSettings(Setting which = Setting::All);
 };

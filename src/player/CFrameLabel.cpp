@@ -38,22 +38,23 @@ void CFrameLabel::OnViewChanged()
 {
     // The levels are applied once per change of them, not once per paint:
     // a pan repaints the copy already made.
-    const bool bWasAdjusted = m_adjusted.cacheKey() != m_image.cacheKey();
-    if (bWasAdjusted || (m_pView != nullptr && m_pView->IsAdjusted()))
+    const CPictureAdjust adjust = m_pView != nullptr ? m_pView->Adjust() : CPictureAdjust();
+    if (!(adjust == m_adjustedWith))
         MakeAdjusted();
     update();
 }
 
 void CFrameLabel::MakeAdjusted()
 {
-    if (m_image.isNull() || m_pView == nullptr || !m_pView->IsAdjusted()) {
+    m_adjustedWith = m_pView != nullptr ? m_pView->Adjust() : CPictureAdjust();
+    if (m_image.isNull() || !m_adjustedWith.IsChanged()) {
         m_adjusted = m_image;
         return;
     }
     // A copy of its own: the decoded frame is shared and never changed.
     QImage adjusted = m_image.copy();
-    m_pView->Adjust().Apply(adjusted.bits(), adjusted.width(), adjusted.height(),
-                            static_cast<int>(adjusted.bytesPerLine()));
+    m_adjustedWith.Apply(adjusted.bits(), adjusted.width(), adjusted.height(),
+                         static_cast<int>(adjusted.bytesPerLine()));
     m_adjusted = std::move(adjusted);
 }
 

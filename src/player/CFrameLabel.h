@@ -1,6 +1,7 @@
 #pragma once
 
 #include "frames/CFramePicture.h"
+#include "frames/CPictureAdjust.h"
 
 #include <QImage>
 #include <QWidget>
@@ -46,5 +47,7 @@ class CFrameLabel : public QWidget {
     std::shared_ptr<const CFramePicture> m_pPicture;
     QImage m_image;
     QImage m_adjusted;
+    // The levels m_adjusted was made with.
+    CPictureAdjust m_adjustedWith;
     const CPictureView* m_pView = nullptr;
 };

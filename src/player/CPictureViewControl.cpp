@@ -27,10 +27,8 @@ CPictureViewControl::CPictureViewControl(CPictureView& view, QWidget& video, CFr
     // (with the engine's window inside) and the exact frame.
     m_pBadge = new CViewBadge(video.parentWidget());
     m_pOverview = new CViewOverview(video.parentWidget());
-    for (QWidget* pWidget : {&m_video, static_cast<QWidget*>(&m_label)}) {
+    for (QWidget* pWidget : {&m_video, static_cast<QWidget*>(&m_label)})
         pWidget->installEventFilter(this);
-        pWidget->setMouseTracking(false);
-    }
     connect(&m_view, &CPictureView::Changed, this, &CPictureViewControl::Refresh);
     m_view.SetViewport(m_video.width(), m_video.height());
 }
