@@ -33,10 +33,8 @@ const std::vector<CKeyboardShortcutsDlg::Group>& CKeyboardShortcutsDlg::Groups()
              {{QKeySequence(Qt::Key_O)}, QStringLiteral("Set the clip's Out on the frame on screen")},
              {{QKeySequence(Qt::CTRL | Qt::Key_E)}, QStringLiteral("Export the clip from In to Out")},
              {{QKeySequence(Qt::Key_Plus), QKeySequence(Qt::Key_Equal)},
-              QStringLiteral(
-                  "Zoom the picture in about its centre (the wheel over the picture zooms about the "
-                  "pointer, from fit to 16\u00D7; a drag pans)")},
-             {{QKeySequence(Qt::Key_Minus)}, QStringLiteral("Zoom the picture out about its centre")},
+              QStringLiteral("Zoom in (up to 16\u00D7); the wheel zooms about the pointer, a drag pans")},
+             {{QKeySequence(Qt::Key_Minus)}, QStringLiteral("Zoom out, down to the whole picture")},
              {{QKeySequence(Qt::Key_0)}, QStringLiteral("Fit the whole picture")},
              {{QKeySequence(Qt::Key_1)}, QStringLiteral("One source pixel per screen pixel")},
              {{QKeySequence(Qt::CTRL | Qt::Key_J)},
