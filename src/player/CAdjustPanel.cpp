@@ -73,6 +73,16 @@ CAdjustPanel::CAdjustPanel(QWidget* pParent) : QDialog(pParent)
 
     auto* pButtons = new QDialogButtonBox(QDialogButtonBox::Reset | QDialogButtonBox::Close, this);
     connect(pButtons->button(QDialogButtonBox::Reset), &QPushButton::clicked, this, &CAdjustPanel::Reset);
+    // The recorded picture is one click away: whole and as recorded.
+    m_btnOriginal = pButtons->addButton(QStringLiteral("Original"), QDialogButtonBox::ActionRole);
+    m_btnOriginal->setToolTip(
+        QStringLiteral("The whole picture as recorded: no zoom, no adjustment (0 and Reset)"));
+    connect(m_btnOriginal, &QPushButton::clicked, this, [this] {
+        if (m_pView == nullptr)
+            return;
+        m_pView->Fit();
+        Reset();
+    });
     connect(pButtons, &QDialogButtonBox::rejected, this, &QDialog::hide);
     pLayout->addWidget(pButtons);
     SetView(nullptr);

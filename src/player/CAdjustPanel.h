@@ -7,6 +7,7 @@
 class CPictureView;
 class QComboBox;
 class QLabel;
+class QPushButton;
 class QSlider;
 
 // The small panel that adjusts the picture of the view it is given:
@@ -30,6 +31,8 @@ class CAdjustPanel : public QDialog {
     QComboBox& DeinterlaceBox() const { return *m_cmbDeinterlace; }
     QComboBox& ScalingBox() const { return *m_cmbScaling; }
     QComboBox& SnapshotBox() const { return *m_cmbSnapshot; }
+    // The whole picture as recorded, in one click.
+    QPushButton& OriginalButton() const { return *m_btnOriginal; }
     // Every level back to as recorded, deinterlacing off.
     void Reset();
 
@@ -43,6 +46,7 @@ class CAdjustPanel : public QDialog {
     QComboBox* m_cmbDeinterlace = nullptr;
     QComboBox* m_cmbScaling = nullptr;
     QComboBox* m_cmbSnapshot = nullptr;
+    QPushButton* m_btnOriginal = nullptr;
     // While the controls are set from the view, their signals change nothing.
     bool m_bShowing = false;
 };

@@ -388,6 +388,15 @@ void CPlayback::TakeSnapshot()
     request.nFrame = FrameNumberShown();
     request.nFrameCount = request.nFrame > 0 ? m_pFrames->Index()->Count() : 0;
     // A changed view is named on the still, whichever picture it keeps.
+    // Without an exact frame on screen the engine's own picture is all
+    // there is to keep, and the record says so.
+    if (m_pView->IsChanged() && !m_pFrames->Picture()) {
+        request.strView =
+            QStringLiteral("Picture kept: the engine's picture as it played\n") + m_pView->RecordText();
+        request.bWritten = !request.strPath.isEmpty() && WritePicture(request.strPath.toStdString());
+        emit SnapshotTaken(request);
+        return;
+    }
     const bool bAsShown =
         m_pView->IsChanged() && CSnapshotKeep::Choice(&m_video) == CSnapshotKeep::Keep::AsShown;
     request.strView = m_pView->SnapshotRecord(bAsShown);

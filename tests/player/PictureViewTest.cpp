@@ -23,6 +23,7 @@
 
 #include <QComboBox>
 #include <QImage>
+#include <QPushButton>
 #include <QSlider>
 #include <QTest>
 
@@ -231,6 +232,13 @@ TEST_F(PictureView, TheBadgeIsOnExactlyWhileTheViewIsChangedAndTheViewHoldsAcros
         {"reset", [&] { panel.Reset(); }, "", false},
         {"deinterlacing alone", [&] { panel.DeinterlaceBox().setCurrentIndex(2); }, "Adjusted", false},
         {"deinterlacing off", [&] { panel.DeinterlaceBox().setCurrentIndex(0); }, "", false},
+        {"zoomed 2x and desaturated",
+         [&] {
+             Playback().View().ZoomAtCentre(2.0);
+             panel.Slider(CAdjustPanel::Saturation).setValue(-100);
+         },
+         "Zoom 2.0\u00D7  \u00B7  Adjusted", true},
+        {"the original in one click", [&] { panel.OriginalButton().click(); }, "", false},
         {"zoomed in by +", [] { QTest::keyClick(&TestView(), Qt::Key_Plus); }, "Zoom 1.3\u00D7", true},
         {"and out by -", [] { QTest::keyClick(&TestView(), Qt::Key_Minus); }, "", false},
         {"wheel over the picture",
