@@ -1,5 +1,7 @@
 #include "frames/CFrameDecoder.h"
 
+#include "frames/PictureConversion.h"
+
 #include <algorithm>
 #include <thread>
 
@@ -257,23 +259,10 @@ std::unique_ptr<CFramePicture> CFrameDecoder::Picture(int nFrame)
 
 std::unique_ptr<CFramePicture> CFrameDecoder::Convert(int nFrame, const AVFrame& frame)
 {
-    m_pScaler.reset(sws_getCachedContext(m_pScaler.release(), frame.width, frame.height,
-                                         static_cast<AVPixelFormat>(frame.format), frame.width, frame.height,
-                                         AV_PIX_FMT_BGRA, SWS_BILINEAR, nullptr, nullptr, nullptr));
-    if (!m_pScaler)
-        return nullptr;
-    auto pPicture = std::make_unique<CFramePicture>();
-    pPicture->nFrame = nFrame;
-    pPicture->nMediaMs = m_pIndex->MediaMs(nFrame);
-    pPicture->nWidth = frame.width;
-    pPicture->nHeight = frame.height;
-    if (frame.sample_aspect_ratio.num > 0 && frame.sample_aspect_ratio.den > 0) {
-        pPicture->nSarNum = frame.sample_aspect_ratio.num;
-        pPicture->nSarDen = frame.sample_aspect_ratio.den;
+    auto pPicture = ConvertToPicture(frame, m_pScaler);
+    if (pPicture) {
+        pPicture->nFrame = nFrame;
+        pPicture->nMediaMs = m_pIndex->MediaMs(nFrame);
     }
-    pPicture->arrPixels.resize(static_cast<std::size_t>(frame.width) * frame.height * 4);
-    std::uint8_t* arrOut[1] = {pPicture->arrPixels.data()};
-    const int arrOutStride[1] = {frame.width * 4};
-    sws_scale(m_pScaler.get(), frame.data, frame.linesize, 0, frame.height, arrOut, arrOutStride);
     return pPicture;
 }
