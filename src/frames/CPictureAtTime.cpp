@@ -3,7 +3,6 @@
 #include "frames/PictureConversion.h"
 
 #include <algorithm>
-#include <thread>
 
 namespace {
 
@@ -28,40 +27,18 @@ bool CPictureAtTime::Open()
     if (m_bOpenTried)
         return m_pCodec != nullptr;
     m_bOpenTried = true;
-    m_pInput = OpenAvInput(m_strPath, m_strError, m_pStop);
+    m_pInput = OpenVideoInput(m_strPath, m_nStream, m_strError, m_pStop);
     if (!m_pInput)
         return false;
-    m_nStream = FindVideoStream(*m_pInput);
-    if (m_nStream < 0) {
-        m_strError = "no video stream";
-        return false;
-    }
-    for (unsigned i = 0; i < m_pInput->nb_streams; ++i)
-        if (static_cast<int>(i) != m_nStream)
-            m_pInput->streams[i]->discard = AVDISCARD_ALL;
     const AVStream& stream = *m_pInput->streams[m_nStream];
     m_timeBase = stream.time_base;
     if (m_timeBase.num <= 0 || m_timeBase.den <= 0) {
         m_strError = "the video has no time base";
         return false;
     }
-    const AVCodec* pDecoder = avcodec_find_decoder(stream.codecpar->codec_id);
-    if (pDecoder == nullptr) {
-        m_strError = "no decoder for the video";
+    m_pCodec = OpenPictureDecoder(stream, m_strError);
+    if (!m_pCodec)
         return false;
-    }
-    AvCodecContextPtr pCodec(avcodec_alloc_context3(pDecoder));
-    if (!pCodec || avcodec_parameters_to_context(pCodec.get(), stream.codecpar) < 0) {
-        m_strError = "the decoder cannot be set up";
-        return false;
-    }
-    pCodec->pkt_timebase = m_timeBase;
-    pCodec->thread_count = static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 1u, 4u));
-    if (avcodec_open2(pCodec.get(), pDecoder, nullptr) < 0) {
-        m_strError = "the decoder cannot be opened";
-        return false;
-    }
-    m_pCodec = std::move(pCodec);
     m_pPacket.reset(av_packet_alloc());
     // Media time counts from the first picture the decoder gives.
     AvFramePtr pFirst(av_frame_alloc());
@@ -102,9 +79,7 @@ bool CPictureAtTime::Seek(std::optional<std::int64_t> nTicks)
         m_pInput = OpenAvInput(m_strPath, m_strError, m_pStop);
         bSeeked = m_pInput != nullptr;
         if (bSeeked)
-            for (unsigned i = 0; i < m_pInput->nb_streams; ++i)
-                if (static_cast<int>(i) != m_nStream)
-                    m_pInput->streams[i]->discard = AVDISCARD_ALL;
+            KeepOnlyStream(*m_pInput, m_nStream);
     }
     avcodec_flush_buffers(m_pCodec.get());
     return bSeeked;
