@@ -1,5 +1,8 @@
 #include "frames/AvHandles.h"
 
+#include <algorithm>
+#include <thread>
+
 #include <sys/stat.h>
 
 #include <string>
@@ -67,4 +70,47 @@ int FirstVideoStream(const AVFormatContext& context)
             (context.streams[i]->disposition & AV_DISPOSITION_ATTACHED_PIC) == 0)
             return static_cast<int>(i);
     return -1;
+}
+
+void KeepOnlyStream(AVFormatContext& context, int nStream)
+{
+    for (unsigned i = 0; i < context.nb_streams; ++i)
+        if (static_cast<int>(i) != nStream)
+            context.streams[i]->discard = AVDISCARD_ALL;
+}
+
+AvCodecContextPtr OpenPictureDecoder(const AVStream& stream, std::string& strError)
+{
+    const AVCodec* pDecoder = avcodec_find_decoder(stream.codecpar->codec_id);
+    if (pDecoder == nullptr) {
+        strError = "no decoder for the video";
+        return nullptr;
+    }
+    AvCodecContextPtr pCodec(avcodec_alloc_context3(pDecoder));
+    if (!pCodec || avcodec_parameters_to_context(pCodec.get(), stream.codecpar) < 0) {
+        strError = "the decoder cannot be set up";
+        return nullptr;
+    }
+    pCodec->pkt_timebase = stream.time_base;
+    pCodec->thread_count = static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 1u, 4u));
+    if (avcodec_open2(pCodec.get(), pDecoder, nullptr) < 0) {
+        strError = "the decoder cannot be opened";
+        return nullptr;
+    }
+    return pCodec;
+}
+
+AvInputPtr OpenVideoInput(const std::string& strPath, int& nStream, std::string& strError,
+                          const std::atomic<bool>* pStop)
+{
+    AvInputPtr pInput = OpenAvInput(strPath, strError, pStop);
+    if (!pInput)
+        return nullptr;
+    nStream = FindVideoStream(*pInput);
+    if (nStream < 0) {
+        strError = "no video stream";
+        return nullptr;
+    }
+    KeepOnlyStream(*pInput, nStream);
+    return pInput;
 }

@@ -45,3 +45,14 @@ int FirstVideoStream(const AVFormatContext& context);
 // The same, reading the first packets where the container makes its streams
 // as they come.
 int FindVideoStream(AVFormatContext& context);
+// Opens a file for its first video stream alone (see FindVideoStream and
+// KeepOnlyStream): null, with the reason, when it has none.
+AvInputPtr OpenVideoInput(const std::string& strPath, int& nStream, std::string& strError,
+                          const std::atomic<bool>* pStop = nullptr);
+// Makes the demuxer skip every stream but one: their packets are not read
+// out.
+void KeepOnlyStream(AVFormatContext& context, int nStream);
+// A decoder of the stream's pictures, whole frames on the machine's cores,
+// each picture with its own presentation time; null, with the reason, when
+// there is none or it cannot be opened.
+AvCodecContextPtr OpenPictureDecoder(const AVStream& stream, std::string& strError);

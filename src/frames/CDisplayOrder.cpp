@@ -194,9 +194,7 @@ std::vector<int> CDisplayOrder::OrderOfDecoder(const std::string& strPath, int n
         strError = "the video stream is not found again";
         return {};
     }
-    for (unsigned i = 0; i < pInput->nb_streams; ++i)
-        if (static_cast<int>(i) != nStream)
-            pInput->streams[i]->discard = AVDISCARD_ALL;
+    KeepOnlyStream(*pInput, nStream);
     const AVCodecParameters& parameters = *pInput->streams[nStream]->codecpar;
     const AVCodec* pDecoder = avcodec_find_decoder(parameters.codec_id);
     AvCodecContextPtr pCodec(pDecoder != nullptr ? avcodec_alloc_context3(pDecoder) : nullptr);

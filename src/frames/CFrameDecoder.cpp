@@ -1,5 +1,7 @@
 #include "frames/CFrameDecoder.h"
 
+#include "frames/PictureConversion.h"
+
 #include <algorithm>
 #include <thread>
 
@@ -29,45 +31,17 @@ bool CFrameDecoder::Open()
     if (m_bOpenTried)
         return m_pCodec != nullptr;
     m_bOpenTried = true;
-    m_pInput = OpenAvInput(m_strPath, m_strError);
+    m_pInput = OpenVideoInput(m_strPath, m_nStream, m_strError);
     if (!m_pInput)
         return false;
-    m_nStream = FindVideoStream(*m_pInput);
-    if (m_nStream < 0) {
-        m_strError = "no video stream";
-        return false;
-    }
-    DiscardOtherStreams();
-    const AVCodecParameters& parameters = *m_pInput->streams[m_nStream]->codecpar;
-    const AVCodec* pDecoder = avcodec_find_decoder(parameters.codec_id);
-    if (pDecoder == nullptr) {
-        m_strError = "no decoder for the video";
-        return false;
-    }
-    AvCodecContextPtr pCodec(avcodec_alloc_context3(pDecoder));
-    if (!pCodec || avcodec_parameters_to_context(pCodec.get(), &parameters) < 0) {
-        m_strError = "the decoder cannot be set up";
-        return false;
-    }
-    pCodec->pkt_timebase = m_pInput->streams[m_nStream]->time_base;
     // Whole frames on the machine's cores; pictures come out in display
     // order with their own presentation times.
-    pCodec->thread_count = static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 1u, 4u));
-    if (avcodec_open2(pCodec.get(), pDecoder, nullptr) < 0) {
-        m_strError = "the decoder cannot be opened";
+    m_pCodec = OpenPictureDecoder(*m_pInput->streams[m_nStream], m_strError);
+    if (!m_pCodec)
         return false;
-    }
-    m_pCodec = std::move(pCodec);
     m_pPacket.reset(av_packet_alloc());
     m_pFrame.reset(av_frame_alloc());
     return true;
-}
-
-void CFrameDecoder::DiscardOtherStreams()
-{
-    for (unsigned i = 0; i < m_pInput->nb_streams; ++i)
-        if (static_cast<int>(i) != m_nStream)
-            m_pInput->streams[i]->discard = AVDISCARD_ALL;
 }
 
 const AVFrame* CFrameDecoder::FindKept(int nFrame) const
@@ -116,7 +90,7 @@ bool CFrameDecoder::SeekToKeyFrame(int nKeyFrame, bool bEarlier)
         m_pInput = OpenAvInput(m_strPath, m_strError);
         bSeeked = m_pInput != nullptr;
         if (bSeeked)
-            DiscardOtherStreams();
+            KeepOnlyStream(*m_pInput, m_nStream);
     } else {
         // A container that seeks by decoding time (a transport stream) lands
         // after a key frame whose pictures are reordered: the earlier try
@@ -257,23 +231,10 @@ std::unique_ptr<CFramePicture> CFrameDecoder::Picture(int nFrame)
 
 std::unique_ptr<CFramePicture> CFrameDecoder::Convert(int nFrame, const AVFrame& frame)
 {
-    m_pScaler.reset(sws_getCachedContext(m_pScaler.release(), frame.width, frame.height,
-                                         static_cast<AVPixelFormat>(frame.format), frame.width, frame.height,
-                                         AV_PIX_FMT_BGRA, SWS_BILINEAR, nullptr, nullptr, nullptr));
-    if (!m_pScaler)
-        return nullptr;
-    auto pPicture = std::make_unique<CFramePicture>();
-    pPicture->nFrame = nFrame;
-    pPicture->nMediaMs = m_pIndex->MediaMs(nFrame);
-    pPicture->nWidth = frame.width;
-    pPicture->nHeight = frame.height;
-    if (frame.sample_aspect_ratio.num > 0 && frame.sample_aspect_ratio.den > 0) {
-        pPicture->nSarNum = frame.sample_aspect_ratio.num;
-        pPicture->nSarDen = frame.sample_aspect_ratio.den;
+    auto pPicture = ConvertToPicture(frame, m_pScaler);
+    if (pPicture) {
+        pPicture->nFrame = nFrame;
+        pPicture->nMediaMs = m_pIndex->MediaMs(nFrame);
     }
-    pPicture->arrPixels.resize(static_cast<std::size_t>(frame.width) * frame.height * 4);
-    std::uint8_t* arrOut[1] = {pPicture->arrPixels.data()};
-    const int arrOutStride[1] = {frame.width * 4};
-    sws_scale(m_pScaler.get(), frame.data, frame.linesize, 0, frame.height, arrOut, arrOutStride);
     return pPicture;
 }

@@ -56,7 +56,6 @@ class CFrameDecoder {
         bool bChecked;
     };
     bool Open();
-    void DiscardOtherStreams();
     // A kept picture checked to be the frame, or null.
     const AVFrame* FindKept(int nFrame) const;
     void MarkChecked(int nFrame);

@@ -100,18 +100,11 @@ std::optional<CFrameIndex> CFrameIndexer::ReadPackets(const std::string& strPath
                                                       const std::atomic<bool>& stop, std::string& strError,
                                                       int nMaxFrames)
 {
-    AvInputPtr pInput = OpenAvInput(strPath, strError, &stop);
+    // The other streams' packets are skipped by the demuxer, not copied.
+    int nStream = -1;
+    AvInputPtr pInput = OpenVideoInput(strPath, nStream, strError, &stop);
     if (!pInput)
         return std::nullopt;
-    const int nStream = FindVideoStream(*pInput);
-    if (nStream < 0) {
-        strError = "no video stream";
-        return std::nullopt;
-    }
-    // The other streams' packets are skipped by the demuxer, not copied.
-    for (unsigned i = 0; i < pInput->nb_streams; ++i)
-        if (static_cast<int>(i) != nStream)
-            pInput->streams[i]->discard = AVDISCARD_ALL;
     const AVStream& stream = *pInput->streams[nStream];
     const AVRational timeBase = stream.time_base;
     const AVCodecID codec = stream.codecpar->codec_id;

@@ -22,9 +22,7 @@ bool CVideoPackets::Read(const std::string& strPath, const std::atomic<bool>& st
         strError = "no video stream";
         return false;
     }
-    for (unsigned i = 0; i < pInput->nb_streams; ++i)
-        if (static_cast<int>(i) != nStream)
-            pInput->streams[i]->discard = AVDISCARD_ALL;
+    KeepOnlyStream(*pInput, nStream);
     const AVStream& video = *pInput->streams[nStream];
     stream.nTimeBaseNum = video.time_base.num;
     stream.nTimeBaseDen = video.time_base.den;

@@ -2,14 +2,25 @@
 
 #include "frames/CFrameIndexer.h"
 #include "frames/CFrameWorker.h"
+#include "frames/CPictureAtTime.h"
 #include "player/CFrameLabel.h"
 
 #include <QMetaObject>
+
+// The decoder and the flag that stops it, kept alive by whichever of the
+// review and a running task holds them longer.
+struct CFrameReview::TimedPictures {
+    std::atomic<bool> stop{false};
+    CPictureAtTime pictures;
+    explicit TimedPictures(const std::string& strPath) : pictures(strPath, &stop) {}
+};
 
 CFrameReview::CFrameReview(CFrameLabel& label, QObject* pParent) : QObject(pParent), m_label(label) {}
 
 CFrameReview::~CFrameReview()
 {
+    if (m_pTimed)
+        m_pTimed->stop = true;
     // The threads end before anything they post to goes.
     m_pWorker.reset();
     m_pIndexer.reset();
@@ -44,6 +55,10 @@ void CFrameReview::Unload()
     m_pIndexer.reset();
     m_pIndex.reset();
     m_pTimeline.reset();
+    if (m_pTimed)
+        m_pTimed->stop = true;
+    m_pTimed.reset();
+    m_bTimedFailed = false;
     m_indexState = IndexState::None;
     m_strIndexError.clear();
     m_bIndexRefused = false;
@@ -57,6 +72,77 @@ bool CFrameReview::Show(int nFrame)
     m_nWanted = nFrame;
     m_pWorker->Request(nFrame, ++m_nTag);
     return true;
+}
+
+bool CFrameReview::CanShowAtTime() const
+{
+    return m_indexState == IndexState::Failed && !m_bIndexRefused && !m_bTimedFailed && !m_strPath.empty();
+}
+
+bool CFrameReview::ShowAtTime(std::int64_t nMediaMs)
+{
+    if (!CanShowAtTime())
+        return false;
+    if (!m_pTimed)
+        m_pTimed = std::make_shared<TimedPictures>(m_strPath);
+    RequestTimed(false, nMediaMs);
+    return true;
+}
+
+bool CFrameReview::ShowNextPicture()
+{
+    if (!CanShowAtTime() || !m_pTimed || !Picture())
+        return false;
+    RequestTimed(true, 0);
+    return true;
+}
+
+void CFrameReview::RequestTimed(bool bNext, std::int64_t nMediaMs)
+{
+    m_bActive = true;
+    m_nWanted = -1;
+    const std::uint64_t nTag = ++m_nTag;
+    const std::uint64_t nLoad = m_nLoad;
+    m_timedTask.Run([this, pTimed = m_pTimed, bNext, nMediaMs, nTag, nLoad] {
+        std::shared_ptr<const CFramePicture> pPicture =
+            bNext ? pTimed->pictures.Next() : pTimed->pictures.At(nMediaMs);
+        const QString strWhy = QString::fromStdString(pTimed->pictures.Error());
+        QMetaObject::invokeMethod(
+            this,
+            [this, pPicture = std::move(pPicture), strWhy, nTag, nLoad] {
+                if (nLoad == m_nLoad)
+                    OnTimedPicture(pPicture, strWhy, nTag);
+            },
+            Qt::QueuedConnection);
+    });
+}
+
+void CFrameReview::OnTimedPicture(std::shared_ptr<const CFramePicture> pPicture, const QString& strWhy,
+                                  std::uint64_t nTag)
+{
+    if (!m_bActive || nTag <= m_nTagShown)
+        return;
+    m_nTagShown = nTag;
+    if (pPicture) {
+        Display(std::move(pPicture));
+        return;
+    }
+    // The next picture after the last one is no failure of the video; a
+    // picture at a time that cannot be had is, for this load.
+    if (!Picture()) {
+        m_bTimedFailed = true;
+        Leave();
+        emit PictureAtTimeFailed(strWhy);
+    }
+}
+
+void CFrameReview::Display(std::shared_ptr<const CFramePicture> pPicture)
+{
+    const int nFrame = pPicture->nFrame;
+    m_label.SetPicture(std::move(pPicture));
+    m_label.show();
+    m_label.raise();
+    emit FrameDisplayed(nFrame, m_label.Picture()->nMediaMs);
 }
 
 void CFrameReview::Leave()
@@ -144,8 +230,5 @@ void CFrameReview::OnDecoded(std::shared_ptr<const CFramePicture> pPicture, int 
         emit FrameFailed(nFrame, QStringLiteral("Frame %1 cannot be decoded").arg(nFrame + 1));
         return;
     }
-    m_label.SetPicture(std::move(pPicture));
-    m_label.show();
-    m_label.raise();
-    emit FrameDisplayed(nFrame, m_label.Picture()->nMediaMs);
+    Display(std::move(pPicture));
 }

@@ -53,11 +53,21 @@ class CFrameReview : public QObject {
     // picture once it is decoded; repeated calls before that keep only the
     // newest. False without an index or for a frame the video lacks.
     bool Show(int nFrame);
+    // Without an index: puts the picture on screen at the media time, decoded
+    // with its own time and no number, replacing the engine's picture once
+    // it is decoded. False with an index, or once the video was found to
+    // give no such picture (PictureAtTimeFailed said why).
+    bool ShowAtTime(std::int64_t nMediaMs);
+    bool CanShowAtTime() const;
+    // Without an index, the picture after the one on screen; false when
+    // none is on screen.
+    bool ShowNextPicture();
     // Gives the screen back to the engine's picture.
     void Leave();
     // Whether an own picture is wanted or shown (from the first Show to Leave).
     bool IsActive() const { return m_bActive; }
-    // The frame last asked for and the one on screen now (-1: none).
+    // The frame last asked for and the one on screen now (-1: none, or a
+    // picture without a number).
     int FrameWanted() const { return m_nWanted; }
     int FrameShown() const;
     std::shared_ptr<const CFramePicture> Picture() const;
@@ -66,6 +76,9 @@ class CFrameReview : public QObject {
     // The label shows this frame now.
     void FrameDisplayed(int nFrame, qint64 nMediaMs);
     void FrameFailed(int nFrame, const QString& strWhy);
+    // Without an index, the picture at a time cannot be had from this video:
+    // the engine's picture stays, with the engine's time.
+    void PictureAtTimeFailed(const QString& strWhy);
     void IndexStateChanged(CFrameReview::IndexState state);
     // The timeline of the loaded video was checked (see Timeline()).
     void TimelineChecked();
@@ -73,6 +86,11 @@ class CFrameReview : public QObject {
   private:
     void OnIndexed();
     void OnDecoded(std::shared_ptr<const CFramePicture> pPicture, int nFrame, std::uint64_t nTag);
+    // Runs on the picture thread: At (bNext false) or Next, then posts.
+    void RequestTimed(bool bNext, std::int64_t nMediaMs);
+    void OnTimedPicture(std::shared_ptr<const CFramePicture> pPicture, const QString& strWhy, std::uint64_t nTag);
+    void Display(std::shared_ptr<const CFramePicture> pPicture);
+    struct TimedPictures;
 
     CFrameLabel& m_label;
     std::string m_strPath;
@@ -91,6 +109,13 @@ class CFrameReview : public QObject {
     std::uint64_t m_nTag = 0;
     std::uint64_t m_nTagShown = 0;
     std::unique_ptr<const CTimelineCheck::Result> m_pTimeline;
+    // Without an index: the decoder of pictures at a time (made on the first
+    // request, shared with the task that runs it, so a load that goes leaves
+    // it to end there), and whether it failed for this load.
+    std::shared_ptr<TimedPictures> m_pTimed;
+    bool m_bTimedFailed = false;
+    // Decodes pictures at a time, the newest request winning.
+    CLatestTask m_timedTask;
     // Checks the timeline of each index made; the newest wins. Last, so its
     // thread ends before the rest goes.
     CLatestTask m_checker;

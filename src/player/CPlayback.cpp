@@ -50,6 +50,12 @@ CPlayback::CPlayback(QWidget& video, CFrameLabel& label, Options options, QObjec
     m_pFrames = std::make_unique<CFrameReview>(m_label);
     connect(m_pFrames.get(), &CFrameReview::FrameDisplayed, this, &CPlayback::OnFrameDisplayed);
     connect(m_pFrames.get(), &CFrameReview::FrameFailed, this, &CPlayback::OnFrameFailed);
+    connect(m_pFrames.get(), &CFrameReview::PictureAtTimeFailed, this, [this] {
+        // The engine's picture stays, under the engine's time.
+        if (m_pClient->State() == PlayerState::Paused)
+            ShowPausedTimeWithoutFrame();
+        TakeSnapshotAfterPause();
+    });
     connect(m_pFrames.get(), &CFrameReview::IndexStateChanged, this, &CPlayback::OnFrameIndexState);
     connect(m_pFrames.get(), &CFrameReview::TimelineChecked, this, &CPlayback::OnTimelineChecked);
     m_pView = std::make_unique<CPictureView>();
@@ -197,10 +203,13 @@ void CPlayback::PlayOrResume()
 {
     const bool bHasPlayer = m_pClient->HasPlayer();
     if (m_pClient->State() == PlayerState::Paused) {
-        // Play goes on from the exact frame on screen.
+        // Play goes on from the exact frame on screen, or the picture
+        // without a number shown at its own time.
         const int nShown = m_pFrames->FrameShown();
         if (nShown >= 0)
             m_pClient->CurrentTime(m_pFrames->Index()->MediaMs(nShown));
+        else if (const auto pPicture = m_pFrames->Picture())
+            m_pClient->CurrentTime(pPicture->nMediaMs);
         m_pFrames->Leave();
         m_bSnapshotAfterPause = false;
         m_pClient->Pause(); // resumes
@@ -266,9 +275,10 @@ void CPlayback::Stop()
 void CPlayback::StepForward()
 {
     if (m_pFrames->GetIndexState() != CFrameReview::IndexState::Ready) {
-        // Without the index the engine steps on its own: the next picture,
-        // with no number to it.
-        m_pClient->Step();
+        // Without the index: the picture after the one on screen, with its
+        // own time and no number; else the engine steps on its own.
+        if (m_pClient->State() != PlayerState::Paused || !m_pFrames->ShowNextPicture())
+            m_pClient->Step();
         return;
     }
     const PlayerState state = m_pClient->State();
@@ -326,7 +336,10 @@ void CPlayback::SeekToFraction(double fFraction)
 {
     // The trackbar's hundredths, as the engine and the index take them.
     const int nPercent = static_cast<int>(std::lround(std::clamp(fFraction, 0.0, 1.0) * 100));
-    if (m_pFrames->IsActive()) {
+    if (m_pFrames->IsActive() && m_pFrames->Index() == nullptr) {
+        // Paused on a picture without a number: the picture at that place.
+        m_pFrames->ShowAtTime(m_pClient->Length() * nPercent / 100);
+    } else if (m_pFrames->IsActive()) {
         // Paused on exact frames: the frame at that place.
         const CFrameIndex& index = *m_pFrames->Index();
         m_pFrames->Show(index.FrameAt(index.DurationMs() * nPercent / 100));
@@ -367,7 +380,7 @@ void CPlayback::Snapshot()
     // taken now would carry the number of a later frame. It stops on the
     // exact frame first, and that frame is taken, number and picture alike.
     if (m_bReview && m_pClient->State() == PlayerState::Playing &&
-        m_pFrames->GetIndexState() == CFrameReview::IndexState::Ready) {
+        (m_pFrames->GetIndexState() == CFrameReview::IndexState::Ready || m_pFrames->CanShowAtTime())) {
         m_bSnapshotAfterPause = true;
         Pause();
         return;
@@ -470,10 +483,10 @@ int CPlayback::FrameAtEngineTime() const
 
 int CPlayback::FrameNumberShown() const
 {
-    // Only an exact frame has a number: which frame the engine's picture is
-    // cannot be told from its time.
+    // Only an exact frame has a number: which frame the engine's picture, or
+    // a picture decoded without an index, is cannot be told from its time.
     const auto pPicture = m_pFrames->Picture();
-    return pPicture ? pPicture->nFrame + 1 : -1;
+    return pPicture && pPicture->nFrame >= 0 ? pPicture->nFrame + 1 : -1;
 }
 
 std::int64_t CPlayback::MediaTimeShown() const
@@ -483,6 +496,16 @@ std::int64_t CPlayback::MediaTimeShown() const
     // Playing: the time of the frame the engine's time falls in.
     const int nFrame = FrameAtEngineTime();
     return nFrame >= 0 ? m_pFrames->Index()->MediaMs(nFrame) : m_pClient->CurrentTime();
+}
+
+bool CPlayback::ShowPictureWithoutNumber()
+{
+    // The engine's time is its clock's, not that of the picture it shows;
+    // the picture at that time is decoded and shown under its own.
+    if (m_pFrames->ShowAtTime(m_pClient->CurrentTime()))
+        return true;
+    ShowPausedTimeWithoutFrame();
+    return false;
 }
 
 void CPlayback::ShowPausedTimeWithoutFrame()
@@ -498,10 +521,19 @@ void CPlayback::OnFrameDisplayed(int nFrame, qint64 nMediaMs)
     // engine tells no length yet and was paused before any time played (a
     // transport stream), so it is not given up when its time to start ends.
     m_nLoadSettled = m_nLoad;
+    // The picture on screen is the label's, numbered or not: the view is
+    // drawn over it and its size is the view's.
     if (const auto& pPicture = m_label.Picture())
         m_pView->SetSource(pPicture->nWidth, pPicture->nHeight, pPicture->nSarNum, pPicture->nSarDen);
     m_pViewControl->SetZoomOnScreen(true);
     m_pViewControl->Refresh();
+    if (nFrame < 0) {
+        // A picture without a number, under its own time.
+        emit StillShown(nMediaMs, -1, -1);
+        emit FrameShown(nMediaMs, -1, -1);
+        TakeSnapshotAfterPause();
+        return;
+    }
     const int nCount = m_pFrames->Index()->Count();
     emit StillShown(nMediaMs, nFrame, nCount);
     emit FrameShown(nMediaMs, nFrame + 1, nCount);
@@ -526,7 +558,7 @@ void CPlayback::OnFrameIndexState()
     if (m_pFrames->GetIndexState() == CFrameReview::IndexState::Ready)
         m_pFrames->Show(FrameAtEngineTime());
     else if (m_pFrames->GetIndexState() == CFrameReview::IndexState::Failed)
-        ShowPausedTimeWithoutFrame();
+        ShowPictureWithoutNumber();
 }
 
 void CPlayback::OnTimelineChecked()
@@ -613,7 +645,7 @@ void CPlayback::OnEngineEvent(int nCode)
             break;
         if (m_pClient->State() == PlayerState::Paused &&
             m_pFrames->GetIndexState() == CFrameReview::IndexState::Failed) {
-            ShowPausedTimeWithoutFrame();
+            ShowPictureWithoutNumber();
             break;
         }
         emit TimeChanged(m_pClient->CurrentTime(), m_pClient->Duration());
@@ -662,8 +694,10 @@ void CPlayback::OnPaused()
         m_pFrames->Show(nTarget);
         return;
     }
-    if (m_pFrames->GetIndexState() == CFrameReview::IndexState::Failed)
-        ShowPausedTimeWithoutFrame();
+    // Without an index, the picture at the engine's time comes, and the
+    // snapshot asked for waits for it.
+    if (m_pFrames->GetIndexState() == CFrameReview::IndexState::Failed && ShowPictureWithoutNumber())
+        return;
     // No exact frame comes: the snapshot asked for is the engine's picture.
     TakeSnapshotAfterPause();
 }

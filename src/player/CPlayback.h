@@ -227,6 +227,9 @@ class CPlayback : public QObject, public CTransport {
     bool EndOfLoadIsFailure();
     bool ShowExactFrame(int nFrame);
     int FrameAtEngineTime() const;
+    // Without an index, paused: the picture at the engine's time, under its
+    // own time (false: the engine's picture and time stay).
+    bool ShowPictureWithoutNumber();
     void ShowPausedTimeWithoutFrame();
     void OnFrameDisplayed(int nFrame, qint64 nMediaMs);
     void OnFrameIndexState();

@@ -6,6 +6,7 @@
 #include "FrameClips.h"
 #include "frames/CFrameDecoder.h"
 #include "frames/CFrameIndexer.h"
+#include "frames/CPictureAtTime.h"
 
 #include <gtest/gtest.h>
 
@@ -71,4 +72,64 @@ TEST(FrameFormats, AnIndexWhoseTimesAreNotThePicturesGivesNoPictureUnderANumber)
     }
     EXPECT_TRUE(decoder.OrderContradicted());
     EXPECT_EQ(decoder.Picture(0), nullptr);
+}
+
+TEST(FrameFormats, WithoutAnIndexThePictureAtATimeCarriesItsOwnTime)
+{
+    // The decoder's own times, where packets carry presentation times: the
+    // picture at a time is the frame on screen then, under the index's time
+    // for it, and the pictures after it come in their order. (The MPEG-4
+    // file remuxed from AVI carries decoding times alone: its pictures' order
+    // is known only from the index.)
+    for (const FormatClip& clip : FormatClips()) {
+        if (clip.strName.find("remuxed") != std::string::npos)
+            continue;
+        SCOPED_TRACE(clip.strName);
+        std::atomic<bool> stop{false};
+        std::string strError;
+        const std::optional<CFrameIndex> index = CFrameIndexer::Read(clip.strPath, stop, strError);
+        ASSERT_TRUE(index) << strError;
+        CPictureAtTime pictures(clip.strPath);
+        const auto code = [](const CFramePicture& picture) {
+            return ReadFrameCode(picture.arrPixels.data(), picture.nWidth, picture.nHeight, picture.nWidth * 4);
+        };
+        const int nLast = index->Count() - 1;
+        const int nK = 2 * clip.nKeyInterval + 1;
+        // Within frame K's time, at its start, before the first picture,
+        // and after the last (where the container gives the last pictures no
+        // time of their own, as an AVI does, the last one with a time).
+        const struct {
+            std::int64_t nMs;
+            int nFirst;
+            int nFrame;
+        } arrCases[] = {{index->MediaMs(nK) + 1, nK, nK},
+                        {index->MediaMs(nK - 3), nK - 3, nK - 3},
+                        {-500, 0, 0},
+                        {index->MediaMs(nLast) + 60000, nLast - 2, nLast}};
+        for (const auto& at : arrCases) {
+            SCOPED_TRACE(at.nMs);
+            const std::unique_ptr<CFramePicture> pPicture = pictures.At(at.nMs);
+            ASSERT_TRUE(pPicture) << pictures.Error();
+            EXPECT_EQ(pPicture->nFrame, -1);
+            const int nCode = code(*pPicture);
+            EXPECT_GE(nCode, at.nFirst);
+            EXPECT_LE(nCode, at.nFrame);
+            ASSERT_GE(nCode, 0);
+            EXPECT_EQ(pPicture->nMediaMs, index->MediaMs(nCode));
+        }
+        ASSERT_TRUE(pictures.At(index->MediaMs(nK)));
+        for (int nFrame = nK + 1; nFrame <= nK + 2; ++nFrame) {
+            const std::unique_ptr<CFramePicture> pNext = pictures.Next();
+            ASSERT_TRUE(pNext) << pictures.Error();
+            EXPECT_EQ(code(*pNext), nFrame);
+            EXPECT_EQ(pNext->nMediaMs, index->MediaMs(nFrame));
+        }
+    }
+    // Sound alone gives no picture, with the reason.
+    TempFolder dir;
+    const std::string strSound = dir / "sound.m4a";
+    MakeSoundFile(strSound, 2);
+    CPictureAtTime sound(strSound);
+    EXPECT_EQ(sound.At(500), nullptr);
+    EXPECT_EQ(sound.Error(), "no video stream");
 }

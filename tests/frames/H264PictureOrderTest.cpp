@@ -25,10 +25,10 @@ Packets ReadPackets(const std::string& strPath)
 {
     Packets packets;
     std::string strError;
-    AvInputPtr pInput = OpenAvInput(strPath, strError);
+    int nStream = -1;
+    const AvInputPtr pInput = OpenVideoInput(strPath, nStream, strError);
     if (!pInput)
         throw std::runtime_error(strError);
-    const int nStream = FindVideoStream(*pInput);
     const AVCodecParameters& parameters = *pInput->streams[nStream]->codecpar;
     packets.arrExtra.assign(parameters.extradata, parameters.extradata + parameters.extradata_size);
     AvPacketPtr pPacket(av_packet_alloc());

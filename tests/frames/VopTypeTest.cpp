@@ -26,10 +26,10 @@ Types ReadTypes(const std::string& strPath)
 {
     Types types;
     std::string strError;
-    AvInputPtr pInput = OpenAvInput(strPath, strError);
+    int nStream = -1;
+    const AvInputPtr pInput = OpenVideoInput(strPath, nStream, strError);
     if (!pInput)
         throw std::runtime_error(strError);
-    const int nStream = FindVideoStream(*pInput);
     const AVCodecParameters& parameters = *pInput->streams[nStream]->codecpar;
     int nBits = CDisplayOrder::VopTimeIncrementBits(parameters.extradata, parameters.extradata_size);
     const AVCodec* pDecoder = avcodec_find_decoder(parameters.codec_id);

@@ -910,7 +910,7 @@ TEST_F(PlayerViewPlayback, EveryKindOfVideoStepsExactlyUnderItsNumberOnScreenAnd
     SetSnapshotFolderParentForTest({});
 }
 
-TEST_F(PlayerViewPlayback, AnIndexTheDecoderContradictsShowsNoNumberAndTheEngineDrawsNothingOverItsPicture)
+TEST_F(PlayerViewPlayback, AnIndexTheDecoderContradictsShowsNoNumberAndThePictureShownCarriesItsOwnTime)
 {
     // H.264 with B-frames remuxed from an AVI into MP4 keeps decoding times
     // alone: its index numbers the frames in decoding order.
@@ -922,8 +922,11 @@ TEST_F(PlayerViewPlayback, AnIndexTheDecoderContradictsShowsNoNumberAndTheEngine
     SetSnapshotFolderParentForTest(QString::fromStdString(parent.Root()));
     QObject connections;
     QString strSnapshot;
-    QObject::connect(&view, &CQVVPlayerView::SnapshotTaken, &connections,
-                     [&](const CSnapshotRequest& taken) { strSnapshot = taken.strPath; });
+    CSnapshotRequest taken;
+    QObject::connect(&view, &CQVVPlayerView::SnapshotTaken, &connections, [&](const CSnapshotRequest& request) {
+        taken = request;
+        strSnapshot = request.strPath;
+    });
     PlayFile(strRemuxed);
     Key(view, Qt::Key_Space);
     ASSERT_TRUE(WaitUntil(
@@ -952,6 +955,40 @@ TEST_F(PlayerViewPlayback, AnIndexTheDecoderContradictsShowsNoNumberAndTheEngine
     EXPECT_EQ(StatePane(), QStringLiteral("Frame numbers not available"));
     EXPECT_EQ(view.Playback().Frames().FrameWanted(), -1);
 
+    // Without numbers the picture at the engine's time is decoded and shown
+    // under its own time, as ffmpeg's decoder times that picture; a step on
+    // shows the next picture under its time.
+    std::vector<std::int64_t> arrTimes;
+    {
+        const ProgramRun probe = RunProgram("ffprobe",
+                                            {"-v", "error", "-select_streams", "v:0", "-show_entries",
+                                             "frame=best_effort_timestamp_time", "-of", "csv=p=0", strRemuxed},
+                                            {}, std::chrono::seconds(60));
+        std::stringstream lines(probe.out);
+        std::string strLine;
+        while (std::getline(lines, strLine))
+            if (!strLine.empty())
+                arrTimes.push_back(std::llround(std::stod(strLine) * 1000));
+        ASSERT_FALSE(arrTimes.empty());
+        const std::int64_t nOrigin = arrTimes.front();
+        for (std::int64_t& nTime : arrTimes)
+            nTime -= nOrigin;
+    }
+    const auto timeOfCode = [&](int nCode) {
+        return nCode >= 0 && nCode < static_cast<int>(arrTimes.size()) ? arrTimes[static_cast<std::size_t>(nCode)]
+                                                                        : std::int64_t{-1};
+    };
+    ASSERT_TRUE(WaitUntil([&] { return view.Playback().Frames().Picture() != nullptr; }));
+    int nCode = CodeOnScreen(view);
+    ASSERT_GE(nCode, 0);
+    EXPECT_EQ(TimePane(), FrameTimeText(timeOfCode(nCode), -1, -1));
+    Key(view, Qt::Key_Period);
+    ASSERT_TRUE(WaitUntil([&] { return CodeOnScreen(view) == nCode + 1; })) << CodeOnScreen(view);
+    nCode = CodeOnScreen(view);
+    EXPECT_TRUE(WaitUntil([&] { return TimePane() == FrameTimeText(timeOfCode(nCode), -1, -1); }))
+        << TimePane().toStdString();
+    EXPECT_EQ(view.Playback().FrameNumberShown(), -1);
+
     // The engine's paused picture on screen before and after a snapshot:
     // nothing the engine draws of its own (the snapshot's path, a preview
     // of it) comes over it, nor into the snapshot.
@@ -978,9 +1015,12 @@ TEST_F(PlayerViewPlayback, AnIndexTheDecoderContradictsShowsNoNumberAndTheEngine
     EXPECT_GE(Psnr(arrBefore, grab()), 40.0);
     const QImage snapshot = CImageEx::DecodePng(strSnapshot).convertToFormat(QImage::Format_RGB32);
     ASSERT_FALSE(snapshot.isNull());
-    EXPECT_GE(ReadFrameCode(snapshot.constBits(), snapshot.width(), snapshot.height(),
+    // The snapshot is the picture shown, under its time and no number.
+    EXPECT_EQ(ReadFrameCode(snapshot.constBits(), snapshot.width(), snapshot.height(),
                             static_cast<int>(snapshot.bytesPerLine())),
-              0);
+              nCode);
+    EXPECT_EQ(taken.nMediaTime, timeOfCode(nCode));
+    EXPECT_EQ(taken.nFrame, -1);
     RemoveSnapshotFolder();
     SetSnapshotFolderParentForTest({});
 }
