@@ -352,8 +352,7 @@ void CQVVApp::ConnectMarkers()
     auto* pPage = new CMarkersPage;
     m_pMainFrame->AddMarkersPage(pPage);
     m_pMarkers = new CMarkerDesk(
-        {m_pView.data(), m_pGrid.data(), pPage, &m_pMainFrame->ClockPane(), m_pIntegrity,
-         m_pMainFrame.data()},
+        {m_pView.data(), m_pGrid.data(), pPage, &m_pMainFrame->ClockPane(), m_pIntegrity, m_pMainFrame.data()},
         [this](const CPlayItem& item) { PlayItem(item); }, m_pMainFrame.data());
     connect(m_pMarkers, &CMarkerDesk::StateText, this, &CQVVApp::ShowStateText);
     connect(&m_pMainFrame->PlayListTree(), &CPlayListTreeCtrl::FillFinished, m_pMarkers,
@@ -366,11 +365,10 @@ void CQVVApp::ConnectMarkers()
         std::vector<std::pair<QImage, std::pair<QString, QString>>> arrSnapshots;
         for (int i = 0; i < m_pSnapshots->GetViewerCount(); ++i)
             if (const CSnapShot* pSnapshot = m_pSnapshots->GetViewer(i)->Snapshot())
-                arrSnapshots.push_back(
-                    {pSnapshot->FullPicture(),
-                     {pSnapshot->SourceName() + QStringLiteral("  ") + pSnapshot->FrameLineText() +
-                          QStringLiteral("\nSource SHA-256: ") + pSnapshot->SourceSha256(),
-                      pSnapshot->Summary() + QStringLiteral("\n") + pSnapshot->Details()}});
+                arrSnapshots.push_back({pSnapshot->FullPicture(),
+                                        {pSnapshot->SourceName() + QStringLiteral("  ") + pSnapshot->FrameLineText() +
+                                             QStringLiteral("\nSource SHA-256: ") + pSnapshot->SourceSha256(),
+                                         pSnapshot->Summary() + QStringLiteral("\n") + pSnapshot->Details()}});
         return arrSnapshots;
     });
 }
