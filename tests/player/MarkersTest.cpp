@@ -15,6 +15,8 @@
 #include "library/CRecordingClock.h"
 #include "player/CCameraGridView.h"
 #include "player/CCameraTile.h"
+#include "player/CClipExportControl.h"
+#include "player/CClipMarks.h"
 #include "player/CControlOutLook.h"
 #include "player/CMainFrame.h"
 #include "player/CMarkerDlg.h"
@@ -474,6 +476,38 @@ TEST_F(MarkersTest, ExportThenImportIntoAnotherUsersFolderGivesTheSameMarkersWit
     EXPECT_NE(text.out.find("Reviewer: Reviewer B"), std::string::npos) << text.out;
     EXPECT_NE(text.out.find("Marker 1 of 2: moment 3"), std::string::npos) << text.out;
     EXPECT_NE(text.out.find("Marker 2 of 2: moment 17"), std::string::npos) << text.out;
+}
+
+TEST_F(MarkersTest, ARangeMarkerIsTakenAsTheClipsInAndOutInItsOwnVideo)
+{
+    DataHome home;
+    ASSERT_NO_FATAL_FAILURE(Open(QuickDemoPackage()));
+    ASSERT_NO_FATAL_FAILURE(Play(Video()));
+    m_view.OnPause();
+    // A range from frame 6 to 12, and a single moment at frame 20.
+    for (const int nFrame : {5, 11}) {
+        ASSERT_NO_FATAL_FAILURE(ShowFrame(nFrame));
+        Key(Qt::Key_M, Qt::ShiftModifier);
+    }
+    ASSERT_NO_FATAL_FAILURE(ShowFrame(19));
+    Key(Qt::Key_M);
+    ASSERT_EQ(Page().Rows().size(), 2u);
+    EXPECT_TRUE(Page().Rows()[0].bRange);
+    EXPECT_FALSE(Page().Rows()[1].bRange);
+    auto* pControl = TestFrame().findChild<CClipExportControl*>();
+    ASSERT_NE(pControl, nullptr);
+    emit Page().ClipRangeWanted(Page().Rows()[0].strId);
+    EXPECT_EQ(pControl->Marks().In(), 5);
+    EXPECT_EQ(pControl->Marks().Out(), 11);
+    EXPECT_EQ(StatePane(), QStringLiteral("Clip: frames 6 to 12 of 24 (7 frames)"));
+    EXPECT_TRUE(m_arrReports.isEmpty());
+
+    // With another video on screen it says where the range belongs.
+    ASSERT_NO_FATAL_FAILURE(Play(QuickDemoPackage() + "/BWC21_20150611_Unit1/BWC21_20150611154500_0001.mp4"));
+    emit Page().ClipRangeWanted(Page().Rows()[0].strId);
+    ASSERT_EQ(m_arrReports.size(), 1);
+    EXPECT_TRUE(m_arrReports[0].contains(QString::fromStdString(kVideo))) << m_arrReports[0].toStdString();
+    EXPECT_EQ(pControl->Marks().In(), -1);
 }
 
 TEST_F(MarkersTest, SideBySideAMarkerIsTheEventsClockMomentOnEveryCamera)
