@@ -183,6 +183,22 @@ void CClipExportControl::ShowBand()
                                m_pMarks->Text()});
 }
 
+std::string CClipExportControl::KeepFrom(ClipRequest& request, const std::string& strSource) const
+{
+    // Every folder kept from outputs is kept from the clip as well; the
+    // first is the open package (empty when none), and the package a
+    // recording is read from when it lies in it (a file opened on its own
+    // has none).
+    const QStringList arrFolders = m_evidenceFolders();
+    for (const QString& strFolder : arrFolders)
+        if (!strFolder.isEmpty())
+            request.arrKeptFolders.push_back(strFolder.toStdString());
+    const std::string strPackage = arrFolders.isEmpty() ? std::string() : arrFolders.front().toStdString();
+    if (strSource.empty())
+        return strPackage;
+    return !strPackage.empty() && IsInsideFolder(strSource, strPackage) ? strPackage : std::string();
+}
+
 void CClipExportControl::Export()
 {
     if (m_pRun && m_pRun->IsRunning())
@@ -205,11 +221,7 @@ void CClipExportControl::Export()
     // The package the video is read from, when it lies in the one open (a
     // file opened on its own has none); every folder kept from outputs is
     // kept from the clip as well.
-    for (const QString& strFolder : m_evidenceFolders())
-        if (!strFolder.isEmpty())
-            request.arrKeptFolders.push_back(strFolder.toStdString());
-    if (!request.arrKeptFolders.empty() && IsInsideFolder(strSource, request.arrKeptFolders.front()))
-        request.strPackageDir = request.arrKeptFolders.front();
+    request.strPackageDir = KeepFrom(request, strSource);
     request.nFirst = m_pMarks->In();
     request.nLast = m_pMarks->Out();
     const QFileInfo source(QString::fromStdString(strSource));
@@ -283,9 +295,7 @@ void CClipExportControl::ExportCameras()
         arrCameras.push_back(std::move(camera));
     }
     ClipRequest common;
-    for (const QString& strFolder : m_evidenceFolders())
-        if (!strFolder.isEmpty())
-            common.arrKeptFolders.push_back(strFolder.toStdString());
+    const std::string strPackage = KeepFrom(common, {});
     common.strProgram = std::string("QVV Player ") + kProgramVersion;
     const bool bClock = grid.Clock().IsClockKnown();
     const QString strSource = bClock ? QStringLiteral(" (cameras' clocks)")
@@ -320,9 +330,8 @@ void CClipExportControl::ExportCameras()
     for (CCameraClips::Piece& piece : arrPieces) {
         ClipRequest& request = piece.request;
         // The package each recording is read from, as for one clip.
-        if (!request.arrKeptFolders.empty() &&
-            IsInsideFolder(request.strSource, request.arrKeptFolders.front()))
-            request.strPackageDir = request.arrKeptFolders.front();
+        if (!strPackage.empty() && IsInsideFolder(request.strSource, strPackage))
+            request.strPackageDir = strPackage;
         if (m_knownSha256)
             request.strSourceSha256 = m_knownSha256(QString::fromStdString(request.strSource)).toStdString();
         arrRequests.push_back(request);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "clips/ClipRequest.h"
 #include "player/CClipMoments.h"
 
 #include <QObject>
@@ -9,6 +10,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <string>
 
 class CCameraGridView;
 class CClipExportRun;
@@ -67,6 +69,9 @@ class CClipExportControl : public QObject {
     void MarkMoment(bool bIn);
     QString MomentText(std::int64_t nShared) const;
     void ExportCameras();
+    // Keeps the clip from every evidence folder; the open package, or with
+    // a source the package it is read from (empty: none).
+    std::string KeepFrom(ClipRequest& request, const std::string& strSource) const;
     void StartRun(std::unique_ptr<CClipExportRun> pRun);
 
     CMainFrame& m_frame;

@@ -136,10 +136,13 @@ TEST(ClipWindow, IAndOMarkTheFramesOnScreenAndCtrlEExportsThem)
     QString strRefusal;
     bool bFinished = false;
     bool bMade = false;
-    QObject::connect(pControl, &CClipExportControl::ClipFinished, pControl, [&](bool bOk, const QString&) {
-        bFinished = true;
-        bMade = bOk;
-    });
+    // Disconnected at the end: later tests' clips must not reach this
+    // test's variables.
+    const QMetaObject::Connection finished = QObject::connect(pControl, &CClipExportControl::ClipFinished,
+                                                              pControl, [&](bool bOk, const QString&) {
+                                                                  bFinished = true;
+                                                                  bMade = bOk;
+                                                              });
     WhenShown<CExportClipDlg>([&](CExportClipDlg& dialog) {
         EXPECT_TRUE(dialog.ExactWay()->isChecked());
         dialog.FileName()->setText(QString::fromStdString(CountedClip() + ".clip.mp4"));
@@ -157,6 +160,7 @@ TEST(ClipWindow, IAndOMarkTheFramesOnScreenAndCtrlEExportsThem)
                 strRefusal.contains(strVideoFolder))
         << strRefusal.toStdString();
     ASSERT_TRUE(WaitUntil([&] { return bFinished; }, 60000));
+    QObject::disconnect(finished);
     EXPECT_TRUE(bMade);
 
     // What players show of it: exactly the frames marked.
@@ -205,6 +209,19 @@ TEST(ClipWindow, SideBySideEachCamerasClipIsCutAtTheFramesItShowsAtInAndOut)
             {QString::fromLatin1(strCamera),
              {strFolder + "CAR12_20150612093000_0001.mp4", strFolder + "CAR12_20150612093000_0002.mp4"}});
     }
+    // However the test ends, the grid goes and the shift with it, for the
+    // tests after this one.
+    struct Restore {
+        CCameraGridView& grid;
+        CQVVPlayerView& view;
+        QString strEvent;
+        ~Restore()
+        {
+            grid.CloseCameras();
+            view.SetGridArea(nullptr);
+            CCameraOffsets::Save(strEvent, QStringLiteral("2"), 0);
+        }
+    } restore{grid, view, strEvent};
     view.SetGridArea(&grid, &grid);
     grid.ShowCameras(strEvent, CCameraGridView::CamerasOf(arrFolders));
     ASSERT_TRUE(
@@ -314,7 +331,14 @@ TEST(ClipWindow, SideBySideEachCamerasClipIsCutAtTheFramesItShowsAtInAndOut)
         SCOPED_TRACE(i);
         for (const Qt::Key nKey : {Qt::Key_I, Qt::Key_O}) {
             const auto& [strSource, nFrame] = shownAt[nKey][static_cast<std::size_t>(i)];
-            ASSERT_EQ(provenanceOf.count(strSource), 1u) << strSource;
+            ASSERT_EQ(provenanceOf.count(strSource), 1u)
+                << strSource << "\n"
+                << [&] {
+                       std::string strKeys;
+                       for (const auto& [strKey, object] : provenanceOf)
+                           strKeys += strKey + "\n";
+                       return strKeys;
+                   }();
             const QJsonObject& provenance = provenanceOf[strSource];
             const bool bIn = nKey == Qt::Key_I;
             EXPECT_EQ(provenance["frames"].toObject()[bIn ? "first" : "last"].toInt(), nFrame + 1);
@@ -345,9 +369,6 @@ TEST(ClipWindow, SideBySideEachCamerasClipIsCutAtTheFramesItShowsAtInAndOut)
         }
     }
 
-    grid.CloseCameras();
-    view.SetGridArea(nullptr);
-    CCameraOffsets::Save(strEvent, QStringLiteral("2"), 0);
     frame.activateWindow();
     EXPECT_TRUE(QTest::qWaitForWindowActive(&frame));
 }
