@@ -210,6 +210,10 @@ bool CClipExport::Make(const ClipRequest& request, const std::atomic<bool>& stop
                                    clip.Descriptor(), stop, workProgress, facts.encoded, strError))
             return false;
     }
+    // The clip's own hash while the source's is still being read on its
+    // thread: the two take the two cores instead of one after the other.
+    if (!HashDescriptor(clip.Descriptor(), outcome.strClipSha256, strError))
+        return false;
     if (pHashing) {
         if (!pHashing->Wait(stop, showProgress)) {
             strError = "cancelled";
@@ -221,8 +225,6 @@ bool CClipExport::Make(const ClipRequest& request, const std::atomic<bool>& stop
         strError = "cancelled";
         return false;
     }
-    if (!HashDescriptor(clip.Descriptor(), outcome.strClipSha256, strError))
-        return false;
     facts.strClipSha256 = outcome.strClipSha256;
     facts.strClipName = NameOf(request.strOut);
     outcome.strProvenanceText = ClipProvenanceText(facts);
