@@ -503,8 +503,8 @@ void CMarkerDesk::UseAsClipRange(const QString& strId)
     // frames as when it was marked).
     const CPlayback& playback = m_windows.pView->Playback();
     const CFrameIndex* pIndex = playback.Frames().Index();
-    if (IsGridShown() || playback.Item().strPath != m_strPackageDir + "/" + marker.file ||
-        pIndex == nullptr || pIndex->Count() != marker.frameCount) {
+    if (IsGridShown() || RelativePath(playback.Item().strPath) != marker.file || pIndex == nullptr ||
+        pIndex->Count() != marker.frameCount) {
         Report(QStringLiteral("The range is a clip's In and Out in its own video: play %1 first (a double "
                               "click on the marker), then use it again.")
                    .arg(Q(marker.file)));
