@@ -576,6 +576,63 @@ TEST_F(MarkersTest, SideBySideAMarkerIsTheEventsClockMomentOnEveryCamera)
     m_view.SetGridArea(nullptr);
 }
 
+TEST_F(MarkersTest, SideBySideARangeMarkerIsTakenAsTheClipsInAndOutOnTheCamerasClock)
+{
+    DataHome home;
+    ASSERT_NO_FATAL_FAILURE(Open(QuickDemoPackage()));
+    const std::string strEvent = "CAR12_20150612_093000";
+    std::vector<CCameraGridView::CameraFolder> arrFolders;
+    for (const char* strCamera : {"1", "2"}) {
+        const std::string strFolder = QuickDemoPackage() + "/" + strEvent + "/" + strCamera + "/";
+        arrFolders.push_back(
+            {QString::fromLatin1(strCamera),
+             {strFolder + "CAR12_20150612093000_0001.mp4", strFolder + "CAR12_20150612093000_0002.mp4"}});
+    }
+    auto* pGrid = TestFrame().findChild<CCameraGridView*>(QStringLiteral("CameraGrid"));
+    auto* pControl = TestFrame().findChild<CClipExportControl*>();
+    ASSERT_NE(pGrid, nullptr);
+    ASSERT_NE(pControl, nullptr);
+    CCameraGridView& grid = *pGrid;
+    struct Restore {
+        CCameraGridView& grid;
+        CQVVPlayerView& view;
+        ~Restore()
+        {
+            grid.CloseCameras();
+            view.SetGridArea(nullptr);
+        }
+    } restore{grid, m_view};
+    m_view.SetGridArea(&grid, &grid);
+    grid.ShowCameras(QString::fromStdString(strEvent), CCameraGridView::CamerasOf(arrFolders));
+    ASSERT_TRUE(WaitUntil([&] { return grid.IsPlaying() && grid.Clock().IsClockKnown(); }));
+    grid.Pause();
+    const auto standing = [&] {
+        for (int i = 0; i < grid.CameraCount(); ++i)
+            if (!grid.Tile(i)->FrameMediaMs() || grid.Tile(i)->FrameShown() != grid.Tile(i)->FrameWanted())
+                return false;
+        return !grid.IsPlaying();
+    };
+    // Shift+M at two moments of the first files: a range of the event.
+    for (const int nAfterBegin : {400, 1300}) {
+        grid.SeekTo(grid.Clock().Begin() + nAfterBegin);
+        ASSERT_TRUE(WaitUntil(standing));
+        Key(Qt::Key_M, Qt::ShiftModifier);
+    }
+    ASSERT_TRUE(WaitUntil([&] { return m_desk.Review() != nullptr && Markers().size() == 1; }));
+    const Marker marker = Markers()[0];
+    ASSERT_EQ(marker.scope, MarkerScope::event);
+    ASSERT_TRUE(marker.end.has_value() && marker.end->clockTimeUs.has_value());
+    EXPECT_TRUE(Page().Rows()[0].bRange);
+
+    emit Page().ClipRangeWanted(Page().Rows()[0].strId);
+    ASSERT_TRUE(pControl->Moments().IsComplete());
+    EXPECT_EQ(*pControl->Moments().In(), *marker.start.clockTimeUs / 1000);
+    EXPECT_EQ(*pControl->Moments().Out(), *marker.end->clockTimeUs / 1000);
+    EXPECT_TRUE(StatePane().startsWith(QStringLiteral("Clip of every camera: 2015-06-12 09:30:00.")))
+        << StatePane().toStdString();
+    EXPECT_TRUE(m_arrReports.isEmpty());
+}
+
 TEST(MarkerDialog, EnterKeepsEscDropsAndShiftEnterBeginsANewLineOfTheNote)
 {
     struct Case {
