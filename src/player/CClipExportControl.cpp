@@ -281,10 +281,17 @@ void CClipExportControl::ExportCameras()
     const std::int64_t nTo = *m_moments.Out();
     // Each camera shown, at its start and with the reviewer's shift.
     std::vector<CCameraClips::Camera> arrCameras;
+    QStringList arrSkippedNames;
     for (int i = 0; i < grid.CameraCount(); ++i) {
         const auto nCamera = static_cast<std::size_t>(i);
         const CCameraGridView::Camera& present =
             grid.PresentCameras().at(static_cast<std::size_t>(grid.ShownCameras().at(nCamera)));
+        // One that cannot play (its file gone or unreadable) would fail the
+        // whole set: it is left out, and the dialog says so.
+        if (grid.Tile(i)->IsFailed()) {
+            arrSkippedNames << present.strName + QStringLiteral(" (cannot be played)");
+            continue;
+        }
         CCameraClips::Camera camera;
         camera.strName = present.strName.toStdString();
         camera.arrFiles = present.arrFiles;
@@ -336,9 +343,8 @@ void CClipExportControl::ExportCameras()
             request.strSourceSha256 = m_knownSha256(QString::fromStdString(request.strSource)).toStdString();
         arrRequests.push_back(request);
     }
-    QStringList arrSkippedNames;
     for (const std::string& strName : arrSkipped)
-        arrSkippedNames << QString::fromStdString(strName);
+        arrSkippedNames << QString::fromStdString(strName) + QStringLiteral(" (not recording in the range)");
     CExportClipDlg dialog(std::move(arrRequests), MomentsText(), arrSkippedNames, &m_frame);
     if (dialog.exec() != QDialog::Accepted)
         return;

@@ -33,8 +33,9 @@ CClipExportRun::CClipExportRun(ClipRequest request, QWidget* pWindow)
 CClipExportRun::CClipExportRun(std::vector<CCameraClips::Piece> arrPieces, QWidget* pWindow)
 {
     const QString strLabel =
-        QStringLiteral("Exporting %1 clips of the cameras side by side (%2)...")
-            .arg(arrPieces.size())
+        QStringLiteral("Exporting %1 of the cameras side by side (%2)...")
+            .arg(arrPieces.size() == 1 ? QStringLiteral("the clip")
+                                       : QStringLiteral("%1 clips").arg(arrPieces.size()))
             .arg(QString::fromLatin1(
                 WayName(arrPieces.empty() ? ClipRequest::Way::ExactCopy : arrPieces.front().request.way)));
     Start(strLabel, pWindow,

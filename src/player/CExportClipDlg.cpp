@@ -32,8 +32,7 @@ CExportClipDlg::CExportClipDlg(std::vector<ClipRequest> arrRequests, const QStri
     QString strWhat = QStringLiteral("The cameras side by side: one clip of each camera, each from the frame "
                                      "it shows at the first moment to the one it shows at the last");
     if (!arrSkipped.isEmpty())
-        strWhat +=
-            QStringLiteral("\nNot recording in the range, no clip: ") + arrSkipped.join(QStringLiteral(", "));
+        strWhat += QStringLiteral("\nNo clip of: ") + arrSkipped.join(QStringLiteral(", "));
     Build(strWhat, strRange);
 }
 

@@ -26,7 +26,8 @@ class CExportClipDlg : public QDialog {
     // name proposed. strRange: the range as the reviewer reads it.
     CExportClipDlg(ClipRequest request, const QString& strRange, QWidget* pParent = nullptr);
     // The clips of the cameras side by side: one request each, their strOut
-    // in the folder proposed; arrSkipped: the cameras that give none.
+    // in the folder proposed; arrSkipped: the cameras that give none, each
+    // with why ("2 (not recording in the range)").
     CExportClipDlg(std::vector<ClipRequest> arrRequests, const QString& strRange,
                    const QStringList& arrSkipped, QWidget* pParent = nullptr);
 
