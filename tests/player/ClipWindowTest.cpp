@@ -373,4 +373,51 @@ TEST(ClipWindow, SideBySideEachCamerasClipIsCutAtTheFramesItShowsAtInAndOut)
     EXPECT_TRUE(QTest::qWaitForWindowActive(&frame));
 }
 
+// A camera that cannot be played gives no clip, and the dialog says so
+// rather than the whole set failing on it.
+TEST(ClipWindow, SideBySideACameraThatCannotPlayIsLeftOutAndNamed)
+{
+    CQVVPlayerView& view = TestView();
+    CMainFrame& frame = TestFrame();
+    auto* pControl = frame.findChild<CClipExportControl*>();
+    auto* pGrid = frame.findChild<CCameraGridView*>(QStringLiteral("CameraGrid"));
+    ASSERT_NE(pControl, nullptr);
+    ASSERT_NE(pGrid, nullptr);
+    CCameraGridView& grid = *pGrid;
+    struct Restore {
+        CCameraGridView& grid;
+        CQVVPlayerView& view;
+        ~Restore()
+        {
+            grid.CloseCameras();
+            view.SetGridArea(nullptr);
+        }
+    } restore{grid, view};
+    view.SetGridArea(&grid, &grid);
+    grid.ShowCameras(QStringLiteral("Event broken"), {{QStringLiteral("front"), CountedClip(), std::nullopt},
+                                                      {QStringLiteral("rear"), BrokenClip(), std::nullopt}});
+    ASSERT_TRUE(WaitUntil([&] { return grid.IsPlaying() && grid.Tile(1)->IsFailed(); }));
+    grid.Pause();
+    pControl->UseMoments(grid.Clock().Begin() + 200, grid.Clock().Begin() + 1000);
+    QString strTop;
+    QString strNames;
+    WhenShown<CExportClipDlg>([&](CExportClipDlg& dialog) {
+        for (const QLabel* pLabel : dialog.findChildren<QLabel*>()) {
+            if (pLabel->text().startsWith(QStringLiteral("The cameras side by side")))
+                strTop = pLabel->text();
+            if (pLabel->text().startsWith(QStringLiteral("The clips:")))
+                strNames = pLabel->text();
+        }
+        EXPECT_EQ(dialog.Requests().size(), 1u);
+        dialog.reject();
+    });
+    frame.CommandAction(ID_EXPORT_CLIP)->trigger();
+    EXPECT_TRUE(strTop.contains(QStringLiteral("No clip of: rear (cannot be played)")))
+        << strTop.toStdString();
+    EXPECT_TRUE(strNames.contains(QStringLiteral("front_")) && !strNames.contains(QStringLiteral("rear_")))
+        << strNames.toStdString();
+    frame.activateWindow();
+    EXPECT_TRUE(QTest::qWaitForWindowActive(&frame));
+}
+
 } // namespace
