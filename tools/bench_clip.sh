@@ -14,7 +14,10 @@
 #   tools/bench_clip.sh
 #
 # Makes the recording once in build/bench-clip (BENCH_DIR). BENCH_RUNS (5)
-# pairs, alternating which goes first; medians of the wall-clock times and,
+# pairs of the captions and BENCH_EXACT_RUNS (15) of the exact copy, which
+# takes a tenth of a second and so varies more, alternating which goes first
+# (BENCH_RUNS=0: the exact copy alone; BENCH_QVVINSPECT: another build's
+# qvvinspect, to compare two builds); medians of the wall-clock times and,
 # beside them, of the processor times (all threads, user and system), which
 # a busy machine moves less. Needs GNU time (/usr/bin/time, Debian package
 # time).
@@ -23,13 +26,15 @@ cd "$(dirname "$0")/.."
 bin=build/bin
 dir=${BENCH_DIR:-build/bench-clip}
 runs=${BENCH_RUNS:-5}
+exact_runs=${BENCH_EXACT_RUNS:-15}
 font=/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf
 mkdir -p "$dir/out"
 
 for program in ffmpeg ffprobe /usr/bin/time; do
   command -v "$program" >/dev/null || { echo "bench_clip: $program is missing" >&2; exit 1; }
 done
-[ -x "$bin/qvvinspect" ] || { echo "bench_clip: build qvvinspect first (./setup.sh)" >&2; exit 1; }
+inspect=${BENCH_QVVINSPECT:-$bin/qvvinspect}
+[ -x "$inspect" ] || { echo "bench_clip: build qvvinspect first (./setup.sh)" >&2; exit 1; }
 [ -f "$font" ] || { echo "bench_clip: $font is missing (Debian package fonts-dejavu-core)" >&2; exit 1; }
 
 source=$dir/CAR12-front/front_20150611154500.mp4
@@ -47,41 +52,55 @@ caption=$dir/caption.txt
 printf '%s\n' '2015-06-11 %{pts:hms} (camera clock, from the file name)' 'CAR12-front' \
   'frame %{frame_num} of 1500' 'front_20150611154500.mp4' >"$caption"
 
-# One run of a command: "WALL_MS CPU_MS" (processor time of all its threads,
-# user and system), from GNU time.
+# One run of a command: "WALL_MS CPU_MS": the wall-clock time to the
+# microsecond from the shell's clock (GNU time gives only hundredths of a
+# second, as much as a tenth of an exact copy), and the processor time of all
+# its threads (user and system) from GNU time.
 measure() {
-  /usr/bin/time -f "%e %U %S" -o "$dir/time.txt" "$@" >/dev/null 2>&1 || { echo "bench_clip: failed: $*" >&2; exit 1; }
-  awk '{ printf "%d %d\n", $1 * 1000, ($2 + $3) * 1000 }' "$dir/time.txt"
+  local start=$EPOCHREALTIME
+  /usr/bin/time -f "%U %S" -o "$dir/time.txt" "$@" >/dev/null 2>&1 || { echo "bench_clip: failed: $*" >&2; exit 1; }
+  local end=$EPOCHREALTIME
+  awk -v s="$start" -v e="$end" '{ printf "%d %d\n", (e - s) * 1000, ($1 + $2) * 1000 }' "$dir/time.txt"
 }
 median() { sort -n | awk '{ a[NR] = $1 } END { print a[int((NR + 1) / 2)] }'; }
 
-ours_exact=("$bin/qvvinspect" --clip "$source" --from 00:00:20.520 --to 00:00:39.960 --out "$dir/out/exact.mp4")
+ours_exact=("$inspect" --clip "$source" --from 00:00:20.520 --to 00:00:39.960 --out "$dir/out/exact.mp4")
 peer_exact=(ffmpeg -hide_banner -loglevel error -y -ss 20.52 -to 40 -i "$source" -c copy "$dir/out/peer-exact.mp4")
-ours_captions=("$bin/qvvinspect" --clip "$source" --from 00:00:20.520 --to 00:00:39.960
+ours_captions=("$inspect" --clip "$source" --from 00:00:20.520 --to 00:00:39.960
   --captions clock,camera,frame,name --out "$dir/out/captions.mp4")
 peer_captions=(ffmpeg -hide_banner -loglevel error -y -ss 20.52 -to 40 -i "$source"
   -vf "drawtext=fontfile=$font:textfile=$caption:fontsize=36:fontcolor=white:box=1:boxcolor=black@0.7:boxborderw=9:x=18:y=h-th-27"
   -c:v libx264 -preset veryfast -crf 18 -c:a aac -b:a 128k "$dir/out/peer-captions.mp4")
 
 declare -a ours_e peer_e ours_c peer_c
-for ((i = 0; i < runs; i++)); do
+for ((i = 0; i < exact_runs; i++)); do
   if ((i % 2 == 0)); then
     ours_e+=("$(measure "${ours_exact[@]}")"); peer_e+=("$(measure "${peer_exact[@]}")")
-    ours_c+=("$(measure "${ours_captions[@]}")"); peer_c+=("$(measure "${peer_captions[@]}")")
   else
     peer_e+=("$(measure "${peer_exact[@]}")"); ours_e+=("$(measure "${ours_exact[@]}")")
+  fi
+done
+for ((i = 0; i < runs; i++)); do
+  if ((i % 2 == 0)); then
+    ours_c+=("$(measure "${ours_captions[@]}")"); peer_c+=("$(measure "${peer_captions[@]}")")
+  else
     peer_c+=("$(measure "${peer_captions[@]}")"); ours_c+=("$(measure "${ours_captions[@]}")")
   fi
 done
 # The median of field 1 (wall) or 2 (processor) of a list of runs.
 med() { printf '%s\n' "${@:2}" | awk -v f="$1" '{ print $f }' | median; }
-oe=$(med 1 "${ours_e[@]}"); pe=$(med 1 "${peer_e[@]}"); oc=$(med 1 "${ours_c[@]}"); pc=$(med 1 "${peer_c[@]}")
-oec=$(med 2 "${ours_e[@]}"); pec=$(med 2 "${peer_e[@]}"); occ=$(med 2 "${ours_c[@]}"); pcc=$(med 2 "${peer_c[@]}")
+oe=$(med 1 "${ours_e[@]}"); pe=$(med 1 "${peer_e[@]}"); oec=$(med 2 "${ours_e[@]}"); pec=$(med 2 "${peer_e[@]}")
+if ((runs > 0)); then
+  oc=$(med 1 "${ours_c[@]}"); pc=$(med 1 "${peer_c[@]}"); occ=$(med 2 "${ours_c[@]}"); pcc=$(med 2 "${peer_c[@]}")
+fi
 
 frames() { ffprobe -v error -count_frames -select_streams v:0 -show_entries stream=nb_read_frames -of csv=p=0 "$1"; }
-echo "runs: $runs pairs; wall and processor ms of each run:"
+echo "runs: $exact_runs exact-copy pairs, $runs captions pairs; wall and processor ms of each run:"
 echo "  exact copy: qvvinspect $(printf '%s ' "${ours_e[@]/ //}")/ ffmpeg $(printf '%s ' "${peer_e[@]/ //}")"
-echo "  captions:   qvvinspect $(printf '%s ' "${ours_c[@]/ //}")/ ffmpeg $(printf '%s ' "${peer_c[@]/ //}")"
-echo "frames shown: exact copy $(frames "$dir/out/exact.mp4"), ffmpeg -c copy $(frames "$dir/out/peer-exact.mp4"), captions $(frames "$dir/out/captions.mp4"), ffmpeg drawtext $(frames "$dir/out/peer-captions.mp4")"
+echo "frames shown: exact copy $(frames "$dir/out/exact.mp4"), ffmpeg -c copy $(frames "$dir/out/peer-exact.mp4")"
 awk -v o="$oe" -v p="$pe" -v oc="$oec" -v pc="$pec" 'BEGIN { r = p / o; printf "exact copy: qvvinspect %d ms, ffmpeg -c copy %d ms: speed %.2f x ffmpeg (target >= 0.9): %s; processor time %d vs %d ms: %.2f x\n", o, p, r, (r >= 0.9 ? "met" : "NOT met"), oc, pc, oc / pc }'
-awk -v o="$oc" -v p="$pc" -v oc="$occ" -v pc="$pcc" 'BEGIN { r = o / p; printf "captions: qvvinspect %d ms, ffmpeg drawtext %d ms: time %.2f x ffmpeg (target <= 1.1): %s; processor time %d vs %d ms: %.2f x\n", o, p, r, (r <= 1.1 ? "met" : "NOT met"), oc, pc, oc / pc }'
+if ((runs > 0)); then
+  echo "  captions:   qvvinspect $(printf '%s ' "${ours_c[@]/ //}")/ ffmpeg $(printf '%s ' "${peer_c[@]/ //}")"
+  echo "frames shown: captions $(frames "$dir/out/captions.mp4"), ffmpeg drawtext $(frames "$dir/out/peer-captions.mp4")"
+  awk -v o="$oc" -v p="$pc" -v oc="$occ" -v pc="$pcc" 'BEGIN { r = o / p; printf "captions: qvvinspect %d ms, ffmpeg drawtext %d ms: time %.2f x ffmpeg (target <= 1.1): %s; processor time %d vs %d ms: %.2f x\n", o, p, r, (r <= 1.1 ? "met" : "NOT met"), oc, pc, oc / pc }'
+fi

@@ -6,8 +6,9 @@
 # window, Snapshots page, SnapShot Notes dialog and expanded Audit Log dialog
 # are saved; page 1 of the printed audit report comes from
 # `qvvinspect --report` through pdftoppm, and a marker's page of the printed
-# review of the markers the run made from `qvvinspect --review`. Colours are
-# reduced with pngquant.
+# review of the markers the run made from `qvvinspect --review`; and a clip's
+# band, its "Export Clip" dialog, the dialog of the cameras' clips side by side
+# and their progress. Colours are reduced with pngquant.
 # The pictures are only ever made by this script, never edited by hand.
 #
 #   tools/make_screenshots.sh [BUILD_DIR]
@@ -60,8 +61,13 @@ pdftoppm -png -r 80 -f 1 -l 1 -singlefile "$work/report.pdf" "$work/shots/report
 pdftoppm -png -r 60 -f 2 -l 2 -singlefile "$work/review.pdf" "$work/shots/review-page"
 
 mkdir -p "$out"
+<<<<<<< HEAD
 for shot in main-window zoomed-frame snapshots-page snapshot-notes audit-log all-cameras report-page1 markers-page \
     marker-dialog review-page; do
+=======
+for shot in main-window snapshots-page snapshot-notes audit-log all-cameras report-page1 markers-page \
+    marker-dialog review-page clip-band clip-dialog clip-cameras-dialog clip-progress; do
+>>>>>>> h34-cams
     pngquant --force --strip --speed 1 --quality 50-90 --output "$out/$shot.png" -- "$work/shots/$shot.png"
 done
 du -ch "$out"/*.png | tail -n1

@@ -4,6 +4,7 @@
 #include "common/CFileReplacement.h"
 #include "common/FileCreationMask.h"
 #include "common/OutputPlace.h"
+#include "frames/CFrameIndex.h"
 #include "integrity/CPackageManifest.h"
 #include "library/CClockTime.h"
 #include "library/CPlayItem.h"
@@ -487,6 +488,32 @@ void CMarkerDesk::GoTo(const QString& strId)
     TryPendingGoTo();
 }
 
+void CMarkerDesk::UseAsClipRange(const QString& strId)
+{
+    const Marker* pMarker = m_pStore ? m_pStore->Find(strId.toStdString()) : nullptr;
+    if (pMarker == nullptr || !pMarker->end)
+        return;
+    const Marker& marker = *pMarker;
+    // Side by side, a range of the event shown is its clock moments.
+    if (const std::optional<std::int64_t> nFrom = GridMomentOf(marker); nFrom && marker.end->clockTimeUs) {
+        emit ClipMomentsWanted(*nFrom, *marker.end->clockTimeUs / 1000);
+        return;
+    }
+    // Else its frames, of its own video on screen (the same file, as many
+    // frames as when it was marked).
+    const CPlayback& playback = m_windows.pView->Playback();
+    const CFrameIndex* pIndex = playback.Frames().Index();
+    if (IsGridShown() || RelativePath(playback.Item().strPath) != marker.file || pIndex == nullptr ||
+        pIndex->Count() != marker.frameCount) {
+        Report(QStringLiteral("The range is a clip's In and Out in its own video: play %1 first (a double "
+                              "click on the marker), then use it again.")
+                   .arg(Q(marker.file)));
+        return;
+    }
+    emit ClipFramesWanted(static_cast<int>(marker.start.frame - 1), static_cast<int>(marker.end->frame - 1),
+                          pIndex->Count());
+}
+
 void CMarkerDesk::TryPendingGoTo()
 {
     if (!m_pendingGoTo)
@@ -742,6 +769,7 @@ void CMarkerDesk::Refresh()
                                 : Q(marker.camera);
             row.strFile = Q(marker.file);
             row.strFrame = FrameText(marker);
+            row.bRange = marker.end.has_value();
             row.strMediaTime = CClockPane::FormatMediaTime(marker.start.mediaTimeMs);
             row.strClockTime = ClockText(marker.start);
             row.strTitle = Q(marker.title);

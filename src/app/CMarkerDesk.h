@@ -72,6 +72,9 @@ class CMarkerDesk : public QObject {
     void Step(int nDirection);
     void Edit(const QString& strId);
     void Delete(const QString& strId);
+    // A range marker as a clip's In and Out: its frames in the video on
+    // screen, or side by side its clock moments on every camera.
+    void UseAsClipRange(const QString& strId);
     // The package's markers to a JSON (or CSV) file; empty, or why not.
     QString ExportTo(const QString& strPath, bool bCsv);
     // Another reviewer's markers of this package; a text for the reviewer.
@@ -104,6 +107,10 @@ class CMarkerDesk : public QObject {
   signals:
     // A short text for the state pane.
     void StateText(const QString& strText);
+    // A range marker taken as a clip's In and Out: frames of the video on
+    // screen (from 0), or moments of the cameras' shared clock.
+    void ClipFramesWanted(int nFirst, int nLast, int nFrameCount);
+    void ClipMomentsWanted(qint64 nFrom, qint64 nTo);
 
   private:
     // The frame on screen as a marker's moment; none without a frame number.

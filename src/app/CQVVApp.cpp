@@ -240,6 +240,7 @@ CMainFrame* CQVVApp::CreateWindows(std::vector<std::string> arrEngineArguments)
         [this](const QString& strPath) {
             return m_pIntegrity ? m_pIntegrity->KnownSha256(strPath) : QString();
         });
+    m_pClips->SetGrid(m_pGrid);
     ConnectMarkers();
 
     if (!m_pDocument->OnNewDocument()) {
@@ -356,6 +357,9 @@ void CQVVApp::ConnectMarkers()
     connect(m_pMarkers, &CMarkerDesk::StateText, this, &CQVVApp::ShowStateText);
     connect(&m_pMainFrame->PlayListTree(), &CPlayListTreeCtrl::FillFinished, m_pMarkers,
             [this] { m_pMarkers->OpenPackage(m_strBaseFolder); });
+    connect(pPage, &CMarkersPage::ClipRangeWanted, m_pMarkers, &CMarkerDesk::UseAsClipRange);
+    connect(m_pMarkers, &CMarkerDesk::ClipFramesWanted, m_pClips, &CClipExportControl::UseFrames);
+    connect(m_pMarkers, &CMarkerDesk::ClipMomentsWanted, m_pClips, &CClipExportControl::UseMoments);
     connect(pPage, &CMarkersPage::ExportWanted, m_pMarkers, &CMarkerDesk::ChooseExport);
     connect(pPage, &CMarkersPage::ImportWanted, m_pMarkers, &CMarkerDesk::ChooseImport);
     connect(pPage, &CMarkersPage::PrintWanted, m_pMarkers, &CMarkerDesk::ChoosePrint);

@@ -29,18 +29,12 @@ bool CCaptionedCopy::Write(const std::string& strSource, const CFrameIndex& inde
         strError = "the frames asked for are not in the recording";
         return false;
     }
-    AvInputPtr pInput = OpenClipInput(strSource, strError, stop);
-    if (!pInput)
+    ClipStreams streams;
+    if (!OpenClipStreams(strSource, stop, streams, strError))
         return false;
-    const int nVideo = FindVideoStream(*pInput);
-    if (nVideo < 0) {
-        strError = "no video stream";
-        return false;
-    }
-    const int nSound = av_find_best_stream(pInput.get(), AVMEDIA_TYPE_AUDIO, -1, nVideo, nullptr, 0);
-    for (unsigned i = 0; i < pInput->nb_streams; ++i)
-        if (static_cast<int>(i) != nVideo && static_cast<int>(i) != nSound)
-            pInput->streams[i]->discard = AVDISCARD_ALL;
+    const AvInputPtr& pInput = streams.pInput;
+    const int nVideo = streams.nVideo;
+    const int nSound = streams.nSound;
     const AVStream& videoStream = *pInput->streams[nVideo];
     AvCodecContextPtr pDecoder = OpenClipDecoder(videoStream, strError);
     if (!pDecoder)

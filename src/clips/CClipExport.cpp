@@ -108,6 +108,20 @@ std::string CClipExport::RefusalReason(const ClipRequest& request)
 bool CClipExport::Run(const ClipRequest& request, const std::atomic<bool>& stop,
                       const std::function<void(double)>& progress, Outcome& outcome, std::string& strError)
 {
+    Written written;
+    if (!Make(request, stop, progress, outcome, written, strError))
+        return false;
+    if (stop) {
+        strError = "cancelled";
+        return false;
+    }
+    return PutInPlace(written, outcome, strError);
+}
+
+bool CClipExport::Make(const ClipRequest& request, const std::atomic<bool>& stop,
+                       const std::function<void(double)>& progress, Outcome& outcome, Written& written,
+                       std::string& strError)
+{
     strError = RefusalReason(request);
     if (!strError.empty())
         return false;
@@ -133,9 +147,12 @@ bool CClipExport::Run(const ClipRequest& request, const std::atomic<bool>& stop,
 
     // Every file is opened before the long work, so a folder that cannot be
     // written is known at once.
-    CFileReplacement clip(request.strOut, 0644);
-    CFileReplacement provenance(ProvenancePath(request.strOut), 0644);
-    CFileReplacement checksum(ChecksumPath(request.strOut), 0644);
+    written.pClip = std::make_unique<CFileReplacement>(request.strOut, 0644);
+    written.pProvenance = std::make_unique<CFileReplacement>(ProvenancePath(request.strOut), 0644);
+    written.pChecksum = std::make_unique<CFileReplacement>(ChecksumPath(request.strOut), 0644);
+    CFileReplacement& clip = *written.pClip;
+    CFileReplacement& provenance = *written.pProvenance;
+    CFileReplacement& checksum = *written.pChecksum;
     for (const CFileReplacement* pFile : {&clip, &provenance, &checksum})
         if (!pFile->IsOpen()) {
             strError = "cannot write " + pFile->Destination() + ": " + pFile->Error();
@@ -193,6 +210,10 @@ bool CClipExport::Run(const ClipRequest& request, const std::atomic<bool>& stop,
                                    clip.Descriptor(), stop, workProgress, facts.encoded, strError))
             return false;
     }
+    // The clip's own hash while the source's is still being read on its
+    // thread: the two take the two cores instead of one after the other.
+    if (!HashDescriptor(clip.Descriptor(), outcome.strClipSha256, strError))
+        return false;
     if (pHashing) {
         if (!pHashing->Wait(stop, showProgress)) {
             strError = "cancelled";
@@ -204,8 +225,6 @@ bool CClipExport::Run(const ClipRequest& request, const std::atomic<bool>& stop,
         strError = "cancelled";
         return false;
     }
-    if (!HashDescriptor(clip.Descriptor(), outcome.strClipSha256, strError))
-        return false;
     facts.strClipSha256 = outcome.strClipSha256;
     facts.strClipName = NameOf(request.strOut);
     outcome.strProvenanceText = ClipProvenanceText(facts);
@@ -215,26 +234,40 @@ bool CClipExport::Run(const ClipRequest& request, const std::atomic<bool>& stop,
                    (provenance.Error().empty() ? checksum.Error() : provenance.Error());
         return false;
     }
-    if (stop) {
-        strError = "cancelled";
-        return false;
-    }
-    // The clip first, then what describes it; a later failure takes the
-    // clip away again, so no clip stands without its provenance.
-    if (!clip.Commit()) {
-        strError = "the clip could not be put in place: " + clip.Error();
-        return false;
-    }
-    if (!provenance.Commit() || !checksum.Commit()) {
-        strError = "the provenance could not be put in place: " +
-                   (provenance.Error().empty() ? checksum.Error() : provenance.Error());
-        ::unlink(request.strOut.c_str());
-        ::unlink(ProvenancePath(request.strOut).c_str());
-        return false;
-    }
     outcome.strClip = request.strOut;
     outcome.strProvenance = ProvenancePath(request.strOut);
     outcome.strChecksum = ChecksumPath(request.strOut);
     report(1);
     return true;
+}
+
+bool CClipExport::PutInPlace(Written& written, Outcome& outcome, std::string& strError)
+{
+    if (!written.pClip || !written.pProvenance || !written.pChecksum) {
+        strError = "the clip was not made";
+        return false;
+    }
+    CFileReplacement& provenance = *written.pProvenance;
+    CFileReplacement& checksum = *written.pChecksum;
+    // The clip first, then what describes it; a later failure takes the
+    // clip away again, so no clip stands without its provenance.
+    if (!written.pClip->Commit()) {
+        strError = "the clip could not be put in place: " + written.pClip->Error();
+        return false;
+    }
+    if (!provenance.Commit() || !checksum.Commit()) {
+        strError = "the provenance could not be put in place: " +
+                   (provenance.Error().empty() ? checksum.Error() : provenance.Error());
+        ::unlink(outcome.strClip.c_str());
+        ::unlink(outcome.strProvenance.c_str());
+        return false;
+    }
+    return true;
+}
+
+void CClipExport::Remove(const Outcome& outcome)
+{
+    for (const std::string* pPath : {&outcome.strClip, &outcome.strProvenance, &outcome.strChecksum})
+        if (!pPath->empty())
+            ::unlink(pPath->c_str());
 }

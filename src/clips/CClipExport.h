@@ -2,8 +2,11 @@
 
 #include "clips/ClipRequest.h"
 
+#include "common/CFileReplacement.h"
+
 #include <atomic>
 #include <functional>
+#include <memory>
 #include <string>
 
 // Makes a clip with its provenance: the clip "NAME.EXT", "NAME.provenance.json"
@@ -33,4 +36,21 @@ class CClipExport {
     // progress gets the share done (0 to 1). False with the reason.
     static bool Run(const ClipRequest& request, const std::atomic<bool>& stop,
                     const std::function<void(double)>& progress, Outcome& outcome, std::string& strError);
+
+    // Run in two steps, for clips that are put in place together or not at
+    // all: the clip, its provenance and checksum whole in their work files
+    // (the outcome's hashes and provenance text filled in), then renamed
+    // over their names. Work files not put in place are removed as the
+    // object goes.
+    struct Written {
+        std::unique_ptr<CFileReplacement> pClip;
+        std::unique_ptr<CFileReplacement> pProvenance;
+        std::unique_ptr<CFileReplacement> pChecksum;
+    };
+    static bool Make(const ClipRequest& request, const std::atomic<bool>& stop,
+                     const std::function<void(double)>& progress, Outcome& outcome, Written& written,
+                     std::string& strError);
+    static bool PutInPlace(Written& written, Outcome& outcome, std::string& strError);
+    // Takes a clip put in place away again, with its provenance and checksum.
+    static void Remove(const Outcome& outcome);
 };

@@ -52,24 +52,18 @@ bool CExactCopy::Write(const std::string& strSource, const CFrameIndex& index, i
         strError = "the frames asked for are not in the recording";
         return false;
     }
-    AvInputPtr pInput = OpenClipInput(strSource, strError, stop);
-    if (!pInput)
+    ClipStreams streams;
+    if (!OpenClipStreams(strSource, stop, streams, strError))
         return false;
+    const AvInputPtr& pInput = streams.pInput;
+    const int nVideo = streams.nVideo;
+    const int nSound = streams.nSound;
     const char* pFormat = CopyFormatOf(pInput->iformat->name);
     if (pFormat == nullptr) {
         strError = "an exact copy is made of MP4 and MPEG transport stream recordings";
         return false;
     }
     const bool bMovie = std::strcmp(pFormat, "mp4") == 0;
-    const int nVideo = FindVideoStream(*pInput);
-    if (nVideo < 0) {
-        strError = "no video stream";
-        return false;
-    }
-    const int nSound = av_find_best_stream(pInput.get(), AVMEDIA_TYPE_AUDIO, -1, nVideo, nullptr, 0);
-    for (unsigned i = 0; i < pInput->nb_streams; ++i)
-        if (static_cast<int>(i) != nVideo && static_cast<int>(i) != nSound)
-            pInput->streams[i]->discard = AVDISCARD_ALL;
 
     // The span copied: the key frame's group up to the end of the last
     // frame's group, in display order.

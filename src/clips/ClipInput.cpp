@@ -23,3 +23,24 @@ AvInputPtr OpenClipInput(const std::string& strPath, std::string& strError, cons
     }
     return pInput;
 }
+
+bool OpenClipStreams(const std::string& strPath, const std::atomic<bool>& stop, ClipStreams& streams,
+                     std::string& strError)
+{
+    streams.pInput = OpenClipInput(strPath, strError, stop);
+    if (!streams.pInput)
+        return false;
+    AVFormatContext& input = *streams.pInput;
+    streams.nVideo = FindVideoStream(input);
+    if (streams.nVideo < 0) {
+        strError = "no video stream";
+        return false;
+    }
+    streams.nSound = av_find_best_stream(&input, AVMEDIA_TYPE_AUDIO, -1, streams.nVideo, nullptr, 0);
+    if (streams.nSound < 0)
+        streams.nSound = -1;
+    for (unsigned i = 0; i < input.nb_streams; ++i)
+        if (static_cast<int>(i) != streams.nVideo && static_cast<int>(i) != streams.nSound)
+            input.streams[i]->discard = AVDISCARD_ALL;
+    return true;
+}

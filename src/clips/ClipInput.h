@@ -9,3 +9,15 @@
 // the first packets where the container does not state them (a transport
 // stream's sound), so its sound can be copied or decoded.
 AvInputPtr OpenClipInput(const std::string& strPath, std::string& strError, const std::atomic<bool>& stop);
+
+// A recording opened for cutting with the streams a clip takes: its video
+// and the sound that goes with it (-1: none); every other stream is
+// discarded by the demuxer. False with the reason (no video stream among
+// them).
+struct ClipStreams {
+    AvInputPtr pInput;
+    int nVideo = -1;
+    int nSound = -1;
+};
+bool OpenClipStreams(const std::string& strPath, const std::atomic<bool>& stop, ClipStreams& streams,
+                     std::string& strError);

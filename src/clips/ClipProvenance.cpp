@@ -132,6 +132,25 @@ std::string ClipProvenanceText(const ClipProvenanceFacts& facts)
     else
         out << "    \"none\": " << JsonQuote(facts.start.Describe()) << "\n";
     out << "  },\n";
+    if (request.sideBySide) {
+        const ClipRequest::SideBySide& together = *request.sideBySide;
+        const int nShift = together.nOffsetFrames;
+        std::string strCameras;
+        for (const std::string& strCamera : together.arrCameras)
+            strCameras += (strCameras.empty() ? "" : ", ") + JsonQuote(strCamera);
+        out << "  \"cameras side by side\": {\n"
+            << "    \"event\": " << JsonQuote(together.strEvent) << ",\n"
+            << "    \"clock range\": {\"from\": " << JsonQuote(together.strFrom)
+            << ", \"to\": " << JsonQuote(together.strTo) << "},\n"
+            << "    \"cut\": \"at the frames this camera shows at the range's first and last moments\",\n"
+            << "    \"camera shifted\": "
+            << JsonQuote(nShift == 0
+                             ? std::string("no")
+                             : (nShift > 0 ? "+" : "") + std::to_string(nShift) + " frames by the reviewer")
+            << ",\n"
+            << "    \"cameras\": [" << strCameras << "]\n"
+            << "  },\n";
+    }
     if (bExact) {
         const CExactCopy::Result& exact = facts.exact;
         out << "  \"exact copy\": {\n"

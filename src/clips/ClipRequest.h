@@ -3,7 +3,7 @@
 #include "clips/CClipCaption.h"
 
 #include <memory>
-
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -27,6 +27,20 @@ struct ClipRequest {
     std::string strProgram;       // who makes it: "qvvinspect 3.1.2.0"
     // The source's frame index when the caller has read it (else it is read).
     std::shared_ptr<const CFrameIndex> pIndex;
+
+    // A clip of one of an event's cameras, cut with the others over one
+    // range of the shared clock.
+    struct SideBySide {
+        std::string strEvent;
+        // The range's first and last moments on the shared clock, with the
+        // clock's source ("2015-06-12 09:30:01.000 (cameras' clocks)").
+        std::string strFrom;
+        std::string strTo;
+        // The whole frames the reviewer shifted this camera by.
+        int nOffsetFrames = 0;
+        std::vector<std::string> arrCameras;
+    };
+    std::optional<SideBySide> sideBySide;
 };
 
 // The ways' names, as the provenance and the window say them.

@@ -175,6 +175,7 @@ void CCameraGridView::ShowCameras(const QString& strEvent, std::vector<Camera> a
     ShowChosen(CCameraChoice::Load(m_strEvent, PresentNames()));
     MoveTo(m_clock.Begin(), true);
     setFocus(Qt::OtherFocusReason);
+    emit CamerasShown();
 }
 
 QStringList CCameraGridView::PresentNames() const
@@ -279,6 +280,7 @@ void CCameraGridView::CloseCameras()
     RemoveTiles();
     m_arrPresent.clear();
     m_pChoiceBar->hide();
+    emit CamerasShown();
 }
 
 int CCameraGridView::EnlargedCamera() const

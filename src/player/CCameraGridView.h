@@ -92,6 +92,8 @@ class CCameraGridView : public QWidget, public CTransport {
     void ShowCameras(const QString& strEvent, std::vector<Camera> arrCameras);
     // Stops and removes every camera.
     void CloseCameras();
+    // The event shown, as ShowCameras named it.
+    const QString& EventName() const { return m_strEvent; }
     // The event's cameras, shown or not.
     int PresentCount() const { return static_cast<int>(m_arrPresent.size()); }
     QStringList PresentNames() const;
@@ -169,6 +171,8 @@ class CCameraGridView : public QWidget, public CTransport {
     // A camera's picture, or all of them as one, was written to the
     // request's path, with what the grid knows of it.
     void SnapshotTaken(const CSnapshotRequest& request);
+    // Other cameras are shown, or none.
+    void CamerasShown();
 
   protected:
     void resizeEvent(QResizeEvent* pEvent) override;

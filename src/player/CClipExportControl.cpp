@@ -1,8 +1,12 @@
 #include "player/CClipExportControl.h"
 
+#include "clips/CCameraClips.h"
+#include "clips/ClipProvenance.h"
 #include "common/OutputPlace.h"
 #include "common/ProgramVersion.h"
 #include "frames/CFrameIndex.h"
+#include "player/CCameraGridView.h"
+#include "player/CCameraTile.h"
 #include "player/CClipExportRun.h"
 #include "player/CClipMarks.h"
 #include "player/CExportClipDlg.h"
@@ -39,8 +43,31 @@ CClipExportControl::CClipExportControl(CMainFrame& frame, CQVVPlayerView& view,
 
 CClipExportControl::~CClipExportControl() = default;
 
+void CClipExportControl::SetGrid(CCameraGridView* pGrid)
+{
+    m_pGrid = pGrid;
+    if (pGrid == nullptr)
+        return;
+    // Other cameras: no range. The band's place on the slider is known once
+    // every camera told its length.
+    connect(pGrid, &CCameraGridView::CamerasShown, this, [this] {
+        m_moments.Clear();
+        ShowBand();
+    });
+    connect(pGrid, &CCameraGridView::PositionChanged, this, &CClipExportControl::ShowBand);
+}
+
+bool CClipExportControl::IsGridShown() const
+{
+    return m_pGrid != nullptr && m_view.IsGridShown() && m_pGrid->IsShowing();
+}
+
 void CClipExportControl::Mark(bool bIn)
 {
+    if (IsGridShown()) {
+        MarkMoment(bIn);
+        return;
+    }
     const CFrameIndex* pIndex = m_view.Playback().Frames().Index();
     const int nFrame = m_view.Playback().CurrentFrame();
     if (pIndex == nullptr || nFrame < 0) {
@@ -54,17 +81,96 @@ void CClipExportControl::Mark(bool bIn)
     m_showState(m_pMarks->Text());
 }
 
+void CClipExportControl::MarkMoment(bool bIn)
+{
+    const CCameraGridView& grid = *m_pGrid;
+    // Standing on an exact frame, the moment of the focused camera's frame
+    // (as its label gives it); playing, the clock's moment.
+    std::int64_t nMoment = grid.SharedTime();
+    const auto nFocused = static_cast<std::size_t>(grid.FocusedCamera());
+    if (!grid.IsPlaying() && grid.FocusedCamera() >= 0 && grid.FocusedCamera() < grid.CameraCount())
+        if (const std::optional<std::int64_t> nFrameMs = grid.Tile(grid.FocusedCamera())->FrameMediaMs())
+            nMoment = grid.Clock().SharedTimeOf(nFocused, *nFrameMs);
+    if (bIn)
+        m_moments.SetIn(nMoment);
+    else
+        m_moments.SetOut(nMoment);
+    ShowBand();
+    m_showState(MomentsText());
+}
+
+void CClipExportControl::UseFrames(int nFirst, int nLast, int nFrameCount)
+{
+    m_pMarks->SetRange(nFirst, nLast, nFrameCount);
+    m_showState(m_pMarks->Text());
+}
+
+void CClipExportControl::UseMoments(std::int64_t nFrom, std::int64_t nTo)
+{
+    m_moments.SetRange(nFrom, nTo);
+    ShowBand();
+    m_showState(MomentsText());
+}
+
+QString CClipExportControl::MomentText(std::int64_t nShared) const
+{
+    if (m_pGrid != nullptr && m_pGrid->Clock().IsClockKnown())
+        return CCameraGridView::ClockTimeText(nShared);
+    const std::int64_t nMs = nShared - (m_pGrid != nullptr ? m_pGrid->Clock().Begin() : 0);
+    return QString::fromStdString(MediaTimeText(std::max<std::int64_t>(0, nMs))) +
+           QStringLiteral(" from the cameras' common start");
+}
+
+QString CClipExportControl::MomentsText() const
+{
+    const std::optional<std::int64_t>& nIn = m_moments.In();
+    const std::optional<std::int64_t>& nOut = m_moments.Out();
+    if (m_moments.IsComplete())
+        return QStringLiteral("Clip of every camera: %1 to %2 (%3 s)")
+            .arg(MomentText(*nIn), MomentText(*nOut))
+            .arg(static_cast<double>(*nOut - *nIn) / 1000.0, 0, 'f', 3);
+    if (nIn)
+        return QStringLiteral("Clip of every camera: In at %1, no Out yet (O)").arg(MomentText(*nIn));
+    if (nOut)
+        return QStringLiteral("Clip of every camera: Out at %1, no In yet (I)").arg(MomentText(*nOut));
+    return {};
+}
+
 void CClipExportControl::ShowBand()
 {
     auto* pSlider = qobject_cast<CPositionSlider*>(m_view.GetDlgItem(IDC_POSITION));
     const CFrameIndex* pIndex = m_view.Playback().Frames().Index();
     if (pSlider == nullptr)
         return;
+    const auto show = [pSlider](std::optional<CPositionSlider::Mark> band) {
+        const std::optional<CPositionSlider::Mark>& now = pSlider->Band();
+        if (band.has_value() == now.has_value() &&
+            (!band || (band->fFrom == now->fFrom && band->fTo == now->fTo && band->strTip == now->strTip)))
+            return;
+        if (band)
+            pSlider->SetBand(*band);
+        else
+            pSlider->ClearBand();
+    };
+    if (IsGridShown()) {
+        // On the slider's scale side by side: the span of the cameras.
+        const std::int64_t nBegin = m_pGrid->Clock().Begin();
+        const double fSpan = static_cast<double>(m_pGrid->Clock().End() - nBegin);
+        if (m_moments.IsEmpty() || fSpan <= 0) {
+            show(std::nullopt);
+            return;
+        }
+        const std::int64_t nFrom = m_moments.In().value_or(*m_moments.Out());
+        const std::int64_t nTo = m_moments.Out().value_or(nFrom);
+        show(CPositionSlider::Mark{static_cast<double>(nFrom - nBegin) / fSpan,
+                                   static_cast<double>(nTo - nBegin) / fSpan, MomentsText()});
+        return;
+    }
     const int nIn = m_pMarks->In();
     const int nOut = m_pMarks->Out();
     if (pIndex == nullptr || pIndex->Count() != m_pMarks->FrameCount() || (nIn < 0 && nOut < 0) ||
         pIndex->DurationMs() <= 0) {
-        pSlider->ClearBand();
+        show(std::nullopt);
         return;
     }
     // On the slider's scale, the video's length: from the first frame's
@@ -73,14 +179,34 @@ void CClipExportControl::ShowBand()
     const int nTo = nOut >= 0 ? nOut : nIn;
     const double fLength = static_cast<double>(pIndex->DurationMs());
     const double fEnd = nTo + 1 < pIndex->Count() ? static_cast<double>(pIndex->MediaMs(nTo + 1)) : fLength;
-    pSlider->SetBand(
-        {static_cast<double>(pIndex->MediaMs(nFrom)) / fLength, fEnd / fLength, m_pMarks->Text()});
+    show(CPositionSlider::Mark{static_cast<double>(pIndex->MediaMs(nFrom)) / fLength, fEnd / fLength,
+                               m_pMarks->Text()});
+}
+
+std::string CClipExportControl::KeepFrom(ClipRequest& request, const std::string& strSource) const
+{
+    // Every folder kept from outputs is kept from the clip as well; the
+    // first is the open package (empty when none), and the package a
+    // recording is read from when it lies in it (a file opened on its own
+    // has none).
+    const QStringList arrFolders = m_evidenceFolders();
+    for (const QString& strFolder : arrFolders)
+        if (!strFolder.isEmpty())
+            request.arrKeptFolders.push_back(strFolder.toStdString());
+    const std::string strPackage = arrFolders.isEmpty() ? std::string() : arrFolders.front().toStdString();
+    if (strSource.empty())
+        return strPackage;
+    return !strPackage.empty() && IsInsideFolder(strSource, strPackage) ? strPackage : std::string();
 }
 
 void CClipExportControl::Export()
 {
     if (m_pRun && m_pRun->IsRunning())
         return;
+    if (IsGridShown()) {
+        ExportCameras();
+        return;
+    }
     const std::string strSource = m_view.GetPlayItem().strPath;
     if (strSource.empty() || !m_pMarks->IsComplete()) {
         QMessageBox box(QMessageBox::Information, QStringLiteral("Export Clip"),
@@ -95,11 +221,7 @@ void CClipExportControl::Export()
     // The package the video is read from, when it lies in the one open (a
     // file opened on its own has none); every folder kept from outputs is
     // kept from the clip as well.
-    for (const QString& strFolder : m_evidenceFolders())
-        if (!strFolder.isEmpty())
-            request.arrKeptFolders.push_back(strFolder.toStdString());
-    if (!request.arrKeptFolders.empty() && IsInsideFolder(strSource, request.arrKeptFolders.front()))
-        request.strPackageDir = request.arrKeptFolders.front();
+    request.strPackageDir = KeepFrom(request, strSource);
     request.nFirst = m_pMarks->In();
     request.nLast = m_pMarks->Out();
     const QFileInfo source(QString::fromStdString(strSource));
@@ -126,7 +248,12 @@ void CClipExportControl::Export()
     CExportClipDlg dialog(std::move(request), m_pMarks->Text(), &m_frame);
     if (dialog.exec() != QDialog::Accepted)
         return;
-    m_pRun = std::make_unique<CClipExportRun>(dialog.Request(), &m_frame);
+    StartRun(std::make_unique<CClipExportRun>(dialog.Request(), &m_frame));
+}
+
+void CClipExportControl::StartRun(std::unique_ptr<CClipExportRun> pRun)
+{
+    m_pRun = std::move(pRun);
     connect(m_pRun.get(), &CClipExportRun::Finished, this, [this](bool bMade, const QString& strText) {
         m_showState(bMade ? QStringLiteral("Clip exported") : QStringLiteral("Clip not exported"));
         emit ClipFinished(bMade, strText);
@@ -137,4 +264,91 @@ void CClipExportControl::Export()
         box.setTextFormat(Qt::PlainText);
         box.exec();
     });
+}
+
+void CClipExportControl::ExportCameras()
+{
+    const CCameraGridView& grid = *m_pGrid;
+    if (!m_moments.IsComplete()) {
+        QMessageBox box(QMessageBox::Information, QStringLiteral("Export Clip"),
+                        QStringLiteral("Set the clip's In and Out first: show its first moment and press I, "
+                                       "then its last moment and press O."),
+                        QMessageBox::Ok, &m_frame);
+        box.exec();
+        return;
+    }
+    const std::int64_t nFrom = *m_moments.In();
+    const std::int64_t nTo = *m_moments.Out();
+    // Each camera shown, at its start and with the reviewer's shift.
+    std::vector<CCameraClips::Camera> arrCameras;
+    QStringList arrSkippedNames;
+    for (int i = 0; i < grid.CameraCount(); ++i) {
+        const auto nCamera = static_cast<std::size_t>(i);
+        const CCameraGridView::Camera& present =
+            grid.PresentCameras().at(static_cast<std::size_t>(grid.ShownCameras().at(nCamera)));
+        // One that cannot play (its file gone or unreadable) would fail the
+        // whole set: it is left out, and the dialog says so.
+        if (grid.Tile(i)->IsFailed()) {
+            arrSkippedNames << present.strName + QStringLiteral(" (cannot be played)");
+            continue;
+        }
+        CCameraClips::Camera camera;
+        camera.strName = present.strName.toStdString();
+        camera.arrFiles = present.arrFiles;
+        if (camera.arrFiles.empty())
+            camera.arrFiles.push_back({present.strPath, 0, 0});
+        camera.nStartShared = grid.Clock().SharedTimeOf(nCamera, 0);
+        camera.nOffsetFrames = grid.Clock().At(nCamera).nOffsetFrames;
+        arrCameras.push_back(std::move(camera));
+    }
+    ClipRequest common;
+    const std::string strPackage = KeepFrom(common, {});
+    common.strProgram = std::string("QVV Player ") + kProgramVersion;
+    const bool bClock = grid.Clock().IsClockKnown();
+    const QString strSource = bClock ? QStringLiteral(" (cameras' clocks)")
+                                     : QStringLiteral(" (a camera's start is not known: aligned on start)");
+    ClipRequest::SideBySide together;
+    together.strEvent = grid.EventName().toStdString();
+    together.strFrom = (MomentText(nFrom) + strSource).toStdString();
+    together.strTo = (MomentText(nTo) + strSource).toStdString();
+    common.sideBySide = together;
+    // Named after the range: its clock times, or its times from the start.
+    const auto namePart = [&](std::int64_t nShared) {
+        if (bClock)
+            return CCameraGridView::ClockTimeText(nShared).mid(11).remove(QLatin1Char(':'));
+        return QString::fromStdString(
+                   MediaTimeText(std::max<std::int64_t>(0, nShared - grid.Clock().Begin())))
+            .remove(QLatin1Char(':'));
+    };
+    const QString strSuffix = namePart(nFrom) + QLatin1Char('-') + namePart(nTo);
+    QString strFolder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    if (strFolder.isEmpty() || !QFileInfo(strFolder).isDir())
+        strFolder = QDir::homePath();
+    std::vector<std::string> arrSkipped;
+    std::vector<CCameraClips::Piece> arrPieces = CCameraClips::Plan(
+        arrCameras, nFrom, nTo, common, strFolder.toStdString(), strSuffix.toStdString(), arrSkipped);
+    if (arrPieces.empty()) {
+        QMessageBox box(QMessageBox::Information, QStringLiteral("Export Clip"),
+                        QStringLiteral("No camera records between In and Out."), QMessageBox::Ok, &m_frame);
+        box.exec();
+        return;
+    }
+    std::vector<ClipRequest> arrRequests;
+    for (CCameraClips::Piece& piece : arrPieces) {
+        ClipRequest& request = piece.request;
+        // The package each recording is read from, as for one clip.
+        if (!strPackage.empty() && IsInsideFolder(request.strSource, strPackage))
+            request.strPackageDir = strPackage;
+        if (m_knownSha256)
+            request.strSourceSha256 = m_knownSha256(QString::fromStdString(request.strSource)).toStdString();
+        arrRequests.push_back(request);
+    }
+    for (const std::string& strName : arrSkipped)
+        arrSkippedNames << QString::fromStdString(strName) + QStringLiteral(" (not recording in the range)");
+    CExportClipDlg dialog(std::move(arrRequests), MomentsText(), arrSkippedNames, &m_frame);
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    for (std::size_t i = 0; i < arrPieces.size(); ++i)
+        arrPieces[i].request = dialog.Requests().at(i);
+    StartRun(std::make_unique<CClipExportRun>(std::move(arrPieces), &m_frame));
 }

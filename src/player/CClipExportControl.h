@@ -1,11 +1,18 @@
 #pragma once
 
+#include "clips/ClipRequest.h"
+#include "player/CClipMoments.h"
+
 #include <QObject>
+#include <QPointer>
 #include <QStringList>
 
+#include <cstdint>
 #include <functional>
 #include <memory>
+#include <string>
 
+class CCameraGridView;
 class CClipExportRun;
 class CClipMarks;
 class CMainFrame;
@@ -16,6 +23,11 @@ class CQVVPlayerView;
 // slider, and "Export Clip..." (Ctrl+E) asks the way and the place and makes
 // the clip with a progress bar and Cancel. Owned by the frame; the frame
 // closing stops a clip being made, and nothing of it is left.
+//
+// While the view shows the cameras side by side, In and Out are moments of
+// their shared clock (the moment of the focused camera's frame on screen),
+// and Ctrl+E makes one clip of each camera shown, each cut at the frames it
+// shows at those moments, all in one folder with one progress bar.
 class CClipExportControl : public QObject {
     Q_OBJECT
 
@@ -30,6 +42,17 @@ class CClipExportControl : public QObject {
     ~CClipExportControl() override;
 
     CClipMarks& Marks() const { return *m_pMarks; }
+    // The cameras side by side, shown in the view's area when it shows them.
+    void SetGrid(CCameraGridView* pGrid);
+    // In and Out side by side.
+    const CClipMoments& Moments() const { return m_moments; }
+    // A range taken whole as In and Out: of the video loaded (frames from 0),
+    // or side by side (shared times).
+    void UseFrames(int nFirst, int nLast, int nFrameCount);
+    void UseMoments(std::int64_t nFrom, std::int64_t nTo);
+    // "Clip of every camera: 2015-06-12 09:30:01.000 to 09:30:05.000 (4.000
+    // s)", an In or Out alone, or empty.
+    QString MomentsText() const;
     // The run of the clip being made or last made, or null.
     CClipExportRun* Run() const { return m_pRun.get(); }
     // Asks for the way and the place, then makes the clip.
@@ -42,6 +65,14 @@ class CClipExportControl : public QObject {
   private:
     void Mark(bool bIn);
     void ShowBand();
+    bool IsGridShown() const;
+    void MarkMoment(bool bIn);
+    QString MomentText(std::int64_t nShared) const;
+    void ExportCameras();
+    // Keeps the clip from every evidence folder; the open package, or with
+    // a source the package it is read from (empty: none).
+    std::string KeepFrom(ClipRequest& request, const std::string& strSource) const;
+    void StartRun(std::unique_ptr<CClipExportRun> pRun);
 
     CMainFrame& m_frame;
     CQVVPlayerView& m_view;
@@ -49,5 +80,7 @@ class CClipExportControl : public QObject {
     std::function<void(const QString&)> m_showState;
     std::function<QString(const QString&)> m_knownSha256;
     CClipMarks* m_pMarks = nullptr;
+    QPointer<CCameraGridView> m_pGrid;
+    CClipMoments m_moments;
     std::unique_ptr<CClipExportRun> m_pRun;
 };

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "clips/CCameraClips.h"
 #include "clips/CClipExport.h"
 
 #include <QObject>
@@ -8,20 +9,24 @@
 #include <QString>
 
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <thread>
+#include <vector>
 
 class QWidget;
 
-// One clip being made on a thread of its own, with a progress bar and
-// Cancel in the window. The thread only posts its progress and its end to
-// the UI thread; Cancel, or the run going (the window closing), stops it
-// and waits for it, and nothing of the clip is left.
+// One clip, or the clips of the cameras side by side, being made on a
+// thread of its own, with one progress bar and Cancel in the window. The
+// thread only posts its progress and its end to the UI thread; Cancel, or
+// the run going (the window closing), stops it and waits for it, and
+// nothing of the clips is left.
 class CClipExportRun : public QObject {
     Q_OBJECT
 
   public:
     CClipExportRun(ClipRequest request, QWidget* pWindow);
+    CClipExportRun(std::vector<CCameraClips::Piece> arrPieces, QWidget* pWindow);
     ~CClipExportRun() override;
 
     void Cancel() { m_bStop = true; }
@@ -34,10 +39,14 @@ class CClipExportRun : public QObject {
     void Finished(bool bMade, const QString& strText);
 
   private:
+    // The work, on the thread: true when made, with the text saying where
+    // (or why not).
+    using Work = std::function<bool(const std::atomic<bool>& stop,
+                                    const std::function<void(double)>& progress, std::string& strText)>;
+    void Start(const QString& strLabel, QWidget* pWindow, Work work);
     void ShowProgress(double fShare);
-    void Done(bool bMade, const CClipExport::Outcome& outcome, const QString& strError);
+    void Done(bool bMade, const QString& strText);
 
-    ClipRequest m_request;
     std::atomic<bool> m_bStop{false};
     bool m_bDone = false; // UI thread only
     QPointer<QProgressDialog> m_pProgress;

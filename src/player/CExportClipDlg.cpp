@@ -1,5 +1,6 @@
 #include "player/CExportClipDlg.h"
 
+#include "clips/CCameraClips.h"
 #include "clips/CClipExport.h"
 
 #include <QCheckBox>
@@ -15,16 +16,34 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
+#include <set>
+
 CExportClipDlg::CExportClipDlg(ClipRequest request, const QString& strRange, QWidget* pParent)
-    : QDialog(pParent), m_request(std::move(request))
+    : QDialog(pParent)
+{
+    m_arrRequests.push_back(std::move(request));
+    Build(QFileInfo(QString::fromStdString(m_arrRequests.front().strSource)).fileName(), strRange);
+}
+
+CExportClipDlg::CExportClipDlg(std::vector<ClipRequest> arrRequests, const QString& strRange,
+                               const QStringList& arrSkipped, QWidget* pParent)
+    : QDialog(pParent), m_arrRequests(std::move(arrRequests)), m_bFolder(true)
+{
+    QString strWhat = QStringLiteral("The cameras side by side: one clip of each camera, each from the frame "
+                                     "it shows at the first moment to the one it shows at the last");
+    if (!arrSkipped.isEmpty())
+        strWhat += QStringLiteral("\nNo clip of: ") + arrSkipped.join(QStringLiteral(", "));
+    Build(strWhat, strRange);
+}
+
+void CExportClipDlg::Build(const QString& strSource, const QString& strRange)
 {
     setWindowTitle(QStringLiteral("Export Clip"));
+    const ClipRequest& request = m_arrRequests.front();
     auto* pLayout = new QVBoxLayout(this);
-    auto* pSource =
-        new QLabel(QStringLiteral("%1\n%2").arg(
-                       QFileInfo(QString::fromStdString(m_request.strSource)).fileName(), strRange),
-                   this);
+    auto* pSource = new QLabel(QStringLiteral("%1\n%2").arg(strSource, strRange), this);
     pSource->setTextFormat(Qt::PlainText);
+    pSource->setWordWrap(true);
     pLayout->addWidget(pSource);
 
     auto* pWays = new QGroupBox(QStringLiteral("Way"), this);
@@ -62,19 +81,29 @@ CExportClipDlg::CExportClipDlg(ClipRequest request, const QString& strRange, QWi
     pWaysLayout->addWidget(pCaptionsNote);
     pWaysLayout->addWidget(pItems);
     pLayout->addWidget(pWays);
-    (m_request.way == ClipRequest::Way::ExactCopy ? m_pExact : m_pCaptions)->setChecked(true);
+    (request.way == ClipRequest::Way::ExactCopy ? m_pExact : m_pCaptions)->setChecked(true);
     connect(m_pExact, &QRadioButton::toggled, this, &CExportClipDlg::ShowWay);
 
     auto* pFileRow = new QHBoxLayout;
-    pFileRow->addWidget(new QLabel(QStringLiteral("Save as:"), this));
-    m_pFile = new QLineEdit(QString::fromStdString(m_request.strOut), this);
+    pFileRow->addWidget(
+        new QLabel(m_bFolder ? QStringLiteral("Save into:") : QStringLiteral("Save as:"), this));
+    const QString strOut = QString::fromStdString(request.strOut);
+    m_pFile = new QLineEdit(m_bFolder ? QFileInfo(strOut).path() : strOut, this);
     m_pFile->setMinimumWidth(360);
     pFileRow->addWidget(m_pFile, 1);
     auto* pBrowse = new QPushButton(QStringLiteral("Browse..."), this);
     connect(pBrowse, &QPushButton::clicked, this, &CExportClipDlg::ChooseFile);
     pFileRow->addWidget(pBrowse);
     pLayout->addLayout(pFileRow);
-    auto* pBeside = new QLabel(QStringLiteral("Beside it: NAME.provenance.json and NAME.sha256."), this);
+    if (m_bFolder) {
+        m_pNames = new QLabel(this);
+        m_pNames->setTextFormat(Qt::PlainText);
+        pLayout->addWidget(m_pNames);
+    }
+    auto* pBeside =
+        new QLabel(m_bFolder ? QStringLiteral("Beside each: NAME.provenance.json and NAME.sha256.")
+                             : QStringLiteral("Beside it: NAME.provenance.json and NAME.sha256."),
+                   this);
     pLayout->addWidget(pBeside);
     m_pError = new QLabel(this);
     m_pError->setTextFormat(Qt::PlainText);
@@ -91,14 +120,29 @@ CExportClipDlg::CExportClipDlg(ClipRequest request, const QString& strRange, QWi
     ShowWay();
 }
 
+QString CExportClipDlg::NamesText(ClipRequest::Way way) const
+{
+    QStringList arrNames;
+    for (const ClipRequest& request : m_arrRequests)
+        arrNames << QString::fromStdString(
+            CCameraClips::NameFor(QFileInfo(QString::fromStdString(request.strOut)).fileName().toStdString(),
+                                  request.strSource, way));
+    return QStringLiteral("The clips:\n") + arrNames.join(QLatin1Char('\n'));
+}
+
 void CExportClipDlg::ShowWay()
 {
     const bool bCaptions = m_pCaptions->isChecked();
     for (QCheckBox* pBox : {m_pClock, m_pCamera, m_pFrame, m_pName})
         pBox->setEnabled(bCaptions);
+    if (m_bFolder) {
+        m_pNames->setText(NamesText(bCaptions ? ClipRequest::Way::Captions : ClipRequest::Way::ExactCopy));
+        return;
+    }
     // An exact copy of a transport stream is one; the other ways write MP4.
     QString strName = m_pFile->text();
-    const QString strSuffix = QFileInfo(QString::fromStdString(m_request.strSource)).suffix().toLower();
+    const QString strSuffix =
+        QFileInfo(QString::fromStdString(m_arrRequests.front().strSource)).suffix().toLower();
     const QString strWanted =
         !bCaptions && strSuffix == QStringLiteral("ts") ? QStringLiteral(".ts") : QStringLiteral(".mp4");
     const QString strOther =
@@ -110,7 +154,12 @@ void CExportClipDlg::ShowWay()
 void CExportClipDlg::ChooseFile()
 {
     QFileDialog dialog(this, QStringLiteral("Export Clip"), m_pFile->text());
-    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    if (m_bFolder) {
+        dialog.setFileMode(QFileDialog::Directory);
+        dialog.setOption(QFileDialog::ShowDirsOnly);
+    } else {
+        dialog.setAcceptMode(QFileDialog::AcceptSave);
+    }
     // The toolkit's own dialog, as for the other outputs; the place is
     // checked on Export, with the reason shown here.
     dialog.setOption(QFileDialog::DontUseNativeDialog);
@@ -120,22 +169,46 @@ void CExportClipDlg::ChooseFile()
 
 void CExportClipDlg::accept()
 {
-    ClipRequest request = m_request;
-    request.strOut = m_pFile->text().trimmed().toStdString();
-    request.way = m_pCaptions->isChecked() ? ClipRequest::Way::Captions : ClipRequest::Way::ExactCopy;
-    request.captions = {};
-    if (request.way == ClipRequest::Way::Captions) {
-        request.captions.bClock = m_pClock->isChecked();
-        request.captions.bCamera = m_pCamera->isChecked();
-        request.captions.bFrame = m_pFrame->isChecked();
-        request.captions.bName = m_pName->isChecked();
+    const ClipRequest::Way way =
+        m_pCaptions->isChecked() ? ClipRequest::Way::Captions : ClipRequest::Way::ExactCopy;
+    CClipCaption::Items captions;
+    if (way == ClipRequest::Way::Captions) {
+        captions.bClock = m_pClock->isChecked();
+        captions.bCamera = m_pCamera->isChecked();
+        captions.bFrame = m_pFrame->isChecked();
+        captions.bName = m_pName->isChecked();
     }
-    const std::string strWhy = CClipExport::RefusalReason(request);
+    const QString strPlace = m_pFile->text().trimmed();
+    std::vector<ClipRequest> arrChosen = m_arrRequests;
+    std::string strWhy;
+    std::set<std::string> names;
+    for (ClipRequest& request : arrChosen) {
+        request.way = way;
+        request.captions = captions;
+        if (m_bFolder) {
+            const std::string strName = CCameraClips::NameFor(
+                QFileInfo(QString::fromStdString(request.strOut)).fileName().toStdString(), request.strSource,
+                way);
+            request.strOut =
+                strPlace.isEmpty()
+                    ? std::string()
+                    : (strPlace.endsWith(QLatin1Char('/')) ? strPlace.chopped(1) : strPlace).toStdString() +
+                          "/" + strName;
+        } else {
+            request.strOut = strPlace.toStdString();
+        }
+        strWhy = m_bFolder && strPlace.isEmpty() ? std::string("no folder for the clips")
+                                                 : CClipExport::RefusalReason(request);
+        if (strWhy.empty() && !names.insert(request.strOut).second)
+            strWhy = request.strOut + ": two clips would bear this name";
+        if (!strWhy.empty())
+            break;
+    }
     if (!strWhy.empty()) {
         m_pError->setText(QString::fromStdString(strWhy));
         m_pError->show();
         return;
     }
-    m_request = std::move(request);
+    m_arrRequests = std::move(arrChosen);
     QDialog::accept();
 }

@@ -113,6 +113,13 @@ CMarkersPage::CMarkersPage(QWidget* pParent) : QWidget(pParent)
         QAction* pGo = menu.addAction(QStringLiteral("Go To Frame"));
         QAction* pEdit = menu.addAction(QStringLiteral("Edit..."));
         QAction* pDelete = menu.addAction(QStringLiteral("Delete"));
+        const int nRow = m_pTable->indexAt(point).row();
+        QAction* pClip = nullptr;
+        if (nRow >= 0 && nRow < static_cast<int>(Rows().size()) &&
+            Rows()[static_cast<std::size_t>(nRow)].bRange) {
+            menu.addSeparator();
+            pClip = menu.addAction(QStringLiteral("Use as Clip Range"));
+        }
         QAction* pChosen = menu.exec(m_pTable->viewport()->mapToGlobal(point));
         if (pChosen == pGo)
             emit GoToWanted(strId);
@@ -120,6 +127,8 @@ CMarkersPage::CMarkersPage(QWidget* pParent) : QWidget(pParent)
             emit EditWanted(strId);
         else if (pChosen == pDelete)
             emit DeleteWanted(strId);
+        else if (pChosen != nullptr && pChosen == pClip)
+            emit ClipRangeWanted(strId);
     });
 
     const auto button = [this](const QString& strText, const QString& strName) {

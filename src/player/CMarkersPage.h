@@ -12,8 +12,9 @@ class QTableView;
 // The "Markers" page of the Shortcuts bar: the review's markers of the open
 // package, a row each (camera, file, frame N of M, media time, clock time,
 // title, and "file changed since it was marked" where it did). A double
-// click goes to the marker's frame; Edit, Delete, the export, the import and
-// the printed review are asked for as signals. All text is plain text.
+// click goes to the marker's frame; Edit, Delete, a range as a clip's In and
+// Out, the export, the import and the printed review are asked for as
+// signals. All text is plain text.
 class CMarkersPage : public QWidget {
     Q_OBJECT
 
@@ -28,6 +29,8 @@ class CMarkersPage : public QWidget {
         QString strTitle;
         QString strCheck; // empty, or "file changed since it was marked"
         QString strTip;   // the note and who made it when
+        // A range: its frames (or moments) can be taken as a clip's In and Out.
+        bool bRange = false;
     };
     enum Column { Camera, File, Frame, MediaTime, ClockTime, Title, Check, ColumnCount };
 
@@ -44,6 +47,8 @@ class CMarkersPage : public QWidget {
     void GoToWanted(const QString& strId);
     void EditWanted(const QString& strId);
     void DeleteWanted(const QString& strId);
+    // "Use as Clip Range" on a range marker.
+    void ClipRangeWanted(const QString& strId);
     void ExportWanted();
     void ImportWanted();
     void PrintWanted();

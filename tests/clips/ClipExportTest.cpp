@@ -2,6 +2,7 @@
 // players show of them, their packets against the source's, their hashes
 // against sha256sum, and the places they are refused.
 
+#include "clips/CCameraClips.h"
 #include "clips/CClipCaption.h"
 #include "clips/CClipExport.h"
 #include "frames/CFrameIndexer.h"
@@ -200,6 +201,216 @@ struct ExactCase {
     int nShownTo;
     const char* pClockFirst;
 };
+
+// The cameras side by side: each camera's clip of one clock range starts on
+// the frame it shows at the range's first moment and ends on the one it
+// shows at the last, a clip for each numbered file the range reaches.
+TEST(CameraClips, TheRangeReachesEachCamerasFilesByItsStartAndShift)
+{
+    const std::vector<CRecordingChain::File> one = {{"/p/E/front/front_0001.mp4", 0, 12000}};
+    const std::vector<CRecordingChain::File> two = {{"/p/E/rear/rear_0001.mp4", 0, 12000},
+                                                    {"/p/E/rear/rear_0002.ts", 12000, 12000}};
+    struct Case {
+        const char* pName;
+        std::int64_t nFrom;
+        std::int64_t nTo;
+        // Each piece: its source, and the media times in it.
+        std::vector<std::tuple<std::string, std::int64_t, std::int64_t>> arrPieces;
+        std::vector<std::string> arrSkipped;
+    };
+    // front starts at 1000; rear at 2000 and shifted by 80 ms (2 frames):
+    // its media 0 shows at 2080.
+    const Case arrCases[] = {
+        {"inside one file each",
+         6000,
+         7000,
+         {{"/p/E/front/front_0001.mp4", 5000, 6000}, {"/p/E/rear/rear_0001.mp4", 3920, 4920}},
+         {}},
+        {"across rear's two files",
+         12000,
+         15000,
+         {{"/p/E/front/front_0001.mp4", 11000, 14000},
+          {"/p/E/rear/rear_0001.mp4", 9920, 12920},
+          {"/p/E/rear/rear_0002.ts", -2080, 920}},
+         {}},
+        {"before rear begins", 1000, 2079, {{"/p/E/front/front_0001.mp4", 0, 1079}}, {"rear"}},
+        {"after front ends",
+         14000,
+         15000,
+         {{"/p/E/rear/rear_0002.ts", -80, 920}, {"/p/E/rear/rear_0001.mp4", 11920, 12920}},
+         {"front"}},
+        {"range given backwards",
+         7000,
+         6000,
+         {{"/p/E/front/front_0001.mp4", 5000, 6000}, {"/p/E/rear/rear_0001.mp4", 3920, 4920}},
+         {}},
+    };
+    const std::vector<CCameraClips::Camera> arrCameras = {{"front", one, 1000, 0}, {"rear", two, 2080, 2}};
+    ClipRequest common;
+    common.sideBySide = ClipRequest::SideBySide{"E", "from", "to", 0, {}};
+    for (const Case& row : arrCases) {
+        SCOPED_TRACE(row.pName);
+        std::vector<std::string> arrSkipped;
+        const std::vector<CCameraClips::Piece> arrPieces =
+            CCameraClips::Plan(arrCameras, row.nFrom, row.nTo, common, "/out", "range", arrSkipped);
+        std::vector<std::tuple<std::string, std::int64_t, std::int64_t>> arrGot;
+        for (const CCameraClips::Piece& piece : arrPieces) {
+            arrGot.emplace_back(piece.request.strSource, piece.nFromMs, piece.nToMs);
+            ASSERT_TRUE(piece.request.sideBySide.has_value());
+            EXPECT_EQ(piece.request.sideBySide->nOffsetFrames, piece.request.strCamera == "rear" ? 2 : 0);
+            EXPECT_EQ(piece.request.sideBySide->arrCameras, (std::vector<std::string>{"front", "rear"}));
+        }
+        std::sort(arrGot.begin(), arrGot.end());
+        auto arrWanted = row.arrPieces;
+        std::sort(arrWanted.begin(), arrWanted.end());
+        EXPECT_EQ(arrGot, arrWanted);
+        EXPECT_EQ(arrSkipped, row.arrSkipped);
+    }
+}
+
+TEST(CameraClips, EachClipIsNamedAfterItsCameraAndRecordingAndNoTwoAlike)
+{
+    // Two cameras whose recordings bear one name, one of them a transport
+    // stream, and names from the package that are no plain file names.
+    const std::vector<CCameraClips::Camera> arrCameras = {
+        {"1", {{"/p/E/1/CAR12_0001.mp4", 0, 0}}, 0, 0},
+        {"2", {{"/p/E/2/CAR12_0001.ts", 0, 0}}, 0, 0},
+        {"../up here", {{"/p/E/x/.hidden name.mp4", 0, 0}}, 0, 0},
+        {"1", {{"/p/E/1b/CAR12_0001.mp4", 0, 0}}, 0, 0},
+    };
+    for (const ClipRequest::Way way : {ClipRequest::Way::ExactCopy, ClipRequest::Way::Captions}) {
+        SCOPED_TRACE(WayName(way));
+        ClipRequest common;
+        common.way = way;
+        std::vector<std::string> arrSkipped;
+        const std::vector<CCameraClips::Piece> arrPieces =
+            CCameraClips::Plan(arrCameras, 0, 1000, common, "/out", "093001.000-093002.000", arrSkipped);
+        std::vector<std::string> arrNames;
+        for (const CCameraClips::Piece& piece : arrPieces)
+            arrNames.push_back(piece.request.strOut);
+        const bool bExact = way == ClipRequest::Way::ExactCopy;
+        EXPECT_EQ(arrNames,
+                  (std::vector<std::string>{"/out/1_CAR12_0001_093001.000-093002.000.mp4",
+                                            std::string("/out/2_CAR12_0001_093001.000-093002.000") +
+                                                (bExact ? ".ts" : ".mp4"),
+                                            "/out/_.._up_here__.hidden_name_093001.000-093002.000.mp4",
+                                            "/out/1_CAR12_0001_093001.000-093002.000_2.mp4"}));
+    }
+}
+
+TEST(CameraClips, ClipsStartAndEndOnTheFramesEachCameraShowsAtTheRangesMoments)
+{
+    NeedGuiApplication();
+    const ClipPackage& package = Package();
+    const std::string strRearFirst =
+        ClipPackage::FolderOf(package.strSecond) + "/rear_20150611154500_0001.mp4";
+    // 300 frames of 40 ms in each file. front's media 0 shows at 1000; rear's
+    // at 2080 (it starts at 2000, shifted by two frames).
+    const std::vector<CCameraClips::Camera> arrCameras = {
+        {"CAR12-front", {{package.strMp4, 0, 12000}}, 1000, 0},
+        {"CAR12-rear", {{strRearFirst, 0, 12000}, {package.strSecond, 12000, 12000}}, 2080, 2},
+    };
+    TempFolder out("qvvclips-cameras");
+    ClipRequest common;
+    common.strProgram = "test_clips";
+    common.strPackageDir = package.strPackage;
+    common.sideBySide = ClipRequest::SideBySide{"EVENT1", "6.020 s", "15.010 s", 0, {}};
+    std::vector<std::string> arrSkipped;
+    std::vector<CCameraClips::Piece> arrPieces =
+        CCameraClips::Plan(arrCameras, 6020, 15010, common, out.Root(), "range", arrSkipped);
+    ASSERT_EQ(arrPieces.size(), 3u);
+    const auto before = FolderState(package.strPackage);
+    const std::atomic<bool> stop{false};
+    std::vector<double> arrProgress;
+    std::vector<CClipExport::Outcome> arrOutcomes;
+    std::string strError;
+    ASSERT_TRUE(CCameraClips::Run(
+        arrPieces, stop, [&](double f) { arrProgress.push_back(f); }, arrOutcomes, strError))
+        << strError;
+    EXPECT_EQ(FolderState(package.strPackage), before);
+    EXPECT_TRUE(std::is_sorted(arrProgress.begin(), arrProgress.end()));
+    EXPECT_DOUBLE_EQ(arrProgress.back(), 1.0);
+
+    // front at media 5020 shows frame 125 (from 0), to its end; rear at 3940
+    // shows frame 98, to the end of its first file, then its second file's
+    // frames 0 to 23 (media 930 in it).
+    const struct {
+        const char* pClip;
+        int nFirst;
+        int nLast;
+        int nShift;
+    } arrWanted[] = {
+        {"CAR12-front_front_20150611154500_range.mp4", 125, 299, 0},
+        {"CAR12-rear_rear_20150611154500_0001_range.mp4", 98, 299, 2},
+        {"CAR12-rear_rear_20150611154500_0002_range.mp4", 0, 23, 2},
+    };
+    ASSERT_EQ(arrOutcomes.size(), std::size(arrWanted));
+    for (std::size_t i = 0; i < std::size(arrWanted); ++i) {
+        SCOPED_TRACE(arrWanted[i].pClip);
+        EXPECT_EQ(arrOutcomes[i].strClip, out / arrWanted[i].pClip);
+        EXPECT_EQ(ShownFrameNumbers(arrOutcomes[i].strClip), Range(arrWanted[i].nFirst, arrWanted[i].nLast));
+        const QJsonObject provenance = ReadJson(arrOutcomes[i].strProvenance);
+        EXPECT_EQ(provenance["frames"].toObject()["first"].toInt(), arrWanted[i].nFirst + 1);
+        EXPECT_EQ(provenance["frames"].toObject()["last"].toInt(), arrWanted[i].nLast + 1);
+        const QJsonObject together = provenance["cameras side by side"].toObject();
+        EXPECT_EQ(Text(together, "event"), "EVENT1");
+        EXPECT_EQ(Text(together["clock range"].toObject(), "from"), "6.020 s");
+        EXPECT_EQ(Text(together, "camera shifted"),
+                  arrWanted[i].nShift == 0 ? "no" : "+2 frames by the reviewer");
+        EXPECT_EQ(ClipPackage::Sha256Sum(arrOutcomes[i].strClip), arrOutcomes[i].strClipSha256);
+    }
+}
+
+TEST(CameraClips, AStopOrAFailureInAnyClipLeavesNoneOfThem)
+{
+    NeedGuiApplication();
+    const ClipPackage& package = Package();
+    TempFolder out("qvvclips-cameras");
+    // The second camera's recording: a copy that is taken away in one case.
+    const std::string strRear = out.Folder("rear") + "/rear.mp4";
+    const std::string strClips = out.Folder("clips");
+    const struct {
+        const char* pName;
+        bool bStop;
+        const char* pError;
+    } arrCases[] = {
+        {"cancelled in the second clip", true, "cancelled"},
+        {"the second camera's file is gone", false, "rear.mp4"},
+    };
+    for (const auto& row : arrCases) {
+        SCOPED_TRACE(row.pName);
+        std::filesystem::copy_file(package.strMp4, strRear,
+                                   std::filesystem::copy_options::overwrite_existing);
+        const std::vector<CCameraClips::Camera> arrCameras = {
+            {"front", {{package.strMp4, 0, 12000}}, 0, 0},
+            {"rear", {{strRear, 0, 12000}}, 0, 0},
+        };
+        ClipRequest common;
+        common.way = row.bStop ? ClipRequest::Way::Captions : ClipRequest::Way::ExactCopy;
+        std::vector<std::string> arrSkipped;
+        std::vector<CCameraClips::Piece> arrPieces =
+            CCameraClips::Plan(arrCameras, 1000, 8000, common, strClips, "range", arrSkipped);
+        ASSERT_EQ(arrPieces.size(), 2u);
+        if (!row.bStop)
+            std::filesystem::remove(strRear);
+        std::atomic<bool> stop{false};
+        bool bStoppedInSecond = false;
+        std::vector<CClipExport::Outcome> arrOutcomes;
+        std::string strError;
+        EXPECT_FALSE(CCameraClips::Run(
+            arrPieces, stop,
+            [&](double f) {
+                if (row.bStop && f > 0.7 && !stop) {
+                    bStoppedInSecond = f < 0.95;
+                    stop = true;
+                }
+            },
+            arrOutcomes, strError));
+        EXPECT_EQ(bStoppedInSecond, row.bStop);
+        EXPECT_NE(strError.find(row.pError), std::string::npos) << strError;
+        EXPECT_TRUE(std::filesystem::is_empty(strClips));
+    }
+}
 
 } // namespace
 

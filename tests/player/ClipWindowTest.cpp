@@ -5,7 +5,11 @@
 
 #include "app/CQVVPlayerDoc.h"
 #include "frames/CFrameIndex.h"
+#include "frames/CFrameIndexer.h"
 #include "frames/FrameClips.h"
+#include "player/CCameraGridView.h"
+#include "player/CCameraOffsets.h"
+#include "player/CCameraTile.h"
 #include "player/CClipExportControl.h"
 #include "player/CClipExportRun.h"
 #include "player/CClipMarks.h"
@@ -19,15 +23,22 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QProgressDialog>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
 #include <QTimer>
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <map>
 #include <numeric>
 
 using namespace qvvtest;
@@ -125,10 +136,13 @@ TEST(ClipWindow, IAndOMarkTheFramesOnScreenAndCtrlEExportsThem)
     QString strRefusal;
     bool bFinished = false;
     bool bMade = false;
-    QObject::connect(pControl, &CClipExportControl::ClipFinished, pControl, [&](bool bOk, const QString&) {
-        bFinished = true;
-        bMade = bOk;
-    });
+    // Disconnected at the end: later tests' clips must not reach this
+    // test's variables.
+    const QMetaObject::Connection finished = QObject::connect(pControl, &CClipExportControl::ClipFinished,
+                                                              pControl, [&](bool bOk, const QString&) {
+                                                                  bFinished = true;
+                                                                  bMade = bOk;
+                                                              });
     WhenShown<CExportClipDlg>([&](CExportClipDlg& dialog) {
         EXPECT_TRUE(dialog.ExactWay()->isChecked());
         dialog.FileName()->setText(QString::fromStdString(CountedClip() + ".clip.mp4"));
@@ -146,6 +160,7 @@ TEST(ClipWindow, IAndOMarkTheFramesOnScreenAndCtrlEExportsThem)
                 strRefusal.contains(strVideoFolder))
         << strRefusal.toStdString();
     ASSERT_TRUE(WaitUntil([&] { return bFinished; }, 60000));
+    QObject::disconnect(finished);
     EXPECT_TRUE(bMade);
 
     // What players show of it: exactly the frames marked.
@@ -163,6 +178,244 @@ TEST(ClipWindow, IAndOMarkTheFramesOnScreenAndCtrlEExportsThem)
     // The window the dialogs stood over takes the keys again, for the tests
     // after this one (without a window manager nobody else gives it back).
     view.OnStop();
+    frame.activateWindow();
+    EXPECT_TRUE(QTest::qWaitForWindowActive(&frame));
+}
+
+// Side by side, In and Out are moments of the cameras' shared clock, and
+// Ctrl+E makes a clip of each camera starting on the frame it shows at In
+// (its start and its shift taken into account) and ending on the one it
+// shows at Out; Cancel leaves none of them.
+TEST(ClipWindow, SideBySideEachCamerasClipIsCutAtTheFramesItShowsAtInAndOut)
+{
+    CQVVPlayerView& view = TestView();
+    CMainFrame& frame = TestFrame();
+    auto* pControl = frame.findChild<CClipExportControl*>();
+    auto* pGrid = frame.findChild<CCameraGridView*>(QStringLiteral("CameraGrid"));
+    ASSERT_NE(pControl, nullptr);
+    ASSERT_NE(pGrid, nullptr);
+    CCameraGridView& grid = *pGrid;
+    frame.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&frame));
+    // The event's two cameras start together by their file names; camera 2
+    // is shifted by three frames, so the two show different frames.
+    const QString strEvent = QStringLiteral("CAR12_20150612_093000");
+    CCameraOffsets::Save(strEvent, QStringLiteral("2"), 3);
+    std::vector<CCameraGridView::CameraFolder> arrFolders;
+    for (const char* strCamera : {"1", "2"}) {
+        const std::string strFolder =
+            QuickDemoPackage() + "/" + strEvent.toStdString() + "/" + strCamera + "/";
+        arrFolders.push_back(
+            {QString::fromLatin1(strCamera),
+             {strFolder + "CAR12_20150612093000_0001.mp4", strFolder + "CAR12_20150612093000_0002.mp4"}});
+    }
+    // However the test ends, the grid goes and the shift with it, for the
+    // tests after this one.
+    struct Restore {
+        CCameraGridView& grid;
+        CQVVPlayerView& view;
+        QString strEvent;
+        ~Restore()
+        {
+            grid.CloseCameras();
+            view.SetGridArea(nullptr);
+            CCameraOffsets::Save(strEvent, QStringLiteral("2"), 0);
+        }
+    } restore{grid, view, strEvent};
+    view.SetGridArea(&grid, &grid);
+    grid.ShowCameras(strEvent, CCameraGridView::CamerasOf(arrFolders));
+    ASSERT_TRUE(
+        WaitUntil([&] { return grid.IsPlaying() && grid.SharedTime() > grid.Clock().Begin() + 300; }));
+    ASSERT_EQ(grid.Clock().At(1).nOffsetFrames, 3);
+    grid.Pause();
+    const auto standing = [&] {
+        for (int i = 0; i < grid.CameraCount(); ++i)
+            if (!grid.Tile(i)->FrameMediaMs() || grid.Tile(i)->FrameShown() < 0 ||
+                grid.Tile(i)->FrameShown() != grid.Tile(i)->FrameWanted())
+                return false;
+        return !grid.IsPlaying();
+    };
+    // What each camera shows at a moment: its file and its frame there.
+    using Shown = std::pair<std::string, int>;
+    const auto showAt = [&](std::int64_t nMoment, std::vector<Shown>& arrShown) {
+        grid.SeekTo(nMoment);
+        ASSERT_TRUE(WaitUntil([&] { return standing() && grid.SharedTime() == nMoment; }));
+        arrShown.clear();
+        for (int i = 0; i < grid.CameraCount(); ++i)
+            arrShown.emplace_back(grid.Tile(i)->Path(), grid.Tile(i)->FrameShown());
+    };
+
+    // In within the first files, Out within the second: I and O on the grid
+    // take the moments of the focused camera's frames.
+    std::map<Qt::Key, std::vector<Shown>> shownAt;
+    for (const auto& [nAfterBegin, nKey] : {std::pair{700, Qt::Key_I}, std::pair{2600, Qt::Key_O}}) {
+        std::vector<Shown> arrIgnored;
+        ASSERT_NO_FATAL_FAILURE(showAt(grid.Clock().Begin() + nAfterBegin, arrIgnored));
+        grid.setFocus();
+        QTest::keyClick(&grid, nKey);
+    }
+    ASSERT_TRUE(pControl->Moments().IsComplete());
+    const std::int64_t nIn = *pControl->Moments().In();
+    const std::int64_t nOut = *pControl->Moments().Out();
+    EXPECT_TRUE(StatePane().startsWith(QStringLiteral("Clip of every camera: 2015-06-12 09:30:00.")))
+        << StatePane().toStdString();
+    ASSERT_NO_FATAL_FAILURE(showAt(nIn, shownAt[Qt::Key_I]));
+    ASSERT_NO_FATAL_FAILURE(showAt(nOut, shownAt[Qt::Key_O]));
+    EXPECT_NE(shownAt[Qt::Key_I][0].second, shownAt[Qt::Key_I][1].second);
+    auto* pSlider = qobject_cast<CPositionSlider*>(view.GetDlgItem(IDC_POSITION));
+    ASSERT_NE(pSlider, nullptr);
+    ASSERT_TRUE(pSlider->Band().has_value());
+    const double fSpan = static_cast<double>(grid.Clock().End() - grid.Clock().Begin());
+    EXPECT_DOUBLE_EQ(pSlider->Band()->fFrom, static_cast<double>(nIn - grid.Clock().Begin()) / fSpan);
+
+    // Ctrl+E, first cancelled as soon as it runs, then to the end.
+    TempFolder out("qvv-clip-cameras");
+    for (const bool bCancel : {true, false}) {
+        SCOPED_TRACE(bCancel ? "cancelled" : "made");
+        const std::string strFolder = out.Folder(bCancel ? "cancelled" : "made");
+        bool bFinished = false;
+        bool bMade = false;
+        QString strNames;
+        const QMetaObject::Connection finished = QObject::connect(pControl, &CClipExportControl::ClipFinished,
+                                                                  pControl, [&](bool bOk, const QString&) {
+                                                                      bFinished = true;
+                                                                      bMade = bOk;
+                                                                  });
+        WhenShown<CExportClipDlg>([&](CExportClipDlg& dialog) {
+            EXPECT_TRUE(dialog.ExactWay()->isChecked());
+            for (const QLabel* pLabel : dialog.findChildren<QLabel*>())
+                if (pLabel->text().startsWith(QStringLiteral("The clips:")))
+                    strNames = pLabel->text();
+            dialog.FileName()->setText(QString::fromStdString(strFolder));
+            WhenShown<QMessageBox>([](QMessageBox& box) { box.accept(); });
+            dialog.accept();
+        });
+        frame.CommandAction(ID_EXPORT_CLIP)->trigger();
+        ASSERT_NE(pControl->Run(), nullptr);
+        if (bCancel) {
+            // The progress bar's Cancel, as the reviewer clicks it.
+            auto* pCancel = pControl->Run()->Progress()->findChild<QPushButton*>();
+            ASSERT_NE(pCancel, nullptr);
+            pCancel->click();
+        }
+        ASSERT_TRUE(WaitUntil([&] { return bFinished; }, 60000));
+        QObject::disconnect(finished);
+        EXPECT_EQ(bMade, !bCancel);
+        // One clip of each camera's file the range reaches: both files of
+        // each, named after the camera and the recording.
+        EXPECT_TRUE(strNames.contains(QStringLiteral("1_CAR12_20150612093000_0001_0930")) &&
+                    strNames.contains(QStringLiteral("2_CAR12_20150612093000_0002_0930")))
+            << strNames.toStdString();
+        if (bCancel) {
+            EXPECT_TRUE(std::filesystem::is_empty(strFolder));
+        }
+    }
+
+    // Each camera's clips: the first starts on the frame it showed at In,
+    // the last ends on the one it showed at Out, by the provenance, by the
+    // frame index of its file at that camera's media time, and decoded.
+    std::map<std::string, QJsonObject> provenanceOf;
+    for (const auto& entry : std::filesystem::directory_iterator(out / "made"))
+        if (entry.path().string().ends_with(".provenance.json")) {
+            const QJsonObject provenance =
+                QJsonDocument::fromJson(QByteArray::fromStdString(ReadFile(entry.path().string()))).object();
+            // Named by its path in the package, or whole when read from no
+            // package.
+            const std::string strPath = provenance["source"].toObject()["path"].toString().toStdString();
+            const std::string strSource =
+                strPath.starts_with('/') ? strPath : QuickDemoPackage() + "/" + strPath;
+            provenanceOf[strSource] = provenance;
+        }
+    EXPECT_EQ(provenanceOf.size(), 4u);
+    for (int i = 0; i < grid.CameraCount(); ++i) {
+        SCOPED_TRACE(i);
+        for (const Qt::Key nKey : {Qt::Key_I, Qt::Key_O}) {
+            const auto& [strSource, nFrame] = shownAt[nKey][static_cast<std::size_t>(i)];
+            ASSERT_EQ(provenanceOf.count(strSource), 1u)
+                << strSource << "\n"
+                << [&] {
+                       std::string strKeys;
+                       for (const auto& [strKey, object] : provenanceOf)
+                           strKeys += strKey + "\n";
+                       return strKeys;
+                   }();
+            const QJsonObject& provenance = provenanceOf[strSource];
+            const bool bIn = nKey == Qt::Key_I;
+            EXPECT_EQ(provenance["frames"].toObject()[bIn ? "first" : "last"].toInt(), nFrame + 1);
+            const QJsonObject together = provenance["cameras side by side"].toObject();
+            EXPECT_EQ(together["event"].toString(), strEvent);
+            EXPECT_EQ(together["camera shifted"].toString(),
+                      i == 1 ? QStringLiteral("+3 frames by the reviewer") : QStringLiteral("no"));
+            EXPECT_EQ(together["cameras"].toArray().size(), 2);
+
+            std::string strError;
+            const std::optional<CFrameIndex> index = CFrameIndexer::Read(strSource, false, strError);
+            ASSERT_TRUE(index) << strError;
+            const std::int64_t nFileStart =
+                strSource.ends_with("_0002.mp4")
+                    ? grid.PresentCameras()[static_cast<std::size_t>(i)].arrFiles.at(1).nStartMs
+                    : 0;
+            EXPECT_EQ(index->FrameAt((bIn ? nIn : nOut) -
+                                     grid.Clock().SharedTimeOf(static_cast<std::size_t>(i), 0) - nFileStart),
+                      nFrame);
+
+            const std::string strClip =
+                (out / "made") + "/" + provenance["clip"].toObject()["file"].toString().toStdString();
+            const auto arrClip = FfmpegFrames(strClip, 0, 1000, 320, 240);
+            const auto arrSource = FfmpegFrames(strSource, nFrame, nFrame, 320, 240);
+            ASSERT_FALSE(arrClip.empty());
+            ASSERT_EQ(arrSource.size(), 1u);
+            EXPECT_TRUE((bIn ? arrClip.front() : arrClip.back()) == arrSource.front());
+        }
+    }
+
+    frame.activateWindow();
+    EXPECT_TRUE(QTest::qWaitForWindowActive(&frame));
+}
+
+// A camera that cannot be played gives no clip, and the dialog says so
+// rather than the whole set failing on it.
+TEST(ClipWindow, SideBySideACameraThatCannotPlayIsLeftOutAndNamed)
+{
+    CQVVPlayerView& view = TestView();
+    CMainFrame& frame = TestFrame();
+    auto* pControl = frame.findChild<CClipExportControl*>();
+    auto* pGrid = frame.findChild<CCameraGridView*>(QStringLiteral("CameraGrid"));
+    ASSERT_NE(pControl, nullptr);
+    ASSERT_NE(pGrid, nullptr);
+    CCameraGridView& grid = *pGrid;
+    struct Restore {
+        CCameraGridView& grid;
+        CQVVPlayerView& view;
+        ~Restore()
+        {
+            grid.CloseCameras();
+            view.SetGridArea(nullptr);
+        }
+    } restore{grid, view};
+    view.SetGridArea(&grid, &grid);
+    grid.ShowCameras(QStringLiteral("Event broken"), {{QStringLiteral("front"), CountedClip(), std::nullopt},
+                                                      {QStringLiteral("rear"), BrokenClip(), std::nullopt}});
+    ASSERT_TRUE(WaitUntil([&] { return grid.IsPlaying() && grid.Tile(1)->IsFailed(); }));
+    grid.Pause();
+    pControl->UseMoments(grid.Clock().Begin() + 200, grid.Clock().Begin() + 1000);
+    QString strTop;
+    QString strNames;
+    WhenShown<CExportClipDlg>([&](CExportClipDlg& dialog) {
+        for (const QLabel* pLabel : dialog.findChildren<QLabel*>()) {
+            if (pLabel->text().startsWith(QStringLiteral("The cameras side by side")))
+                strTop = pLabel->text();
+            if (pLabel->text().startsWith(QStringLiteral("The clips:")))
+                strNames = pLabel->text();
+        }
+        EXPECT_EQ(dialog.Requests().size(), 1u);
+        dialog.reject();
+    });
+    frame.CommandAction(ID_EXPORT_CLIP)->trigger();
+    EXPECT_TRUE(strTop.contains(QStringLiteral("No clip of: rear (cannot be played)")))
+        << strTop.toStdString();
+    EXPECT_TRUE(strNames.contains(QStringLiteral("front_")) && !strNames.contains(QStringLiteral("rear_")))
+        << strNames.toStdString();
     frame.activateWindow();
     EXPECT_TRUE(QTest::qWaitForWindowActive(&frame));
 }

@@ -15,6 +15,8 @@
 #include "library/CRecordingClock.h"
 #include "player/CCameraGridView.h"
 #include "player/CCameraTile.h"
+#include "player/CClipExportControl.h"
+#include "player/CClipMarks.h"
 #include "player/CControlOutLook.h"
 #include "player/CMainFrame.h"
 #include "player/CMarkerDlg.h"
@@ -476,6 +478,38 @@ TEST_F(MarkersTest, ExportThenImportIntoAnotherUsersFolderGivesTheSameMarkersWit
     EXPECT_NE(text.out.find("Marker 2 of 2: moment 17"), std::string::npos) << text.out;
 }
 
+TEST_F(MarkersTest, ARangeMarkerIsTakenAsTheClipsInAndOutInItsOwnVideo)
+{
+    DataHome home;
+    ASSERT_NO_FATAL_FAILURE(Open(QuickDemoPackage()));
+    ASSERT_NO_FATAL_FAILURE(Play(Video()));
+    m_view.OnPause();
+    // A range from frame 6 to 12, and a single moment at frame 20.
+    for (const int nFrame : {5, 11}) {
+        ASSERT_NO_FATAL_FAILURE(ShowFrame(nFrame));
+        Key(Qt::Key_M, Qt::ShiftModifier);
+    }
+    ASSERT_NO_FATAL_FAILURE(ShowFrame(19));
+    Key(Qt::Key_M);
+    ASSERT_EQ(Page().Rows().size(), 2u);
+    EXPECT_TRUE(Page().Rows()[0].bRange);
+    EXPECT_FALSE(Page().Rows()[1].bRange);
+    auto* pControl = TestFrame().findChild<CClipExportControl*>();
+    ASSERT_NE(pControl, nullptr);
+    emit Page().ClipRangeWanted(Page().Rows()[0].strId);
+    EXPECT_EQ(pControl->Marks().In(), 5);
+    EXPECT_EQ(pControl->Marks().Out(), 11);
+    EXPECT_EQ(StatePane(), QStringLiteral("Clip: frames 6 to 12 of 24 (7 frames)"));
+    EXPECT_TRUE(m_arrReports.isEmpty());
+
+    // With another video on screen it says where the range belongs.
+    ASSERT_NO_FATAL_FAILURE(Play(QuickDemoPackage() + "/BWC21_20150611_Unit1/BWC21_20150611154500_0001.mp4"));
+    emit Page().ClipRangeWanted(Page().Rows()[0].strId);
+    ASSERT_EQ(m_arrReports.size(), 1);
+    EXPECT_TRUE(m_arrReports[0].contains(QString::fromStdString(kVideo))) << m_arrReports[0].toStdString();
+    EXPECT_EQ(pControl->Marks().In(), -1);
+}
+
 TEST_F(MarkersTest, SideBySideAMarkerIsTheEventsClockMomentOnEveryCamera)
 {
     DataHome home;
@@ -540,6 +574,63 @@ TEST_F(MarkersTest, SideBySideAMarkerIsTheEventsClockMomentOnEveryCamera)
     }
     grid.CloseCameras();
     m_view.SetGridArea(nullptr);
+}
+
+TEST_F(MarkersTest, SideBySideARangeMarkerIsTakenAsTheClipsInAndOutOnTheCamerasClock)
+{
+    DataHome home;
+    ASSERT_NO_FATAL_FAILURE(Open(QuickDemoPackage()));
+    const std::string strEvent = "CAR12_20150612_093000";
+    std::vector<CCameraGridView::CameraFolder> arrFolders;
+    for (const char* strCamera : {"1", "2"}) {
+        const std::string strFolder = QuickDemoPackage() + "/" + strEvent + "/" + strCamera + "/";
+        arrFolders.push_back(
+            {QString::fromLatin1(strCamera),
+             {strFolder + "CAR12_20150612093000_0001.mp4", strFolder + "CAR12_20150612093000_0002.mp4"}});
+    }
+    auto* pGrid = TestFrame().findChild<CCameraGridView*>(QStringLiteral("CameraGrid"));
+    auto* pControl = TestFrame().findChild<CClipExportControl*>();
+    ASSERT_NE(pGrid, nullptr);
+    ASSERT_NE(pControl, nullptr);
+    CCameraGridView& grid = *pGrid;
+    struct Restore {
+        CCameraGridView& grid;
+        CQVVPlayerView& view;
+        ~Restore()
+        {
+            grid.CloseCameras();
+            view.SetGridArea(nullptr);
+        }
+    } restore{grid, m_view};
+    m_view.SetGridArea(&grid, &grid);
+    grid.ShowCameras(QString::fromStdString(strEvent), CCameraGridView::CamerasOf(arrFolders));
+    ASSERT_TRUE(WaitUntil([&] { return grid.IsPlaying() && grid.Clock().IsClockKnown(); }));
+    grid.Pause();
+    const auto standing = [&] {
+        for (int i = 0; i < grid.CameraCount(); ++i)
+            if (!grid.Tile(i)->FrameMediaMs() || grid.Tile(i)->FrameShown() != grid.Tile(i)->FrameWanted())
+                return false;
+        return !grid.IsPlaying();
+    };
+    // Shift+M at two moments of the first files: a range of the event.
+    for (const int nAfterBegin : {400, 1300}) {
+        grid.SeekTo(grid.Clock().Begin() + nAfterBegin);
+        ASSERT_TRUE(WaitUntil(standing));
+        Key(Qt::Key_M, Qt::ShiftModifier);
+    }
+    ASSERT_TRUE(WaitUntil([&] { return m_desk.Review() != nullptr && Markers().size() == 1; }));
+    const Marker marker = Markers()[0];
+    ASSERT_EQ(marker.scope, MarkerScope::event);
+    ASSERT_TRUE(marker.end.has_value() && marker.end->clockTimeUs.has_value());
+    EXPECT_TRUE(Page().Rows()[0].bRange);
+
+    emit Page().ClipRangeWanted(Page().Rows()[0].strId);
+    ASSERT_TRUE(pControl->Moments().IsComplete());
+    EXPECT_EQ(*pControl->Moments().In(), *marker.start.clockTimeUs / 1000);
+    EXPECT_EQ(*pControl->Moments().Out(), *marker.end->clockTimeUs / 1000);
+    EXPECT_TRUE(StatePane().startsWith(QStringLiteral("Clip of every camera: 2015-06-12 09:30:00.")))
+        << StatePane().toStdString();
+    EXPECT_TRUE(m_arrReports.isEmpty());
 }
 
 TEST(MarkerDialog, EnterKeepsEscDropsAndShiftEnterBeginsANewLineOfTheNote)

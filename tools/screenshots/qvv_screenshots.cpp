@@ -4,8 +4,11 @@
 // page, the SnapShot Notes dialog, the Audit Log dialog expanded and the
 // CAR12 event's two cameras side by side as PNG files; then it marks a
 // moment side by side, a range and a frame of the first video, and saves the
-// Markers page with the slider's ticks and band, and the marker dialog. Run
-// by tools/make_screenshots.sh on a private display.
+// Markers page with the slider's ticks and band, and the marker dialog;
+// then it takes the range marker as a clip's In and Out and saves the window
+// with the clip's band, the "Export Clip" dialog, and side by side the
+// dialog of the cameras' clips and their progress bar. Run by
+// tools/make_screenshots.sh on a private display.
 //
 //   qvv_screenshots PACKAGE.qvplayer OUTPUT_FOLDER
 
@@ -19,7 +22,11 @@
 #include "player/CAdjustPanel.h"
 #include "player/CCameraGridView.h"
 #include "player/CCameraTile.h"
+#include "player/CClipExportControl.h"
+#include "player/CClipExportRun.h"
+#include "player/CClipMarks.h"
 #include "player/CControlOutLook.h"
+#include "player/CExportClipDlg.h"
 #include "player/CFrameLabel.h"
 #include "player/CMainFrame.h"
 #include "player/CMarkerDlg.h"
@@ -35,11 +42,17 @@
 #include "snapshots/CThumbnailListCtrl.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QGuiApplication>
+#include <QLineEdit>
+#include <QMessageBox>
 #include <QPixmap>
+#include <QProgressDialog>
+#include <QRadioButton>
 #include <QScreen>
 #include <QThread>
+#include <QTimer>
 #include <QToolButton>
 #include <QTreeWidgetItem>
 
@@ -80,6 +93,22 @@ bool SaveFromScreen(const QWidget& window, const QString& strPath)
     return QGuiApplication::primaryScreen()
         ->grabWindow(0, rc.x(), rc.y(), rc.width(), rc.height())
         .save(strPath);
+}
+
+// Runs act on the modal window of that type once it shows (a dialog's
+// exec() runs its own event loop).
+template <typename Window> void WhenModal(std::function<void(Window&)> act)
+{
+    auto* pTimer = new QTimer;
+    pTimer->setInterval(20);
+    QObject::connect(pTimer, &QTimer::timeout, [pTimer, act = std::move(act)] {
+        if (auto* pWindow = qobject_cast<Window*>(QApplication::activeModalWidget())) {
+            pTimer->stop();
+            pTimer->deleteLater();
+            act(*pWindow);
+        }
+    });
+    pTimer->start();
 }
 
 int Fail(const char* strWhat)
@@ -274,6 +303,63 @@ int main(int argc, char** argv)
             if (!dialog.grab().save(strOut + QStringLiteral("marker-dialog.png")))
                 return Fail("cannot write marker-dialog.png");
             dialog.hide();
+
+            // The range marker as a clip's In and Out: its band on the slider.
+            auto* pClips = frame.findChild<CClipExportControl*>();
+            if (pClips == nullptr)
+                return Fail("no clip export");
+            for (const Marker& marker : desk.Review()->Markers())
+                if (marker.end)
+                    desk.UseAsClipRange(QString::fromStdString(marker.id));
+            if (!pClips->Marks().IsComplete())
+                return Fail("the range marker did not become the clip's range");
+            Settle(500);
+            if (!SaveFromScreen(frame, strOut + QStringLiteral("clip-band.png")))
+                return Fail("cannot write clip-band.png");
+            bool bSaved = false;
+            WhenModal<CExportClipDlg>([&](CExportClipDlg& export_) {
+                Settle(300);
+                bSaved = export_.grab().save(strOut + QStringLiteral("clip-dialog.png"));
+                export_.reject();
+            });
+            frame.CommandAction(ID_EXPORT_CLIP)->trigger();
+            if (!bSaved)
+                return Fail("cannot write clip-dialog.png");
+
+            // Side by side: In and Out on the cameras' clock, the dialog of
+            // their clips, and the progress of the set with captions.
+            tree.setCurrentItem(arrEvents.front());
+            frame.CommandAction(ID_PLAY_ALL_CAMERAS)->trigger();
+            if (!WaitFor([&] {
+                    return pGrid->CameraCount() == 2 && pGrid->Tile(0)->EngineTime() > 500 &&
+                           pGrid->Tile(1)->EngineTime() > 500;
+                }))
+                return Fail("the cameras did not play side by side again");
+            const std::int64_t nBegin = pGrid->Clock().Begin();
+            pClips->UseMoments(nBegin + 1000, nBegin + 4000);
+            const QString strClips = QDir::temp().filePath(QStringLiteral("clips"));
+            QDir().mkpath(strClips);
+            bSaved = false;
+            WhenModal<CExportClipDlg>([&](CExportClipDlg& export_) {
+                export_.CaptionsWay()->setChecked(true);
+                export_.FileName()->setText(strClips);
+                Settle(300);
+                bSaved = export_.grab().save(strOut + QStringLiteral("clip-cameras-dialog.png"));
+                WhenModal<QMessageBox>([](QMessageBox& box) { box.accept(); });
+                export_.accept();
+            });
+            frame.CommandAction(ID_EXPORT_CLIP)->trigger();
+            if (!bSaved)
+                return Fail("cannot write clip-cameras-dialog.png");
+            CClipExportRun* pRun = pClips->Run();
+            if (pRun == nullptr || pRun->Progress() == nullptr)
+                return Fail("the cameras' clips were not made");
+            // Partway, as the reviewer sees it.
+            WaitFor([&] { return !pRun->IsRunning() || pRun->Progress()->value() >= 300; });
+            if (!pRun->Progress()->grab().save(strOut + QStringLiteral("clip-progress.png")))
+                return Fail("cannot write clip-progress.png");
+            if (!WaitFor([&] { return !pRun->IsRunning(); }, 120000))
+                return Fail("the cameras' clips did not finish");
             return 0;
         }();
         frame.close();
