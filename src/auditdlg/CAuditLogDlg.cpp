@@ -141,6 +141,23 @@ void CAuditLogDlg::OnDisplayChange()
     m_grid->Refresh();
 }
 
+bool CAuditLogDlg::ShowModal(const CAuditLog* pLog, QWidget* pParent,
+                             const std::function<void(CAuditLogDlg&)>& prepare)
+{
+    if (pLog == nullptr) {
+        QMessageBox box(QMessageBox::Warning, QStringLiteral("Error"),
+                        QStringLiteral("Audit Log for this View is not available."), QMessageBox::Ok,
+                        pParent);
+        box.exec();
+        return false;
+    }
+    CAuditLogDlg dialog(*pLog, pParent);
+    if (prepare)
+        prepare(dialog);
+    dialog.exec();
+    return true;
+}
+
 void CAuditLogDlg::OnExpandAll()
 {
     m_grid->FlipExpansion();

@@ -30,6 +30,13 @@ class CAuditLogDlg : public QDialog {
     explicit CAuditLogDlg(const CAuditLog& log, QWidget* pParent = nullptr);
     ~CAuditLogDlg() override;
 
+    // Shows the log modally, prepare first giving the dialog what the run
+    // knows besides the log; a null log (none, or not read whole) is
+    // reported instead ("Audit Log for this View is not available.").
+    // Whether the log was shown.
+    static bool ShowModal(const CAuditLog* pLog, QWidget* pParent,
+                          const std::function<void(CAuditLogDlg&)>& prepare = {});
+
     // The "Display:" list's selection changed: filter the copy and refill the grid.
     void OnDisplayChange();
     // Closes every group when open, else opens every group, and names the

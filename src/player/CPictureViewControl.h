@@ -8,7 +8,10 @@
 #include <QPoint>
 #include <QPointer>
 
+#include <functional>
+
 class CFrameLabel;
+class QKeySequence;
 class CPictureView;
 class QWidget;
 
@@ -35,6 +38,10 @@ class CPictureViewControl : public QObject {
     void ZoomOut();
     void Fit();
     void ShowSourcePixels();
+    // The keys of the view, each working while wanted() holds: + (and =)
+    // and - zoom about the centre, 0 fits, 1 shows source pixels.
+    void AddKeys(const std::function<void(const QKeySequence&, std::function<void()>)>& addKey,
+                 const std::function<bool()>& wanted);
     // The badge and the overview above whatever was raised last.
     void Raise();
     // The badge's text and the overview anew (a new frame is shown).

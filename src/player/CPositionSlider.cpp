@@ -25,6 +25,21 @@ void CPositionSlider::SetMarks(std::vector<Mark> arrMarks)
     update();
 }
 
+std::vector<CPositionSlider::Mark> CPositionSlider::GapMarks(const CTimelineCheck::Result& timeline,
+                                                             std::int64_t nDurationMs)
+{
+    std::vector<Mark> arrMarks;
+    if (nDurationMs <= 0)
+        return arrMarks;
+    const double fLengthUs = static_cast<double>(nDurationMs) * 1000.0;
+    for (const CTimelineCheck::Finding& finding : timeline.arrFindings)
+        if (finding.kind == CTimelineCheck::Kind::Gap)
+            arrMarks.push_back({static_cast<double>(finding.nMediaUs) / fLengthUs,
+                                static_cast<double>(finding.nMediaUs + finding.nLengthUs) / fLengthUs,
+                                QString::fromStdString(finding.Text())});
+    return arrMarks;
+}
+
 QRect CPositionSlider::MarkRect(const Mark& mark) const
 {
     QStyleOptionSlider option;

@@ -1,8 +1,11 @@
 #pragma once
 
+#include "frames/CTimelineCheck.h"
+
 #include <QSlider>
 #include <QString>
 
+#include <cstdint>
 #include <optional>
 #include <vector>
 
@@ -22,6 +25,10 @@ class CPositionSlider : public QSlider {
     };
 
     explicit CPositionSlider(QWidget* pParent = nullptr);
+
+    // The marks of a timeline's gaps on a video nDurationMs long (none
+    // without a length).
+    static std::vector<Mark> GapMarks(const CTimelineCheck::Result& timeline, std::int64_t nDurationMs);
 
     void SetMarks(std::vector<Mark> arrMarks);
     const std::vector<Mark>& Marks() const { return m_arrMarks; }

@@ -101,17 +101,7 @@ void CQVVPlayerView::CreateControls()
     keep(IDC_SEPARATOR, m_wndSeparator);
 
     m_pStrip = std::make_unique<CTransportStrip>(*this);
-    // The transport's buttons drive whichever transport is active.
-    const auto drive = [this](int nId, void (CTransport::*command)()) {
-        connect(&m_pStrip->Button(nId), &QAbstractButton::clicked, this,
-                [this, command] { (Transport().*command)(); });
-    };
-    drive(IDC_PLAY, &CTransport::Play);
-    drive(IDC_STOP, &CTransport::Stop);
-    drive(IDC_PAUSE, &CTransport::Pause);
-    drive(IDC_STEP, &CTransport::StepForward);
-    drive(IDC_REVERSE, &CTransport::Reverse);
-    drive(IDC_SNAPSHOT, &CTransport::Snapshot);
+    m_pStrip->DriveTransport([this]() -> CTransport& { return Transport(); });
     const auto click = [this](int nId, void (CQVVPlayerView::*handler)()) {
         connect(&m_pStrip->Button(nId), &QAbstractButton::clicked, this, handler);
     };
@@ -122,14 +112,6 @@ void CQVVPlayerView::CreateControls()
     click(IDC_TOGGLE_LEFT_PANE, &CQVVPlayerView::OnToggleLeftPane);
     connect(&m_pStrip->RateButton(), &QAbstractButton::clicked, this, &CQVVPlayerView::OnPlayRate);
     connect(&m_pStrip->AdjustButton(), &QAbstractButton::clicked, this, &CQVVPlayerView::OnAdjust);
-    // Every scroll action of a trackbar (a drag step, a page, a key) and the
-    // end of a drag, but not the view's own moves of the thumb.
-    for (const int nId : {IDC_POSITION, IDC_VOLUME, IDC_BALANCE_SLIDER, IDC_AUDIO_SOURCE}) {
-        QSlider* pSlider = &m_pStrip->Slider(nId);
-        connect(pSlider, &QAbstractSlider::actionTriggered, this,
-                [this, pSlider](int) { OnHScroll(pSlider); });
-        connect(pSlider, &QAbstractSlider::sliderReleased, this, [this, pSlider] { OnHScroll(pSlider); });
-    }
 }
 
 void CQVVPlayerView::CreateShortcuts()
@@ -163,19 +145,13 @@ void CQVVPlayerView::CreateShortcuts()
     });
     m_pStrip->AddKey(QKeySequence(Qt::CTRL | Qt::Key_Period), [this] { emit MarkerStepWanted(1); });
     m_pStrip->AddKey(QKeySequence(Qt::CTRL | Qt::Key_Comma), [this] { emit MarkerStepWanted(-1); });
-    // The picture's view: zoom about the centre, fit, source pixels; the
-    // cameras side by side are zoomed by the wheel over each.
-    const auto view = [this](void (CPictureViewControl::*command)()) {
-        return [this, command] {
-            if (m_pGridArea == nullptr)
-                (m_pPlayback->ViewControl().*command)();
-        };
-    };
-    for (const int nKey : {int(Qt::Key_Plus), int(Qt::Key_Equal)})
-        m_pStrip->AddKey(QKeySequence(nKey), view(&CPictureViewControl::ZoomIn));
-    m_pStrip->AddKey(QKeySequence(Qt::Key_Minus), view(&CPictureViewControl::ZoomOut));
-    m_pStrip->AddKey(QKeySequence(Qt::Key_0), view(&CPictureViewControl::Fit));
-    m_pStrip->AddKey(QKeySequence(Qt::Key_1), view(&CPictureViewControl::ShowSourcePixels));
+    // The picture's view; the cameras side by side are zoomed by the wheel
+    // over each.
+    m_pPlayback->ViewControl().AddKeys(
+        [this](const QKeySequence& sequence, std::function<void()> handler) {
+            m_pStrip->AddKey(sequence, std::move(handler));
+        },
+        [this] { return m_pGridArea == nullptr; });
     m_pStrip->AddKey(QKeySequence(Qt::CTRL | Qt::Key_J), [this] { OnAdjust(); });
 }
 
@@ -226,10 +202,8 @@ void CQVVPlayerView::ConnectPlayback()
     connect(&playback, &CPlayback::PositionChanged, this, &CQVVPlayerView::OnPositionChanged);
     connect(&playback, &CPlayback::TimelineChecked, this, &CQVVPlayerView::OnTimelineChecked);
     connect(&playback, &CPlayback::ItemLoaded, this, &CQVVPlayerView::RefreshAudioLabels);
-    connect(&playback, &CPlayback::LengthKnown, this, [this](float fFps, qint32 nLength) {
-        ++m_nStatusWrites;
-        emit StateTextChanged(StatusLineText(fFps, nLength));
-    });
+    connect(&playback, &CPlayback::LengthKnown, this,
+            [this](float fFps, qint32 nLength) { SayStatus(StatusLineText(fFps, nLength)); });
     connect(&playback, &CPlayback::Notice, this, &CQVVPlayerView::StateTextChanged);
     connect(&playback, &CPlayback::RateChanged, this, [this](float fRate) {
         m_fRate = fRate;
@@ -264,8 +238,7 @@ void CQVVPlayerView::OnPlaybackState(CPlayback::State state)
         break;
     case CPlayback::State::Idle:
         m_pStrip->ApplyState(State::Idle);
-        ++m_nStatusWrites;
-        emit StateTextChanged(ReadyText());
+        SayStatus(ReadyText());
         ShowStopped();
         ShowVideoArea(false);
         break;
@@ -278,8 +251,7 @@ void CQVVPlayerView::OnPlaybackState(CPlayback::State state)
     case CPlayback::State::Ended:
         m_pStrip->Position().setValue(0);
         m_pStrip->ApplyState(State::Ended);
-        ++m_nStatusWrites;
-        emit StateTextChanged(ReadyText());
+        SayStatus(ReadyText());
         ShowVideoArea(false);
         if (m_bFullScreen)
             OnFullScreen();
@@ -303,11 +275,9 @@ void CQVVPlayerView::OnPlaybackFailed(CPlayback::Failure failure, const QString&
     ShowVideoArea(false);
     if (m_bFullScreen)
         OnFullScreen();
-    ++m_nStatusWrites;
-    emit StateTextChanged(failure == CPlayback::Failure::Playlist
-                              ? QStringLiteral("Ready - unable to play ") + strWhy
-                          : failure == CPlayback::Failure::IndexRefused ? UnplayableText(strPath, strWhy)
-                                                                        : UnplayableText(strPath));
+    SayStatus(failure == CPlayback::Failure::Playlist ? QStringLiteral("Ready - unable to play ") + strWhy
+              : failure == CPlayback::Failure::IndexRefused ? UnplayableText(strPath, strWhy)
+                                                            : UnplayableText(strPath));
 }
 
 void CQVVPlayerView::OnPlayStarted(int nVolume)
@@ -323,11 +293,7 @@ void CQVVPlayerView::OnPlayStarted(int nVolume)
 
 void CQVVPlayerView::OnSoundRead(AudioSource source, int nVolume)
 {
-    m_pStrip->Slider(IDC_AUDIO_SOURCE)
-        .setValue(source == AudioSource::Left    ? 1
-                  : source == AudioSource::Right ? 3
-                                                 : 2);
-    m_pStrip->Slider(IDC_AUDIO_SOURCE).update();
+    m_pStrip->ShowAudioSource(source);
     // The volume is known once the sound output runs.
     if (nVolume >= 0)
         m_pStrip->Slider(IDC_VOLUME).setValue(nVolume);
@@ -372,16 +338,9 @@ void CQVVPlayerView::OnTimelineChecked(const QString& strSummary, const QStringL
     // slider follows it.
     const CTimelineCheck::Result* pResult = m_pPlayback->Frames().Timeline();
     const CFrameIndex* pIndex = m_pPlayback->Frames().Index();
-    std::vector<CPositionSlider::Mark> arrMarks;
-    if (pResult != nullptr && pIndex != nullptr && pIndex->DurationMs() > 0) {
-        const double fLengthUs = static_cast<double>(pIndex->DurationMs()) * 1000.0;
-        for (const CTimelineCheck::Finding& finding : pResult->arrFindings)
-            if (finding.kind == CTimelineCheck::Kind::Gap)
-                arrMarks.push_back({static_cast<double>(finding.nMediaUs) / fLengthUs,
-                                    static_cast<double>(finding.nMediaUs + finding.nLengthUs) / fLengthUs,
-                                    QString::fromStdString(finding.Text())});
-    }
-    m_pStrip->Position().SetMarks(std::move(arrMarks));
+    m_pStrip->Position().SetMarks(pResult != nullptr && pIndex != nullptr
+                                      ? CPositionSlider::GapMarks(*pResult, pIndex->DurationMs())
+                                      : std::vector<CPositionSlider::Mark>{});
     emit TimelineChecked(strSummary, arrFindings);
 }
 
@@ -483,19 +442,8 @@ void CQVVPlayerView::OnViewAuditLog(const CAuditLog* pLog, const std::function<v
     const bool bWasPlaying = m_pPlayback->EngineState() == PlayerState::Playing;
     if (bWasPlaying)
         m_pPlayback->SetPaused(true);
-    if (pLog == nullptr) {
-        QMessageBox box(QMessageBox::Warning, QStringLiteral("Error"),
-                        QStringLiteral("Audit Log for this View is not available."), QMessageBox::Ok, this);
-        box.exec();
-        return;
-    }
-    {
-        CAuditLogDlg dialog(*pLog, this);
-        if (prepare)
-            prepare(dialog);
-        dialog.exec();
-    }
-    if (bWasPlaying)
+    // A refused log leaves the video paused.
+    if (CAuditLogDlg::ShowModal(pLog, this, prepare) && bWasPlaying)
         m_pPlayback->SetPaused(false);
 }
 
@@ -505,19 +453,6 @@ void CQVVPlayerView::OnToggleControls()
         return;
     m_bControlsShown = !m_bControlsShown;
     LayOutControls();
-}
-
-void CQVVPlayerView::OnHScroll(QSlider* pSlider)
-{
-    const int nPosition = pSlider->sliderPosition();
-    if (pSlider == &m_pStrip->Slider(IDC_POSITION))
-        Transport().SeekToFraction(nPosition / 100.0);
-    else if (pSlider == &m_pStrip->Slider(IDC_VOLUME))
-        Transport().SetVolume(nPosition);
-    else if (pSlider == &m_pStrip->Slider(IDC_AUDIO_SOURCE))
-        Transport().SetAudioSource(nPosition == 1   ? AudioSource::Left
-                                   : nPosition == 3 ? AudioSource::Right
-                                                    : AudioSource::Both);
 }
 
 // ---------------------------------------------------------------------------
@@ -533,6 +468,12 @@ void CQVVPlayerView::RefreshAudioLabels()
                              QString::fromStdString(item.labels.right));
     // A longer name may need a wider label.
     LayOutControls();
+}
+
+void CQVVPlayerView::SayStatus(const QString& strText)
+{
+    ++m_nStatusWrites;
+    emit StateTextChanged(strText);
 }
 
 void CQVVPlayerView::SetTimeText(const QString& strText)
@@ -569,8 +510,7 @@ void CQVVPlayerView::SetGridArea(QWidget* pArea, CTransport* pTransport)
         pArea->setFocus(Qt::OtherFocusReason);
     } else {
         m_pStrip->ApplyState(State::Idle);
-        ++m_nStatusWrites;
-        emit StateTextChanged(QStringLiteral("Ready"));
+        SayStatus(QStringLiteral("Ready"));
         setFocus(Qt::OtherFocusReason);
     }
     ShowVideoArea(false);

@@ -25,7 +25,6 @@ class CSeparatorEx;
 class CTransport;
 class CTransportStrip;
 class CVideoLabel;
-class QSlider;
 
 // The single view of the document, as a control panel: the video area, the
 // idle panel, the transport controls on a white strip below them, and their
@@ -89,10 +88,8 @@ class CQVVPlayerView : public QWidget {
     void OnMark(bool bRange);
     // The markers of what the slider shows, as ticks and bands.
     void ShowMarkers(std::vector<CPositionSlider::Mark> arrMarkers);
-    // Pauses a playing video, shows the log in the "Audit Log" dialog and
-    // resumes; a null log (none, or not read whole) is reported instead.
-    // prepare gives the dialog what the run knows besides the log (where
-    // outputs may not go, the event's files).
+    // Pauses a playing video, shows the log (CAuditLogDlg::ShowModal) and
+    // resumes.
     void OnViewAuditLog(const CAuditLog* pLog, const std::function<void(CAuditLogDlg&)>& prepare = {});
 
     // Cameras side by side: pArea stands where the video is, the view's own
@@ -164,11 +161,12 @@ class CQVVPlayerView : public QWidget {
     // The state pane's text when a load ends or stops.
     QString ReadyText() const;
     void OnToggleControls();
-    void OnHScroll(QSlider* pSlider);
     void RefreshAudioLabels();
     void LayOutControls();
     void ShowVideoArea(bool bShow);
     void SetTimeText(const QString& strText);
+    // A status line of its own (counted: "Playing" stands only until one).
+    void SayStatus(const QString& strText);
     CTransport& Transport() const;
 
     // Counts the status-line writes, and the count when the current

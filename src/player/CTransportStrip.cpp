@@ -3,6 +3,7 @@
 #include "player/CElidedLabel.h"
 #include "player/CPictureButton.h"
 #include "player/CPositionSlider.h"
+#include "player/CTransport.h"
 #include "res/resource.h"
 
 #include <QAction>
@@ -205,6 +206,49 @@ void CTransportStrip::AddKey(const QKeySequence& sequence, std::function<void()>
     auto* pShortcut = new QShortcut(sequence, &m_view);
     pShortcut->setContext(Qt::WidgetWithChildrenShortcut);
     QObject::connect(pShortcut, &QShortcut::activated, &m_view, std::move(handler));
+}
+
+void CTransportStrip::DriveTransport(std::function<CTransport&()> active)
+{
+    const auto drive = [this, &active](int nId, void (CTransport::*command)()) {
+        QObject::connect(&Button(nId), &QAbstractButton::clicked, &m_view,
+                         [active, command] { (active().*command)(); });
+    };
+    drive(IDC_PLAY, &CTransport::Play);
+    drive(IDC_STOP, &CTransport::Stop);
+    drive(IDC_PAUSE, &CTransport::Pause);
+    drive(IDC_STEP, &CTransport::StepForward);
+    drive(IDC_REVERSE, &CTransport::Reverse);
+    drive(IDC_SNAPSHOT, &CTransport::Snapshot);
+    // Every scroll action of a trackbar (a drag step, a page, a key) and the
+    // end of a drag, but not the view's own moves of the thumb.
+    for (const int nId : {IDC_POSITION, IDC_VOLUME, IDC_AUDIO_SOURCE}) {
+        QSlider* pSlider = &Slider(nId);
+        const auto scrolled = [pSlider, nId, active] {
+            const int nPosition = pSlider->sliderPosition();
+            if (nId == IDC_POSITION)
+                active().SeekToFraction(nPosition / 100.0);
+            else if (nId == IDC_VOLUME)
+                active().SetVolume(nPosition);
+            else
+                active().SetAudioSource(AudioSourceAt(nPosition));
+        };
+        QObject::connect(pSlider, &QAbstractSlider::actionTriggered, &m_view,
+                         [scrolled](int) { scrolled(); });
+        QObject::connect(pSlider, &QAbstractSlider::sliderReleased, &m_view, scrolled);
+    }
+}
+
+AudioSource CTransportStrip::AudioSourceAt(int nPosition)
+{
+    return nPosition == 1 ? AudioSource::Left : nPosition == 3 ? AudioSource::Right : AudioSource::Both;
+}
+
+void CTransportStrip::ShowAudioSource(AudioSource source)
+{
+    QSlider& slider = Slider(IDC_AUDIO_SOURCE);
+    slider.setValue(source == AudioSource::Left ? 1 : source == AudioSource::Right ? 3 : 2);
+    slider.update();
 }
 
 QWidget* CTransportStrip::Find(int nId) const

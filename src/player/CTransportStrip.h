@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/EngineTypes.h"
+
 #include <QString>
 
 #include <functional>
@@ -7,6 +9,7 @@
 #include <optional>
 
 class CElidedLabel;
+class CTransport;
 class CPictureButton;
 class CPositionSlider;
 class QKeySequence;
@@ -17,7 +20,7 @@ class QWidget;
 
 // The transport's controls on the white strip below the video: the
 // buttons, the trackbars, the microphone labels and the rate button with its
-// menu, made as children of the view (which connects them), their keys, the rules
+// menu, made as children of the view, their keys, the transport they drive, the rules
 // that enable them in each state and their places on the strip.
 class CTransportStrip {
   public:
@@ -50,11 +53,19 @@ class CTransportStrip {
     // ".", Left, S, M (mark), Ctrl+M (sound), C, F), and so each works only
     // while its control is enabled.
     void AddKey(const QKeySequence& sequence, std::function<void()> handler);
+    // The transport's buttons (play, stop, pause, step, reverse, snapshot)
+    // and trackbars (position, volume, audio source) drive whichever
+    // transport active() gives when they are used.
+    void DriveTransport(std::function<CTransport&()> active);
 
     void ApplyState(State state);
     // The cameras side by side: playing or still; snapshots are taken either
     // way, captions are the single video's.
     void ShowGrid(bool bPlaying);
+
+    // The audio source trackbar's place for a source (left, both, right).
+    void ShowAudioSource(AudioSource source);
+    static AudioSource AudioSourceAt(int nPosition);
 
     // The rate button's text for a rate.
     void ShowRate(float fRate);

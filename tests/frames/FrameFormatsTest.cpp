@@ -91,7 +91,8 @@ TEST(FrameFormats, WithoutAnIndexThePictureAtATimeCarriesItsOwnTime)
         ASSERT_TRUE(index) << strError;
         CPictureAtTime pictures(clip.strPath);
         const auto code = [](const CFramePicture& picture) {
-            return ReadFrameCode(picture.arrPixels.data(), picture.nWidth, picture.nHeight, picture.nWidth * 4);
+            return ReadFrameCode(picture.arrPixels.data(), picture.nWidth, picture.nHeight,
+                                 picture.nWidth * 4);
         };
         const int nLast = index->Count() - 1;
         const int nK = 2 * clip.nKeyInterval + 1;

@@ -923,10 +923,11 @@ TEST_F(PlayerViewPlayback, AnIndexTheDecoderContradictsShowsNoNumberAndThePictur
     QObject connections;
     QString strSnapshot;
     CSnapshotRequest taken;
-    QObject::connect(&view, &CQVVPlayerView::SnapshotTaken, &connections, [&](const CSnapshotRequest& request) {
-        taken = request;
-        strSnapshot = request.strPath;
-    });
+    QObject::connect(&view, &CQVVPlayerView::SnapshotTaken, &connections,
+                     [&](const CSnapshotRequest& request) {
+                         taken = request;
+                         strSnapshot = request.strPath;
+                     });
     PlayFile(strRemuxed);
     Key(view, Qt::Key_Space);
     ASSERT_TRUE(WaitUntil(
@@ -960,10 +961,11 @@ TEST_F(PlayerViewPlayback, AnIndexTheDecoderContradictsShowsNoNumberAndThePictur
     // shows the next picture under its time.
     std::vector<std::int64_t> arrTimes;
     {
-        const ProgramRun probe = RunProgram("ffprobe",
-                                            {"-v", "error", "-select_streams", "v:0", "-show_entries",
-                                             "frame=best_effort_timestamp_time", "-of", "csv=p=0", strRemuxed},
-                                            {}, std::chrono::seconds(60));
+        const ProgramRun probe =
+            RunProgram("ffprobe",
+                       {"-v", "error", "-select_streams", "v:0", "-show_entries",
+                        "frame=best_effort_timestamp_time", "-of", "csv=p=0", strRemuxed},
+                       {}, std::chrono::seconds(60));
         std::stringstream lines(probe.out);
         std::string strLine;
         while (std::getline(lines, strLine))
@@ -975,8 +977,9 @@ TEST_F(PlayerViewPlayback, AnIndexTheDecoderContradictsShowsNoNumberAndThePictur
             nTime -= nOrigin;
     }
     const auto timeOfCode = [&](int nCode) {
-        return nCode >= 0 && nCode < static_cast<int>(arrTimes.size()) ? arrTimes[static_cast<std::size_t>(nCode)]
-                                                                        : std::int64_t{-1};
+        return nCode >= 0 && nCode < static_cast<int>(arrTimes.size())
+                   ? arrTimes[static_cast<std::size_t>(nCode)]
+                   : std::int64_t{-1};
     };
     ASSERT_TRUE(WaitUntil([&] { return view.Playback().Frames().Picture() != nullptr; }));
     int nCode = CodeOnScreen(view);
