@@ -201,29 +201,13 @@ TEST(ClipWindow, SideBySideEachCamerasClipIsCutAtTheFramesItShowsAtInAndOut)
     // is shifted by three frames, so the two show different frames.
     const QString strEvent = QStringLiteral("CAR12_20150612_093000");
     CCameraOffsets::Save(strEvent, QStringLiteral("2"), 3);
-    std::vector<CCameraGridView::CameraFolder> arrFolders;
-    for (const char* strCamera : {"1", "2"}) {
-        const std::string strFolder =
-            QuickDemoPackage() + "/" + strEvent.toStdString() + "/" + strCamera + "/";
-        arrFolders.push_back(
-            {QString::fromLatin1(strCamera),
-             {strFolder + "CAR12_20150612093000_0001.mp4", strFolder + "CAR12_20150612093000_0002.mp4"}});
-    }
     // However the test ends, the grid goes and the shift with it, for the
     // tests after this one.
-    struct Restore {
-        CCameraGridView& grid;
-        CQVVPlayerView& view;
-        QString strEvent;
-        ~Restore()
-        {
-            grid.CloseCameras();
-            view.SetGridArea(nullptr);
-            CCameraOffsets::Save(strEvent, QStringLiteral("2"), 0);
-        }
-    } restore{grid, view, strEvent};
-    view.SetGridArea(&grid, &grid);
-    grid.ShowCameras(strEvent, CCameraGridView::CamerasOf(arrFolders));
+    struct Unshift {
+        ~Unshift() { CCameraOffsets::Save(kCar12Event, QStringLiteral("2"), 0); }
+    } unshift;
+    const GridInView shown;
+    grid.ShowCameras(strEvent, Car12Cameras());
     ASSERT_TRUE(
         WaitUntil([&] { return grid.IsPlaying() && grid.SharedTime() > grid.Clock().Begin() + 300; }));
     ASSERT_EQ(grid.Clock().At(1).nOffsetFrames, 3);
@@ -377,23 +361,13 @@ TEST(ClipWindow, SideBySideEachCamerasClipIsCutAtTheFramesItShowsAtInAndOut)
 // rather than the whole set failing on it.
 TEST(ClipWindow, SideBySideACameraThatCannotPlayIsLeftOutAndNamed)
 {
-    CQVVPlayerView& view = TestView();
     CMainFrame& frame = TestFrame();
     auto* pControl = frame.findChild<CClipExportControl*>();
     auto* pGrid = frame.findChild<CCameraGridView*>(QStringLiteral("CameraGrid"));
     ASSERT_NE(pControl, nullptr);
     ASSERT_NE(pGrid, nullptr);
     CCameraGridView& grid = *pGrid;
-    struct Restore {
-        CCameraGridView& grid;
-        CQVVPlayerView& view;
-        ~Restore()
-        {
-            grid.CloseCameras();
-            view.SetGridArea(nullptr);
-        }
-    } restore{grid, view};
-    view.SetGridArea(&grid, &grid);
+    const GridInView shown;
     grid.ShowCameras(QStringLiteral("Event broken"), {{QStringLiteral("front"), CountedClip(), std::nullopt},
                                                       {QStringLiteral("rear"), BrokenClip(), std::nullopt}});
     ASSERT_TRUE(WaitUntil([&] { return grid.IsPlaying() && grid.Tile(1)->IsFailed(); }));

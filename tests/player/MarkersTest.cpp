@@ -514,19 +514,9 @@ TEST_F(MarkersTest, SideBySideAMarkerIsTheEventsClockMomentOnEveryCamera)
 {
     DataHome home;
     ASSERT_NO_FATAL_FAILURE(Open(QuickDemoPackage()));
-    const std::string strEvent = "CAR12_20150612_093000";
-    std::vector<CCameraGridView::CameraFolder> arrFolders;
-    for (const char* strCamera : {"1", "2"}) {
-        const std::string strFolder = QuickDemoPackage() + "/" + strEvent + "/" + strCamera + "/";
-        arrFolders.push_back(
-            {QString::fromLatin1(strCamera),
-             {strFolder + "CAR12_20150612093000_0001.mp4", strFolder + "CAR12_20150612093000_0002.mp4"}});
-    }
-    auto* pGrid = TestFrame().findChild<CCameraGridView*>(QStringLiteral("CameraGrid"));
-    ASSERT_NE(pGrid, nullptr);
-    CCameraGridView& grid = *pGrid;
-    m_view.SetGridArea(&grid, &grid);
-    grid.ShowCameras(QString::fromStdString(strEvent), CCameraGridView::CamerasOf(arrFolders));
+    const GridInView shown;
+    CCameraGridView& grid = shown.Grid();
+    grid.ShowCameras(kCar12Event, Car12Cameras());
     const auto standing = [&] {
         for (int i = 0; i < grid.CameraCount(); ++i)
             if (!grid.Tile(i)->FrameMediaMs() || grid.Tile(i)->FrameShown() != grid.Tile(i)->FrameWanted())
@@ -543,7 +533,7 @@ TEST_F(MarkersTest, SideBySideAMarkerIsTheEventsClockMomentOnEveryCamera)
     ASSERT_TRUE(WaitUntil(standing));
     const Marker marker = Markers()[0];
     EXPECT_EQ(marker.scope, MarkerScope::event);
-    EXPECT_EQ(marker.event, strEvent);
+    EXPECT_EQ(marker.event, kCar12Event.toStdString());
     EXPECT_EQ(marker.camera, "1");
     ASSERT_TRUE(marker.start.clockTimeUs.has_value());
     EXPECT_EQ(marker.start.clockSource, "camera clock, from the file name");
@@ -572,38 +562,17 @@ TEST_F(MarkersTest, SideBySideAMarkerIsTheEventsClockMomentOnEveryCamera)
             QString::fromStdString(CClockTime::Format(*marker.start.clockTimeUs))))
             << grid.CopyLines()[i].toStdString();
     }
-    grid.CloseCameras();
-    m_view.SetGridArea(nullptr);
 }
 
 TEST_F(MarkersTest, SideBySideARangeMarkerIsTakenAsTheClipsInAndOutOnTheCamerasClock)
 {
     DataHome home;
     ASSERT_NO_FATAL_FAILURE(Open(QuickDemoPackage()));
-    const std::string strEvent = "CAR12_20150612_093000";
-    std::vector<CCameraGridView::CameraFolder> arrFolders;
-    for (const char* strCamera : {"1", "2"}) {
-        const std::string strFolder = QuickDemoPackage() + "/" + strEvent + "/" + strCamera + "/";
-        arrFolders.push_back(
-            {QString::fromLatin1(strCamera),
-             {strFolder + "CAR12_20150612093000_0001.mp4", strFolder + "CAR12_20150612093000_0002.mp4"}});
-    }
-    auto* pGrid = TestFrame().findChild<CCameraGridView*>(QStringLiteral("CameraGrid"));
     auto* pControl = TestFrame().findChild<CClipExportControl*>();
-    ASSERT_NE(pGrid, nullptr);
     ASSERT_NE(pControl, nullptr);
-    CCameraGridView& grid = *pGrid;
-    struct Restore {
-        CCameraGridView& grid;
-        CQVVPlayerView& view;
-        ~Restore()
-        {
-            grid.CloseCameras();
-            view.SetGridArea(nullptr);
-        }
-    } restore{grid, m_view};
-    m_view.SetGridArea(&grid, &grid);
-    grid.ShowCameras(QString::fromStdString(strEvent), CCameraGridView::CamerasOf(arrFolders));
+    const GridInView shown;
+    CCameraGridView& grid = shown.Grid();
+    grid.ShowCameras(kCar12Event, Car12Cameras());
     ASSERT_TRUE(WaitUntil([&] { return grid.IsPlaying() && grid.Clock().IsClockKnown(); }));
     grid.Pause();
     const auto standing = [&] {

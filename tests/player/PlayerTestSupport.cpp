@@ -147,6 +147,30 @@ const std::string& CountedClip()
                     [](const std::string& strPath) { MakeCountedClip(strPath); });
 }
 
+std::vector<CCameraGridView::Camera> Car12Cameras()
+{
+    std::vector<CCameraGridView::CameraFolder> arrFolders;
+    for (const char* strCamera : {"1", "2"}) {
+        const std::string strFolder =
+            QuickDemoPackage() + "/" + kCar12Event.toStdString() + "/" + strCamera + "/";
+        arrFolders.push_back(
+            {QString::fromLatin1(strCamera),
+             {strFolder + "CAR12_20150612093000_0001.mp4", strFolder + "CAR12_20150612093000_0002.mp4"}});
+    }
+    return CCameraGridView::CamerasOf(arrFolders);
+}
+
+GridInView::GridInView() : m_grid(*TestFrame().findChild<CCameraGridView*>(QStringLiteral("CameraGrid")))
+{
+    TestView().SetGridArea(&m_grid, &m_grid);
+}
+
+GridInView::~GridInView()
+{
+    m_grid.CloseCameras();
+    TestView().SetGridArea(nullptr);
+}
+
 const std::string& QuickDemoPackage()
 {
     static std::once_flag s_once;

@@ -5,6 +5,7 @@
 // for the whole run), test recordings made with ffmpeg, and waiting.
 
 #include "engine/EngineTestSupport.h"
+#include "player/CCameraGridView.h"
 
 #include <QString>
 
@@ -12,6 +13,7 @@
 #include <functional>
 #include <string>
 #include <thread>
+#include <vector>
 
 class CMainFrame;
 class CMarkerDesk;
@@ -46,6 +48,26 @@ void UseNullSoundDevice();
 // The demo package that `./run.sh` opens, made once per program with its
 // 2-second videos: its folder.
 const std::string& QuickDemoPackage();
+
+// The demo package's event CAR12_20150612_093000: its two cameras, each
+// with its two numbered files.
+inline const QString kCar12Event = QStringLiteral("CAR12_20150612_093000");
+std::vector<CCameraGridView::Camera> Car12Cameras();
+
+// The window's cameras side by side, standing in the test view for a scope:
+// however the scope ends, the cameras close and the view has its own video
+// back, for the tests after it.
+class GridInView {
+  public:
+    GridInView();
+    ~GridInView();
+    GridInView(const GridInView&) = delete;
+    GridInView& operator=(const GridInView&) = delete;
+    CCameraGridView& Grid() const { return m_grid; }
+
+  private:
+    CCameraGridView& m_grid;
+};
 
 // Processes events until the condition holds or the deadline passes.
 bool WaitUntil(const std::function<bool()>& condition, int nMilliseconds = 15000);
