@@ -48,12 +48,8 @@ bool CExactCopy::Write(const std::string& strSource, const CFrameIndex& index, i
                        int nFile, const std::atomic<bool>& stop, const std::function<void(double)>& progress,
                        Result& result, std::string& strError)
 {
-    if (nFirst < 0 || nLast < nFirst || nLast >= index.Count()) {
-        strError = "the frames asked for are not in the recording";
-        return false;
-    }
     ClipStreams streams;
-    if (!OpenClipStreams(strSource, stop, streams, strError))
+    if (!OpenClipStreams(strSource, index, nFirst, nLast, stop, streams, strError))
         return false;
     const AvInputPtr& pInput = streams.pInput;
     const int nVideo = streams.nVideo;

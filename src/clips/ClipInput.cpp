@@ -44,3 +44,13 @@ bool OpenClipStreams(const std::string& strPath, const std::atomic<bool>& stop, 
             input.streams[i]->discard = AVDISCARD_ALL;
     return true;
 }
+
+bool OpenClipStreams(const std::string& strPath, const CFrameIndex& index, int nFirst, int nLast,
+                     const std::atomic<bool>& stop, ClipStreams& streams, std::string& strError)
+{
+    if (nFirst < 0 || nLast < nFirst || nLast >= index.Count()) {
+        strError = "the frames asked for are not in the recording";
+        return false;
+    }
+    return OpenClipStreams(strPath, stop, streams, strError);
+}

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "frames/AvHandles.h"
+#include "frames/CFrameIndex.h"
 
 #include <atomic>
 #include <string>
@@ -21,3 +22,7 @@ struct ClipStreams {
 };
 bool OpenClipStreams(const std::string& strPath, const std::atomic<bool>& stop, ClipStreams& streams,
                      std::string& strError);
+// The same for frames nFirst to nLast of the recording's index, refused
+// when they are not all in it.
+bool OpenClipStreams(const std::string& strPath, const CFrameIndex& index, int nFirst, int nLast,
+                     const std::atomic<bool>& stop, ClipStreams& streams, std::string& strError);
