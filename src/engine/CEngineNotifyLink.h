@@ -18,8 +18,8 @@ class CEngineNotifyLink {
     // Posts one event for the load to the owner's thread; called on the
     // engine's threads.
     using Post = std::function<void(std::uint64_t nLoad)>;
-    // The mask bit of the end of the media (the codes take bits 0 to 5).
-    static constexpr unsigned kEndedBit = 1u << 6;
+    // The mask bit of the end of the media (the codes take bits 0 to 6).
+    static constexpr unsigned kEndedBit = 1u << 7;
 
     explicit CEngineNotifyLink(Post post);
     CEngineNotifyLink(const CEngineNotifyLink&) = delete;

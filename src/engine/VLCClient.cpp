@@ -9,6 +9,7 @@
 #include "library/AddressList.h"
 #include "library/CAsxPlaylist.h"
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <new>
@@ -22,6 +23,9 @@ const char* const kMemoryText =
     "A memory exception has occurred.  Please close the application and try again.";
 const char* const kUnknownText =
     "A unknown exception has occurred.  Please close the application and try again.";
+// A time the engine tells within this much before the time a switch of
+// output plays on from is taken as there: the engine lands on a frame.
+constexpr std::int64_t kSwitchSlackMs = 500;
 // Sub-items taken for one load: a file that reports itself again and again
 // is not played for ever.
 constexpr std::size_t kMaxSubItems = CAsxPlaylist::kMaxEntries;
@@ -175,6 +179,7 @@ void CVLCClient::LoadMedia(const std::string& strPath, const std::string& strPac
 {
     std::lock_guard<std::mutex> switchGuard(m_switchLock);
     m_timeTold.Forget();
+    m_nSwitchTime = -1;
     NewRequest();
     // A playlist is read here: the engine gets only the files of the
     // package its entries name.
@@ -229,13 +234,17 @@ void CVLCClient::LoadMedia(const std::string& strPath, const std::string& strPac
     VlcMediaPtr pMedia = NewMedia("CVLCClient::LoadMedia", strFirst, false);
 
     if (m_pPlayer) {
+        if (!OutputAsWanted()) {
+            StopForOutput();
+            ApplyOutput();
+        }
         libvlc_media_player_set_media(m_pPlayer.get(), nullptr);
         libvlc_media_player_set_media(m_pPlayer.get(), pMedia.get());
     } else if (pMedia) {
         m_pPlayer.reset(Engine("CVLCClient::LoadMedia",
                                [&] { return libvlc_media_player_new_from_media(pMedia.get()); }));
         if (m_pPlayer) {
-            libvlc_media_player_set_xwindow(m_pPlayer.get(), m_nVideoWindow);
+            ApplyOutput();
             if (!m_bEngineTakesInput) {
                 libvlc_video_set_mouse_input(m_pPlayer.get(), 0);
                 libvlc_video_set_key_input(m_pPlayer.get(), 0);
@@ -270,10 +279,51 @@ void CVLCClient::ReleaseMedia()
 void CVLCClient::Stop()
 {
     std::lock_guard<std::mutex> switchGuard(m_switchLock);
+    m_nSwitchTime = -1;
     if (m_pPlayer)
         libvlc_media_player_stop(m_pPlayer.get());
     m_timeTold.Forget();
     NewRequest();
+}
+
+void CVLCClient::ApplyOutput()
+{
+    if (m_bOwnWanted) {
+        if (!m_pFeed)
+            m_pFeed = std::make_unique<CEnginePictureFeed>([this] { Notify(PLAYER_PICTURE); });
+        m_pFeed->AttachTo(m_pPlayer.get());
+    } else {
+        libvlc_media_player_set_xwindow(m_pPlayer.get(), m_nVideoWindow);
+    }
+    m_bOwnInUse = m_bOwnWanted;
+}
+
+void CVLCClient::StopForOutput()
+{
+    // Stopping ends the engine's output: the next start makes a new one
+    // for the window or the feed. The engine reports the stop before it
+    // returns, on this thread.
+    m_bSwitchingOutput = true;
+    libvlc_media_player_stop(m_pPlayer.get());
+    m_bSwitchingOutput = false;
+    m_timeTold.Forget();
+}
+
+void CVLCClient::SwitchOutputAt(std::int64_t nMilliseconds)
+{
+    std::lock_guard<std::mutex> switchGuard(m_switchLock);
+    if (!m_pPlayer || OutputAsWanted() || !HasMedia())
+        return;
+    StopForOutput();
+    ApplyOutput();
+    m_nSwitchTime = std::max<std::int64_t>(nMilliseconds, 0);
+    Engine("CVLCClient::SwitchOutputAt", [&] { libvlc_media_player_play(m_pPlayer.get()); });
+    Engine("CVLCClient::SwitchOutputAt", [&] { libvlc_media_player_set_time(m_pPlayer.get(), nMilliseconds); });
+}
+
+std::shared_ptr<const CFramePicture> CVLCClient::TakePicture()
+{
+    return m_pFeed ? m_pFeed->Take() : nullptr;
 }
 
 void CVLCClient::NewRequest()
@@ -335,6 +385,7 @@ void CVLCClient::Step()
     if (!m_pPlayer)
         return;
     m_timeTold.Forget();
+    m_nSwitchTime = -1;
     Engine("CVLCClient::Step", [&] { libvlc_media_player_next_frame(m_pPlayer.get()); });
 }
 
@@ -343,6 +394,7 @@ void CVLCClient::Position(float fPosition)
     if (!m_pPlayer)
         return;
     m_timeTold.Forget();
+    m_nSwitchTime = -1;
     Engine("CVLCClient::Position", [&] { libvlc_media_player_set_position(m_pPlayer.get(), fPosition); });
 }
 
@@ -351,6 +403,7 @@ void CVLCClient::CurrentTime(std::int64_t nMilliseconds)
     if (!m_pPlayer)
         return;
     m_timeTold.Forget();
+    m_nSwitchTime = -1;
     Engine("CVLCClient::CurrentTime", [&] { libvlc_media_player_set_time(m_pPlayer.get(), nMilliseconds); });
 }
 
@@ -358,6 +411,11 @@ float CVLCClient::Position()
 {
     if (!m_pPlayer)
         return 0.0f;
+    if (const std::int64_t nSwitch = m_nSwitchTime; nSwitch >= 0) {
+        const std::int32_t nLength = Length();
+        if (nLength > 0)
+            return std::min(1.0f, static_cast<float>(double(nSwitch) / nLength));
+    }
     return Engine("CVLCClient::Position", [&] { return libvlc_media_player_get_position(m_pPlayer.get()); });
 }
 
@@ -374,6 +432,8 @@ std::int32_t CVLCClient::CurrentTime()
 {
     if (!m_pPlayer)
         return 0;
+    if (const std::int64_t nSwitch = m_nSwitchTime; nSwitch >= 0)
+        return static_cast<std::int32_t>(nSwitch);
     return static_cast<std::int32_t>(
         Engine("CVLCClient::CurrentTime", [&] { return libvlc_media_player_get_time(m_pPlayer.get()); }));
 }
@@ -707,6 +767,12 @@ std::shared_ptr<std::promise<void>> CVLCClient::OnEvent(const libvlc_event_t& ev
 {
     switch (event.type) {
     case libvlc_MediaPlayerTimeChanged:
+        // Till the engine plays on from the switch, it tells its start.
+        if (const std::int64_t nSwitch = m_nSwitchTime; nSwitch >= 0) {
+            if (event.u.media_player_time_changed.new_time + kSwitchSlackMs < nSwitch)
+                break;
+            m_nSwitchTime = -1;
+        }
         m_timeTold.Told(event.u.media_player_time_changed.new_time, CEngineTimeSample::Clock::now());
         Notify(PLAYER_TIME);
         break;
@@ -715,6 +781,8 @@ std::shared_ptr<std::promise<void>> CVLCClient::OnEvent(const libvlc_event_t& ev
         Notify(PLAYER_DURATION);
         break;
     case libvlc_MediaPlayerPositionChanged:
+        if (m_nSwitchTime >= 0)
+            break;
         Notify(PLAYER_POSITION);
         break;
     case libvlc_MediaPlayerPlaying:
@@ -726,6 +794,11 @@ std::shared_ptr<std::promise<void>> CVLCClient::OnEvent(const libvlc_event_t& ev
         Notify(PLAYER_PAUSED);
         break;
     case libvlc_MediaPlayerStopped:
+        // A stop that changes the output is the client's own.
+        if (m_bSwitchingOutput)
+            break;
+        Notify(PLAYER_STOPPED);
+        break;
     // A media the engine cannot play, or that fails while it plays, ends
     // the playback as a stop does: the view goes back to idle.
     case libvlc_MediaPlayerEncounteredError:

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/CEngineEventLink.h"
+#include "engine/CEnginePictureFeed.h"
 #include "engine/CEngineTimeSample.h"
 #include "engine/EngineError.h"
 #include "engine/EngineTypes.h"
@@ -28,6 +29,9 @@ enum PlayerNotification : int {
     PLAYER_DURATION = 3,
     PLAYER_STOPPED = 4,
     PLAYER_PAUSED = 5,
+    // A picture the engine made for the player to draw itself (see
+    // SetOwnDrawing) is ready to be taken.
+    PLAYER_PICTURE = 6,
 };
 
 // The player's one connection to the playback engine.
@@ -166,6 +170,23 @@ class CVLCClient {
     // render node) would scale the whole picture up first, so there the
     // whole picture plays and a crop is not applied.
     bool CropsWhilePlaying() const { return m_bCropsWhilePlaying; }
+    // Where the engine cannot crop, the player draws the engine's pictures
+    // itself (TakePicture, announced by PLAYER_PICTURE) rather than the
+    // engine drawing them into the window. The wish is taken up by the
+    // next load, or at once by SwitchOutputAt; the engine's output is
+    // made anew for it, so a switch costs a moment of playing.
+    void SetOwnDrawing(bool bOwn) { m_bOwnWanted = bOwn; }
+    bool OwnDrawingWanted() const { return m_bOwnWanted; }
+    // Whether the player's pictures come here now rather than to the window.
+    bool DrawsOwnPictures() const { return m_bOwnInUse; }
+    // Whether the output in use is the one wished for.
+    bool OutputAsWanted() const { return m_bOwnInUse == m_bOwnWanted; }
+    // Makes the engine's output the one wished for and plays on from the
+    // media time (ms); nothing when it is already, or nothing is loaded.
+    // The stop this takes is not reported.
+    void SwitchOutputAt(std::int64_t nMilliseconds);
+    // The newest picture drawn here not taken yet; null when none.
+    std::shared_ptr<const CFramePicture> TakePicture();
     void SetLevels(const PictureLevels& levels);
     void SetDeinterlacing(Deinterlacing mode);
     // The picture's size and pixel shape as the engine decodes it.
@@ -266,6 +287,23 @@ class CVLCClient {
     bool m_bCropsWhilePlaying = true;
     PictureLevels m_levels;
     Deinterlacing m_deinterlacing = Deinterlacing::Off;
+    // The pictures the player draws itself; made when first wished for and
+    // kept until the player is gone (UI thread).
+    std::unique_ptr<CEnginePictureFeed> m_pFeed;
+    bool m_bOwnWanted = false;
+    bool m_bOwnInUse = false;
+    // Set while the output is switched: the stop that takes is not the
+    // view's (UI thread writes, the engine's threads read).
+    std::atomic<bool> m_bSwitchingOutput{false};
+    // The media time (ms) a switch of output plays on from, until the
+    // engine tells a time there (-1: none pending). Till then the engine's
+    // time and position are its start's, not the media's, and are not
+    // passed on: the view shows the time it was at.
+    std::atomic<std::int64_t> m_nSwitchTime{-1};
+    // Points the player at the window or the feed, as wished.
+    void ApplyOutput();
+    // Stops the player for a change of output, unreported.
+    void StopForOutput();
     // Puts one of the three above, or all, on the player.
     enum class Setting { All, Crop, Levels, Deinterlacing };
     void ApplyPictureSettings(Setting which = Setting::All);

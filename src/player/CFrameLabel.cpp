@@ -4,6 +4,7 @@
 
 #include <QPainter>
 
+#include <algorithm>
 #include <cmath>
 
 CFrameLabel::CFrameLabel(QWidget* pParent) : QWidget(pParent)
@@ -13,11 +14,24 @@ CFrameLabel::CFrameLabel(QWidget* pParent) : QWidget(pParent)
     setAutoFillBackground(false);
 }
 
+void CFrameLabel::SetPlayingPicture(std::shared_ptr<const CFramePicture> pPicture, QSize picture)
+{
+    Show(std::move(pPicture), true, picture);
+}
+
 void CFrameLabel::SetPicture(std::shared_ptr<const CFramePicture> pPicture)
 {
+    const QSize picture = pPicture ? QSize(pPicture->nWidth, pPicture->nHeight) : QSize();
+    Show(std::move(pPicture), false, picture);
+}
+
+void CFrameLabel::Show(std::shared_ptr<const CFramePicture> pPicture, bool bPlaying, QSize picture)
+{
+    m_bPlaying = bPlaying;
     m_pPicture = std::move(pPicture);
-    m_image = m_pPicture ? QImage(m_pPicture->arrPixels.data(), m_pPicture->nWidth, m_pPicture->nHeight,
-                                  m_pPicture->nWidth * 4, QImage::Format_RGB32)
+    m_image = m_pPicture ? QImage(m_pPicture->arrPixels.data(), std::min(picture.width(), m_pPicture->nWidth),
+                                  std::min(picture.height(), m_pPicture->nHeight), m_pPicture->nWidth * 4,
+                                  QImage::Format_RGB32)
                          : QImage();
     MakeAdjusted();
     update();
@@ -47,7 +61,7 @@ void CFrameLabel::OnViewChanged()
 void CFrameLabel::MakeAdjusted()
 {
     m_adjustedWith = m_pView != nullptr ? m_pView->Adjust() : CPictureAdjust();
-    if (m_image.isNull() || !m_adjustedWith.IsChanged()) {
+    if (m_image.isNull() || !m_adjustedWith.IsChanged() || m_bPlaying) {
         m_adjusted = m_image;
         return;
     }

@@ -4,6 +4,7 @@
 #include "frames/CPictureAdjust.h"
 
 #include <QImage>
+#include <QSize>
 #include <QWidget>
 
 #include <memory>
@@ -11,7 +12,8 @@
 class CPictureView;
 
 // Shows one decoded frame over the engine's video area while the view is
-// paused on an exact frame: the picture scaled to fit, its shape kept,
+// paused on an exact frame (or, where the player draws the engine's
+// pictures itself, each picture while playing): the picture scaled to fit, its shape kept,
 // centred on black, as the engine shows it. A native window of its own, so
 // it stacks above the engine's. Given a picture view, it shows the part of
 // the frame the view is zoomed to, scaled by nearest pixel or smoothly, with
@@ -23,6 +25,13 @@ class CFrameLabel : public QWidget {
     explicit CFrameLabel(QWidget* pParent = nullptr);
 
     void SetPicture(std::shared_ptr<const CFramePicture> pPicture);
+    // A picture of the engine's while playing, its levels applied by the
+    // engine already: drawn as the view shows it, the levels not again.
+    // Only its top left part of the size given is picture (the decoder's
+    // buffer may hold lines below it).
+    void SetPlayingPicture(std::shared_ptr<const CFramePicture> pPicture, QSize picture);
+    // Whether the picture shown is the engine's playing one.
+    bool ShowsPlayingPicture() const { return m_bPlaying && m_pPicture != nullptr; }
     const std::shared_ptr<const CFramePicture>& Picture() const { return m_pPicture; }
     // The picture as an image sharing its pixels; null without one.
     QImage Image() const { return m_image; }
@@ -41,6 +50,7 @@ class CFrameLabel : public QWidget {
     void paintEvent(QPaintEvent* pEvent) override;
 
   private:
+    void Show(std::shared_ptr<const CFramePicture> pPicture, bool bPlaying, QSize picture);
     void OnViewChanged();
     void MakeAdjusted();
 
@@ -50,4 +60,5 @@ class CFrameLabel : public QWidget {
     // The levels m_adjusted was made with.
     CPictureAdjust m_adjustedWith;
     const CPictureView* m_pView = nullptr;
+    bool m_bPlaying = false;
 };

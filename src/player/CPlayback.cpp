@@ -137,6 +137,11 @@ bool CPlayback::Load(const std::string& strPath, const std::string& strBound)
     // While the media is switched, whatever the engine still reports is
     // tagged 0 and dropped; calls already queued carry the old load's tag.
     m_link.Attach(*m_pClient);
+    // A camera's next file is seen as its last was: zoomed, the player
+    // draws its pictures itself from the start.
+    m_pClient->SetOwnDrawing(WantsOwnDrawing());
+    if (!m_pClient->OwnDrawingWanted())
+        LeavePlayingPicture();
     m_pClient->LoadMedia(strPath, strBound);
     NoteStartupStep("media loaded");
     ++m_nLoad;
@@ -168,6 +173,7 @@ void CPlayback::Close()
     m_link.Drop();
     m_nLoadSettled = ++m_nLoad;
     m_pClient->Stop();
+    LeavePlayingPicture();
     m_pFrames->Unload();
     OnTimelineChecked();
     m_bStarted = false;
@@ -206,13 +212,32 @@ void CPlayback::PlayOrResume()
         // Play goes on from the exact frame on screen, or the picture
         // without a number shown at its own time.
         const int nShown = m_pFrames->FrameShown();
+        std::optional<std::int64_t> nFrom;
         if (nShown >= 0)
-            m_pClient->CurrentTime(m_pFrames->Index()->MediaMs(nShown));
+            nFrom = m_pFrames->Index()->MediaMs(nShown);
         else if (const auto pPicture = m_pFrames->Picture())
-            m_pClient->CurrentTime(pPicture->nMediaMs);
+            nFrom = pPicture->nMediaMs;
+        const std::shared_ptr<const CFramePicture> pShown = m_pFrames->Picture();
         m_pFrames->Leave();
         m_bSnapshotAfterPause = false;
-        m_pClient->Pause(); // resumes
+        // Zoomed where the engine cannot crop, the player draws the playing
+        // pictures itself; else the engine draws them into the window again.
+        m_pClient->SetOwnDrawing(WantsOwnDrawing());
+        if (!m_pClient->OutputAsWanted()) {
+            LeavePlayingPicture();
+            m_pClient->SwitchOutputAt(nFrom.value_or(m_pClient->CurrentTime()));
+        } else {
+            if (nFrom)
+                m_pClient->CurrentTime(*nFrom);
+            m_pClient->Pause(); // resumes
+        }
+        // Drawn here, the frame paused at stays until the first picture.
+        if (m_pClient->DrawsOwnPictures() && pShown) {
+            m_label.SetPicture(pShown);
+            m_label.show();
+            m_label.raise();
+            m_pViewControl->Raise();
+        }
     } else {
         m_fRate = 1.0f;
         emit RateChanged(m_fRate);
@@ -269,6 +294,7 @@ void CPlayback::Stop()
     // Stop and release as one request: a queued item cannot start between.
     m_pClient->Stop();
     m_pFrames->Leave();
+    LeavePlayingPicture();
     emit StateChanged(State::Stopping);
 }
 
@@ -590,6 +616,8 @@ void CPlayback::OnEngineEvents(std::uint64_t nLoad)
     for (const int nCode : {PLAYER_DURATION, PLAYER_TIME, PLAYER_POSITION, PLAYER_PLAYING})
         if (marked(1u << nCode))
             OnEngineEvent(nCode);
+    if (marked(1u << PLAYER_PICTURE))
+        ShowPlayingPicture();
     // A pause that a resume already overtook is not shown.
     if (marked(1u << PLAYER_PAUSED) && m_pClient->State() != PlayerState::Playing)
         OnEngineEvent(PLAYER_PAUSED);
@@ -663,6 +691,7 @@ void CPlayback::OnEngineEvent(int nCode)
     case PLAYER_STOPPED:
         EndOfLoadIsFailure();
         m_bStarted = false;
+        LeavePlayingPicture();
         if (m_bReview) {
             m_pClient->ReleaseMedia();
             m_pFrames->Leave();
@@ -725,6 +754,7 @@ void CPlayback::OnPlayerEnded()
     }
     EndOfLoadIsFailure();
     m_bStarted = false;
+    LeavePlayingPicture();
     if (m_bReview) {
         m_pClient->ReleaseMedia();
         m_pFrames->Leave();
@@ -814,8 +844,18 @@ void CPlayback::ApplyViewToEngine()
     // only the frame, and the engine is told when it plays again.
     if (m_pFrames->IsActive())
         return;
-    // The engine's picture is on screen: zoomed only where the engine crops.
-    m_pViewControl->SetZoomOnScreen(m_pClient->CropsWhilePlaying());
+    // Zoomed while playing where the engine cannot crop: the player draws
+    // the playing pictures itself from now on (back to the engine's window
+    // only when play next resumes or another video loads, so that zooming
+    // out and in again costs no second switch).
+    if (WantsOwnDrawing()) {
+        m_pClient->SetOwnDrawing(true);
+        if (!m_pClient->OutputAsWanted() && m_pClient->State() == PlayerState::Playing)
+            m_pClient->SwitchOutputAt(m_pClient->TimeNow().value_or(m_pClient->CurrentTime()));
+    }
+    // The picture on screen shows the zoom where the engine crops or the
+    // player draws the pictures itself.
+    m_pViewControl->SetZoomOnScreen(m_pClient->CropsWhilePlaying() || m_pClient->DrawsOwnPictures());
     VideoCrop crop;
     if (m_pView->IsZoomed()) {
         const QRect rect = m_pView->ZoomRect();
@@ -832,6 +872,39 @@ void CPlayback::ApplyViewToEngine()
     static constexpr Deinterlacing kModes[] = {Deinterlacing::Off, Deinterlacing::Automatic,
                                                Deinterlacing::On};
     m_pClient->SetDeinterlacing(kModes[static_cast<int>(adjust.deinterlace)]);
+}
+
+bool CPlayback::WantsOwnDrawing() const
+{
+    return !m_pClient->CropsWhilePlaying() && m_pView->IsZoomed();
+}
+
+void CPlayback::ShowPlayingPicture()
+{
+    std::shared_ptr<const CFramePicture> pPicture = m_pClient->TakePicture();
+    // An exact frame stays over whatever the engine still shows.
+    if (!pPicture || m_pFrames->IsActive() || !m_pClient->DrawsOwnPictures())
+        return;
+    // The engine's video size is the part of the decoder's picture shown.
+    const CViewTransform& transform = m_pView->Transform();
+    QSize picture(pPicture->nWidth, pPicture->nHeight);
+    if (transform.HasPicture() && transform.SourceWidth() <= picture.width() &&
+        transform.SourceHeight() <= picture.height())
+        picture = QSize(transform.SourceWidth(), transform.SourceHeight());
+    m_label.SetPlayingPicture(std::move(pPicture), picture);
+    if (!m_label.isVisible()) {
+        m_label.show();
+        m_label.raise();
+        m_pViewControl->Raise();
+    }
+}
+
+void CPlayback::LeavePlayingPicture()
+{
+    if (!m_label.ShowsPlayingPicture())
+        return;
+    m_label.hide();
+    m_label.SetPicture(nullptr);
 }
 
 void CPlayback::FollowEngineShape()

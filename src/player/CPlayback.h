@@ -237,6 +237,14 @@ class CPlayback : public QObject, public CTransport {
     std::string PackageFolder() const { return m_packageFolder ? m_packageFolder() : std::string(); }
     // The view's zoom rectangle, levels and deinterlacing to the engine.
     void ApplyViewToEngine();
+    // Zoomed where the engine cannot crop: the player draws the playing
+    // pictures itself.
+    bool WantsOwnDrawing() const;
+    // The engine's newest picture over its video area, drawn as the view
+    // shows it, while the player draws them itself and no exact frame is shown.
+    void ShowPlayingPicture();
+    // Hides the engine's playing picture drawn by the player, if shown.
+    void LeavePlayingPicture();
     // The view learns the picture's size from the engine while no exact
     // frame has told it.
     void FollowEngineShape();

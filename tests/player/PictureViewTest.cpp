@@ -22,8 +22,10 @@
 #include "support/TempFolder.h"
 
 #include <QComboBox>
+#include <QGuiApplication>
 #include <QImage>
 #include <QPushButton>
+#include <QScreen>
 #include <QSlider>
 #include <QTest>
 
@@ -271,12 +273,10 @@ TEST_F(PictureView, TheBadgeIsOnExactlyWhileTheViewIsChangedAndTheViewHoldsAcros
     ASSERT_TRUE(WaitUntil([] { return Playback().EngineState() == PlayerState::Playing; }));
     QTest::qWait(300);
     EXPECT_DOUBLE_EQ(View().Transform().Zoom(), fZoom);
-    // Playing, the badge names the zoom exactly where the engine shows it:
-    // its OpenGL outputs crop; the plain X11 output plays the whole picture.
-    const bool bEngineCrops = Playback().ViewControl().ZoomOnScreen();
-    EXPECT_EQ(bEngineCrops, VideoOutputArguments().empty());
-    EXPECT_EQ(badge.isVisible(), bEngineCrops);
-    EXPECT_EQ(overview.isVisible(), bEngineCrops);
+    // Playing, the zoom is on screen and named, whatever the engine's output.
+    EXPECT_TRUE(WaitUntil([] { return Playback().ViewControl().ZoomOnScreen(); }));
+    EXPECT_TRUE(badge.isVisible());
+    EXPECT_TRUE(overview.isVisible());
     Playback().Pause();
     ASSERT_TRUE(WaitUntil([] { return Playback().Frames().FrameShown() >= 0; }));
     const int nFrame = Playback().Frames().FrameShown();
@@ -286,6 +286,92 @@ TEST_F(PictureView, TheBadgeIsOnExactlyWhileTheViewIsChangedAndTheViewHoldsAcros
     EXPECT_DOUBLE_EQ(View().Transform().Centre().x, panned.x);
     EXPECT_DOUBLE_EQ(View().Transform().Centre().y, panned.y);
     EXPECT_TRUE(badge.isVisible());
+}
+
+// Zoomed while playing, the picture on screen is the part zoomed to,
+// whatever output the engine draws through (where it cannot crop, the
+// player draws the playing pictures itself), and playing goes on from
+// where it was. Fitted again, the whole picture is back.
+TEST(PictureViewPlaying, ZoomedWhilePlayingThePictureOnScreenIsThePartZoomedTo)
+{
+    // 20 s whose top left quarter is blue and the rest red.
+    const TempFolder folder("qvv-zoom-playing");
+    const std::string strClip = folder.Path("quarter.mp4");
+    const ProgramRun made = RunProgram(
+        "ffmpeg",
+        {"-hide_banner", "-loglevel", "error", "-y", "-f", "lavfi", "-i", "color=c=red:s=320x240:r=25:d=20",
+         "-vf", "drawbox=x=0:y=0:w=160:h=120:color=blue:t=fill", "-c:v", "libx264", "-preset", "ultrafast",
+         "-pix_fmt", "yuv420p", strClip},
+        {}, std::chrono::seconds(60));
+    ASSERT_EQ(made.status, 0) << made.err;
+
+    CQVVPlayerView& view = TestView();
+    CPlayback& playback = view.Playback();
+    CFrameLabel& label = *view.findChild<CFrameLabel*>();
+    TestDocument().OpenMediaFile(strClip);
+    ASSERT_TRUE(WaitUntil([&] {
+        return playback.EngineState() == PlayerState::Playing && playback.EngineTime() > 2000 &&
+               playback.View().Transform().HasPicture();
+    }));
+    // The share of blue in the middle of the picture on screen (the badge
+    // and the overview keep to the corners), as the screen shows it.
+    const auto blueShare = [&] {
+        const CViewTransform::Rect shown = playback.View().Transform().ScreenRectOf(
+            {0.0, 0.0, double(playback.View().Transform().SourceWidth()),
+             double(playback.View().Transform().SourceHeight())});
+        QRect area = QRect(label.mapToGlobal(QPoint(0, 0)), label.size())
+                         .intersected(QRect(label.mapToGlobal(QPoint(int(shown.x), int(shown.y))),
+                                            QSize(int(shown.width), int(shown.height))));
+        area = area.adjusted(area.width() / 5, area.height() / 5, -area.width() / 5, -area.height() / 5);
+        const QImage screen = QGuiApplication::primaryScreen()
+                                  ->grabWindow(0, area.x(), area.y(), area.width(), area.height())
+                                  .toImage()
+                                  .convertToFormat(QImage::Format_RGB32);
+        int nBlue = 0;
+        for (int y = 0; y < screen.height(); ++y)
+            for (int x = 0; x < screen.width(); ++x) {
+                const QRgb pixel = screen.pixel(x, y);
+                nBlue += qBlue(pixel) > 150 && qRed(pixel) < 90 && qGreen(pixel) < 90;
+            }
+        return screen.isNull() ? -1.0 : double(nBlue) / (double(screen.width()) * screen.height());
+    };
+    // Fitted, the middle three fifths hold the blue quarter's corner: about
+    // a sixth of it blue.
+    ASSERT_TRUE(WaitUntil([&] { return blueShare() > 0.1 && blueShare() < 0.3; })) << blueShare();
+
+    const std::int32_t nBefore = playback.EngineTime();
+    playback.View().ZoomAtCentre(4.0);
+    playback.View().CentreOn(QPointF(80.0, 60.0));
+    EXPECT_TRUE(WaitUntil([&] { return blueShare() > 0.95; })) << blueShare();
+    // On from where it was, not from the start.
+    ASSERT_TRUE(WaitUntil([&] { return playback.EngineTime() > 0; }));
+    EXPECT_GE(playback.EngineTime(), nBefore);
+    EXPECT_EQ(playback.EngineState(), PlayerState::Playing);
+    EXPECT_TRUE(playback.ViewControl().ZoomOnScreen());
+    EXPECT_EQ(playback.ViewControl().Badge().Text(), QStringLiteral("Zoom 4.0\u00D7"));
+    EXPECT_TRUE(playback.ViewControl().Overview().isVisible());
+
+    // A pan while playing moves onto the red.
+    playback.View().CentreOn(QPointF(240.0, 180.0));
+    EXPECT_TRUE(WaitUntil([&] { return blueShare() < 0.01; })) << blueShare();
+
+    playback.View().Fit();
+    EXPECT_TRUE(WaitUntil([&] { return blueShare() > 0.1 && blueShare() < 0.3; })) << blueShare();
+    EXPECT_EQ(playback.EngineState(), PlayerState::Playing);
+    EXPECT_FALSE(playback.ViewControl().Badge().isVisible());
+
+    // Paused and played on zoomed, the zoom stays on screen.
+    playback.Pause();
+    ASSERT_TRUE(WaitUntil([&] { return playback.Frames().FrameShown() >= 0; }));
+    playback.View().ZoomAtCentre(4.0);
+    playback.View().CentreOn(QPointF(80.0, 60.0));
+    playback.Play();
+    ASSERT_TRUE(WaitUntil([&] { return playback.EngineState() == PlayerState::Playing; }));
+    ASSERT_TRUE(WaitUntil([&] { return playback.Frames().FrameShown() < 0; }));
+    EXPECT_TRUE(WaitUntil([&] { return blueShare() > 0.95; })) << blueShare();
+    playback.View().Fit();
+    view.OnStop();
+    WaitUntil([] { return StatePane() == QStringLiteral("Ready"); });
 }
 
 TEST(PictureViewGrid, EachCameraKeepsItsOwnViewAlsoWhenEnlarged)
@@ -347,5 +433,19 @@ TEST(PictureViewGrid, EachCameraKeepsItsOwnViewAlsoWhenEnlarged)
     EXPECT_NEAR(front.View().Transform().Centre().x, centre.x, 1e-6);
     EXPECT_NEAR(front.View().Transform().Centre().y, centre.y, 1e-6);
     EXPECT_FALSE(rear.View().IsChanged());
+
+    // Playing, the front camera shows its zoom and the rear its whole picture.
+    grid.Play();
+    ASSERT_TRUE(WaitUntil([&] { return front.FrameShown() < 0 && rear.FrameShown() < 0; }));
+    CFrameLabel& frontLabel = *front.findChild<CFrameLabel*>();
+    CFrameLabel& rearLabel = *rear.findChild<CFrameLabel*>();
+    // Where the engine cannot crop, the player draws the front's pictures.
+    const bool bEngineCrops = VideoOutputArguments().empty();
+    EXPECT_TRUE(WaitUntil([&] {
+        return front.ViewControl().ZoomOnScreen() && front.ViewControl().Badge().isVisible() &&
+               frontLabel.isVisible() != bEngineCrops && frontLabel.ShowsPlayingPicture() != bEngineCrops;
+    }));
+    EXPECT_FALSE(rearLabel.ShowsPlayingPicture());
+    EXPECT_FALSE(rear.ViewControl().Badge().isVisible());
     grid.CloseCameras();
 }

@@ -1,0 +1,76 @@
+#pragma once
+
+#include "frames/CFramePicture.h"
+
+#include <vlc/vlc.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+// The engine's playing pictures handed to the player to draw itself, in
+// place of the engine drawing them into its window. Where the engine's own
+// output cannot show a part of the picture scaled to the window (the plain
+// X11 output), the player draws the part it is zoomed to from these.
+//
+// The engine's video thread fills buffers of 32-bit pixels (B, G, R, X, as
+// CFramePicture) at the size of the decoder's pictures (which may hold
+// lines below the picture: the engine's video size tells the part that is
+// picture, from the top left corner) and marks the newest one ready;
+// the UI thread takes it. m_lock guards the buffers and the ready picture;
+// the engine fills a buffer only while neither a taker nor the ready slot
+// holds it, so a picture taken is never written again while it is held.
+class CEnginePictureFeed {
+  public:
+    // Called on the engine's thread after each new picture: it may only post.
+    using Ready = std::function<void()>;
+    // A larger picture is scaled down by the engine to this many pixels
+    // (about 4K): the buffers stay bounded whatever a header claims.
+    static constexpr std::uint64_t kMaxPixels = 4096ull * 2304ull;
+    // Buffers the engine and the takers may hold at once; beyond them the
+    // engine fills a spare that is never shown.
+    static constexpr std::size_t kMaxBuffers = 8;
+
+    explicit CEnginePictureFeed(Ready ready);
+    CEnginePictureFeed(const CEnginePictureFeed&) = delete;
+    CEnginePictureFeed& operator=(const CEnginePictureFeed&) = delete;
+
+    // Gives the player this feed in place of a window; its next video
+    // output draws here. The feed must outlive that output.
+    void AttachTo(libvlc_media_player_t* pPlayer);
+    // The newest picture not taken yet; null when none came since.
+    std::shared_ptr<const CFramePicture> Take();
+    // Pictures the engine has shown here since the feed was made.
+    std::uint64_t Shown() const;
+
+    // The size a picture of nWidth x nHeight is drawn at: its own, or
+    // scaled down, its shape kept, to at most kMaxPixels.
+    static void Bound(unsigned& nWidth, unsigned& nHeight);
+
+  private:
+    struct Buffer {
+        std::shared_ptr<CFramePicture> pPicture;
+        bool bInEngine = false;
+    };
+
+    static unsigned Format(void** ppOpaque, char* strChroma, unsigned* pWidth, unsigned* pHeight,
+                           unsigned* pPitches, unsigned* pLines);
+    static void Cleanup(void* pOpaque);
+    static void* Lock(void* pOpaque, void** ppPlanes);
+    static void Unlock(void* pOpaque, void* pPicture, void* const* ppPlanes);
+    static void Display(void* pOpaque, void* pPicture);
+
+    std::shared_ptr<CFramePicture> NewPicture() const;
+
+    Ready m_ready;
+    mutable std::mutex m_lock;
+    int m_nWidth = 0;
+    int m_nHeight = 0;
+    std::vector<Buffer> m_arrBuffers;
+    std::shared_ptr<CFramePicture> m_pSpare;
+    std::shared_ptr<CFramePicture> m_pReady;
+    std::uint64_t m_nShown = 0;
+};
