@@ -64,7 +64,8 @@ CVLCClient::CVLCClient(bool bDebug, const std::atomic<bool>& bClosing, MessageBo
         // The plain X11 output scales nothing itself: a crop would have the
         // engine scale the whole picture up to the zoom times the window
         // (at 4x, sixteen windows' worth of pixels for every frame) and it
-        // draws that wrongly. Only the OpenGL outputs crop by drawing.
+        // draws that wrongly. Only the OpenGL outputs crop by drawing; on
+        // the X11 output the player draws a zoomed picture itself.
         m_bCropsWhilePlaying = arrOutputs.empty();
         for (std::string& strOutput : arrOutputs)
             arrArguments.push_back(std::move(strOutput));
@@ -318,7 +319,8 @@ void CVLCClient::SwitchOutputAt(std::int64_t nMilliseconds)
     ApplyOutput();
     m_nSwitchTime = std::max<std::int64_t>(nMilliseconds, 0);
     Engine("CVLCClient::SwitchOutputAt", [&] { libvlc_media_player_play(m_pPlayer.get()); });
-    Engine("CVLCClient::SwitchOutputAt", [&] { libvlc_media_player_set_time(m_pPlayer.get(), nMilliseconds); });
+    Engine("CVLCClient::SwitchOutputAt",
+           [&] { libvlc_media_player_set_time(m_pPlayer.get(), nMilliseconds); });
 }
 
 std::shared_ptr<const CFramePicture> CVLCClient::TakePicture()

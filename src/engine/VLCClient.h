@@ -167,8 +167,8 @@ class CVLCClient {
     void SetCrop(const VideoCrop& crop);
     // Whether the engine shows a crop while playing: its OpenGL outputs
     // scale the part to the window as they draw; the plain X11 output (no
-    // render node) would scale the whole picture up first, so there the
-    // whole picture plays and a crop is not applied.
+    // render node) would scale the whole picture up first, so there a crop
+    // is not applied (the player draws the part itself, see SetOwnDrawing).
     bool CropsWhilePlaying() const { return m_bCropsWhilePlaying; }
     // Where the engine cannot crop, the player draws the engine's pictures
     // itself (TakePicture, announced by PLAYER_PICTURE) rather than the

@@ -3,6 +3,7 @@
 #include "player/CPictureView.h"
 
 #include <QPainter>
+#include <QRegion>
 
 #include <algorithm>
 #include <cmath>
@@ -84,9 +85,10 @@ QImage CFrameLabel::ShownImage() const
 void CFrameLabel::paintEvent(QPaintEvent* /*pEvent*/)
 {
     QPainter painter(this);
-    painter.fillRect(rect(), Qt::black);
-    if (m_image.isNull())
+    if (m_image.isNull()) {
+        painter.fillRect(rect(), Qt::black);
         return;
+    }
     if (m_pView != nullptr && m_pView->Transform().HasPicture() &&
         m_pView->Transform().SourceWidth() == m_image.width() &&
         m_pView->Transform().SourceHeight() == m_image.height()) {
@@ -94,17 +96,26 @@ void CFrameLabel::paintEvent(QPaintEvent* /*pEvent*/)
         const QRect source = m_pView->ZoomRect();
         const CViewTransform::Rect target = m_pView->Transform().ScreenRectOf(
             {double(source.x()), double(source.y()), double(source.width()), double(source.height())});
+        // On whole screen pixels: one source pixel per screen pixel then
+        // lands on one, not across two.
+        const QRectF targetRect(std::floor(target.x + 1e-6), std::floor(target.y + 1e-6), target.width,
+                                target.height);
+        // Black only around the picture: while playing zoomed the picture
+        // covers the window, and each picture is drawn once, not twice.
+        const QRect covered(
+            QPoint(int(std::ceil(targetRect.left())), int(std::ceil(targetRect.top()))),
+            QPoint(int(std::floor(targetRect.right())) - 1, int(std::floor(targetRect.bottom())) - 1));
+        const QRegion black = QRegion(rect()).subtracted(QRegion(covered));
+        for (const QRect& part : black)
+            painter.fillRect(part, Qt::black);
         // Fitted, the picture is scaled smoothly as the engine shows it;
         // zoomed, nearest pixel shows each recorded pixel as a square unless
         // smooth is chosen.
         painter.setRenderHint(QPainter::SmoothPixmapTransform, m_pView->Smooth() || !m_pView->IsZoomed());
-        // On whole screen pixels: one source pixel per screen pixel then
-        // lands on one, not across two.
-        painter.drawImage(
-            QRectF(std::floor(target.x + 1e-6), std::floor(target.y + 1e-6), target.width, target.height),
-            m_adjusted, QRectF(source));
+        painter.drawImage(targetRect, m_adjusted, QRectF(source));
         return;
     }
+    painter.fillRect(rect(), Qt::black);
     // The picture's shape on screen: its pixels' shape times their count.
     const double fShape = static_cast<double>(m_pPicture->nWidth) * m_pPicture->nSarNum /
                           (static_cast<double>(m_pPicture->nHeight) * m_pPicture->nSarDen);

@@ -46,8 +46,9 @@ class CPictureViewControl : public QObject {
     void Raise();
     // The badge's text and the overview anew (a new frame is shown).
     void Refresh();
-    // Whether the picture on screen shows the zoom: the exact frame always
-    // does, the engine's playing picture only where it crops.
+    // Whether the picture on screen shows the zoom: the exact frame and the
+    // playing pictures the player draws always do, the engine's own
+    // drawing only where it crops.
     void SetZoomOnScreen(bool bShown);
     bool ZoomOnScreen() const { return m_bZoomOnScreen; }
 

@@ -594,3 +594,48 @@ TEST_F(ClientTest, AClientWithoutEngineAnswersItsNoPlayerValues)
 }
 
 } // namespace
+
+// Where the player draws the pictures itself, the output is switched while
+// playing without a stop reaching the view and plays on from the same time;
+// each picture handed over is the video's size at least, and one the
+// player holds is never written again while newer ones come.
+TEST_F(ClientTest, OwnDrawingIsSwitchedToWhilePlayingAndAPictureHeldIsNeverWrittenAgain)
+{
+    LoadAndPlay(TestClips::WithSubtitles());
+    ASSERT_TRUE(WaitFor([&] { return m_pClient->CurrentTime() > 1000; }));
+    const int nStops = m_recorder.Count(PLAYER_STOPPED);
+    const std::int32_t nBefore = m_pClient->CurrentTime();
+    m_pClient->SetOwnDrawing(true);
+    EXPECT_FALSE(m_pClient->OutputAsWanted());
+    m_pClient->SwitchOutputAt(nBefore);
+    EXPECT_TRUE(m_pClient->DrawsOwnPictures());
+    // Till the engine plays on from there, the time is the switch's, not
+    // the fresh start's.
+    EXPECT_GE(m_pClient->CurrentTime() + 500, nBefore);
+
+    std::shared_ptr<const CFramePicture> pHeld;
+    ASSERT_TRUE(WaitFor([&] { return (pHeld = m_pClient->TakePicture()) != nullptr; }));
+    const VideoShape shape = m_pClient->Shape();
+    EXPECT_EQ(shape.nWidth, 320u);
+    EXPECT_EQ(shape.nHeight, 240u);
+    EXPECT_GE(pHeld->nWidth, 320);
+    EXPECT_GE(pHeld->nHeight, 240);
+    EXPECT_EQ(pHeld->arrPixels.size(), std::size_t(pHeld->nWidth) * pHeld->nHeight * 4);
+    ASSERT_TRUE(
+        WaitFor([&] { return libvlc_media_player_get_time(CVLCClientTestAccess::Player(*m_pClient)) > 0; }));
+    EXPECT_GE(m_pClient->CurrentTime() + 100, nBefore);
+    EXPECT_EQ(State(), libvlc_Playing);
+    EXPECT_EQ(m_recorder.Count(PLAYER_STOPPED), nStops);
+
+    // Twenty newer pictures taken and let go while the first is held: the
+    // first is as it was, and the pictures moved on (the video moves).
+    const std::vector<std::uint8_t> arrHeld = pHeld->arrPixels;
+    std::shared_ptr<const CFramePicture> pLast;
+    for (int i = 0; i < 20; ++i) {
+        ASSERT_TRUE(WaitFor([&] { return (pLast = m_pClient->TakePicture()) != nullptr; }));
+        pLast.reset();
+    }
+    EXPECT_TRUE(pHeld->arrPixels == arrHeld);
+    ASSERT_TRUE(WaitFor([&] { return (pLast = m_pClient->TakePicture()) != nullptr; }));
+    EXPECT_FALSE(pLast->arrPixels == arrHeld);
+}

@@ -297,12 +297,12 @@ TEST(PictureViewPlaying, ZoomedWhilePlayingThePictureOnScreenIsThePartZoomedTo)
     // 20 s whose top left quarter is blue and the rest red.
     const TempFolder folder("qvv-zoom-playing");
     const std::string strClip = folder.Path("quarter.mp4");
-    const ProgramRun made = RunProgram(
-        "ffmpeg",
-        {"-hide_banner", "-loglevel", "error", "-y", "-f", "lavfi", "-i", "color=c=red:s=320x240:r=25:d=20",
-         "-vf", "drawbox=x=0:y=0:w=160:h=120:color=blue:t=fill", "-c:v", "libx264", "-preset", "ultrafast",
-         "-pix_fmt", "yuv420p", strClip},
-        {}, std::chrono::seconds(60));
+    const ProgramRun made =
+        RunProgram("ffmpeg",
+                   {"-hide_banner", "-loglevel", "error", "-y", "-f", "lavfi", "-i",
+                    "color=c=red:s=320x240:r=25:d=20", "-vf", "drawbox=x=0:y=0:w=160:h=120:color=blue:t=fill",
+                    "-c:v", "libx264", "-preset", "ultrafast", "-pix_fmt", "yuv420p", strClip},
+                   {}, std::chrono::seconds(60));
     ASSERT_EQ(made.status, 0) << made.err;
 
     CQVVPlayerView& view = TestView();

@@ -4,7 +4,9 @@
 //    redraws of the same frame fitted (target >= 30 at 8x);
 //  - the processor time of playing RECORDING zoomed 4 times and adjusted
 //    against playing it plainly, in the same window, alternating (target
-//    <= 1.1 x plain); beside it zoomed alone and adjusted alone.
+//    <= 1.1 x plain); beside it zoomed alone and adjusted alone; where
+//    the player draws the zoomed part itself, the time from the zoom to its
+//    first picture.
 //
 //   bench_zoom RECORDING [SECONDS [RUNS]]   (needs a display; SECONDS of
 //   playing measured per run, 10 by default, RUNS of each, 3 by default;
@@ -154,6 +156,7 @@ int main(int argc, char** argv)
     const char* const arrNames[ModeCount] = {"plain", "zoomed 4x and adjusted", "zoomed 4x alone",
                                              "adjusted alone"};
     std::vector<double> arrCpu[ModeCount];
+    std::vector<double> arrSwitchMs;
     for (int nRound = 0; nRound < nRuns; ++nRound) {
         for (int i = 0; i < ModeCount; ++i) {
             const Mode mode = static_cast<Mode>((i + nRound) % ModeCount);
@@ -177,8 +180,16 @@ int main(int argc, char** argv)
             }
             pPlayback->View().SetAdjust(adjust);
             pPlayback->View().Fit();
-            if (mode == Changed || mode == ZoomedOnly)
+            if (mode == Changed || mode == ZoomedOnly) {
+                // Where the engine cannot crop, zooming hands the drawing to
+                // the player: the time until its first picture is the gap
+                // in the picture the switch makes.
+                QElapsedTimer switchClock;
+                switchClock.start();
                 pPlayback->View().ZoomAtCentre(4.0);
+                if (WaitFor([&] { return pLabel->ShowsPlayingPicture(); }, 5000))
+                    arrSwitchMs.push_back(double(switchClock.elapsed()));
+            }
             // The engine settles into its filters before the count starts.
             WaitFor([] { return false; }, 1000);
             const double fStart = ProcessCpuSeconds();
@@ -192,7 +203,6 @@ int main(int argc, char** argv)
             WaitFor([&] { return pPlayback->EngineState() != PlayerState::Playing; }, 5000);
         }
     }
-    const bool bCrops = pPlayback->ViewControl().ZoomOnScreen();
     const double fPlain = Median(arrCpu[Plain]);
     std::printf("playing %s in a 1280x720 window, medians of %d runs of %d s each:\n", strRecording.c_str(),
                 nRuns, nSeconds);
@@ -201,10 +211,14 @@ int main(int argc, char** argv)
                     Median(arrCpu[i]) / fPlain);
     std::printf("  ratio zoomed and adjusted / plain: %.2f  (target <= 1.10)\n",
                 Median(arrCpu[Changed]) / fPlain);
-    std::printf(
-        "  the engine crops while playing: %s\n",
-        bCrops ? "yes (OpenGL output)"
-               : "no (plain X11 output, no render node: the whole picture plays, the zoom shows paused)");
+    std::printf("  the engine crops while playing: %s\n",
+                arrSwitchMs.empty()
+                    ? "yes (OpenGL output)"
+                    : "no (plain X11 output, no render node: the player draws the zoomed part)");
+    if (!arrSwitchMs.empty())
+        std::printf(
+            "  zooming while playing: %.0f ms (median of %zu) until the player drew its first picture\n",
+            Median(arrSwitchMs), arrSwitchMs.size());
     pPlayback.reset();
     return 0;
 }
