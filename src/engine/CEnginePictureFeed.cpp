@@ -13,6 +13,13 @@ void CEnginePictureFeed::AttachTo(libvlc_media_player_t* pPlayer)
     libvlc_video_set_format_callbacks(pPlayer, &CEnginePictureFeed::Format, &CEnginePictureFeed::Cleanup);
 }
 
+void CEnginePictureFeed::ExpectPictureSize(unsigned nWidth, unsigned nHeight)
+{
+    std::lock_guard<std::mutex> guard(m_lock);
+    m_nExpectedWidth = nWidth;
+    m_nExpectedHeight = nHeight;
+}
+
 std::shared_ptr<const CFramePicture> CEnginePictureFeed::Take()
 {
     std::lock_guard<std::mutex> guard(m_lock);
@@ -48,14 +55,20 @@ unsigned CEnginePictureFeed::Format(void** ppOpaque, char* strChroma, unsigned* 
                                     unsigned* pPitches, unsigned* pLines)
 {
     auto* pFeed = static_cast<CEnginePictureFeed*>(*ppOpaque);
+    std::lock_guard<std::mutex> guard(pFeed->m_lock);
     if (*pWidth == 0 || *pHeight == 0)
         return 0;
+    // The picture within the decoder's size is taken as it is.
+    if (pFeed->m_nExpectedWidth > 0 && pFeed->m_nExpectedHeight > 0 && pFeed->m_nExpectedWidth <= *pWidth &&
+        pFeed->m_nExpectedHeight <= *pHeight) {
+        *pWidth = pFeed->m_nExpectedWidth;
+        *pHeight = pFeed->m_nExpectedHeight;
+    }
     Bound(*pWidth, *pHeight);
     // 32-bit RGB in the machine's order: B, G, R, X in memory.
     std::memcpy(strChroma, "RV32", 4);
     pPitches[0] = *pWidth * 4u;
     pLines[0] = *pHeight;
-    std::lock_guard<std::mutex> guard(pFeed->m_lock);
     pFeed->m_nWidth = static_cast<int>(*pWidth);
     pFeed->m_nHeight = static_cast<int>(*pHeight);
     // Buffers of another size are not filled again.

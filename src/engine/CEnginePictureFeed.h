@@ -17,9 +17,7 @@
 // X11 output), the player draws the part it is zoomed to from these.
 //
 // The engine's video thread fills buffers of 32-bit pixels (B, G, R, X, as
-// CFramePicture) at the size of the decoder's pictures (which may hold
-// lines below the picture: the engine's video size tells the part that is
-// picture, from the top left corner) and marks the newest one ready;
+// CFramePicture) at the picture's size and marks the newest one ready;
 // the UI thread takes it. m_lock guards the buffers and the ready picture;
 // the engine fills a buffer only while neither a taker nor the ready slot
 // holds it, so a picture taken is never written again while it is held.
@@ -41,6 +39,12 @@ class CEnginePictureFeed {
     // Gives the player this feed in place of a window; its next video
     // output draws here. The feed must outlive that output.
     void AttachTo(libvlc_media_player_t* pPlayer);
+    // The video's picture size as the engine showed it. The engine offers
+    // its output the decoder's size, which may hold lines below the picture
+    // (240 lines come as 258), and would stretch the picture to it; told
+    // the picture's size, the output takes that and the picture comes
+    // unscaled. Set before the output starts.
+    void ExpectPictureSize(unsigned nWidth, unsigned nHeight);
     // The newest picture not taken yet; null when none came since.
     std::shared_ptr<const CFramePicture> Take();
     // Pictures the engine has shown here since the feed was made.
@@ -69,6 +73,8 @@ class CEnginePictureFeed {
     mutable std::mutex m_lock;
     int m_nWidth = 0;
     int m_nHeight = 0;
+    unsigned m_nExpectedWidth = 0;
+    unsigned m_nExpectedHeight = 0;
     std::vector<Buffer> m_arrBuffers;
     std::shared_ptr<CFramePicture> m_pSpare;
     std::shared_ptr<CFramePicture> m_pReady;

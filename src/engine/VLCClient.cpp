@@ -290,13 +290,18 @@ void CVLCClient::Stop()
 void CVLCClient::ApplyOutput()
 {
     if (m_bOwnWanted) {
-        if (!m_pFeed)
-            m_pFeed = std::make_unique<CEnginePictureFeed>([this] { Notify(PLAYER_PICTURE); });
+        MakeFeed();
         m_pFeed->AttachTo(m_pPlayer.get());
     } else {
         libvlc_media_player_set_xwindow(m_pPlayer.get(), m_nVideoWindow);
     }
     m_bOwnInUse = m_bOwnWanted;
+}
+
+void CVLCClient::MakeFeed()
+{
+    if (!m_pFeed)
+        m_pFeed = std::make_unique<CEnginePictureFeed>([this] { Notify(PLAYER_PICTURE); });
 }
 
 void CVLCClient::StopForOutput()
@@ -312,10 +317,16 @@ void CVLCClient::StopForOutput()
 
 void CVLCClient::SwitchOutputAt(std::int64_t nMilliseconds)
 {
-    std::lock_guard<std::mutex> switchGuard(m_switchLock);
     if (!m_pPlayer || OutputAsWanted() || !HasMedia())
         return;
+    // The picture's size is read while the engine's output still shows it.
+    const VideoShape shape = Shape();
+    std::lock_guard<std::mutex> switchGuard(m_switchLock);
     StopForOutput();
+    if (m_bOwnWanted) {
+        MakeFeed();
+        m_pFeed->ExpectPictureSize(shape.nWidth, shape.nHeight);
+    }
     ApplyOutput();
     m_nSwitchTime = std::max<std::int64_t>(nMilliseconds, 0);
     Engine("CVLCClient::SwitchOutputAt", [&] { libvlc_media_player_play(m_pPlayer.get()); });

@@ -174,7 +174,8 @@ class CVLCClient {
     // itself (TakePicture, announced by PLAYER_PICTURE) rather than the
     // engine drawing them into the window. The wish is taken up by the
     // next load, or at once by SwitchOutputAt; the engine's output is
-    // made anew for it, so a switch costs a moment of playing.
+    // made anew for it, so a switch costs a moment of playing. A load
+    // knows no picture size yet: the pictures come at the last one's.
     void SetOwnDrawing(bool bOwn) { m_bOwnWanted = bOwn; }
     bool OwnDrawingWanted() const { return m_bOwnWanted; }
     // Whether the player's pictures come here now rather than to the window.
@@ -183,7 +184,9 @@ class CVLCClient {
     bool OutputAsWanted() const { return m_bOwnInUse == m_bOwnWanted; }
     // Makes the engine's output the one wished for and plays on from the
     // media time (ms); nothing when it is already, or nothing is loaded.
-    // The stop this takes is not reported.
+    // The stop this takes is not reported. The player's pictures come at
+    // the size the engine shows the video at now (Shape): switch once it
+    // shows one.
     void SwitchOutputAt(std::int64_t nMilliseconds);
     // The newest picture drawn here not taken yet; null when none.
     std::shared_ptr<const CFramePicture> TakePicture();
@@ -302,6 +305,7 @@ class CVLCClient {
     std::atomic<std::int64_t> m_nSwitchTime{-1};
     // Points the player at the window or the feed, as wished.
     void ApplyOutput();
+    void MakeFeed();
     // Stops the player for a change of output, unreported.
     void StopForOutput();
     // Puts one of the three above, or all, on the player.

@@ -5,7 +5,6 @@
 #include <QPainter>
 #include <QRegion>
 
-#include <algorithm>
 #include <cmath>
 
 CFrameLabel::CFrameLabel(QWidget* pParent) : QWidget(pParent)
@@ -15,24 +14,22 @@ CFrameLabel::CFrameLabel(QWidget* pParent) : QWidget(pParent)
     setAutoFillBackground(false);
 }
 
-void CFrameLabel::SetPlayingPicture(std::shared_ptr<const CFramePicture> pPicture, QSize picture)
+void CFrameLabel::SetPlayingPicture(std::shared_ptr<const CFramePicture> pPicture)
 {
-    Show(std::move(pPicture), true, picture);
+    Show(std::move(pPicture), true);
 }
 
 void CFrameLabel::SetPicture(std::shared_ptr<const CFramePicture> pPicture)
 {
-    const QSize picture = pPicture ? QSize(pPicture->nWidth, pPicture->nHeight) : QSize();
-    Show(std::move(pPicture), false, picture);
+    Show(std::move(pPicture), false);
 }
 
-void CFrameLabel::Show(std::shared_ptr<const CFramePicture> pPicture, bool bPlaying, QSize picture)
+void CFrameLabel::Show(std::shared_ptr<const CFramePicture> pPicture, bool bPlaying)
 {
     m_bPlaying = bPlaying;
     m_pPicture = std::move(pPicture);
-    m_image = m_pPicture ? QImage(m_pPicture->arrPixels.data(), std::min(picture.width(), m_pPicture->nWidth),
-                                  std::min(picture.height(), m_pPicture->nHeight), m_pPicture->nWidth * 4,
-                                  QImage::Format_RGB32)
+    m_image = m_pPicture ? QImage(m_pPicture->arrPixels.data(), m_pPicture->nWidth, m_pPicture->nHeight,
+                                  m_pPicture->nWidth * 4, QImage::Format_RGB32)
                          : QImage();
     MakeAdjusted();
     update();

@@ -4,7 +4,6 @@
 #include "frames/CPictureAdjust.h"
 
 #include <QImage>
-#include <QSize>
 #include <QWidget>
 
 #include <memory>
@@ -27,9 +26,7 @@ class CFrameLabel : public QWidget {
     void SetPicture(std::shared_ptr<const CFramePicture> pPicture);
     // A picture of the engine's while playing, its levels applied by the
     // engine already: drawn as the view shows it, the levels not again.
-    // Only its top left part of the size given is picture (the decoder's
-    // buffer may hold lines below it).
-    void SetPlayingPicture(std::shared_ptr<const CFramePicture> pPicture, QSize picture);
+    void SetPlayingPicture(std::shared_ptr<const CFramePicture> pPicture);
     // Whether the picture shown is the engine's playing one.
     bool ShowsPlayingPicture() const { return m_bPlaying && m_pPicture != nullptr; }
     const std::shared_ptr<const CFramePicture>& Picture() const { return m_pPicture; }
@@ -50,7 +47,7 @@ class CFrameLabel : public QWidget {
     void paintEvent(QPaintEvent* pEvent) override;
 
   private:
-    void Show(std::shared_ptr<const CFramePicture> pPicture, bool bPlaying, QSize picture);
+    void Show(std::shared_ptr<const CFramePicture> pPicture, bool bPlaying);
     void OnViewChanged();
     void MakeAdjusted();
 

@@ -137,11 +137,10 @@ bool CPlayback::Load(const std::string& strPath, const std::string& strBound)
     // While the media is switched, whatever the engine still reports is
     // tagged 0 and dropped; calls already queued carry the old load's tag.
     m_link.Attach(*m_pClient);
-    // A camera's next file is seen as its last was: zoomed, the player
-    // draws its pictures itself from the start.
-    m_pClient->SetOwnDrawing(WantsOwnDrawing());
-    if (!m_pClient->OwnDrawingWanted())
-        LeavePlayingPicture();
+    // The engine draws a video loaded until its picture's size is known:
+    // zoomed (a camera's next file), the player takes over once it is.
+    m_pClient->SetOwnDrawing(false);
+    LeavePlayingPicture();
     m_pClient->LoadMedia(strPath, strBound);
     NoteStartupStep("media loaded");
     ++m_nLoad;
@@ -222,8 +221,10 @@ void CPlayback::PlayOrResume()
         m_bSnapshotAfterPause = false;
         // Zoomed where the engine cannot crop, the player draws the playing
         // pictures itself; else the engine draws them into the window again.
+        // The picture's size is known while the engine shows one.
         m_pClient->SetOwnDrawing(WantsOwnDrawing());
-        if (!m_pClient->OutputAsWanted()) {
+        if (!m_pClient->OutputAsWanted() &&
+            (!m_pClient->OwnDrawingWanted() || m_pClient->Shape().nWidth > 0)) {
             LeavePlayingPicture();
             m_pClient->SwitchOutputAt(nFrom.value_or(m_pClient->CurrentTime()));
         } else {
@@ -645,6 +646,8 @@ void CPlayback::OnEngineEvent(int nCode)
         break;
     case PLAYER_TIME: {
         FollowEngineShape();
+        if (!m_pFrames->IsActive() && !m_pClient->OutputAsWanted())
+            DrawPicturesHereIfZoomed();
         // The first time played of the run: the first picture is out.
         static bool bFirstTimeNoted = false;
         if (!bFirstTimeNoted) {
@@ -844,18 +847,7 @@ void CPlayback::ApplyViewToEngine()
     // only the frame, and the engine is told when it plays again.
     if (m_pFrames->IsActive())
         return;
-    // Zoomed while playing where the engine cannot crop: the player draws
-    // the playing pictures itself from now on (back to the engine's window
-    // only when play next resumes or another video loads, so that zooming
-    // out and in again costs no second switch).
-    if (WantsOwnDrawing()) {
-        m_pClient->SetOwnDrawing(true);
-        if (!m_pClient->OutputAsWanted() && m_pClient->State() == PlayerState::Playing)
-            m_pClient->SwitchOutputAt(m_pClient->TimeNow().value_or(m_pClient->CurrentTime()));
-    }
-    // The picture on screen shows the zoom where the engine crops or the
-    // player draws the pictures itself.
-    m_pViewControl->SetZoomOnScreen(m_pClient->CropsWhilePlaying() || m_pClient->DrawsOwnPictures());
+    DrawPicturesHereIfZoomed();
     VideoCrop crop;
     if (m_pView->IsZoomed()) {
         const QRect rect = m_pView->ZoomRect();
@@ -874,6 +866,24 @@ void CPlayback::ApplyViewToEngine()
     m_pClient->SetDeinterlacing(kModes[static_cast<int>(adjust.deinterlace)]);
 }
 
+void CPlayback::DrawPicturesHereIfZoomed()
+{
+    // Zoomed while playing where the engine cannot crop: the player draws
+    // the playing pictures itself from now on (back to the engine's window
+    // only when play next resumes or another video loads, so that zooming
+    // out and in again costs no second switch), once the engine has shown
+    // the picture's size.
+    if (WantsOwnDrawing()) {
+        m_pClient->SetOwnDrawing(true);
+        if (!m_pClient->OutputAsWanted() && m_pClient->State() == PlayerState::Playing &&
+            m_pClient->Shape().nWidth > 0)
+            m_pClient->SwitchOutputAt(m_pClient->TimeNow().value_or(m_pClient->CurrentTime()));
+    }
+    // The picture on screen shows the zoom where the engine crops or the
+    // player draws the pictures itself.
+    m_pViewControl->SetZoomOnScreen(m_pClient->CropsWhilePlaying() || m_pClient->DrawsOwnPictures());
+}
+
 bool CPlayback::WantsOwnDrawing() const
 {
     return !m_pClient->CropsWhilePlaying() && m_pView->IsZoomed();
@@ -885,13 +895,7 @@ void CPlayback::ShowPlayingPicture()
     // An exact frame stays over whatever the engine still shows.
     if (!pPicture || m_pFrames->IsActive() || !m_pClient->DrawsOwnPictures())
         return;
-    // The engine's video size is the part of the decoder's picture shown.
-    const CViewTransform& transform = m_pView->Transform();
-    QSize picture(pPicture->nWidth, pPicture->nHeight);
-    if (transform.HasPicture() && transform.SourceWidth() <= picture.width() &&
-        transform.SourceHeight() <= picture.height())
-        picture = QSize(transform.SourceWidth(), transform.SourceHeight());
-    m_label.SetPlayingPicture(std::move(pPicture), picture);
+    m_label.SetPlayingPicture(std::move(pPicture));
     if (!m_label.isVisible()) {
         m_label.show();
         m_label.raise();

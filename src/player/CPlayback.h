@@ -240,6 +240,9 @@ class CPlayback : public QObject, public CTransport {
     // Zoomed where the engine cannot crop: the player draws the playing
     // pictures itself.
     bool WantsOwnDrawing() const;
+    // Hands the drawing to the player when zoomed while playing where the
+    // engine cannot crop; says where the zoom is on screen.
+    void DrawPicturesHereIfZoomed();
     // The engine's newest picture over its video area, drawn as the view
     // shows it, while the player draws them itself and no exact frame is shown.
     void ShowPlayingPicture();

@@ -597,7 +597,7 @@ TEST_F(ClientTest, AClientWithoutEngineAnswersItsNoPlayerValues)
 
 // Where the player draws the pictures itself, the output is switched while
 // playing without a stop reaching the view and plays on from the same time;
-// each picture handed over is the video's size at least, and one the
+// each picture handed over is the video's own size, and one the
 // player holds is never written again while newer ones come.
 TEST_F(ClientTest, OwnDrawingIsSwitchedToWhilePlayingAndAPictureHeldIsNeverWrittenAgain)
 {
@@ -618,8 +618,9 @@ TEST_F(ClientTest, OwnDrawingIsSwitchedToWhilePlayingAndAPictureHeldIsNeverWritt
     const VideoShape shape = m_pClient->Shape();
     EXPECT_EQ(shape.nWidth, 320u);
     EXPECT_EQ(shape.nHeight, 240u);
-    EXPECT_GE(pHeld->nWidth, 320);
-    EXPECT_GE(pHeld->nHeight, 240);
+    // The picture's own size, not the decoder's larger one stretched to.
+    EXPECT_EQ(pHeld->nWidth, 320);
+    EXPECT_EQ(pHeld->nHeight, 240);
     EXPECT_EQ(pHeld->arrPixels.size(), std::size_t(pHeld->nWidth) * pHeld->nHeight * 4);
     ASSERT_TRUE(
         WaitFor([&] { return libvlc_media_player_get_time(CVLCClientTestAccess::Player(*m_pClient)) > 0; }));

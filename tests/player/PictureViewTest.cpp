@@ -343,6 +343,18 @@ TEST(PictureViewPlaying, ZoomedWhilePlayingThePictureOnScreenIsThePartZoomedTo)
     playback.View().ZoomAtCentre(4.0);
     playback.View().CentreOn(QPointF(80.0, 60.0));
     EXPECT_TRUE(WaitUntil([&] { return blueShare() > 0.95; })) << blueShare();
+    // Where the player draws the pictures, each is the recorded picture
+    // unscaled: the blue quarter ends at line 120 (the decoder's picture
+    // of 258 lines, stretched, would end it at 129).
+    if (label.ShowsPlayingPicture()) {
+        const std::shared_ptr<const CFramePicture> pPicture = label.Picture();
+        ASSERT_EQ(QSize(pPicture->nWidth, pPicture->nHeight), QSize(320, 240));
+        const auto isBlue = [&](int nY) {
+            const std::uint8_t* pPixel = &pPicture->arrPixels[(std::size_t(nY) * 320 + 80) * 4];
+            return pPixel[0] > 150 && pPixel[2] < 90;
+        };
+        EXPECT_TRUE(isBlue(117) && !isBlue(122));
+    }
     // On from where it was, not from the start.
     ASSERT_TRUE(WaitUntil([&] { return playback.EngineTime() > 0; }));
     EXPECT_GE(playback.EngineTime(), nBefore);

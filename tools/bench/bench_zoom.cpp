@@ -25,7 +25,9 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QTest>
+#include <QTimer>
 
 #include <sys/resource.h>
 
@@ -46,6 +48,15 @@ bool WaitFor(const std::function<bool()>& condition, int nMs = 30000)
         QApplication::processEvents(QEventLoop::AllEvents, 5);
     }
     return true;
+}
+
+// Lets the event loop run for a while, blocked between events: the count
+// is the playing's, not a waiting loop's.
+void Idle(int nMs)
+{
+    QEventLoop loop;
+    QTimer::singleShot(nMs, &loop, &QEventLoop::quit);
+    loop.exec();
 }
 
 double ProcessCpuSeconds()
@@ -191,9 +202,9 @@ int main(int argc, char** argv)
                     arrSwitchMs.push_back(double(switchClock.elapsed()));
             }
             // The engine settles into its filters before the count starts.
-            WaitFor([] { return false; }, 1000);
+            Idle(1000);
             const double fStart = ProcessCpuSeconds();
-            WaitFor([] { return false; }, nSeconds * 1000);
+            Idle(nSeconds * 1000);
             const double fCpu = ProcessCpuSeconds() - fStart;
             arrCpu[mode].push_back(fCpu);
             std::printf("  round %d, %s: %.2f s of processor time in %d s\n", nRound + 1, arrNames[mode],
