@@ -75,7 +75,7 @@ unsigned CEnginePictureFeed::Format(void** ppOpaque, char* strChroma, unsigned* 
     pFeed->m_arrBuffers.clear();
     pFeed->m_pSpare.reset();
     // Two pictures in the engine's hands: one shown while the next is made.
-    return 2;
+    return 4;
 }
 
 void CEnginePictureFeed::Cleanup(void* pOpaque)

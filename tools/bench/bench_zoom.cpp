@@ -31,10 +31,16 @@
 
 #include <sys/resource.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <memory>
+#include <sstream>
 #include <string>
+#include <unistd.h>
 
 namespace {
 
@@ -48,6 +54,51 @@ bool WaitFor(const std::function<bool()>& condition, int nMs = 30000)
         QApplication::processEvents(QEventLoop::AllEvents, 5);
     }
     return true;
+}
+
+// The processor time of the X server that DISPLAY names (Xvfb or Xorg on
+// this machine), in seconds; -1 when it cannot be read. Both ways of drawing
+// hand whole pictures to the server, which copies them on screen: the
+// server's share belongs to the playing as much as the program's.
+double XServerCpuSeconds()
+{
+    const char* strDisplay = std::getenv("DISPLAY");
+    if (strDisplay == nullptr || *strDisplay != ':')
+        return -1.0;
+    const std::string strWanted = std::string(strDisplay).substr(0, std::string(strDisplay).find('.'));
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc", error)) {
+        std::ifstream command(entry.path() / "cmdline", std::ios::binary);
+        std::string strCommand((std::istreambuf_iterator<char>(command)), std::istreambuf_iterator<char>());
+        std::vector<std::string> arrArguments;
+        for (std::size_t nStart = 0; nStart < strCommand.size();) {
+            const std::size_t nEnd = strCommand.find('\0', nStart);
+            arrArguments.push_back(strCommand.substr(nStart, nEnd - nStart));
+            nStart = nEnd == std::string::npos ? strCommand.size() : nEnd + 1;
+        }
+        if (arrArguments.size() < 2)
+            continue;
+        const std::string strProgram = std::filesystem::path(arrArguments[0]).filename().string();
+        if ((strProgram != "Xvfb" && strProgram != "Xorg") ||
+            std::find(arrArguments.begin(), arrArguments.end(), strWanted) == arrArguments.end())
+            continue;
+        std::ifstream stat(entry.path() / "stat");
+        std::string strStat((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+        // Fields after the command's closing parenthesis: state is the 3rd
+        // field; utime and stime the 14th and 15th.
+        std::istringstream fields(strStat.substr(strStat.rfind(')') + 2));
+        std::string strField;
+        unsigned long long nUser = 0, nSystem = 0;
+        for (int nField = 3; fields >> strField; ++nField) {
+            if (nField == 14)
+                nUser = std::stoull(strField);
+            if (nField == 15) {
+                nSystem = std::stoull(strField);
+                return double(nUser + nSystem) / double(sysconf(_SC_CLK_TCK));
+            }
+        }
+    }
+    return -1.0;
 }
 
 // Lets the event loop run for a while, blocked between events: the count
@@ -167,6 +218,7 @@ int main(int argc, char** argv)
     const char* const arrNames[ModeCount] = {"plain", "zoomed 4x and adjusted", "zoomed 4x alone",
                                              "adjusted alone"};
     std::vector<double> arrCpu[ModeCount];
+    std::vector<double> arrWithServer[ModeCount];
     std::vector<double> arrSwitchMs;
     for (int nRound = 0; nRound < nRuns; ++nRound) {
         for (int i = 0; i < ModeCount; ++i) {
@@ -204,9 +256,13 @@ int main(int argc, char** argv)
             // The engine settles into its filters before the count starts.
             Idle(1000);
             const double fStart = ProcessCpuSeconds();
+            const double fServerStart = XServerCpuSeconds();
             Idle(nSeconds * 1000);
             const double fCpu = ProcessCpuSeconds() - fStart;
+            const double fServerEnd = XServerCpuSeconds();
             arrCpu[mode].push_back(fCpu);
+            if (fServerStart >= 0.0 && fServerEnd >= 0.0)
+                arrWithServer[mode].push_back(fCpu + fServerEnd - fServerStart);
             std::printf("  round %d, %s: %.2f s of processor time in %d s\n", nRound + 1, arrNames[mode],
                         fCpu, nSeconds);
             std::fflush(stdout);
@@ -222,6 +278,13 @@ int main(int argc, char** argv)
                     Median(arrCpu[i]) / fPlain);
     std::printf("  ratio zoomed and adjusted / plain: %.2f  (target <= 1.10)\n",
                 Median(arrCpu[Changed]) / fPlain);
+    if (arrWithServer[Plain].size() == arrCpu[Plain].size() && !arrWithServer[Plain].empty()) {
+        const double fPlainWithServer = Median(arrWithServer[Plain]);
+        std::printf("  with the X server's processor time added:\n");
+        for (int i = 0; i < ModeCount; ++i)
+            std::printf("  %-24s %6.2f s, %.2f x plain\n", arrNames[i], Median(arrWithServer[i]),
+                        Median(arrWithServer[i]) / fPlainWithServer);
+    }
     std::printf("  the engine crops while playing: %s\n",
                 arrSwitchMs.empty()
                     ? "yes (OpenGL output)"
