@@ -61,13 +61,8 @@ pdftoppm -png -r 80 -f 1 -l 1 -singlefile "$work/report.pdf" "$work/shots/report
 pdftoppm -png -r 60 -f 2 -l 2 -singlefile "$work/review.pdf" "$work/shots/review-page"
 
 mkdir -p "$out"
-<<<<<<< HEAD
-for shot in main-window zoomed-frame snapshots-page snapshot-notes audit-log all-cameras report-page1 markers-page \
-    marker-dialog review-page; do
-=======
-for shot in main-window snapshots-page snapshot-notes audit-log all-cameras report-page1 markers-page \
-    marker-dialog review-page clip-band clip-dialog clip-cameras-dialog clip-progress; do
->>>>>>> h34-cams
+for shot in main-window zoomed-frame zoomed-playing snapshots-page snapshot-notes audit-log all-cameras report-page1 \
+    markers-page marker-dialog review-page clip-band clip-dialog clip-cameras-dialog clip-progress; do
     pngquant --force --strip --speed 1 --quality 50-90 --output "$out/$shot.png" -- "$work/shots/$shot.png"
 done
 du -ch "$out"/*.png | tail -n1

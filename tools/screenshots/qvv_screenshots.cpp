@@ -32,6 +32,7 @@
 #include "player/CMarkerDlg.h"
 #include "player/COutlookBar.h"
 #include "player/CPictureView.h"
+#include "player/CPictureViewControl.h"
 #include "player/CPlayListTreeCtrl.h"
 #include "player/CQVVPlayerView.h"
 #include "res/resource.h"
@@ -174,6 +175,21 @@ int main(int argc, char** argv)
             Settle(800);
             if (!SaveFromScreen(frame, strOut + QStringLiteral("zoomed-frame.png")))
                 return Fail("cannot write zoomed-frame.png");
+            // Played on, the zoom and the levels hold, whoever draws the
+            // playing picture (the engine cropping, or the player).
+            view.Playback().Play();
+            if (!WaitFor([&] {
+                    return view.Playback().EngineState() == PlayerState::Playing &&
+                           view.Playback().Frames().FrameShown() < 0 &&
+                           view.Playback().ViewControl().ZoomOnScreen();
+                }))
+                return Fail("the zoomed video did not play");
+            Settle(900);
+            if (!SaveFromScreen(frame, strOut + QStringLiteral("zoomed-playing.png")))
+                return Fail("cannot write zoomed-playing.png");
+            view.Playback().Pause();
+            if (!WaitFor([&] { return view.Playback().Frames().FrameShown() >= 0; }))
+                return Fail("the zoomed video did not pause");
             view.AdjustPanel().hide();
             view.Playback().View().SetAdjust({});
             view.Playback().View().Fit();
