@@ -1,10 +1,14 @@
 #include "engine/CEnginePictureFeed.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <utility>
 
-CEnginePictureFeed::CEnginePictureFeed(Ready ready) : m_ready(std::move(ready)) {}
+CEnginePictureFeed::CEnginePictureFeed(Ready ready)
+    : m_ready(std::move(ready)), m_pPool(std::make_shared<Pool>())
+{
+}
 
 void CEnginePictureFeed::AttachTo(libvlc_media_player_t* pPlayer)
 {
@@ -15,21 +19,38 @@ void CEnginePictureFeed::AttachTo(libvlc_media_player_t* pPlayer)
 
 void CEnginePictureFeed::ExpectPictureSize(unsigned nWidth, unsigned nHeight)
 {
-    std::lock_guard<std::mutex> guard(m_lock);
-    m_nExpectedWidth = nWidth;
-    m_nExpectedHeight = nHeight;
+    std::lock_guard<std::mutex> guard(m_pPool->lock);
+    m_pPool->nExpectedWidth = nWidth;
+    m_pPool->nExpectedHeight = nHeight;
 }
 
 std::shared_ptr<const CFramePicture> CEnginePictureFeed::Take()
 {
-    std::lock_guard<std::mutex> guard(m_lock);
-    return std::move(m_pReady);
+    std::shared_ptr<CFramePicture> pReady;
+    {
+        std::lock_guard<std::mutex> guard(m_pPool->lock);
+        pReady = std::move(m_pPool->pReady);
+        if (!pReady)
+            return nullptr;
+        if (Buffer* pBuffer = m_pPool->Find(pReady.get()))
+            ++pBuffer->nTaken;
+    }
+    // The last copy of the hold lets go of the buffer under the pool's
+    // lock (made outside it: a failed making lets go at once); the hold
+    // keeps the pool and the pixels alive meanwhile.
+    CFramePicture* pPicture = pReady.get();
+    return std::shared_ptr<const CFramePicture>(
+        pPicture, [pPool = m_pPool, pKeep = std::move(pReady)](const CFramePicture* pHeld) {
+            std::lock_guard<std::mutex> release(pPool->lock);
+            if (Buffer* pBuffer = pPool->Find(pHeld))
+                --pBuffer->nTaken;
+        });
 }
 
 std::uint64_t CEnginePictureFeed::Shown() const
 {
-    std::lock_guard<std::mutex> guard(m_lock);
-    return m_nShown;
+    std::lock_guard<std::mutex> guard(m_pPool->lock);
+    return m_pPool->nShown;
 }
 
 void CEnginePictureFeed::Bound(unsigned& nWidth, unsigned& nHeight)
@@ -42,71 +63,81 @@ void CEnginePictureFeed::Bound(unsigned& nWidth, unsigned& nHeight)
     nHeight = std::max(1u, static_cast<unsigned>(nHeight * fScale));
 }
 
-std::shared_ptr<CFramePicture> CEnginePictureFeed::NewPicture() const
+CEnginePictureFeed::Buffer* CEnginePictureFeed::Pool::Find(const void* pPicture)
+{
+    for (Buffer& buffer : arrBuffers)
+        if (buffer.pPicture.get() == pPicture)
+            return &buffer;
+    return nullptr;
+}
+
+std::shared_ptr<CFramePicture> CEnginePictureFeed::Pool::NewPicture() const
 {
     auto pPicture = std::make_shared<CFramePicture>();
-    pPicture->nWidth = m_nWidth;
-    pPicture->nHeight = m_nHeight;
-    pPicture->arrPixels.resize(std::size_t(m_nWidth) * std::size_t(m_nHeight) * 4u);
+    pPicture->nWidth = nWidth;
+    pPicture->nHeight = nHeight;
+    pPicture->arrPixels.resize(std::size_t(nWidth) * std::size_t(nHeight) * 4u);
     return pPicture;
 }
 
 unsigned CEnginePictureFeed::Format(void** ppOpaque, char* strChroma, unsigned* pWidth, unsigned* pHeight,
                                     unsigned* pPitches, unsigned* pLines)
 {
-    auto* pFeed = static_cast<CEnginePictureFeed*>(*ppOpaque);
-    std::lock_guard<std::mutex> guard(pFeed->m_lock);
+    Pool& pool = *static_cast<CEnginePictureFeed*>(*ppOpaque)->m_pPool;
+    std::lock_guard<std::mutex> guard(pool.lock);
     if (*pWidth == 0 || *pHeight == 0)
         return 0;
     // The picture within the decoder's size is taken as it is.
-    if (pFeed->m_nExpectedWidth > 0 && pFeed->m_nExpectedHeight > 0 && pFeed->m_nExpectedWidth <= *pWidth &&
-        pFeed->m_nExpectedHeight <= *pHeight) {
-        *pWidth = pFeed->m_nExpectedWidth;
-        *pHeight = pFeed->m_nExpectedHeight;
+    if (pool.nExpectedWidth > 0 && pool.nExpectedHeight > 0 && pool.nExpectedWidth <= *pWidth &&
+        pool.nExpectedHeight <= *pHeight) {
+        *pWidth = pool.nExpectedWidth;
+        *pHeight = pool.nExpectedHeight;
     }
     Bound(*pWidth, *pHeight);
     // 32-bit RGB in the machine's order: B, G, R, X in memory.
     std::memcpy(strChroma, "RV32", 4);
     pPitches[0] = *pWidth * 4u;
     pLines[0] = *pHeight;
-    pFeed->m_nWidth = static_cast<int>(*pWidth);
-    pFeed->m_nHeight = static_cast<int>(*pHeight);
-    // Buffers of another size are not filled again.
-    pFeed->m_arrBuffers.clear();
-    pFeed->m_pSpare.reset();
+    pool.nWidth = static_cast<int>(*pWidth);
+    pool.nHeight = static_cast<int>(*pHeight);
+    // Buffers of another size are not filled again (a taker's hold keeps
+    // its own alive).
+    pool.arrBuffers.clear();
+    pool.pSpare.reset();
+    pool.pReady.reset();
     // Two pictures in the engine's hands: one shown while the next is made.
-    return 4;
+    return 2;
 }
 
 void CEnginePictureFeed::Cleanup(void* pOpaque)
 {
-    auto* pFeed = static_cast<CEnginePictureFeed*>(pOpaque);
-    std::lock_guard<std::mutex> guard(pFeed->m_lock);
-    pFeed->m_arrBuffers.clear();
-    pFeed->m_pSpare.reset();
+    Pool& pool = *static_cast<CEnginePictureFeed*>(pOpaque)->m_pPool;
+    std::lock_guard<std::mutex> guard(pool.lock);
+    pool.arrBuffers.clear();
+    pool.pSpare.reset();
+    pool.pReady.reset();
 }
 
 void* CEnginePictureFeed::Lock(void* pOpaque, void** ppPlanes)
 {
-    auto* pFeed = static_cast<CEnginePictureFeed*>(pOpaque);
-    std::lock_guard<std::mutex> guard(pFeed->m_lock);
+    Pool& pool = *static_cast<CEnginePictureFeed*>(pOpaque)->m_pPool;
+    std::lock_guard<std::mutex> guard(pool.lock);
     CFramePicture* pPicture = nullptr;
-    // Free: not in the engine, not ready, not held by a taker (under the
-    // lock nobody can take a new hold on it).
-    for (Buffer& buffer : pFeed->m_arrBuffers)
-        if (!buffer.bInEngine && buffer.pPicture.use_count() == 1) {
+    // Free: not in the engine, not ready, no hold of a taker left.
+    for (Buffer& buffer : pool.arrBuffers)
+        if (!buffer.bInEngine && buffer.nTaken == 0 && buffer.pPicture != pool.pReady) {
             buffer.bInEngine = true;
             pPicture = buffer.pPicture.get();
             break;
         }
-    if (pPicture == nullptr && pFeed->m_arrBuffers.size() < kMaxBuffers) {
-        pFeed->m_arrBuffers.push_back({pFeed->NewPicture(), true});
-        pPicture = pFeed->m_arrBuffers.back().pPicture.get();
+    if (pPicture == nullptr && pool.arrBuffers.size() < kMaxBuffers) {
+        pool.arrBuffers.push_back({pool.NewPicture(), true, 0});
+        pPicture = pool.arrBuffers.back().pPicture.get();
     }
     if (pPicture == nullptr) {
-        if (!pFeed->m_pSpare)
-            pFeed->m_pSpare = pFeed->NewPicture();
-        pPicture = pFeed->m_pSpare.get();
+        if (!pool.pSpare)
+            pool.pSpare = pool.NewPicture();
+        pPicture = pool.pSpare.get();
     }
     ppPlanes[0] = pPicture->arrPixels.data();
     return pPicture;
@@ -114,28 +145,24 @@ void* CEnginePictureFeed::Lock(void* pOpaque, void** ppPlanes)
 
 void CEnginePictureFeed::Unlock(void* pOpaque, void* pPicture, void* const* /*ppPlanes*/)
 {
-    auto* pFeed = static_cast<CEnginePictureFeed*>(pOpaque);
-    std::lock_guard<std::mutex> guard(pFeed->m_lock);
-    for (Buffer& buffer : pFeed->m_arrBuffers)
-        if (buffer.pPicture.get() == pPicture)
-            buffer.bInEngine = false;
+    Pool& pool = *static_cast<CEnginePictureFeed*>(pOpaque)->m_pPool;
+    std::lock_guard<std::mutex> guard(pool.lock);
+    if (Buffer* pBuffer = pool.Find(pPicture))
+        pBuffer->bInEngine = false;
 }
 
 void CEnginePictureFeed::Display(void* pOpaque, void* pPicture)
 {
     auto* pFeed = static_cast<CEnginePictureFeed*>(pOpaque);
+    Pool& pool = *pFeed->m_pPool;
     {
-        std::lock_guard<std::mutex> guard(pFeed->m_lock);
-        bool bFound = false;
-        for (Buffer& buffer : pFeed->m_arrBuffers)
-            if (buffer.pPicture.get() == pPicture) {
-                // The ready picture not taken is dropped for the newer one.
-                pFeed->m_pReady = buffer.pPicture;
-                bFound = true;
-            }
-        if (!bFound)
+        std::lock_guard<std::mutex> guard(pool.lock);
+        Buffer* pBuffer = pool.Find(pPicture);
+        if (pBuffer == nullptr)
             return; // the spare: filled, never shown
-        ++pFeed->m_nShown;
+        // The ready picture not taken is dropped for the newer one.
+        pool.pReady = pBuffer->pPicture;
+        ++pool.nShown;
     }
     if (pFeed->m_ready)
         pFeed->m_ready();

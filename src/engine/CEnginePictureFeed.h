@@ -17,10 +17,11 @@
 // X11 output), the player draws the part it is zoomed to from these.
 //
 // The engine's video thread fills buffers of 32-bit pixels (B, G, R, X, as
-// CFramePicture) at the picture's size and marks the newest one ready;
-// the UI thread takes it. m_lock guards the buffers and the ready picture;
-// the engine fills a buffer only while neither a taker nor the ready slot
-// holds it, so a picture taken is never written again while it is held.
+// CFramePicture) at the picture's size and marks the newest one ready; the
+// UI thread takes it. The buffers live in a pool whose one lock guards
+// which buffer the engine fills, which is ready and how many holds takers
+// have on each. A taker's last hold is let go under that lock, so the
+// engine fills a buffer again only after every reading of it by a taker.
 class CEnginePictureFeed {
   public:
     // Called on the engine's thread after each new picture: it may only post.
@@ -45,7 +46,9 @@ class CEnginePictureFeed {
     // the picture's size, the output takes that and the picture comes
     // unscaled. Set before the output starts.
     void ExpectPictureSize(unsigned nWidth, unsigned nHeight);
-    // The newest picture not taken yet; null when none came since.
+    // The newest picture not taken yet; null when none came since. It is
+    // not written again while any copy of it is held, even after the feed
+    // is gone.
     std::shared_ptr<const CFramePicture> Take();
     // Pictures the engine has shown here since the feed was made.
     std::uint64_t Shown() const;
@@ -58,6 +61,22 @@ class CEnginePictureFeed {
     struct Buffer {
         std::shared_ptr<CFramePicture> pPicture;
         bool bInEngine = false;
+        // Takes whose holds are not all let go yet.
+        int nTaken = 0;
+    };
+    struct Pool {
+        std::mutex lock;
+        int nWidth = 0;
+        int nHeight = 0;
+        unsigned nExpectedWidth = 0;
+        unsigned nExpectedHeight = 0;
+        std::vector<Buffer> arrBuffers;
+        std::shared_ptr<CFramePicture> pSpare;
+        // The newest picture shown and not taken (null: none).
+        std::shared_ptr<CFramePicture> pReady;
+        std::uint64_t nShown = 0;
+        Buffer* Find(const void* pPicture);
+        std::shared_ptr<CFramePicture> NewPicture() const;
     };
 
     static unsigned Format(void** ppOpaque, char* strChroma, unsigned* pWidth, unsigned* pHeight,
@@ -67,16 +86,7 @@ class CEnginePictureFeed {
     static void Unlock(void* pOpaque, void* pPicture, void* const* ppPlanes);
     static void Display(void* pOpaque, void* pPicture);
 
-    std::shared_ptr<CFramePicture> NewPicture() const;
-
     Ready m_ready;
-    mutable std::mutex m_lock;
-    int m_nWidth = 0;
-    int m_nHeight = 0;
-    unsigned m_nExpectedWidth = 0;
-    unsigned m_nExpectedHeight = 0;
-    std::vector<Buffer> m_arrBuffers;
-    std::shared_ptr<CFramePicture> m_pSpare;
-    std::shared_ptr<CFramePicture> m_pReady;
-    std::uint64_t m_nShown = 0;
+    // Shared with the holds given out, which let go of their buffer in it.
+    std::shared_ptr<Pool> m_pPool;
 };
