@@ -96,6 +96,32 @@ template <typename Window> void WhenShown(const std::function<void(Window&)>& ac
     pTimer->start();
 }
 
+// Whether the clip the control makes finished, and whether it was made. It
+// listens only while it lives, so later tests' clips never reach it, even
+// when a test ends early.
+class ClipFinishWatch {
+  public:
+    explicit ClipFinishWatch(CClipExportControl* pControl)
+        : m_connection(QObject::connect(pControl, &CClipExportControl::ClipFinished, pControl,
+                                        [this](bool bOk, const QString&) {
+                                            m_bFinished = true;
+                                            m_bMade = bOk;
+                                        }))
+    {
+    }
+    ~ClipFinishWatch() { QObject::disconnect(m_connection); }
+    ClipFinishWatch(const ClipFinishWatch&) = delete;
+    ClipFinishWatch& operator=(const ClipFinishWatch&) = delete;
+
+    bool Finished() const { return m_bFinished; }
+    bool Made() const { return m_bMade; }
+
+  private:
+    bool m_bFinished = false;
+    bool m_bMade = false;
+    QMetaObject::Connection m_connection;
+};
+
 TEST(ClipWindow, IAndOMarkTheFramesOnScreenAndCtrlEExportsThem)
 {
     CQVVPlayerView& view = TestView();
@@ -134,15 +160,7 @@ TEST(ClipWindow, IAndOMarkTheFramesOnScreenAndCtrlEExportsThem)
     TempFolder out("qvv-clip-window");
     const std::string strClip = out / "clip.mp4";
     QString strRefusal;
-    bool bFinished = false;
-    bool bMade = false;
-    // Disconnected at the end: later tests' clips must not reach this
-    // test's variables.
-    const QMetaObject::Connection finished = QObject::connect(pControl, &CClipExportControl::ClipFinished,
-                                                              pControl, [&](bool bOk, const QString&) {
-                                                                  bFinished = true;
-                                                                  bMade = bOk;
-                                                              });
+    const ClipFinishWatch finished(pControl);
     WhenShown<CExportClipDlg>([&](CExportClipDlg& dialog) {
         EXPECT_TRUE(dialog.ExactWay()->isChecked());
         dialog.FileName()->setText(QString::fromStdString(CountedClip() + ".clip.mp4"));
@@ -159,9 +177,8 @@ TEST(ClipWindow, IAndOMarkTheFramesOnScreenAndCtrlEExportsThem)
     EXPECT_TRUE(strRefusal.startsWith(QStringLiteral("the clip would go into")) &&
                 strRefusal.contains(strVideoFolder))
         << strRefusal.toStdString();
-    ASSERT_TRUE(WaitUntil([&] { return bFinished; }, 60000));
-    QObject::disconnect(finished);
-    EXPECT_TRUE(bMade);
+    ASSERT_TRUE(WaitUntil([&] { return finished.Finished(); }, 60000));
+    EXPECT_TRUE(finished.Made());
 
     // What players show of it: exactly the frames marked.
     const auto arrFrames = FfmpegFrames(strClip, 0, 100, 320, 240);
@@ -257,14 +274,8 @@ TEST(ClipWindow, SideBySideEachCamerasClipIsCutAtTheFramesItShowsAtInAndOut)
     for (const bool bCancel : {true, false}) {
         SCOPED_TRACE(bCancel ? "cancelled" : "made");
         const std::string strFolder = out.Folder(bCancel ? "cancelled" : "made");
-        bool bFinished = false;
-        bool bMade = false;
         QString strNames;
-        const QMetaObject::Connection finished = QObject::connect(pControl, &CClipExportControl::ClipFinished,
-                                                                  pControl, [&](bool bOk, const QString&) {
-                                                                      bFinished = true;
-                                                                      bMade = bOk;
-                                                                  });
+        const ClipFinishWatch finished(pControl);
         WhenShown<CExportClipDlg>([&](CExportClipDlg& dialog) {
             EXPECT_TRUE(dialog.ExactWay()->isChecked());
             for (const QLabel* pLabel : dialog.findChildren<QLabel*>())
@@ -282,9 +293,8 @@ TEST(ClipWindow, SideBySideEachCamerasClipIsCutAtTheFramesItShowsAtInAndOut)
             ASSERT_NE(pCancel, nullptr);
             pCancel->click();
         }
-        ASSERT_TRUE(WaitUntil([&] { return bFinished; }, 60000));
-        QObject::disconnect(finished);
-        EXPECT_EQ(bMade, !bCancel);
+        ASSERT_TRUE(WaitUntil([&] { return finished.Finished(); }, 60000));
+        EXPECT_EQ(finished.Made(), !bCancel);
         // One clip of each camera's file the range reaches: both files of
         // each, named after the camera and the recording.
         EXPECT_TRUE(strNames.contains(QStringLiteral("1_CAR12_20150612093000_0001_0930")) &&
