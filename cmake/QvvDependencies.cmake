@@ -48,6 +48,9 @@ find_package(X11 QUIET)
 qvv_require(X11_FOUND "Xlib" "libx11-dev")
 # The start-up tests connect to the display without Xlib.
 qvv_require(X11_xcb_FOUND "libxcb" "libxcb1-dev")
+# The playing pictures the player draws itself are scaled by the X server.
+pkg_check_modules(XCB_RENDER QUIET IMPORTED_TARGET xcb-render)
+qvv_require(XCB_RENDER_FOUND "the X rendering extension's libxcb-render" "libxcb-render0-dev")
 
 if(NOT QVV_NO_WIDGETS)
   find_package(Qt6 QUIET COMPONENTS Core Gui Widgets PrintSupport Network Test)

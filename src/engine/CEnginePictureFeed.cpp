@@ -24,9 +24,9 @@ void CEnginePictureFeed::ExpectPictureSize(unsigned nWidth, unsigned nHeight)
     m_pPool->nExpectedHeight = nHeight;
 }
 
-std::shared_ptr<const CFramePicture> CEnginePictureFeed::Take()
+std::shared_ptr<const CPlanarPicture> CEnginePictureFeed::Take()
 {
-    std::shared_ptr<CFramePicture> pReady;
+    std::shared_ptr<CPlanarPicture> pReady;
     {
         std::lock_guard<std::mutex> guard(m_pPool->lock);
         pReady = std::move(m_pPool->pReady);
@@ -38,9 +38,9 @@ std::shared_ptr<const CFramePicture> CEnginePictureFeed::Take()
     // The last copy of the hold lets go of the buffer under the pool's
     // lock (made outside it: a failed making lets go at once); the hold
     // keeps the pool and the pixels alive meanwhile.
-    CFramePicture* pPicture = pReady.get();
-    return std::shared_ptr<const CFramePicture>(
-        pPicture, [pPool = m_pPool, pKeep = std::move(pReady)](const CFramePicture* pHeld) {
+    CPlanarPicture* pPicture = pReady.get();
+    return std::shared_ptr<const CPlanarPicture>(
+        pPicture, [pPool = m_pPool, pKeep = std::move(pReady)](const CPlanarPicture* pHeld) {
             std::lock_guard<std::mutex> release(pPool->lock);
             if (Buffer* pBuffer = pPool->Find(pHeld))
                 --pBuffer->nTaken;
@@ -71,12 +71,10 @@ CEnginePictureFeed::Buffer* CEnginePictureFeed::Pool::Find(const void* pPicture)
     return nullptr;
 }
 
-std::shared_ptr<CFramePicture> CEnginePictureFeed::Pool::NewPicture() const
+std::shared_ptr<CPlanarPicture> CEnginePictureFeed::Pool::NewPicture() const
 {
-    auto pPicture = std::make_shared<CFramePicture>();
-    pPicture->nWidth = nWidth;
-    pPicture->nHeight = nHeight;
-    pPicture->arrPixels.resize(std::size_t(nWidth) * std::size_t(nHeight) * 4u);
+    auto pPicture = std::make_shared<CPlanarPicture>();
+    pPicture->LayOut(nWidth, nHeight);
     return pPicture;
 }
 
@@ -94,12 +92,17 @@ unsigned CEnginePictureFeed::Format(void** ppOpaque, char* strChroma, unsigned* 
         *pHeight = pool.nExpectedHeight;
     }
     Bound(*pWidth, *pHeight);
-    // 32-bit RGB in the machine's order: B, G, R, X in memory.
-    std::memcpy(strChroma, "RV32", 4);
-    pPitches[0] = *pWidth * 4u;
-    pLines[0] = *pHeight;
+    // Planar 4:2:0, as the engine's decoders give most recordings: a
+    // picture comes copied, not converted.
+    std::memcpy(strChroma, "I420", 4);
     pool.nWidth = static_cast<int>(*pWidth);
     pool.nHeight = static_cast<int>(*pHeight);
+    CPlanarPicture layout;
+    layout.LayOut(pool.nWidth, pool.nHeight);
+    for (int i = 0; i < CPlanarPicture::kPlanes; ++i) {
+        pPitches[i] = static_cast<unsigned>(layout.arrPitch[std::size_t(i)]);
+        pLines[i] = static_cast<unsigned>(layout.arrLines[std::size_t(i)]);
+    }
     // Buffers of another size are not filled again (a taker's hold keeps
     // its own alive).
     pool.arrBuffers.clear();
@@ -122,7 +125,7 @@ void* CEnginePictureFeed::Lock(void* pOpaque, void** ppPlanes)
 {
     Pool& pool = *static_cast<CEnginePictureFeed*>(pOpaque)->m_pPool;
     std::lock_guard<std::mutex> guard(pool.lock);
-    CFramePicture* pPicture = nullptr;
+    CPlanarPicture* pPicture = nullptr;
     // Free: not in the engine, not ready, no hold of a taker left.
     for (Buffer& buffer : pool.arrBuffers)
         if (!buffer.bInEngine && buffer.nTaken == 0 && buffer.pPicture != pool.pReady) {
@@ -139,7 +142,8 @@ void* CEnginePictureFeed::Lock(void* pOpaque, void** ppPlanes)
             pool.pSpare = pool.NewPicture();
         pPicture = pool.pSpare.get();
     }
-    ppPlanes[0] = pPicture->arrPixels.data();
+    for (int i = 0; i < CPlanarPicture::kPlanes; ++i)
+        ppPlanes[i] = pPicture->Plane(i);
     return pPicture;
 }
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "frames/CFramePicture.h"
+#include "frames/CPlanarPicture.h"
 
 #include <vlc/vlc.h>
 
@@ -16,9 +16,10 @@
 // output cannot show a part of the picture scaled to the window (the plain
 // X11 output), the player draws the part it is zoomed to from these.
 //
-// The engine's video thread fills buffers of 32-bit pixels (B, G, R, X, as
-// CFramePicture) at the picture's size and marks the newest one ready; the
-// UI thread takes it. The buffers live in a pool whose one lock guards
+// The engine's video thread fills buffers of planar 4:2:0 pictures at the
+// picture's size, as it decodes them (no conversion for the whole picture:
+// the player converts only the part it shows), and marks the newest one
+// ready; the UI thread takes it. The buffers live in a pool whose one lock guards
 // which buffer the engine fills, which is ready and how many holds takers
 // have on each. A taker's last hold is let go under that lock, so the
 // engine fills a buffer again only after every reading of it by a taker.
@@ -49,7 +50,7 @@ class CEnginePictureFeed {
     // The newest picture not taken yet; null when none came since. It is
     // not written again while any copy of it is held, even after the feed
     // is gone.
-    std::shared_ptr<const CFramePicture> Take();
+    std::shared_ptr<const CPlanarPicture> Take();
     // Pictures the engine has shown here since the feed was made.
     std::uint64_t Shown() const;
 
@@ -59,7 +60,7 @@ class CEnginePictureFeed {
 
   private:
     struct Buffer {
-        std::shared_ptr<CFramePicture> pPicture;
+        std::shared_ptr<CPlanarPicture> pPicture;
         bool bInEngine = false;
         // Takes whose holds are not all let go yet.
         int nTaken = 0;
@@ -71,12 +72,12 @@ class CEnginePictureFeed {
         unsigned nExpectedWidth = 0;
         unsigned nExpectedHeight = 0;
         std::vector<Buffer> arrBuffers;
-        std::shared_ptr<CFramePicture> pSpare;
+        std::shared_ptr<CPlanarPicture> pSpare;
         // The newest picture shown and not taken (null: none).
-        std::shared_ptr<CFramePicture> pReady;
+        std::shared_ptr<CPlanarPicture> pReady;
         std::uint64_t nShown = 0;
         Buffer* Find(const void* pPicture);
-        std::shared_ptr<CFramePicture> NewPicture() const;
+        std::shared_ptr<CPlanarPicture> NewPicture() const;
     };
 
     static unsigned Format(void** ppOpaque, char* strChroma, unsigned* pWidth, unsigned* pHeight,

@@ -295,7 +295,10 @@ void CVLCClient::ApplyOutput()
     } else {
         libvlc_media_player_set_xwindow(m_pPlayer.get(), m_nVideoWindow);
     }
+    const bool bChanged = m_bOwnInUse != m_bOwnWanted;
     m_bOwnInUse = m_bOwnWanted;
+    if (bChanged)
+        ApplyPictureSettings(Setting::Levels);
 }
 
 void CVLCClient::MakeFeed()
@@ -334,7 +337,7 @@ void CVLCClient::SwitchOutputAt(std::int64_t nMilliseconds)
            [&] { libvlc_media_player_set_time(m_pPlayer.get(), nMilliseconds); });
 }
 
-std::shared_ptr<const CFramePicture> CVLCClient::TakePicture()
+std::shared_ptr<const CPlanarPicture> CVLCClient::TakePicture()
 {
     return m_pFeed ? m_pFeed->Take() : nullptr;
 }
@@ -661,9 +664,10 @@ void CVLCClient::ApplyPictureSettings(Setting which)
         libvlc_video_set_crop_geometry(pPlayer, strGeometry.c_str());
     });
     apply(Setting::Levels, "CVLCClient::SetLevels", [&] {
-        // The filter stays out of the chain while the levels are as recorded:
-        // plain playing costs nothing more.
-        if (m_levels.IsNeutral()) {
+        // The filter stays out of the chain while the levels are as recorded
+        // (plain playing costs nothing more), and while the player draws
+        // the pictures and applies them itself.
+        if (m_levels.IsNeutral() || m_bOwnInUse) {
             libvlc_video_set_adjust_int(pPlayer, libvlc_adjust_Enable, 0);
             return;
         }

@@ -189,7 +189,10 @@ class CVLCClient {
     // shows one.
     void SwitchOutputAt(std::int64_t nMilliseconds);
     // The newest picture drawn here not taken yet; null when none.
-    std::shared_ptr<const CFramePicture> TakePicture();
+    std::shared_ptr<const CPlanarPicture> TakePicture();
+    // The levels while playing. The pictures the player draws itself come
+    // without them: it applies them to the part it shows, as to an exact
+    // frame, and the engine's filter over the whole picture stays off.
     void SetLevels(const PictureLevels& levels);
     void SetDeinterlacing(Deinterlacing mode);
     // The picture's size and pixel shape as the engine decodes it.

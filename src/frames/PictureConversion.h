@@ -2,6 +2,7 @@
 
 #include "frames/AvHandles.h"
 #include "frames/CFramePicture.h"
+#include "frames/CPlanarPicture.h"
 
 #include <memory>
 
@@ -10,3 +11,20 @@
 // scaler is reused between calls of one thread. The frame number and media
 // time are left to the caller.
 std::unique_ptr<CFramePicture> ConvertToPicture(const AVFrame& frame, SwsContextPtr& pScaler);
+
+// A part of a picture, in the picture's pixels.
+struct PicturePart {
+    int nX = 0;
+    int nY = 0;
+    int nWidth = 0;
+    int nHeight = 0;
+};
+
+// The part of a planar picture as the 32-bit pixels the window shows, at the
+// picture's own resolution, converted as ConvertToPicture converts a whole
+// decoded picture: within the part asked for, the pixels are the whole
+// picture's. The part is clipped to the picture and widened by a few pixels
+// and to begin on a colour sample and a whole block of memory; part is set
+// to the part converted. Null when nothing of it lies in the picture.
+std::unique_ptr<CFramePicture> ConvertPartToPicture(const CPlanarPicture& picture, PicturePart& part,
+                                                    SwsContextPtr& pScaler);

@@ -891,7 +891,7 @@ bool CPlayback::WantsOwnDrawing() const
 
 void CPlayback::ShowPlayingPicture()
 {
-    std::shared_ptr<const CFramePicture> pPicture = m_pClient->TakePicture();
+    std::shared_ptr<const CPlanarPicture> pPicture = m_pClient->TakePicture();
     // An exact frame stays over whatever the engine still shows.
     if (!pPicture || m_pFrames->IsActive() || !m_pClient->DrawsOwnPictures())
         return;

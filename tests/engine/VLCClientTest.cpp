@@ -613,7 +613,7 @@ TEST_F(ClientTest, OwnDrawingIsSwitchedToWhilePlayingAndAPictureHeldIsNeverWritt
     // the fresh start's.
     EXPECT_GE(m_pClient->CurrentTime() + 500, nBefore);
 
-    std::shared_ptr<const CFramePicture> pHeld;
+    std::shared_ptr<const CPlanarPicture> pHeld;
     ASSERT_TRUE(WaitFor([&] { return (pHeld = m_pClient->TakePicture()) != nullptr; }));
     const VideoShape shape = m_pClient->Shape();
     EXPECT_EQ(shape.nWidth, 320u);
@@ -621,7 +621,6 @@ TEST_F(ClientTest, OwnDrawingIsSwitchedToWhilePlayingAndAPictureHeldIsNeverWritt
     // The picture's own size, not the decoder's larger one stretched to.
     EXPECT_EQ(pHeld->nWidth, 320);
     EXPECT_EQ(pHeld->nHeight, 240);
-    EXPECT_EQ(pHeld->arrPixels.size(), std::size_t(pHeld->nWidth) * pHeld->nHeight * 4);
     ASSERT_TRUE(
         WaitFor([&] { return libvlc_media_player_get_time(CVLCClientTestAccess::Player(*m_pClient)) > 0; }));
     EXPECT_GE(m_pClient->CurrentTime() + 100, nBefore);
@@ -630,13 +629,13 @@ TEST_F(ClientTest, OwnDrawingIsSwitchedToWhilePlayingAndAPictureHeldIsNeverWritt
 
     // Twenty newer pictures taken and let go while the first is held: the
     // first is as it was, and the pictures moved on (the video moves).
-    const std::vector<std::uint8_t> arrHeld = pHeld->arrPixels;
-    std::shared_ptr<const CFramePicture> pLast;
+    const std::vector<std::uint8_t> arrHeld = pHeld->arrBytes;
+    std::shared_ptr<const CPlanarPicture> pLast;
     for (int i = 0; i < 20; ++i) {
         ASSERT_TRUE(WaitFor([&] { return (pLast = m_pClient->TakePicture()) != nullptr; }));
         pLast.reset();
     }
-    EXPECT_TRUE(pHeld->arrPixels == arrHeld);
+    EXPECT_TRUE(pHeld->arrBytes == arrHeld);
     ASSERT_TRUE(WaitFor([&] { return (pLast = m_pClient->TakePicture()) != nullptr; }));
-    EXPECT_FALSE(pLast->arrPixels == arrHeld);
+    EXPECT_FALSE(pLast->arrBytes == arrHeld);
 }

@@ -9,6 +9,7 @@
 #include "app/CQVVPlayerDoc.h"
 #include "engine/VideoOutputChoice.h"
 #include "frames/FrameClips.h"
+#include "frames/PictureConversion.h"
 #include "player/CAdjustPanel.h"
 #include "player/CCameraGridView.h"
 #include "player/CCameraTile.h"
@@ -31,6 +32,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <optional>
 
@@ -315,7 +318,7 @@ TEST(PictureViewPlaying, ZoomedWhilePlayingThePictureOnScreenIsThePartZoomedTo)
     }));
     // The share of blue in the middle of the picture on screen (the badge
     // and the overview keep to the corners), as the screen shows it.
-    const auto blueShare = [&] {
+    const auto middleOfScreen = [&] {
         const CViewTransform::Rect shown = playback.View().Transform().ScreenRectOf(
             {0.0, 0.0, double(playback.View().Transform().SourceWidth()),
              double(playback.View().Transform().SourceHeight())});
@@ -323,10 +326,13 @@ TEST(PictureViewPlaying, ZoomedWhilePlayingThePictureOnScreenIsThePartZoomedTo)
                          .intersected(QRect(label.mapToGlobal(QPoint(int(shown.x), int(shown.y))),
                                             QSize(int(shown.width), int(shown.height))));
         area = area.adjusted(area.width() / 5, area.height() / 5, -area.width() / 5, -area.height() / 5);
-        const QImage screen = QGuiApplication::primaryScreen()
-                                  ->grabWindow(0, area.x(), area.y(), area.width(), area.height())
-                                  .toImage()
-                                  .convertToFormat(QImage::Format_RGB32);
+        return QGuiApplication::primaryScreen()
+            ->grabWindow(0, area.x(), area.y(), area.width(), area.height())
+            .toImage()
+            .convertToFormat(QImage::Format_RGB32);
+    };
+    const auto blueShare = [&] {
+        const QImage screen = middleOfScreen();
         int nBlue = 0;
         for (int y = 0; y < screen.height(); ++y)
             for (int x = 0; x < screen.width(); ++x) {
@@ -347,7 +353,11 @@ TEST(PictureViewPlaying, ZoomedWhilePlayingThePictureOnScreenIsThePartZoomedTo)
     // unscaled: the blue quarter ends at line 120 (the decoder's picture
     // of 258 lines, stretched, would end it at 129).
     if (label.ShowsPlayingPicture()) {
-        const std::shared_ptr<const CFramePicture> pPicture = label.Picture();
+        PicturePart whole{0, 0, 320, 240};
+        SwsContextPtr pScaler;
+        const std::shared_ptr<const CFramePicture> pPicture =
+            ConvertPartToPicture(*label.PlayingPicture(), whole, pScaler);
+        ASSERT_NE(pPicture, nullptr);
         ASSERT_EQ(QSize(pPicture->nWidth, pPicture->nHeight), QSize(320, 240));
         const auto isBlue = [&](int nY) {
             const std::uint8_t* pPixel = &pPicture->arrPixels[(std::size_t(nY) * 320 + 80) * 4];
@@ -372,15 +382,52 @@ TEST(PictureViewPlaying, ZoomedWhilePlayingThePictureOnScreenIsThePartZoomedTo)
     EXPECT_EQ(playback.EngineState(), PlayerState::Playing);
     EXPECT_FALSE(playback.ViewControl().Badge().isVisible());
 
-    // Paused and played on zoomed, the zoom stays on screen.
+    // Paused and played on zoomed and adjusted, the zoom stays on screen,
+    // and the levels are the paused frame's: where the player draws the
+    // playing pictures, the shown colour is the same to a few steps.
     playback.Pause();
     ASSERT_TRUE(WaitUntil([&] { return playback.Frames().FrameShown() >= 0; }));
     playback.View().ZoomAtCentre(4.0);
     playback.View().CentreOn(QPointF(80.0, 60.0));
+    CPictureAdjust adjust;
+    adjust.nBrightness = 20;
+    adjust.nContrast = 15;
+    adjust.nGamma = 140;
+    adjust.nSaturation = -30;
+    playback.View().SetAdjust(adjust);
+    const auto meanColour = [&] {
+        const QImage screen = middleOfScreen();
+        double arrSum[3] = {};
+        for (int y = 0; y < screen.height(); ++y)
+            for (int x = 0; x < screen.width(); ++x) {
+                const QRgb pixel = screen.pixel(x, y);
+                arrSum[0] += qRed(pixel);
+                arrSum[1] += qGreen(pixel);
+                arrSum[2] += qBlue(pixel);
+            }
+        const double fCount = std::max(1.0, double(screen.width()) * screen.height());
+        return std::array<double, 3>{arrSum[0] / fCount, arrSum[1] / fCount, arrSum[2] / fCount};
+    };
+    const auto closeTo = [](const std::array<double, 3>& one, const std::array<double, 3>& other) {
+        for (std::size_t i = 0; i < 3; ++i)
+            if (std::abs(one[i] - other[i]) > 4.0)
+                return false;
+        return true;
+    };
+    QCoreApplication::processEvents();
+    const std::array<double, 3> paused = meanColour();
+    // The levels changed the blue (it would be 0, 0, 255 or near it).
+    EXPECT_GT(paused[0], 30.0);
     playback.Play();
     ASSERT_TRUE(WaitUntil([&] { return playback.EngineState() == PlayerState::Playing; }));
     ASSERT_TRUE(WaitUntil([&] { return playback.Frames().FrameShown() < 0; }));
     EXPECT_TRUE(WaitUntil([&] { return blueShare() > 0.95; })) << blueShare();
+    if (label.ShowsPlayingPicture()) {
+        EXPECT_TRUE(WaitUntil([&] { return closeTo(meanColour(), paused); }))
+            << meanColour()[0] << "," << meanColour()[1] << "," << meanColour()[2] << " where paused "
+            << paused[0] << "," << paused[1] << "," << paused[2];
+    }
+    playback.View().SetAdjust(CPictureAdjust());
     playback.View().Fit();
     view.OnStop();
     WaitUntil([] { return StatePane() == QStringLiteral("Ready"); });
