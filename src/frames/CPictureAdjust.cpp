@@ -87,8 +87,14 @@ void CPictureAdjust::Apply(std::uint8_t* pPixels, int nWidth, int nHeight, int n
                 ToByte(255.0 * std::pow(fLevel / 255.0, 1.0 / fGamma));
         }
         // Colour is kept as its difference from the luma, scaled by the
-        // saturation (in 1/256).
-        const int nChroma = static_cast<int>(std::lround(SaturationFactor() * 256.0));
+        // saturation (in 1/256). Luma plus scaled difference lies within
+        // -510 .. 765: one table clamps it to a byte, without branches.
+        const int nChroma = static_cast<int>(std::clamp(std::lround(SaturationFactor() * 256.0), 0L, 512L));
+        constexpr int kClampOffset = 512;
+        std::array<std::uint8_t, 1280> arrClamp{};
+        for (int i = 0; i < static_cast<int>(arrClamp.size()); ++i)
+            arrClamp[static_cast<std::size_t>(i)] =
+                static_cast<std::uint8_t>(std::clamp(i - kClampOffset, 0, 255));
         for (int y = 0; y < nHeight; ++y) {
             std::uint8_t* pPixel = pPixels + static_cast<std::ptrdiff_t>(y) * nStride;
             for (int x = 0; x < nWidth; ++x, pPixel += 4) {
@@ -97,14 +103,10 @@ void CPictureAdjust::Apply(std::uint8_t* pPixels, int nWidth, int nHeight, int n
                 const int nRed = pPixel[2];
                 // BT.601 luma in 1/1024.
                 const int nLuma = (306 * nRed + 601 * nGreen + 117 * nBlue + 512) >> 10;
-                const int nNew = arrLuma[static_cast<std::size_t>(nLuma)];
-                const auto channel = [&](int nValue) {
-                    return static_cast<std::uint8_t>(
-                        std::clamp(nNew + (((nValue - nLuma) * nChroma) >> 8), 0, 255));
-                };
-                pPixel[0] = channel(nBlue);
-                pPixel[1] = channel(nGreen);
-                pPixel[2] = channel(nRed);
+                const int nNew = arrLuma[static_cast<std::size_t>(nLuma)] + kClampOffset;
+                pPixel[0] = arrClamp[static_cast<std::size_t>(nNew + (((nBlue - nLuma) * nChroma) >> 8))];
+                pPixel[1] = arrClamp[static_cast<std::size_t>(nNew + (((nGreen - nLuma) * nChroma) >> 8))];
+                pPixel[2] = arrClamp[static_cast<std::size_t>(nNew + (((nRed - nLuma) * nChroma) >> 8))];
             }
         }
     }

@@ -182,8 +182,17 @@ bool CFrameLabel::MakePlayingPart(const QRect& source)
         m_pPlayingPartPixels.reset();
         return false;
     }
-    if (adjust.LevelsChanged())
-        adjust.Apply(pPixels->arrPixels.data(), pPixels->nWidth, pPixels->nHeight, pPixels->nWidth * 4);
+    if (adjust.LevelsChanged()) {
+        // The levels only where the part is shown, and a pixel around it
+        // that smooth scaling blends in at the window's edges.
+        const QRect shown = source.adjusted(-1, -1, 1, 1)
+                                .translated(-part.nX, -part.nY)
+                                .intersected(QRect(0, 0, pPixels->nWidth, pPixels->nHeight));
+        const int nStride = pPixels->nWidth * 4;
+        adjust.Apply(pPixels->arrPixels.data() + std::size_t(shown.y()) * std::size_t(nStride) +
+                         std::size_t(shown.x()) * 4u,
+                     shown.width(), shown.height(), nStride);
+    }
     m_playingPart = QImage(pPixels->arrPixels.data(), pPixels->nWidth, pPixels->nHeight, pPixels->nWidth * 4,
                            QImage::Format_RGB32);
     m_pPlayingPartPixels = std::move(pPixels);

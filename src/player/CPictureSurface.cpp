@@ -143,9 +143,8 @@ CPictureSurface::CPictureSurface(QWidget* pParent) : QWidget(pParent)
     setAttribute(Qt::WA_PaintOnScreen);
     setAttribute(Qt::WA_NoSystemBackground);
     setAttribute(Qt::WA_OpaquePaintEvent);
-    // The picture's own widget takes the pointer: drags and the wheel go to
-    // it, as when it paints the picture itself.
-    setAttribute(Qt::WA_TransparentForMouseEvents);
+    // The pointer's presses, drags and wheel are not taken here: they go on
+    // to the picture's own widget, as when it paints the picture itself.
 }
 
 CPictureSurface::~CPictureSurface() = default;

@@ -14,6 +14,7 @@
 #include "player/CCameraGridView.h"
 #include "player/CCameraTile.h"
 #include "player/CFrameLabel.h"
+#include "player/CPictureSurface.h"
 #include "player/CPictureView.h"
 #include "player/CPictureViewControl.h"
 #include "player/CQVVPlayerView.h"
@@ -376,6 +377,32 @@ TEST(PictureViewPlaying, ZoomedWhilePlayingThePictureOnScreenIsThePartZoomedTo)
     // A pan while playing moves onto the red.
     playback.View().CentreOn(QPointF(240.0, 180.0));
     EXPECT_TRUE(WaitUntil([&] { return blueShare() < 0.01; })) << blueShare();
+    // Where the player draws the pictures, the X server scales the part
+    // shown (this display can); painted by the player instead, as on a
+    // display that cannot, the screen shows the same.
+    if (label.ShowsPlayingPicture()) {
+        EXPECT_TRUE(label.ScalesOnServer());
+        label.UseServerScaling(false);
+        EXPECT_FALSE(label.ScalesOnServer());
+        playback.View().CentreOn(QPointF(80.0, 60.0));
+        EXPECT_TRUE(WaitUntil([&] { return blueShare() > 0.95; })) << blueShare();
+        playback.View().CentreOn(QPointF(240.0, 180.0));
+        EXPECT_TRUE(WaitUntil([&] { return blueShare() < 0.01; })) << blueShare();
+        label.UseServerScaling(true);
+        EXPECT_TRUE(label.ScalesOnServer());
+        // A drag of 40 screen pixels over the picture the server draws pans
+        // it by as many source pixels as 40 screen pixels show.
+        auto* pSurface = label.findChild<CPictureSurface*>();
+        ASSERT_NE(pSurface, nullptr);
+        const CViewTransform::Point centre = playback.View().Transform().Centre();
+        QTest::mousePress(pSurface, Qt::LeftButton, {}, QPoint(200, 150));
+        QTest::mouseMove(pSurface, QPoint(240, 150));
+        QTest::mouseRelease(pSurface, Qt::LeftButton, {}, QPoint(240, 150));
+        const CViewTransform& transform = playback.View().Transform();
+        const double fScreenPerSource = transform.ToScreen({1.0, 0.0}).x - transform.ToScreen({0.0, 0.0}).x;
+        EXPECT_NEAR(centre.x - transform.Centre().x, 40.0 / fScreenPerSource, 0.5);
+        EXPECT_NEAR(transform.Centre().y, centre.y, 0.01);
+    }
 
     playback.View().Fit();
     EXPECT_TRUE(WaitUntil([&] { return blueShare() > 0.1 && blueShare() < 0.3; })) << blueShare();

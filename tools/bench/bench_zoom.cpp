@@ -4,9 +4,10 @@
 //    redraws of the same frame fitted (target >= 30 at 8x);
 //  - the processor time of playing RECORDING zoomed 4 times and adjusted
 //    against playing it plainly, in the same window, alternating (target
-//    <= 1.1 x plain); beside it zoomed alone and adjusted alone; where
-//    the player draws the zoomed part itself, the time from the zoom to its
-//    first picture.
+//    <= 1.1 x plain); beside it zoomed alone and adjusted alone, and zoomed
+//    and adjusted painted by the player instead of scaled by the X server;
+//    where the player draws the zoomed part itself, the time from the zoom
+//    to its first picture.
 //
 //   bench_zoom RECORDING [SECONDS [RUNS]]   (needs a display; SECONDS of
 //   playing measured per run, 10 by default, RUNS of each, 3 by default;
@@ -214,12 +215,13 @@ int main(int argc, char** argv)
     // Plain, zoomed 4x and adjusted (the target), and zoomed alone and
     // adjusted alone to tell the two costs apart; the order turns each round
     // so a busy spell falls on all alike.
-    enum Mode { Plain, Changed, ZoomedOnly, AdjustedOnly, ModeCount };
+    enum Mode { Plain, Changed, ZoomedOnly, AdjustedOnly, ChangedPainted, ModeCount };
     const char* const arrNames[ModeCount] = {"plain", "zoomed 4x and adjusted", "zoomed 4x alone",
-                                             "adjusted alone"};
+                                             "adjusted alone", "zoomed+adjusted, painted"};
     std::vector<double> arrCpu[ModeCount];
     std::vector<double> arrWithServer[ModeCount];
     std::vector<double> arrSwitchMs;
+    bool bScaledOnServer = false;
     for (int nRound = 0; nRound < nRuns; ++nRound) {
         for (int i = 0; i < ModeCount; ++i) {
             const Mode mode = static_cast<Mode>((i + nRound) % ModeCount);
@@ -234,8 +236,12 @@ int main(int argc, char** argv)
                 std::fprintf(stderr, "bench_zoom: the picture's size is not known\n");
                 return 1;
             }
+            // Painted: the zoomed part scaled in this process and painted
+            // through the window system, not scaled by the X server; what
+            // the server's scaling buys.
+            pLabel->UseServerScaling(mode != ChangedPainted);
             CPictureAdjust adjust;
-            if (mode == Changed || mode == AdjustedOnly) {
+            if (mode == Changed || mode == AdjustedOnly || mode == ChangedPainted) {
                 adjust.nBrightness = 20;
                 adjust.nContrast = 15;
                 adjust.nGamma = 120;
@@ -243,7 +249,7 @@ int main(int argc, char** argv)
             }
             pPlayback->View().SetAdjust(adjust);
             pPlayback->View().Fit();
-            if (mode == Changed || mode == ZoomedOnly) {
+            if (mode == Changed || mode == ZoomedOnly || mode == ChangedPainted) {
                 // Where the engine cannot crop, zooming hands the drawing to
                 // the player: the time until its first picture is the gap
                 // in the picture the switch makes.
@@ -255,6 +261,8 @@ int main(int argc, char** argv)
             }
             // The engine settles into its filters before the count starts.
             Idle(1000);
+            if (mode == Changed)
+                bScaledOnServer = pLabel->ScalesOnServer();
             const double fStart = ProcessCpuSeconds();
             const double fServerStart = XServerCpuSeconds();
             Idle(nSeconds * 1000);
@@ -289,6 +297,8 @@ int main(int argc, char** argv)
                 arrSwitchMs.empty()
                     ? "yes (OpenGL output)"
                     : "no (plain X11 output, no render node: the player draws the zoomed part)");
+    if (!arrSwitchMs.empty())
+        std::printf("  the zoomed part scaled by the X server: %s\n", bScaledOnServer ? "yes" : "no");
     if (!arrSwitchMs.empty())
         std::printf(
             "  zooming while playing: %.0f ms (median of %zu) until the player drew its first picture\n",
