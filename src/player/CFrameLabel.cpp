@@ -24,6 +24,8 @@ void CFrameLabel::SetPlayingPicture(std::shared_ptr<const CPlanarPicture> pPictu
     m_adjusted = QImage();
     m_pPlaying = std::move(pPicture);
     m_pPartOf = nullptr;
+    m_pWholeOf = nullptr;
+    m_playingWhole = QImage();
     ShowPlaying();
 }
 
@@ -31,6 +33,8 @@ void CFrameLabel::SetPicture(std::shared_ptr<const CFramePicture> pPicture)
 {
     m_pPlaying.reset();
     m_pPartOf = nullptr;
+    m_pWholeOf = nullptr;
+    m_playingWhole = QImage();
     m_playingPart = QImage();
     m_pPlayingPartPixels.reset();
     if (m_pSurface != nullptr)
@@ -152,20 +156,28 @@ QImage CFrameLabel::AdjustedImage() const
 {
     if (!m_pPlaying)
         return m_adjusted;
+    // Made once per picture and levels: the overview asks on every step of
+    // a drag.
+    const CPictureAdjust adjust = PlayingLevels(m_pView);
+    if (m_pWholeOf == m_pPlaying.get() && m_wholeAdjust == adjust)
+        return m_playingWhole;
+    m_pWholeOf = m_pPlaying.get();
+    m_wholeAdjust = adjust;
+    m_playingWhole = QImage();
     PicturePart part{0, 0, m_pPlaying->nWidth, m_pPlaying->nHeight};
     SwsContextPtr pScaler;
     std::shared_ptr<CFramePicture> pWhole = ConvertPartToPicture(*m_pPlaying, part, pScaler);
     if (!pWhole)
         return {};
-    const CPictureAdjust adjust = PlayingLevels(m_pView);
     if (adjust.LevelsChanged())
         adjust.Apply(pWhole->arrPixels.data(), pWhole->nWidth, pWhole->nHeight, pWhole->nWidth * 4);
     // The image keeps its pixels alive.
     CFramePicture* pPixels = pWhole.get();
-    return QImage(
+    m_playingWhole = QImage(
         pPixels->arrPixels.data(), pPixels->nWidth, pPixels->nHeight, pPixels->nWidth * 4,
         QImage::Format_RGB32, [](void* pKeep) { delete static_cast<std::shared_ptr<CFramePicture>*>(pKeep); },
         new std::shared_ptr<CFramePicture>(std::move(pWhole)));
+    return m_playingWhole;
 }
 
 bool CFrameLabel::MakePlayingPart(const QRect& source)

@@ -99,6 +99,10 @@ class CFrameLabel : public QWidget {
     QPoint m_partOrigin;
     CPictureAdjust m_partAdjust;
     SwsContextPtr m_pScaler;
+    // The whole playing picture with its levels, made when first asked for.
+    mutable QImage m_playingWhole;
+    mutable const CPlanarPicture* m_pWholeOf = nullptr;
+    mutable CPictureAdjust m_wholeAdjust;
     // The window the X server draws the playing pictures in (a child, made
     // at the first one; null where the display cannot).
     CPictureSurface* m_pSurface = nullptr;
