@@ -299,7 +299,10 @@ TEST(CameraGrid, StepsTakeEveryFrameOfTheFocusedCameraWhenFramesShareAMillisecon
     grid.SeekTo(grid.Clock().Begin());
     // On from the frame the start shows, through pairs, and back again past
     // the first frame: each step is the next or previous frame by number.
-    ASSERT_TRUE(WaitUntil([&] { return tile.FrameShown() >= 0; }));
+    // The start's frame is the one asked for last: the pause's, asked for
+    // just before it, may still reach the screen first.
+    ASSERT_TRUE(
+        WaitUntil([&] { return tile.FrameWanted() >= 0 && tile.FrameShown() == tile.FrameWanted(); }));
     int nExpected = tile.FrameShown();
     const int arrSteps[] = {1, 1, 1, 1, 1, 1, 1, 1, -1, -1, -1, -1, -1, -1, -1, -1, -1, 1, 1};
     for (const int nDirection : arrSteps) {
