@@ -22,6 +22,7 @@
 # a busy machine moves less. Needs GNU time (/usr/bin/time, Debian package
 # time).
 set -euo pipefail
+. "$(dirname "${BASH_SOURCE[0]}")/bench_load.sh"
 cd "$(dirname "$0")/.."
 bin=build/bin
 dir=${BENCH_DIR:-build/bench-clip}

@@ -26,6 +26,7 @@
 # frames each for the limit and mpv), BENCH_LONG_SECONDS (7200) and
 # BENCH_DIR change the run.
 set -euo pipefail
+. "$(dirname "${BASH_SOURCE[0]}")/bench_load.sh"
 cd "$(dirname "$0")/.."
 bin=build/bin
 dir=${BENCH_DIR:-build/bench-frames}
@@ -46,7 +47,8 @@ if [ -z "${DISPLAY:-}" ]; then
   display=":$((90 + RANDOM % 50))"
   Xvfb "$display" -screen 0 1280x1024x24 >/dev/null 2>&1 &
   xvfb=$!
-  trap 'kill $xvfb 2>/dev/null || true' EXIT
+  stop_xvfb() { kill "$xvfb" 2>/dev/null || true; }
+  trap 'bench_on_exit stop_xvfb' EXIT
   export DISPLAY=$display
   sleep 1
 fi
@@ -136,6 +138,10 @@ mpv_steps() { # file: mpv's frame-back-step from the same random frames
   python3 - "$1" "$peer_count" "$dir/mpv.sock" <<'PY'
 import json, os, random, socket, statistics, subprocess, sys, time
 clip, count, path = sys.argv[1], int(sys.argv[2]), sys.argv[3]
+name = os.path.basename(clip)
+
+class PeerFailed(Exception):
+    pass
 if os.path.exists(path):
     os.remove(path)
 mpv = subprocess.Popen(["mpv", "--no-config", "--pause", "--vo=x11", "--ao=null", "--hr-seek=yes",
@@ -145,30 +151,51 @@ for _ in range(200):
     if os.path.exists(path):
         break
     time.sleep(0.05)
-sock = socket.socket(socket.AF_UNIX)
-sock.connect(path)
-reader = sock.makefile("r")
 def send(*command):
     sock.sendall((json.dumps({"command": list(command)}) + "\n").encode())
-def wait(event):
+def wait(event, what):
+    # mpv ends, stalls or answers garbage: the peer failed on this file, and
+    # the benchmark says so and goes on with the next.
     while True:
-        message = json.loads(reader.readline())
+        try:
+            line = reader.readline()
+        except (socket.timeout, OSError):
+            raise PeerFailed("no picture within 20 s %s" % what)
+        if not line:
+            raise PeerFailed("mpv ended %s" % what)
+        try:
+            message = json.loads(line)
+        except ValueError:
+            raise PeerFailed("an unreadable answer %s" % what)
         if message.get("event") == event:
             return
 frames = int(subprocess.run(["ffprobe", "-v", "error", "-select_streams", "v:0", "-count_packets", "-show_entries",
                              "stream=nb_read_packets", "-of", "csv=p=0", clip], capture_output=True, text=True).stdout.split()[0])
 rng = random.Random(19)
 times = []
-for _ in range(count):
-    frame = rng.randint(1, frames - 2)
-    send("seek", "%.3f" % (frame / 25.0), "absolute+exact")
-    wait("playback-restart")
-    start = time.perf_counter()
-    send("frame-back-step")
-    wait("playback-restart")
-    times.append((time.perf_counter() - start) * 1000)
-send("quit")
-mpv.wait(timeout=30)
+try:
+    if not os.path.exists(path):
+        raise PeerFailed("no control socket")
+    sock = socket.socket(socket.AF_UNIX)
+    sock.settimeout(20)
+    sock.connect(path)
+    reader = sock.makefile("r")
+    for _ in range(count):
+        frame = rng.randint(1, frames - 2)
+        send("seek", "%.3f" % (frame / 25.0), "absolute+exact")
+        wait("playback-restart", "after the seek to frame %d" % frame)
+        start = time.perf_counter()
+        send("frame-back-step")
+        wait("playback-restart", "after the step back from frame %d" % frame)
+        times.append((time.perf_counter() - start) * 1000)
+    send("quit")
+    mpv.wait(timeout=30)
+except (PeerFailed, OSError, subprocess.TimeoutExpired) as failure:
+    mpv.kill()
+    mpv.wait()
+    print("mpv: %s on %s (%d of %d steps measured before it); no peer figure for this file"
+          % (failure, name, len(times), count))
+    sys.exit(0)
 times.sort()
 print("mpv frame-back-step (%d frames): median %.1f ms, 95%% %.1f ms" % (len(times), statistics.median(times), times[min(len(times) - 1, len(times) * 95 // 100)]))
 PY
@@ -177,5 +204,5 @@ PY
 for file in "$dir/clip.mp4" "$dir/clip.ts" "$dir/clip.avi" "$dir/clip.mpg"; do
   echo "== $(basename "$file"): $count random frames, back and forward"
   "$bin/bench_frames" "$file" "$count" "$limit_count" | grep -v '^index:'
-  mpv_steps "$file"
+  mpv_steps "$file" || echo "mpv: the peer's run on $(basename "$file") failed; no peer figure for this file"
 done

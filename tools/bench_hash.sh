@@ -17,6 +17,7 @@
 # The window part needs a display: $DISPLAY, or a private Xvfb. Everything
 # is made in a private temporary folder, removed at the end.
 set -euo pipefail
+. "$(dirname "${BASH_SOURCE[0]}")/bench_load.sh"
 cd "$(dirname "$0")/.."
 
 total_mb=${BENCH_MB:-2048}
@@ -33,7 +34,7 @@ cleanup() {
     [[ -n $bench_xvfb_pid ]] && kill "$bench_xvfb_pid" 2>/dev/null || true
     rm -rf -- "$work"
 }
-trap cleanup EXIT
+trap 'bench_on_exit cleanup' EXIT
 
 package=$work/package
 event=$package/BENCH_20150101_1

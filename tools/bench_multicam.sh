@@ -14,8 +14,8 @@
 #   difference between cameras is printed (target <= 40 ms, one frame, at
 #   every sample), and the same after each of BENCH_SEEKS (10) random seeks;
 # - the processor time of those seconds of playback against BENCH_CAMERAS
-#   cvlc processes playing the same clips at the same picture size, all at
-#   once (target <= 1.1 x their sum).
+#   cvlc processes playing the same clips at the same picture size and through
+#   the same video output, all at once (target <= 1.0 x their sum).
 #
 # Usage: tools/bench_multicam.sh [BUILD_DIR]
 #   DISPLAY          the X display to use (Xvfb is fine); without it a
@@ -24,6 +24,9 @@
 #   BENCH_SECONDS    seconds of playback sampled (default 60)
 #   BENCH_SEEKS      random seeks (default 10)
 #   BENCH_NO_CVLC=1  leave out the processor time (and its cvlc run)
+#   BENCH_CVLC_ARGS  more arguments for cvlc (split at spaces); unset, cvlc
+#                    is given the video output the player takes here
+#                    (tools/bench_engine_output.sh), set empty for its default
 #   QVV_REPORT_SYNC=1  also keep, in bench_multicam_sync.log of the current
 #                    folder, how each camera stood against the shared clock:
 #                    its engine time whenever it changed, its starts and moves,
@@ -32,6 +35,8 @@
 #                    unknown: aligned on start"); the media times then are
 #                    what has to agree
 set -euo pipefail
+. "$(dirname "${BASH_SOURCE[0]}")/bench_load.sh"
+. "$(dirname "${BASH_SOURCE[0]}")/bench_engine_output.sh"
 
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${1:-$root/build}
@@ -53,7 +58,7 @@ cleanup() {
     [[ -n $xvfb ]] && kill "$xvfb" 2>/dev/null
     rm -rf "$work"
 }
-trap cleanup EXIT
+trap 'bench_on_exit cleanup' EXIT
 chmod 0777 "$work"
 printf 'pcm.!default {\n    type null\n}\n' >"$work/.asoundrc"
 chmod 0644 "$work/.asoundrc"
@@ -118,7 +123,7 @@ if [[ -z ${BENCH_NO_CVLC:-} ]]; then
     echo "$cameras cvlc at --zoom=$zoom for $seconds s..."
     pids=()
     for clip in "${clips[@]}"; do
-        env HOME="$work" "${as_user[@]}" cvlc --no-video-title-show --zoom="$zoom" "$clip" >/dev/null 2>&1 &
+        env HOME="$work" "${as_user[@]}" cvlc --no-video-title-show --zoom="$zoom" ${BENCH_CVLC_ARGS} "$clip" >/dev/null 2>&1 &
         pids+=($!)
     done
     # The same start-up is left out for them as for the grid: the count begins
@@ -139,8 +144,9 @@ fi
 
 echo
 echo "cameras side by side: $cameras clips, 1280x720 at 25 fps, starts 0..3 s apart, picture $picture each"
+[[ -n ${BENCH_NO_CVLC:-} ]] || bench_outputs_line
 [[ -n ${BENCH_NO_CVLC:-} ]] || awk -v g="$grid_cpu" -v c="$cvlc_cpu" 'BEGIN {
-    printf "processor time: grid %.2f s, %s cvlc together %.2f s, ratio %.2f (target <= 1.10)\n", g, "'"$cameras"'", c, g / c
+    printf "processor time: grid %.2f s, %s cvlc together %.2f s, ratio %.2f (target <= 1.00)\n", g, "'"$cameras"'", c, g / c
 }'
 sed -n 's/^start one \([0-9.-]*\) all \([0-9.-]*\)$/\1 \2/p' "$work/grid.txt" | awk '{
     printf "start to every camera on screen as due (its picture, or its idle panel before its recording begins): one camera %.2f s, all %.2f s, ratio %.2f (target <= 1.50)\n", $1, $2, $2 / $1 }'

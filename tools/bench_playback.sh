@@ -20,8 +20,8 @@
 # cvlc uses the engine's default video output on X11 (OpenGL); qvvplayer
 # leaves the OpenGL outputs out, and so draws through the plain X11 output,
 # where no graphics device renders OpenGL (no render node under /dev/dri),
-# as on Xvfb. BENCH_CVLC_ARGS gives cvlc more arguments, e.g.
-# "--gl=none --gles2=none" to compare the same output. Both draw into an
+# as on Xvfb. Unless BENCH_CVLC_ARGS says otherwise, cvlc is given the
+# output the player takes (tools/bench_engine_output.sh). Both draw into an
 # area of the same size: qvvplayer reports its video area when it ends, and
 # cvlc draws into a window of that size (bench_video_area, --drawable-xid),
 # as the engine draws into the player's area: the same picture, the same bars
@@ -34,8 +34,11 @@
 #   BENCH_RUNS     runs of each program, alternating which goes first (default 3)
 #   BENCH_VIDEO_AREA  WxH of qvvplayer's video area, for a player that does
 #                  not report it
-#   BENCH_CVLC_ARGS   more arguments for cvlc (split at spaces)
+#   BENCH_CVLC_ARGS   more arguments for cvlc (split at spaces); unset, the
+#                  output the player takes here; empty, cvlc's default
 set -euo pipefail
+. "$(dirname "${BASH_SOURCE[0]}")/bench_load.sh"
+. "$(dirname "${BASH_SOURCE[0]}")/bench_engine_output.sh"
 
 root=$(cd "$(dirname "$0")/.." && pwd)
 player=${1:-$root/build/bin/qvvplayer}
@@ -58,7 +61,7 @@ cleanup() {
     [[ -n $area_pid ]] && kill "$area_pid" 2>/dev/null && wait "$area_pid" 2>/dev/null
     rm -rf "$work"
 }
-trap cleanup EXIT
+trap 'bench_on_exit cleanup' EXIT
 chmod 0777 "$work"
 # A null sound device for both, so that sound is decoded and played alike
 # without a sound card.
@@ -168,7 +171,8 @@ cvlc_cpu=$(median "${cvlcs_cpu[@]}") cvlc_first=$(median "${cvlcs_first[@]}")
 
 echo "playback of a 1280x720 H.264 recording with sound, $seconds s after the first frame; medians of $runs run(s) each"
 echo "one look at the screen takes about ${look_time} s"
-echo "video area of both: $area (qvvplayer's view; cvlc into a window of that size)${BENCH_CVLC_ARGS:+; cvlc given: $BENCH_CVLC_ARGS}"
+echo "video area of both: $area (qvvplayer's view; cvlc into a window of that size)"
+bench_outputs_line
 printf '%-10s %12s %14s   %s\n' program "cpu seconds" "first frame s" "(cpu seconds of each run)"
 printf '%-10s %12s %14s   %s\n' qvvplayer "$player_cpu" "$player_first" "${players_cpu[*]}"
 printf '%-10s %12s %14s   %s\n' cvlc "$cvlc_cpu" "$cvlc_first" "${cvlcs_cpu[*]}"

@@ -14,6 +14,7 @@
 # fps with a key frame every 50 frames. Needs ffmpeg; uses $DISPLAY or a
 # private Xvfb. BENCH_DIR changes where the clip is kept.
 set -euo pipefail
+. "$(dirname "${BASH_SOURCE[0]}")/bench_load.sh"
 cd "$(dirname "$0")/.."
 bin=build/bin
 dir=${BENCH_DIR:-build/bench-review}

@@ -17,6 +17,7 @@
 # Needs a display: uses $DISPLAY, or starts a private Xvfb when Xvfb exists.
 # Settings and the single-instance socket go to a private folder.
 set -euo pipefail
+. "$(dirname "${BASH_SOURCE[0]}")/bench_load.sh"
 cd "$(dirname "$0")/.."
 
 events=${1:-2000}
@@ -31,7 +32,7 @@ cleanup() {
     [[ -n $bench_xvfb_pid ]] && kill "$bench_xvfb_pid" 2>/dev/null || true
     rm -rf -- "$work"
 }
-trap cleanup EXIT
+trap 'bench_on_exit cleanup' EXIT
 
 bench_use_display "$work" || { echo "bench_startup: no display and no Xvfb" >&2; exit 1; }
 

@@ -16,6 +16,7 @@
 # (/usr/bin/time, Debian package time). BENCH_LONG_SECONDS (7200) and
 # BENCH_DIR change the run.
 set -euo pipefail
+. "$(dirname "${BASH_SOURCE[0]}")/bench_load.sh"
 cd "$(dirname "$0")/.."
 bin=build/bin
 dir=${BENCH_DIR:-build/bench-timeline}

@@ -17,6 +17,7 @@
 # <= 1.05 x those of cvlc with look-ahead, and every frame of the recording
 # in qvvplayer's output.
 set -euo pipefail
+. "$(dirname "${BASH_SOURCE[0]}")/bench_load.sh"
 
 root=$(cd "$(dirname "$0")/.." && pwd)
 player=${1:-$root/build/bin/qvvplayer}
@@ -29,7 +30,7 @@ done
 [[ -x $player ]] || { echo "bench_transcode: $player is not built" >&2; exit 2; }
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/qvv-bench-XXXXXX")
-trap 'rm -rf "$work"' EXIT
+trap 'bench_on_exit rm -rf "$work"' EXIT
 chmod 0777 "$work"
 
 # cvlc refuses to run as root; then all programs run as "nobody", so that

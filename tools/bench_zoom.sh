@@ -11,6 +11,7 @@
 # playing are measured per run, BENCH_RUNS (3) runs of each; BENCH_DIR
 # (build/bench-zoom) keeps the recording.
 set -euo pipefail
+. "$(dirname "${BASH_SOURCE[0]}")/bench_load.sh"
 cd "$(dirname "$0")/.."
 bin=build/bin
 dir=${BENCH_DIR:-build/bench-zoom}
@@ -29,6 +30,7 @@ fi
 
 export QT_QPA_PLATFORM=xcb NO_AT_BRIDGE=1
 if [[ -z ${DISPLAY:-} ]]; then
-    exec xvfb-run -a -s "-screen 0 1920x1080x24" "$bin/bench_zoom" "$recording" "$seconds" "$runs"
+    xvfb-run -a -s "-screen 0 1920x1080x24" "$bin/bench_zoom" "$recording" "$seconds" "$runs"
+else
+    "$bin/bench_zoom" "$recording" "$seconds" "$runs"
 fi
-exec "$bin/bench_zoom" "$recording" "$seconds" "$runs"
