@@ -12,11 +12,11 @@
 #include "cli/PackageHashes.h"
 #include "cli/PackageSearch.h"
 #include "cli/Reports.h"
-#include "common/OutputPlace.h"
 #include "common/TerminalText.h"
 #include "frames/CTimelineCheck.h"
 #include "integrity/CPackageManifest.h"
 #include "library/CJFile.h"
+#include "library/COutputGuard.h"
 #include "library/CPath.h"
 #include "library/VideoLibrary.h"
 
@@ -144,12 +144,13 @@ int WriteAuditReportPdf(const std::string& logFile, const std::optional<std::str
     if (const int status = ShowAuditLog(logFile, filterLabel, true, shown, err); status != kExitOk)
         return status;
     // The log's folder is part of the package, which is evidence: no report
-    // goes into it, by whatever path or link.
-    const std::string logFolder = std::filesystem::path(logFile).parent_path().string();
-    if (IsInsideFolder(outFile, logFolder.empty() ? std::string(".") : logFolder)) {
-        err << "qvvinspect: " << outFile
-            << ": will not write into the folder of the audit log, which is part of the package; "
-               "choose a place outside it\n";
+    // goes into it, by whatever path or link, nor into the package above it.
+    COutputGuard guard;
+    guard.KeepRecording(logFile);
+    guard.KeepPackage(packageDir.value_or(std::string()));
+    if (const std::string strWhy = guard.RefusalText(outFile); !strWhy.empty()) {
+        err << "qvvinspect: " << TerminalText(outFile) << ": will not write into " << TerminalText(strWhy)
+            << "; choose a place outside it\n";
         return kExitOutputError;
     }
     if (!shown.failure.empty()) {
@@ -160,12 +161,11 @@ int WriteAuditReportPdf(const std::string& logFile, const std::optional<std::str
     // that holds the log's event.
     std::string foundPackage;
     const ReportEventFiles files = FilesOfLogEvent(logFile, packageDir, err, foundPackage);
-    for (const std::string& package : {packageDir.value_or(std::string()), foundPackage}) {
-        if (!package.empty() && IsInsideFolder(outFile, package)) {
-            err << "qvvinspect: " << TerminalText(outFile) << ": will not write into the package folder "
-                << TerminalText(package) << "; choose a place outside it\n";
-            return kExitOutputError;
-        }
+    guard.KeepPackage(foundPackage);
+    if (const std::string strWhy = guard.RefusalText(outFile); !strWhy.empty()) {
+        err << "qvvinspect: " << TerminalText(outFile) << ": will not write into " << TerminalText(strWhy)
+            << "; choose a place outside it\n";
+        return kExitOutputError;
     }
     CAuditLog& log = shown.record.m_log;
     CAuditRowModel& rows = shown.rows;
