@@ -17,7 +17,9 @@ std::string COutputGuard::Refusal::Text() const
     case Reason::recordingFolder:
         return "the folder of the recording (" + strFolder + "), which is evidence: nothing is written there";
     case Reason::evidenceFolder:
-        return strFolder + ", which holds evidence: nothing is written there";
+        return strFolder +
+               ", the open package or the folder of the video being played, which holds evidence: " +
+               "nothing is written there";
     case Reason::markedFolder:
         break;
     }

@@ -16,7 +16,7 @@ class COutputGuard {
     enum class Reason {
         package,         // the package named
         recordingFolder, // the folder of a recording the output is made from
-        evidenceFolder,  // a folder the caller keeps (the folder of the video being played)
+        evidenceFolder,  // a folder the window keeps (the open package, the video being played's)
         markedFolder,    // a folder above a recording or package with a marker or a checksum list
     };
 
