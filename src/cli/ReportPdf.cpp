@@ -121,6 +121,20 @@ ReportEventFiles FilesOfLogEvent(const std::string& logFile, const std::optional
         {CheckFile(log, control.packageDir, nullptr, HashFile(logFile, control))}, {}, {}};
 }
 
+// Says why the report may not go to outFile, if it may not.
+bool RefusedPlace(const COutputGuard& guard, const std::string& outFile, std::ostream& err)
+{
+    const auto found = guard.Find(outFile);
+    if (found == guard.None())
+        return false;
+    err << "qvvinspect: " << TerminalText(outFile) << ": will not write into "
+        << (found->reason == COutputGuard::Reason::recordingFolder
+                ? std::string("the folder of the audit log, which is part of the package")
+                : TerminalText(found->Text()))
+        << "; choose a place outside it\n";
+    return true;
+}
+
 QPageSize LocalPaper()
 {
     return QLocale::system().measurementSystem() == QLocale::ImperialUSSystem ? QPageSize(QPageSize::Letter)
@@ -148,11 +162,8 @@ int WriteAuditReportPdf(const std::string& logFile, const std::optional<std::str
     COutputGuard guard;
     guard.KeepRecording(logFile);
     guard.KeepPackage(packageDir.value_or(std::string()));
-    if (const std::string strWhy = guard.RefusalText(outFile); !strWhy.empty()) {
-        err << "qvvinspect: " << TerminalText(outFile) << ": will not write into " << TerminalText(strWhy)
-            << "; choose a place outside it\n";
+    if (RefusedPlace(guard, outFile, err))
         return kExitOutputError;
-    }
     if (!shown.failure.empty()) {
         out << "Audit Log for this View is not available (" << shown.failure << "). No report written.\n";
         return kExitOk;
@@ -162,11 +173,8 @@ int WriteAuditReportPdf(const std::string& logFile, const std::optional<std::str
     std::string foundPackage;
     const ReportEventFiles files = FilesOfLogEvent(logFile, packageDir, err, foundPackage);
     guard.KeepPackage(foundPackage);
-    if (const std::string strWhy = guard.RefusalText(outFile); !strWhy.empty()) {
-        err << "qvvinspect: " << TerminalText(outFile) << ": will not write into " << TerminalText(strWhy)
-            << "; choose a place outside it\n";
+    if (RefusedPlace(guard, outFile, err))
         return kExitOutputError;
-    }
     CAuditLog& log = shown.record.m_log;
     CAuditRowModel& rows = shown.rows;
     if (!rows.IsExpanded())
