@@ -49,10 +49,10 @@ QString COutputPrintDialog::Refusal(const QString& strPath, const QStringList& a
                               "nothing is ever written into it. Choose a place outside it.")
             .arg(strPath, strFolder);
     case COutputGuard::Reason::markedFolder:
-        return QStringLiteral("%1\nlies inside\n%2\nwhich holds %3, above the evidence open: it is a package."
+        return QStringLiteral("%1\nlies inside\n%2\nwhich holds %3: it is a package, above the evidence open."
                               "\n\nThe package is evidence: nothing is ever written into it. Choose a place "
                               "outside it.")
-            .arg(strPath, strFolder, QString::fromStdString(found->strMark));
+            .arg(strPath, strFolder, QFileInfo(QString::fromStdString(found->strMark)).fileName());
     case COutputGuard::Reason::recordingFolder:
     case COutputGuard::Reason::evidenceFolder:
         break;
