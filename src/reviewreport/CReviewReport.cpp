@@ -91,9 +91,9 @@ int MeasuredWidth(int nWidth)
 
 // How many characters of strNote from nFrom fit into nRoom at the width,
 // broken after a space when there is one near the end; nHeight receives the
-// height they take.
+// height they take. nHint: about how many fitted before (0: not known).
 qsizetype NoteFitting(const QFont& font, int nWidth, const QString& strNote, qsizetype nFrom, int nRoom,
-                      int& nHeight)
+                      qsizetype nHint, int& nHeight)
 {
     nHeight = 0;
     const QFontMetricsF metrics(font);
@@ -109,9 +109,22 @@ qsizetype NoteFitting(const QFont& font, int nWidth, const QString& strNote, qsi
     if (nRoom <= 0) {
         nTake = 0;
     } else if (height(nBound) > nRoom) {
+        // Looked for near what the page before held, to a few characters:
+        // the break goes back to a space all the same.
         qsizetype nFits = 0;
         qsizetype nTooMany = nBound;
-        while (nTooMany - nFits > 1) {
+        if (nHint > 8 && nHint + nHint / 8 < nBound) {
+            const qsizetype nMore = nHint + nHint / 8;
+            const qsizetype nLess = nHint - nHint / 8;
+            if (height(nMore) <= nRoom) {
+                nFits = nMore;
+            } else {
+                nTooMany = nMore;
+                if (height(nLess) <= nRoom)
+                    nFits = nLess;
+            }
+        }
+        while (nTooMany - nFits > 16) {
             const qsizetype nMiddle = nFits + (nTooMany - nFits) / 2;
             (height(nMiddle) <= nRoom ? nFits : nTooMany) = nMiddle;
         }
@@ -199,16 +212,18 @@ void CReviewReport::PlanItem(Page::Kind kind, std::size_t nItem, const QSize& pa
     current.nItem = nItem;
     int y = nFirstY;
     qsizetype nAt = 0;
+    qsizetype nLastTake = 0; // what a whole page of the note held
     for (;;) {
         // A line is kept to say that the note goes on.
         int nHeight = 0;
-        qsizetype nTake = NoteFitting(font, nWidth, strNote, nAt, nBottom - y - m_nLine, nHeight);
+        qsizetype nTake = NoteFitting(font, nWidth, strNote, nAt, nBottom - y - m_nLine, nLastTake, nHeight);
         if (nTake == 0 && !current.bFirst && nAt < strNote.size()) {
             // Not even a line fits on a page of its own: drawn regardless,
             // so that the note always moves on.
             nTake = 1;
             nHeight = m_nLine;
         }
+        nLastTake = current.bFirst ? 0 : nTake;
         current.nNoteFrom = nAt;
         current.nNoteTo = nAt + nTake;
         current.nNoteY = y;
