@@ -3,7 +3,6 @@
 #include "auditdlg/COutputPrintDialog.h"
 #include "common/CFileReplacement.h"
 #include "common/FileCreationMask.h"
-#include "common/OutputPlace.h"
 #include "frames/CFrameIndex.h"
 #include "integrity/CPackageManifest.h"
 #include "library/CClockTime.h"
@@ -677,10 +676,8 @@ QString CMarkerDesk::PrintTo(const QString& strPdf, const QString& strReviewer)
     if (!m_pStore)
         return QStringLiteral("No package is open.");
     const std::string strPath = QFile::encodeName(strPdf).toStdString();
-    if (IsInsideFolder(strPath, m_strPackageDir))
-        return strPdf +
-               QStringLiteral(" lies inside the package folder. The package is evidence: nothing is ever "
-                              "written into it. Choose a place outside it.");
+    if (const std::string strWhy = ReviewOutputRefusal(strPath, m_strPackageDir); !strWhy.empty())
+        return Q(strWhy);
     const ReviewReportContent content = ReportContent(strReviewer);
     // The file's name is replaced whole: a link there is replaced, never
     // followed, and a FIFO or a device is refused.

@@ -9,6 +9,7 @@
 #include "common/FileCreationMask.h"
 #include "common/ProgramVersion.h"
 #include "common/SettingsKeys.h"
+#include "common/WorkFiles.h"
 #include "engine/EngineEnvironment.h"
 #include "engine/SoundSystemMessages.h"
 #include "engine/StartupTimeline.h"
@@ -25,6 +26,9 @@
 
 int main(int argc, char** argv)
 {
+    // A write past the file-size limit fails and is reported; it never
+    // kills the run with its work files left behind.
+    IgnoreFileSizeLimitSignal();
     // Before any thread starts: the engine's threads read the environment.
     PointEngineAtPluginsFolder();
     // Read while this is the only thread: new files get their permissions

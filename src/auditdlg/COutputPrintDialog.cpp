@@ -1,6 +1,6 @@
 #include "auditdlg/COutputPrintDialog.h"
 
-#include "common/OutputPlace.h"
+#include "library/COutputGuard.h"
 
 #include <QDialogButtonBox>
 #include <QDir>
@@ -29,19 +29,37 @@ COutputPrintDialog::COutputPrintDialog(QPrinter* pPrinter, const QStringList& ar
 
 QString COutputPrintDialog::Refusal(const QString& strPath, const QStringList& arrEvidenceFolders)
 {
+    // The first folder is the open package, the others hold the video being
+    // played; the folders above either that hold a package marker or a
+    // checksum list are kept as well.
+    COutputGuard guard;
     for (qsizetype i = 0; i < arrEvidenceFolders.size(); ++i) {
-        const QString& strFolder = arrEvidenceFolders[i];
-        if (!IsInsideFolder(strPath.toStdString(), strFolder.toStdString()))
-            continue;
         if (i == 0)
-            return QStringLiteral("%1\nlies inside the open package folder\n%2\n\nThe package is evidence: "
-                                  "nothing is ever written into it. Choose a place outside it.")
-                .arg(strPath, strFolder);
-        return QStringLiteral("%1\nlies inside the folder of the video being played\n%2\n\nThe folder "
-                              "holds evidence: nothing is ever written into it. Choose a place outside it.")
-            .arg(strPath, strFolder);
+            guard.KeepPackage(arrEvidenceFolders[i].toStdString());
+        else
+            guard.KeepFolder(arrEvidenceFolders[i].toStdString());
     }
-    return {};
+    const auto found = guard.Find(strPath.toStdString());
+    if (found == guard.None())
+        return {};
+    const QString strFolder = QString::fromStdString(found->strFolder);
+    switch (found->reason) {
+    case COutputGuard::Reason::package:
+        return QStringLiteral("%1\nlies inside the open package folder\n%2\n\nThe package is evidence: "
+                              "nothing is ever written into it. Choose a place outside it.")
+            .arg(strPath, strFolder);
+    case COutputGuard::Reason::markedFolder:
+        return QStringLiteral("%1\nlies inside\n%2\nwhich holds %3: it is a package, above the evidence open."
+                              "\n\nThe package is evidence: nothing is ever written into it. Choose a place "
+                              "outside it.")
+            .arg(strPath, strFolder, QFileInfo(QString::fromStdString(found->strMark)).fileName());
+    case COutputGuard::Reason::recordingFolder:
+    case COutputGuard::Reason::evidenceFolder:
+        break;
+    }
+    return QStringLiteral("%1\nlies inside the folder of the video being played\n%2\n\nThe folder "
+                          "holds evidence: nothing is ever written into it. Choose a place outside it.")
+        .arg(strPath, strFolder);
 }
 
 void COutputPrintDialog::Warn(const QString& strText)

@@ -19,8 +19,10 @@ class COutputPrintDialog : public QPrintDialog {
     COutputPrintDialog(QPrinter* pPrinter, const QStringList& arrEvidenceFolders, QWidget* pParent = nullptr);
 
     // The message that refuses an output at strPath, or an empty text when
-    // strPath lies outside every evidence folder. The first folder is the
-    // open package's, the others those of the video being played.
+    // strPath lies outside every evidence folder and every folder above one
+    // that holds a package marker or a checksum list (COutputGuard). The
+    // first folder is the open package's, the others those of the video
+    // being played.
     static QString Refusal(const QString& strPath, const QStringList& arrEvidenceFolders);
 
     // Proposes a PDF file named strFileName (a bare name) in the user's

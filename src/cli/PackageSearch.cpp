@@ -1,16 +1,12 @@
 #include "cli/PackageSearch.h"
 
-#include "integrity/CPackageManifest.h"
-#include "library/CJFile.h"
-#include "library/CPath.h"
+#include "library/PackageMarks.h"
 
 #include <filesystem>
 
 bool LooksLikePackage(const std::string& folder)
 {
-    CJFile files;
-    return !files.FindDirectoryEntries(CPath::Join(folder, "*.qvplayer"), CJFile::kAttrNormal).empty() ||
-           !CPackageManifest::FindManifest(folder).empty();
+    return !FindPackageMarker(folder).empty() || !FindChecksumList(folder).empty();
 }
 
 std::string PackageAboveFile(const std::string& file)

@@ -12,11 +12,11 @@
 #include "cli/PackageHashes.h"
 #include "cli/PackageSearch.h"
 #include "cli/Reports.h"
-#include "common/OutputPlace.h"
 #include "common/TerminalText.h"
 #include "frames/CTimelineCheck.h"
 #include "integrity/CPackageManifest.h"
 #include "library/CJFile.h"
+#include "library/COutputGuard.h"
 #include "library/CPath.h"
 #include "library/VideoLibrary.h"
 
@@ -121,6 +121,20 @@ ReportEventFiles FilesOfLogEvent(const std::string& logFile, const std::optional
         {CheckFile(log, control.packageDir, nullptr, HashFile(logFile, control))}, {}, {}};
 }
 
+// Says why the report may not go to outFile, if it may not.
+bool RefusedPlace(const COutputGuard& guard, const std::string& outFile, std::ostream& err)
+{
+    const auto found = guard.Find(outFile);
+    if (found == guard.None())
+        return false;
+    err << "qvvinspect: " << TerminalText(outFile) << ": will not write into "
+        << (found->reason == COutputGuard::Reason::recordingFolder
+                ? std::string("the folder of the audit log, which is part of the package")
+                : TerminalText(found->Text()))
+        << "; choose a place outside it\n";
+    return true;
+}
+
 QPageSize LocalPaper()
 {
     return QLocale::system().measurementSystem() == QLocale::ImperialUSSystem ? QPageSize(QPageSize::Letter)
@@ -144,14 +158,12 @@ int WriteAuditReportPdf(const std::string& logFile, const std::optional<std::str
     if (const int status = ShowAuditLog(logFile, filterLabel, true, shown, err); status != kExitOk)
         return status;
     // The log's folder is part of the package, which is evidence: no report
-    // goes into it, by whatever path or link.
-    const std::string logFolder = std::filesystem::path(logFile).parent_path().string();
-    if (IsInsideFolder(outFile, logFolder.empty() ? std::string(".") : logFolder)) {
-        err << "qvvinspect: " << outFile
-            << ": will not write into the folder of the audit log, which is part of the package; "
-               "choose a place outside it\n";
+    // goes into it, by whatever path or link, nor into the package above it.
+    COutputGuard guard;
+    guard.KeepRecording(logFile);
+    guard.KeepPackage(packageDir.value_or(std::string()));
+    if (RefusedPlace(guard, outFile, err))
         return kExitOutputError;
-    }
     if (!shown.failure.empty()) {
         out << "Audit Log for this View is not available (" << shown.failure << "). No report written.\n";
         return kExitOk;
@@ -160,13 +172,9 @@ int WriteAuditReportPdf(const std::string& logFile, const std::optional<std::str
     // that holds the log's event.
     std::string foundPackage;
     const ReportEventFiles files = FilesOfLogEvent(logFile, packageDir, err, foundPackage);
-    for (const std::string& package : {packageDir.value_or(std::string()), foundPackage}) {
-        if (!package.empty() && IsInsideFolder(outFile, package)) {
-            err << "qvvinspect: " << TerminalText(outFile) << ": will not write into the package folder "
-                << TerminalText(package) << "; choose a place outside it\n";
-            return kExitOutputError;
-        }
-    }
+    guard.KeepPackage(foundPackage);
+    if (RefusedPlace(guard, outFile, err))
+        return kExitOutputError;
     CAuditLog& log = shown.record.m_log;
     CAuditRowModel& rows = shown.rows;
     if (!rows.IsExpanded())

@@ -5,8 +5,8 @@
 #include "cli/Reports.h"
 #include "common/CFileReplacement.h"
 #include "common/FileCreationMask.h"
-#include "common/OutputPlace.h"
 #include "common/TerminalText.h"
+#include "library/COutputGuard.h"
 #include "review/CReviewStore.h"
 #include "review/ReviewDocument.h"
 #include "review/ReviewIdentity.h"
@@ -39,9 +39,11 @@ int WriteReviewReport(const std::string& packageDir, const std::string& outFile,
         err << "qvvinspect: " << TerminalText(packageDir) << ": not a package folder\n";
         return kExitInputError;
     }
-    if (IsInsideFolder(outFile, packageDir)) {
-        err << "qvvinspect: " << TerminalText(outFile) << ": will not write into the package folder "
-            << TerminalText(packageDir) << "; choose a place outside it\n";
+    COutputGuard guard;
+    guard.KeepPackage(packageDir);
+    if (const std::string strWhy = guard.RefusalText(outFile); !strWhy.empty()) {
+        err << "qvvinspect: " << TerminalText(outFile) << ": will not write into " << TerminalText(strWhy)
+            << "; choose a place outside it\n";
         return kExitOutputError;
     }
     const ReviewIdentity identity = PackageReviewIdentity(packageDir);

@@ -4,6 +4,7 @@
 #include "cli/PackageHashes.h"
 #include "cli/Reports.h"
 #include "cli/TimelineReport.h"
+#include "common/WorkFiles.h"
 #ifdef QVV_HAVE_REPORT_PDF
 #include "cli/ReportPdf.h"
 #endif
@@ -52,6 +53,9 @@ int UsageError(std::string_view message)
 
 int main(int argc, char** argv)
 {
+    // A write past the file-size limit fails and is reported; it never
+    // kills the run with its work files left behind.
+    IgnoreFileSizeLimitSignal();
     bool json = false;
     bool print = false;
     bool hash = false;

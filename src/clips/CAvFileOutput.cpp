@@ -1,5 +1,7 @@
 #include "clips/CAvFileOutput.h"
 
+#include "common/FileSystemText.h"
+
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -11,6 +13,8 @@ constexpr int kBufferSize = 1 << 16;
 
 std::string AvErrorText(int nError)
 {
+    if (nError == AVERROR(EFBIG))
+        return ErrorText(EFBIG);
     char text[AV_ERROR_MAX_STRING_SIZE] = {};
     av_strerror(nError, text, sizeof text);
     return text;

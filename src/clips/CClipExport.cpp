@@ -6,10 +6,10 @@
 #include "clips/ClipProvenance.h"
 #include "common/CFileReplacement.h"
 #include "common/FileSystemText.h"
-#include "common/OutputPlace.h"
 #include "frames/CFrameIndexer.h"
 #include "integrity/CSha256.h"
 #include "integrity/FileHash.h"
+#include "library/COutputGuard.h"
 #include "library/CRecordingClock.h"
 
 #include <sys/stat.h>
@@ -89,16 +89,15 @@ std::string CClipExport::RefusalReason(const ClipRequest& request)
         return "no file name for the clip";
     if (ExtensionOf(strOut).empty())
         return "the clip's name needs an extension (.mp4)";
-    if (!request.strPackageDir.empty() && IsInsideFolder(strOut, request.strPackageDir))
-        return "the clip would go into the package (" + request.strPackageDir +
-               "), which is evidence: nothing is written there";
-    const std::string strSourceFolder = FolderOf(request.strSource);
-    if (IsInsideFolder(strOut, strSourceFolder))
-        return "the clip would go into the folder of the recording (" + strSourceFolder + ")";
+    // Naming a package says which package the provenance names; the guard
+    // keeps the package the recording really lies in all the same.
+    COutputGuard guard;
+    guard.KeepPackage(request.strPackageDir);
+    guard.KeepRecording(request.strSource);
     for (const std::string& strFolder : request.arrKeptFolders)
-        if (IsInsideFolder(strOut, strFolder))
-            return "the clip would go into " + strFolder +
-                   ", the open package or the folder of the video being played: no output goes there";
+        guard.KeepFolder(strFolder);
+    if (const std::string strWhy = guard.RefusalText(strOut); !strWhy.empty())
+        return "the clip would go into " + strWhy;
     for (const std::string& strPath : {strOut, ProvenancePath(strOut), ChecksumPath(strOut)})
         if (std::string strWhy = CFileReplacement::RefusalReason(strPath); !strWhy.empty())
             return strPath + ": " + strWhy;

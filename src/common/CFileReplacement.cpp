@@ -1,6 +1,7 @@
 #include "common/CFileReplacement.h"
 
 #include "common/FileSystemText.h"
+#include "common/WorkFiles.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -28,7 +29,9 @@ CFileReplacement::CFileReplacement(std::string strDestination, mode_t nMode)
     if (!m_strError.empty())
         return;
     const std::string strFolder = FolderOf(m_strDestination);
-    std::string strTemporary = (strFolder == "/" ? std::string() : strFolder) + "/.qvv-XXXXXX";
+    // Work files a killed run left here go first.
+    RemoveAbandonedWorkFiles(strFolder);
+    std::string strTemporary = WorkFileTemplate(strFolder);
     m_file.Reset(::mkostemp(strTemporary.data(), O_CLOEXEC));
     if (!m_file.IsOpen()) {
         m_strError = ErrorText(errno);

@@ -14,8 +14,9 @@
 // The destination's name is replaced, never what it refers to: an existing
 // link is replaced as a link (its target is not touched), and a destination
 // that exists and is neither a regular file nor a link (a folder, a FIFO, a
-// device) is refused. The temporary name is short ("<folder>/.qvv-XXXXXX"),
-// so a destination name as long as the system allows still works.
+// device) is refused. The temporary name is short ("<folder>/.qvv-<pid>-XXXXXX",
+// WorkFiles.h), so a destination name as long as the system allows still
+// works, and the work files of a killed run are removed by the next one.
 class CFileReplacement {
   public:
     // Opens the temporary file with the given permissions; Error() tells

@@ -8,5 +8,6 @@
 // the root. The path is taken as written; nothing is resolved.
 std::string FolderOf(const std::string& strPath);
 
-// The system's text for an errno value ("No such file or directory").
+// The system's text for an errno value ("No such file or directory"); for
+// EFBIG, "the file-size limit was reached".
 std::string ErrorText(int nError);

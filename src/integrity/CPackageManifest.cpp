@@ -1,13 +1,12 @@
 #include "integrity/CPackageManifest.h"
 
 #include "integrity/CManifestReader.h"
-#include "library/CJFile.h"
 #include "library/CPath.h"
+#include "library/PackageMarks.h"
 #include "library/PackagePlace.h"
 
 #include <sys/stat.h>
 
-#include <array>
 #include <cerrno>
 
 namespace {
@@ -24,17 +23,7 @@ bool IsAbsent(int error)
 
 std::string CPackageManifest::FindManifest(const std::string& packageDir)
 {
-    CJFile files;
-    for (const char* name : std::array{"manifest-sha256.txt", "SHA256SUMS", "*.sha256"}) {
-        const std::vector<std::string> found =
-            files.FindDirectoryEntries(CPath::Join(packageDir, name), CJFile::kAttrNormal);
-        for (const std::string& path : found) {
-            struct stat st {};
-            if (::lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode))
-                return path;
-        }
-    }
-    return {};
+    return FindChecksumList(packageDir);
 }
 
 bool CPackageManifest::ReadEntries(const std::string& manifestPath,

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <map>
+#include <set>
 
 namespace {
 
@@ -22,6 +23,25 @@ std::string Seconds(long long nUs)
 std::string When(long long nUs)
 {
     return CClockTime::IsInRange(nUs) ? CClockTime::Format(nUs) : std::string("a time outside 1970 to 9999");
+}
+
+// Why the time in a numbered file's name cannot be its start; empty when
+// it can.
+std::string ImpossibleNameTime(const CRecordingName& name, bool bOutOfPlace)
+{
+    switch (name.GetTimeKind()) {
+    case CRecordingName::Time::Impossible:
+        return name.GetStamp() + ", is no possible date and time";
+    case CRecordingName::Time::OutOfRange:
+        return name.GetStamp() + ", falls before 1970";
+    case CRecordingName::Time::None:
+    case CRecordingName::Time::Valid:
+        break;
+    }
+    if (bOutOfPlace)
+        return When(name.GetTimeUs()) +
+               ", is impossible: it comes after the times of files numbered after it";
+    return {};
 }
 
 } // namespace
@@ -76,17 +96,28 @@ CNumberedFiles::CNumberedFiles(const std::vector<std::string>& arrPaths, const C
             return strStamp != other.strStamp ? strStamp < other.strStamp : nNumber < other.nNumber;
         }
     };
+    // A file whose name holds fourteen digits that give no possible time
+    // still holds its number: it is there, only its time is not.
     std::map<std::string, std::vector<Numbered>> byKey;
     for (const std::string& strPath : arrPaths) {
         const CRecordingName name(strPath);
-        if (name.GetSegment() && name.GetTimeKind() == CRecordingName::Time::Valid)
+        if (name.GetSegment() && name.GetTimeKind() != CRecordingName::Time::None)
             byKey[name.GetSeriesKey()].push_back({name.GetStamp(), *name.GetSegment(), strPath});
     }
     std::vector<std::map<int, std::vector<std::string>>> recordings;
+    // Files whose name's time comes after that of a file numbered after them
+    // (a camera's clock set to 9999): they fill their place by number.
+    std::set<std::string> outOfPlace;
     for (auto& [key, arrFiles] : byKey) {
         std::sort(arrFiles.begin(), arrFiles.end());
         int nLast = -1;
         for (const Numbered& file : arrFiles) {
+            if (!recordings.empty() && nLast >= 0 && file.nNumber < nLast &&
+                file.nNumber > recordings.back().begin()->first && !recordings.back().count(file.nNumber)) {
+                recordings.back()[file.nNumber].push_back(file.strPath);
+                outOfPlace.insert(file.strPath);
+                continue;
+            }
             if (recordings.empty() || file.nNumber < nLast || (nLast < 0))
                 recordings.emplace_back();
             recordings.back()[file.nNumber].push_back(file.strPath);
@@ -119,6 +150,13 @@ CNumberedFiles::CNumberedFiles(const std::vector<std::string>& arrPaths, const C
                 pending.reset();
             }
             nLastNumber = number;
+            if (const std::string strWhy = ImpossibleNameTime(name, outOfPlace.count(paths.front()) > 0);
+                !strWhy.empty()) {
+                m_arrNotes.push_back(name.GetFileName() + " is there, but the time in its name, " + strWhy +
+                                     ": the files around it are not checked against it");
+                pending.reset();
+                continue;
+            }
             const CContainerTimes times = reader(paths.front());
             if (times.m_nCreationUs && CClockTime::IsInRange(*times.m_nCreationUs) &&
                 std::llabs(*times.m_nCreationUs - name.GetTimeUs()) > kSecondUs)

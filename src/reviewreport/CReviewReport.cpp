@@ -68,6 +68,87 @@ int DrawParagraphs(CDrawingSurface& surface, const QFont& font, int x, int y, in
     return y;
 }
 
+// The height DrawParagraphs takes for the text at the width.
+int ParagraphsHeight(const QFont& font, int nWidth, const QString& strText)
+{
+    const QFontMetricsF metrics(font);
+    int nHeight = 0;
+    for (const QString& strLine : strText.split(QLatin1Char('\n'))) {
+        const int nLine = static_cast<int>(std::ceil(
+            metrics.boundingRect(QRectF(0, 0, nWidth, 1e6), Qt::TextWordWrap | Qt::TextWrapAnywhere, strLine)
+                .height()));
+        nHeight += std::max(nLine, static_cast<int>(metrics.lineSpacing()));
+    }
+    return nHeight;
+}
+
+// A note is measured a little narrower than it is drawn: lines the drawing
+// breaks otherwise never take more room than planned.
+int MeasuredWidth(int nWidth)
+{
+    return std::max(1, nWidth * 9 / 10);
+}
+
+// How many characters of strNote from nFrom fit into nRoom at the width,
+// broken after a space when there is one near the end; nHeight receives the
+// height they take. nHint: about how many fitted before (0: not known).
+qsizetype NoteFitting(const QFont& font, int nWidth, const QString& strNote, qsizetype nFrom, int nRoom,
+                      qsizetype nHint, int& nHeight)
+{
+    nHeight = 0;
+    const QFontMetricsF metrics(font);
+    const int nMeasure = MeasuredWidth(nWidth);
+    // No more characters than the lines there is room for hold, each of
+    // them half as wide as a full stop.
+    const double fNarrow = std::max(1.0, metrics.horizontalAdvance(QLatin1Char('.')) / 2);
+    const qsizetype nPerLine = static_cast<qsizetype>(nWidth / fNarrow) + 2;
+    const qsizetype nLines = nRoom / std::max(1, static_cast<int>(metrics.lineSpacing())) + 1;
+    const qsizetype nBound = std::min(strNote.size() - nFrom, nLines * nPerLine);
+    const auto height = [&](qsizetype n) { return ParagraphsHeight(font, nMeasure, strNote.mid(nFrom, n)); };
+    qsizetype nTake = nBound;
+    if (nRoom <= 0) {
+        nTake = 0;
+    } else if (height(nBound) > nRoom) {
+        // Looked for near what the page before held, to a few characters:
+        // the break goes back to a space all the same.
+        qsizetype nFits = 0;
+        qsizetype nTooMany = nBound;
+        if (nHint > 8 && nHint + nHint / 8 < nBound) {
+            const qsizetype nMore = nHint + nHint / 8;
+            const qsizetype nLess = nHint - nHint / 8;
+            if (height(nMore) <= nRoom) {
+                nFits = nMore;
+            } else {
+                nTooMany = nMore;
+                if (height(nLess) <= nRoom)
+                    nFits = nLess;
+            }
+        }
+        while (nTooMany - nFits > 16) {
+            const qsizetype nMiddle = nFits + (nTooMany - nFits) / 2;
+            (height(nMiddle) <= nRoom ? nFits : nTooMany) = nMiddle;
+        }
+        nTake = nFits;
+    }
+    if (nTake > 0 && nFrom + nTake < strNote.size()) {
+        for (qsizetype i = nTake; i > 0 && i > nTake - nPerLine; --i)
+            if (strNote[nFrom + i - 1].isSpace()) {
+                nTake = i;
+                break;
+            }
+        if (nTake > 1 && strNote[nFrom + nTake - 1].isHighSurrogate())
+            --nTake;
+    }
+    if (nTake > 0)
+        nHeight = height(nTake);
+    return nTake;
+}
+
+QString NoteOf(const Marker& marker)
+{
+    return marker.note.empty() ? QStringLiteral("(none)") : Q(marker.note);
+}
+
 } // namespace
 
 CReviewReport::CReviewReport(const ReviewReportContent& content, PictureSource pictures)
@@ -75,14 +156,100 @@ CReviewReport::CReviewReport(const ReviewReportContent& content, PictureSource p
 {
 }
 
-int CReviewReport::Paginate(const QSize& /*page*/, double dpi)
+int CReviewReport::Paginate(const QSize& page, double dpi)
 {
     m_nMargin = static_cast<int>(kMarginMm * dpi / kMmPerInch);
     m_nText = std::max(1, static_cast<int>(kTextMm * dpi / kMmPerInch));
     m_nLine = std::max(1, static_cast<int>(kLineMm * dpi / kMmPerInch));
     m_nTitle = std::max(1, static_cast<int>(kTitleMm * dpi / kMmPerInch));
-    m_nPages = 1 + static_cast<int>(m_content.markers.size() + m_content.snapshots.size());
+    m_arrPages.assign(1, Page{});
+    const int nWidth = page.width() - 2 * m_nMargin;
+    for (std::size_t i = 0; i < m_content.markers.size(); ++i)
+        PlanItem(Page::Kind::marker, i, page, MarkerNoteY(m_content.markers[i], nWidth),
+                 NoteOf(m_content.markers[i]), true);
+    for (std::size_t i = 0; i < m_content.snapshots.size(); ++i)
+        PlanItem(Page::Kind::snapshot, i, page, SnapshotNoteY(m_content.snapshots[i], nWidth),
+                 m_content.snapshots[i].strNotes, !m_content.snapshots[i].picture.isNull());
+    m_nPages = static_cast<int>(m_arrPages.size());
     return m_nPages;
+}
+
+int CReviewReport::BottomOfText(const QRect& page) const
+{
+    return page.height() - m_nMargin - 2 * m_nLine;
+}
+
+int CReviewReport::MarkerNoteY(const Marker& marker, int nWidth) const
+{
+    const auto current = m_content.currentSha256.find(marker.file);
+    const std::string strNow = current == m_content.currentSha256.end() ? std::string() : current->second;
+    const QFont font = MakeFont(CTextFont{QStringLiteral("Arial"), m_nText, 0, 400}, nullptr);
+    int y = m_nMargin + 2 * m_nTitle + m_nLine / 2;
+    for (const QString& line : MarkerLines(marker, strNow))
+        y += ParagraphsHeight(font, nWidth, line) + m_nLine - m_nText;
+    // "Note:" on a line of its own.
+    return y + m_nLine / 2 + m_nLine;
+}
+
+int CReviewReport::SnapshotNoteY(const ReviewReportContent::Snapshot& snapshot, int nWidth) const
+{
+    const QFont font = MakeFont(CTextFont{QStringLiteral("Arial"), m_nText, 0, 400}, nullptr);
+    return m_nMargin + 2 * m_nTitle + ParagraphsHeight(font, nWidth, snapshot.strHeading) + m_nLine;
+}
+
+void CReviewReport::PlanItem(Page::Kind kind, std::size_t nItem, const QSize& page, int nFirstY,
+                             const QString& strNote, bool bPicture)
+{
+    const int nBottom = BottomOfText(QRect(QPoint(0, 0), page));
+    const int nWidth = page.width() - 2 * m_nMargin;
+    const int nContinuedY = m_nMargin + 2 * m_nTitle + m_nLine / 2;
+    // The picture's place is never smaller than two fifths of the page's
+    // text area: what does not leave that much room moves it on.
+    const int nPictureRoom = std::max(4 * m_nLine, (nBottom - m_nMargin) * 2 / 5);
+    const QFont font = MakeFont(CTextFont{QStringLiteral("Arial"), m_nText, 0, 400}, nullptr);
+    Page current;
+    current.kind = kind;
+    current.nItem = nItem;
+    int y = nFirstY;
+    qsizetype nAt = 0;
+    qsizetype nLastTake = 0; // what a whole page of the note held
+    for (;;) {
+        // A line is kept to say that the note goes on.
+        int nHeight = 0;
+        qsizetype nTake = NoteFitting(font, nWidth, strNote, nAt, nBottom - y - m_nLine, nLastTake, nHeight);
+        if (nTake == 0 && !current.bFirst && nAt < strNote.size()) {
+            // Not even a line fits on a page of its own: drawn regardless,
+            // so that the note always moves on.
+            nTake = 1;
+            nHeight = m_nLine;
+        }
+        nLastTake = current.bFirst ? 0 : nTake;
+        current.nNoteFrom = nAt;
+        current.nNoteTo = nAt + nTake;
+        current.nNoteY = y;
+        current.nNoteEndY = y + nHeight;
+        nAt += nTake;
+        y += nHeight + m_nLine;
+        if (nAt >= strNote.size()) {
+            if (bPicture && nBottom - y >= nPictureRoom)
+                current.nPictureY = y;
+            m_arrPages.push_back(current);
+            if (bPicture && current.nPictureY < 0) {
+                Page picture = current;
+                picture.bFirst = false;
+                picture.nNoteFrom = picture.nNoteTo = nAt;
+                picture.nNoteY = picture.nNoteEndY = nContinuedY;
+                picture.nPictureY = nContinuedY;
+                m_arrPages.push_back(picture);
+            }
+            return;
+        }
+        current.bNoteGoesOn = true;
+        m_arrPages.push_back(current);
+        current.bFirst = false;
+        current.bNoteGoesOn = false;
+        y = nContinuedY;
+    }
 }
 
 std::vector<QString> CReviewReport::MarkerLines(const Marker& marker, const std::string& strCurrentSha256)
@@ -136,15 +303,42 @@ void CReviewReport::PrintPage(CDrawingSurface& surface, const QRect& page, int n
         return;
     surface.Save();
     surface.ClipRect(page);
-    const std::size_t nMarkers = m_content.markers.size();
-    if (nPage == 1)
+    const Page& plan = m_arrPages[static_cast<std::size_t>(nPage - 1)];
+    switch (plan.kind) {
+    case Page::Kind::cover:
         DrawCover(surface, page);
-    else if (static_cast<std::size_t>(nPage - 2) < nMarkers)
-        DrawMarker(surface, page, static_cast<std::size_t>(nPage - 2));
-    else
-        DrawSnapshot(surface, page, static_cast<std::size_t>(nPage - 2) - nMarkers);
+        break;
+    case Page::Kind::marker:
+        DrawMarker(surface, page, plan);
+        break;
+    case Page::Kind::snapshot:
+        DrawSnapshot(surface, page, plan);
+        break;
+    }
     DrawFooter(surface, page, nPage);
     surface.Restore();
+}
+
+void CReviewReport::DrawNote(CDrawingSurface& surface, const QRect& page, const Page& plan,
+                             const QString& strNote) const
+{
+    // Each paragraph where the plan measured it, free to run down to the
+    // bottom of the text: the planned room is the larger.
+    const QFont font = MakeFont(CTextFont{QStringLiteral("Arial"), m_nText, 0, 400}, nullptr);
+    const int nWidth = page.width() - 2 * m_nMargin;
+    const int nBottom = BottomOfText(page);
+    surface.SetFont(font);
+    int y = plan.nNoteY;
+    const QString strPart = strNote.mid(plan.nNoteFrom, plan.nNoteTo - plan.nNoteFrom);
+    for (const QString& strLine : strPart.split(QLatin1Char('\n'))) {
+        if (plan.nNoteTo <= plan.nNoteFrom || y >= nBottom)
+            break;
+        surface.DrawTextWrapped(QRectF(m_nMargin, y, nWidth, nBottom - y), strLine, Qt::black);
+        y += ParagraphsHeight(font, MeasuredWidth(nWidth), strLine);
+    }
+    if (plan.bNoteGoesOn)
+        surface.DrawTextAt(m_nMargin, plan.nNoteEndY, QStringLiteral("(the note goes on on the next page)"),
+                           CTextFont{QStringLiteral("Arial"), m_nText, 0, 700}, Qt::black);
 }
 
 void CReviewReport::DrawCover(CDrawingSurface& surface, const QRect& page) const
@@ -186,47 +380,53 @@ int CReviewReport::DrawPicture(CDrawingSurface& surface, const QRect& box, const
     return nHeight;
 }
 
-void CReviewReport::DrawMarker(CDrawingSurface& surface, const QRect& page, std::size_t nMarker) const
+void CReviewReport::DrawMarker(CDrawingSurface& surface, const QRect& page, const Page& plan) const
 {
+    const std::size_t nMarker = plan.nItem;
     const Marker& marker = m_content.markers[nMarker];
     const CTextFont heading{QStringLiteral("Arial"), m_nTitle, 0, 700};
     const CTextFont text{QStringLiteral("Arial"), m_nText, 0, 400};
     const int nWidth = page.width() - 2 * m_nMargin;
-    int y = m_nMargin;
-    surface.SetFont(MakeFont(heading, nullptr));
-    surface.DrawTextWrapped(
-        QRectF(m_nMargin, y, nWidth, 2 * m_nTitle + m_nLine),
-        QStringLiteral("Marker %1 of %2: ").arg(nMarker + 1).arg(m_content.markers.size()) + Q(marker.title),
-        Qt::black);
-    y += 2 * m_nTitle + m_nLine / 2;
     const auto current = m_content.currentSha256.find(marker.file);
     const std::string strNow = current == m_content.currentSha256.end() ? std::string() : current->second;
     const MarkedFileState state = StateOfMarkedFile(marker, strNow);
-    const QFont font = MakeFont(text, nullptr);
-    for (const QString& line : MarkerLines(marker, strNow)) {
-        const bool bWarning = line.startsWith(QString::fromLatin1(kFileChangedText));
-        y = DrawParagraphs(surface, font, m_nMargin, y, nWidth, page.height() / 2, line,
-                           bWarning ? kWarning : QColor(Qt::black)) +
-            m_nLine - m_nText;
+    const QString strOf = QStringLiteral("Marker %1 of %2").arg(nMarker + 1).arg(m_content.markers.size());
+    surface.SetFont(MakeFont(heading, nullptr));
+    if (!plan.bFirst) {
+        surface.DrawTextWrapped(QRectF(m_nMargin, m_nMargin, nWidth, 2 * m_nTitle + m_nLine),
+                                strOf + (plan.nNoteTo > plan.nNoteFrom ? QStringLiteral(", note continued")
+                                                                       : QStringLiteral(", continued")),
+                                Qt::black);
+    } else {
+        int y = m_nMargin;
+        surface.DrawTextWrapped(QRectF(m_nMargin, y, nWidth, 2 * m_nTitle + m_nLine),
+                                strOf + QStringLiteral(": ") + Q(marker.title), Qt::black);
+        y += 2 * m_nTitle + m_nLine / 2;
+        const QFont font = MakeFont(text, nullptr);
+        for (const QString& line : MarkerLines(marker, strNow)) {
+            const bool bWarning = line.startsWith(QString::fromLatin1(kFileChangedText));
+            y = DrawParagraphs(surface, font, m_nMargin, y, nWidth, page.height() / 2, line,
+                               bWarning ? kWarning : QColor(Qt::black)) +
+                m_nLine - m_nText;
+        }
+        surface.DrawTextAt(m_nMargin, plan.nNoteY - m_nLine, QStringLiteral("Note:"),
+                           CTextFont{QStringLiteral("Arial"), m_nText, 0, 700}, Qt::black);
     }
-    // The note, as written, down to at most two thirds of the page.
-    y += m_nLine / 2;
-    surface.DrawTextAt(m_nMargin, y, QStringLiteral("Note:"),
-                       CTextFont{QStringLiteral("Arial"), m_nText, 0, 700}, Qt::black);
-    y += m_nLine;
-    y = DrawParagraphs(surface, font, m_nMargin, y, nWidth, page.height() * 2 / 3,
-                       marker.note.empty() ? QStringLiteral("(none)") : Q(marker.note), Qt::black) +
-        m_nLine;
+    // The note, as written: the part of it this page holds.
+    DrawNote(surface, page, plan, NoteOf(marker));
+    if (plan.nPictureY < 0)
+        return;
 
     // The marked frame (a range: its first and last), unless the file is
     // no longer the one marked.
     std::vector<MarkerMoment> moments{marker.start};
     if (marker.end)
         moments.push_back(*marker.end);
+    const int y = plan.nPictureY;
     const int nGap = m_nLine;
     const int nBoxWidth =
         (nWidth - nGap * (static_cast<int>(moments.size()) - 1)) / static_cast<int>(moments.size());
-    const int nBoxHeight = page.height() - m_nMargin - 2 * m_nLine - y;
+    const int nBoxHeight = BottomOfText(page) - y;
     for (std::size_t i = 0; i < moments.size(); ++i) {
         const int x = m_nMargin + static_cast<int>(i) * (nBoxWidth + nGap);
         std::string strWhy;
@@ -250,25 +450,28 @@ void CReviewReport::DrawMarker(CDrawingSurface& surface, const QRect& page, std:
     }
 }
 
-void CReviewReport::DrawSnapshot(CDrawingSurface& surface, const QRect& page, std::size_t nSnapshot) const
+void CReviewReport::DrawSnapshot(CDrawingSurface& surface, const QRect& page, const Page& plan) const
 {
+    const std::size_t nSnapshot = plan.nItem;
     const ReviewReportContent::Snapshot& snapshot = m_content.snapshots[nSnapshot];
     const CTextFont heading{QStringLiteral("Arial"), m_nTitle, 0, 700};
     const int nWidth = page.width() - 2 * m_nMargin;
-    int y = m_nMargin;
-    surface.DrawTextAt(m_nMargin, y,
-                       QStringLiteral("Snapshot %1 of %2").arg(nSnapshot + 1).arg(m_content.snapshots.size()),
-                       heading, Qt::black);
-    y += 2 * m_nTitle;
-    const QFont font = MakeFont(CTextFont{QStringLiteral("Arial"), m_nText, 0, 400}, nullptr);
-    y = DrawParagraphs(surface, font, m_nMargin, y, nWidth, page.height() / 3, snapshot.strHeading,
-                       Qt::black) +
-        m_nLine;
-    y = DrawParagraphs(surface, font, m_nMargin, y, nWidth, page.height() * 2 / 3, snapshot.strNotes,
-                       Qt::black) +
-        m_nLine;
-    if (!snapshot.picture.isNull())
-        DrawPicture(surface, QRect(m_nMargin, y, nWidth, page.height() - m_nMargin - 2 * m_nLine - y),
+    const QString strOf =
+        QStringLiteral("Snapshot %1 of %2").arg(nSnapshot + 1).arg(m_content.snapshots.size());
+    if (!plan.bFirst) {
+        surface.DrawTextAt(m_nMargin, m_nMargin,
+                           strOf + (plan.nNoteTo > plan.nNoteFrom ? QStringLiteral(", notes continued")
+                                                                  : QStringLiteral(", continued")),
+                           heading, Qt::black);
+    } else {
+        surface.DrawTextAt(m_nMargin, m_nMargin, strOf, heading, Qt::black);
+        const QFont font = MakeFont(CTextFont{QStringLiteral("Arial"), m_nText, 0, 400}, nullptr);
+        DrawParagraphs(surface, font, m_nMargin, m_nMargin + 2 * m_nTitle, nWidth, page.height() / 3,
+                       snapshot.strHeading, Qt::black);
+    }
+    DrawNote(surface, page, plan, snapshot.strNotes);
+    if (plan.nPictureY >= 0 && !snapshot.picture.isNull())
+        DrawPicture(surface, QRect(m_nMargin, plan.nPictureY, nWidth, BottomOfText(page) - plan.nPictureY),
                     snapshot.picture,
                     static_cast<double>(snapshot.picture.width()) / std::max(1, snapshot.picture.height()));
 }

@@ -38,11 +38,14 @@ struct ReviewReportContent {
 };
 
 // The printed review: a cover page (package, checksum list, reviewer, date,
-// program), then one page per marker in clock order (camera, file, SHA-256,
-// frame N of M, media time, clock time with its source, title, note, who
-// marked it, and the marked frame's picture, for a range its first and last
-// frames), then a page per snapshot of the run with its notes; "Page N of M"
-// at the bottom of each. All text from the package or the review is plain
+// program), then the pages of each marker in clock order (camera, file,
+// SHA-256, frame N of M, media time, clock time with its source, title,
+// note, who marked it, and the marked frame's picture, for a range its first
+// and last frames), then those of each snapshot of the run with its notes;
+// "Page N of M" at the bottom of each. A note is printed whole: what does not
+// fit goes on to pages headed "note continued", and the picture always has a
+// place of its own at a readable size, on a page of its own when the note
+// leaves too little room. All text from the package or the review is plain
 // text.
 class CReviewReport {
   public:
@@ -64,15 +67,41 @@ class CReviewReport {
     static std::vector<QString> MarkerLines(const Marker& marker, const std::string& strCurrentSha256);
 
   private:
+    // One printed page of a marker or a snapshot: the part of its note on it
+    // and whether its picture is.
+    struct Page {
+        enum class Kind { cover, marker, snapshot };
+        Kind kind = Kind::cover;
+        std::size_t nItem = 0;
+        bool bFirst = true;      // the item's first page: its heading and lines
+        qsizetype nNoteFrom = 0; // the note's characters on this page
+        qsizetype nNoteTo = 0;
+        int nNoteY = 0;
+        int nNoteEndY = 0;
+        bool bNoteGoesOn = false; // the note goes on on the next page
+        int nPictureY = -1;       // the picture's place; -1 when not on this page
+    };
+
+    // The pages of one marker or snapshot whose note starts at nFirstY.
+    void PlanItem(Page::Kind kind, std::size_t nItem, const QSize& page, int nFirstY, const QString& strNote,
+                  bool bPicture);
+    // Where a marker's (a snapshot's) note starts on its first page.
+    int MarkerNoteY(const Marker& marker, int nWidth) const;
+    int SnapshotNoteY(const ReviewReportContent::Snapshot& snapshot, int nWidth) const;
+    int BottomOfText(const QRect& page) const;
     void DrawCover(CDrawingSurface& surface, const QRect& page) const;
-    void DrawMarker(CDrawingSurface& surface, const QRect& page, std::size_t nMarker) const;
-    void DrawSnapshot(CDrawingSurface& surface, const QRect& page, std::size_t nSnapshot) const;
+    void DrawMarker(CDrawingSurface& surface, const QRect& page, const Page& plan) const;
+    void DrawSnapshot(CDrawingSurface& surface, const QRect& page, const Page& plan) const;
+    // The part of a note the page holds, and the words that say it goes on.
+    void DrawNote(CDrawingSurface& surface, const QRect& page, const Page& plan,
+                  const QString& strNote) const;
     void DrawFooter(CDrawingSurface& surface, const QRect& page, int nPage) const;
     // Draws the picture fitted into the box, its shape kept; the height used.
     int DrawPicture(CDrawingSurface& surface, const QRect& box, const QImage& image, double fAspect) const;
 
     const ReviewReportContent& m_content;
     PictureSource m_pictures;
+    std::vector<Page> m_arrPages;
     int m_nPages = 0;
     int m_nMargin = 0;
     int m_nText = 1;

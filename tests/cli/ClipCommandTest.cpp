@@ -6,6 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <csignal>
 #include <filesystem>
 #include <fstream>
@@ -118,6 +121,83 @@ TEST(ClipCommand, RefusalsSayWhyAndLeaveNothing)
         EXPECT_TRUE(std::filesystem::is_empty(out.Root()));
     }
     EXPECT_EQ(qvvtest::FolderState(package.strPackage), packageBefore);
+}
+
+// --package only names the package the provenance speaks of: the package
+// the recording lies in is kept from every output all the same, whichever
+// mark (a package marker or a checksum list) shows it and however far above
+// the recording it lies.
+TEST(ClipCommand, NamingAnotherPackageNeverWritesIntoTheRecordingsOwn)
+{
+    SKIP_WITHOUT_CLIPS();
+    const ClipCommandPackage& package = Package();
+    TempFolder dir("qvvclipcli-two");
+    const std::string strOther = dir.Folder("other");
+    dir.File("other/other.qvplayer");
+    // A package shown by its checksum list alone, three folders above its
+    // recording.
+    const std::string strListed = dir.Folder("listed");
+    const std::string strDeep = dir.Folder("listed/EVENT2/CAR7/1") + "/front_20150611154500.mp4";
+    std::filesystem::copy_file(package.strVideo, strDeep);
+    dir.File("listed/manifest-sha256.txt", "0000000000000000000000000000000000000000000000000000000000000000"
+                                           "  EVENT2/CAR7/1/front_20150611154500.mp4\n");
+    struct Row {
+        std::string strSource;
+        std::string strOut;
+        const char* pWhy;
+    };
+    const Row arrRows[] = {
+        {package.strVideo, package.strPackage + "/x.mp4", "export.qvplayer"},
+        {package.strVideo, package.strPackage + "/EVENT1/x.mp4", "export.qvplayer"},
+        {package.strVideo, strOther + "/x.mp4", "the package folder"},
+        {strDeep, strListed + "/EVENT2/x.mp4", "manifest-sha256.txt"},
+    };
+    const auto packageBefore = qvvtest::FolderState(package.strPackage);
+    const auto twoBefore = qvvtest::FolderState(dir.Root());
+    for (const Row& row : arrRows) {
+        SCOPED_TRACE(row.strOut);
+        const ProgramRun run = Inspect({"--clip", row.strSource, "--from", "1", "--to", "2", "--package",
+                                        strOther, "--out", row.strOut});
+        EXPECT_EQ(run.status, 1) << run.out;
+        EXPECT_NE(run.err.find(row.pWhy), std::string::npos) << run.err;
+    }
+    EXPECT_EQ(qvvtest::FolderState(package.strPackage), packageBefore);
+    EXPECT_EQ(qvvtest::FolderState(dir.Root()), twoBefore);
+    // Outside both, the clip is made.
+    TempFolder out("qvvclipcli-out");
+    const ProgramRun made = Inspect({"--clip", package.strVideo, "--from", "1", "--to", "2", "--package",
+                                     strOther, "--out", out / "x.mp4"});
+    ASSERT_EQ(made.status, 0) << made.err;
+    EXPECT_TRUE(std::filesystem::is_regular_file(out / "x.provenance.json"));
+    EXPECT_EQ(qvvtest::FolderState(package.strPackage), packageBefore);
+}
+
+// Under a file-size limit the clip's write fails instead of killing the
+// run: it says so and leaves nothing. Work files a killed run left behind
+// go with the next run into the folder; those of a live run stay.
+TEST(ClipCommand, AFileSizeLimitIsReportedAndWorkFilesOfKilledRunsGo)
+{
+    SKIP_WITHOUT_CLIPS();
+    const ClipCommandPackage& package = Package();
+    TempFolder out("qvvclipcli-out");
+    const pid_t nEnded = fork();
+    if (nEnded == 0)
+        _exit(0);
+    ASSERT_GT(nEnded, 0);
+    waitpid(nEnded, nullptr, 0);
+    const std::string strAbandoned = ".qvv-" + std::to_string(nEnded) + "-a1b2c3";
+    const std::string strLive = ".qvv-" + std::to_string(getpid()) + "-d4e5f6";
+    out.File(strAbandoned, "a killed run's clip");
+    out.File(strLive, "a running clip");
+    const ProgramRun run = qvvtest::RunProgram(
+        "/bin/sh", {"-c", "ulimit -f 8 && exec \"$0\" \"$@\"", QVV_BIN_DIR "/qvvinspect", "--clip",
+                    package.strVideo, "--from", "1", "--to", "300", "--out", out / "clip.mp4"});
+    EXPECT_EQ(run.status, 1) << run.err;
+    EXPECT_NE(run.err.find("the file-size limit was reached"), std::string::npos) << run.err;
+    std::vector<std::string> arrLeft;
+    for (const auto& entry : std::filesystem::directory_iterator(out.Root()))
+        arrLeft.push_back(entry.path().filename().string());
+    EXPECT_EQ(arrLeft, std::vector<std::string>{strLive});
 }
 
 TEST(ClipCommand, CtrlCInTheMiddleLeavesNothing)

@@ -88,6 +88,17 @@ TEST(NumberedFiles, PutsEachFilesOwnStartAgainstTheEndOfTheOneBefore)
           "before it",
           "the length of CAM_20150611154513_0003.mp4 cannot be read: the file after it is not checked"},
          false},
+        {"files named in year 9999 or at no possible time are there, their names' times impossible",
+         {one, "/p/E/1/CAM_99991231235959_0002.mp4", "/p/E/1/CAM_20150611154520_0003.mp4",
+          "/p/E/1/CAM_99999999999999_0004.mp4", "/p/E/1/CAM_20150611154540_0005.mp4"},
+         {{one, Times(10 * kSecondUs)}, {"/p/E/1/CAM_20150611154520_0003.mp4", Times(10 * kSecondUs)}},
+         {},
+         {"CAM_99991231235959_0002.mp4 is there, but the time in its name, 9999-12-31 23:59:59.000, is "
+          "impossible: it comes after the times of files numbered after it: the files around it are not "
+          "checked against it",
+          "CAM_99999999999999_0004.mp4 is there, but the time in its name, 99999999999999, is no possible "
+          "date and time: the files around it are not checked against it"},
+         false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -7,6 +7,7 @@
 
 #include "integrity/CSha256.h"
 #include "support/DemoPackage.h"
+#include "support/FolderState.h"
 #include "support/ProgramRun.h"
 #include "support/TempFolder.h"
 
@@ -18,6 +19,8 @@
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
+#include <iterator>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -197,6 +200,94 @@ TEST(ReviewReport, ThePdfNamesEachMarkerAndShowsItsFrameAsTheDecoderGivesIt)
         EXPECT_LT(Psnr(shown.rgb, FfmpegFrame(strVideo, nFrame + 1, shown.nWidth, shown.nHeight).rgb),
                   fOwn - 3.0);
     }
+}
+
+// Long notes are printed whole, on pages headed "note continued", and the
+// marked frame keeps a place of its own at a readable size.
+TEST(ReviewReport, ALongNoteIsPrintedWholeAndThePictureKeepsItsPlace)
+{
+    TempFolder folder("qvvreview-long");
+    const std::string strPackage = DemoPackage(folder.Path("demo"));
+    const std::string strData = folder.Folder("data");
+    const std::string strOldData = std::getenv("XDG_DATA_HOME") ? std::getenv("XDG_DATA_HOME") : "";
+    ::setenv("XDG_DATA_HOME", strData.c_str(), 1);
+    struct Restore {
+        std::string strOld;
+        ~Restore() { ::setenv("XDG_DATA_HOME", strOld.c_str(), 1); }
+    } restore{strOldData};
+
+    // Each note is made of numbered words, so every one of them can be
+    // looked for in the printed text, in order.
+    struct Note {
+        const char* pPrefix;
+        int nWords;
+        const char* pBetween;
+    };
+    const Note arrNotes[] = {{"line", 45, "\n"}, {"word", 600, " "}, {"many", 1200, " "}};
+    const std::string strFile = "BWC21_20150611_Unit1/BWC21_20150611154500_0001.mp4";
+    const ReviewIdentity identity = PackageReviewIdentity(strPackage);
+    {
+        CReviewStore store(CReviewStore::ReviewsFolder(), identity.sha256, identity.source, "demo");
+        int nFrame = 3;
+        for (const Note& note : arrNotes) {
+            Marker marker;
+            marker.id = note.pPrefix;
+            marker.file = strFile;
+            marker.camera = "cam";
+            marker.frameCount = 24;
+            marker.start.frame = nFrame;
+            marker.start.mediaTimeMs = (nFrame - 1) * 1000 / 12;
+            marker.start.clockTimeUs = 1434037500000000LL + marker.start.mediaTimeMs * 1000;
+            marker.start.clockSource = "camera clock, from the file name";
+            nFrame += 5;
+            marker.title = note.pPrefix;
+            for (int i = 1; i <= note.nWords; ++i)
+                marker.note +=
+                    (i > 1 ? note.pBetween : "") + std::string(note.pPrefix) + std::to_string(i) + "x";
+            marker.author = "Reviewer A";
+            marker.created = "2026-12-14T05:41:23Z";
+            ASSERT_TRUE(store.Add(marker)) << store.Error();
+        }
+    }
+    const auto packageBefore = FolderState(strPackage);
+    const std::string strPdf = folder.Path("review.pdf");
+    const ProgramRun run = RunProgram(kInspect, {"--review", strPackage, "--report", strPdf}, {}, 120s);
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(FolderState(strPackage), packageBefore);
+
+    const ProgramRun text = RunProgram("pdftotext", {strPdf, "-"});
+    ASSERT_EQ(text.status, 0) << text.err;
+    for (const Note& note : arrNotes) {
+        SCOPED_TRACE(note.pPrefix);
+        std::size_t nAt = 0;
+        for (int i = 1; i <= note.nWords; ++i) {
+            const std::string strWord = std::string(note.pPrefix) + std::to_string(i) + "x";
+            const std::size_t nFound = text.out.find(strWord, nAt);
+            ASSERT_NE(nFound, std::string::npos) << strWord << " is not printed, or not in its place";
+            nAt = nFound + strWord.size();
+        }
+    }
+    EXPECT_NE(text.out.find("note continued"), std::string::npos);
+    // Every marker's frame under its heading, none drawn as a dot: the
+    // 320 x 240 picture at no more than 100 pixels an inch (8 cm wide).
+    for (const int nFrame : {3, 8, 13})
+        EXPECT_NE(text.out.find("Frame " + std::to_string(nFrame) + ", decoded from the file"),
+                  std::string::npos)
+            << nFrame;
+    const ProgramRun images = RunProgram("pdfimages", {"-list", strPdf});
+    ASSERT_EQ(images.status, 0) << images.err;
+    std::istringstream lines(images.out);
+    std::string strLine;
+    int nImages = 0;
+    while (std::getline(lines, strLine)) {
+        std::istringstream fields(strLine);
+        const std::vector<std::string> arrFields{std::istream_iterator<std::string>(fields), {}};
+        if (arrFields.size() < 14 || !std::isdigit(static_cast<unsigned char>(arrFields[0][0])))
+            continue;
+        ++nImages;
+        EXPECT_LE(std::stoi(arrFields[12]), 100) << strLine;
+    }
+    EXPECT_EQ(nImages, 3) << images.out;
 }
 
 } // namespace
