@@ -44,19 +44,19 @@ UnlistedFiles CEventScanner::UnlistedOf(const std::string& eventFolder,
     UnlistedFiles unlisted;
     const auto account = [&](const std::string& folder, bool camerasListed, bool isEventFolder) {
         m_files.ForEachFileEntry(folder, [&](std::string_view name) {
+            // The list shows the videos of a flat event's own folder and
+            // those of every camera folder of any other event: most files.
+            const bool listedType = IsListedVideoType(name);
+            if (listedType && camerasListed)
+                return;
             if (UnlistedFiles::IsKnownFile(name))
                 return;
-            const bool listedType = IsListedVideoType(name);
             UnlistedReason reason = UnlistedReason::notPlayable;
             if (listedType) {
-                // The list shows the videos of a flat event's own folder and
-                // those of every camera folder of any other event.
-                if (camerasListed)
-                    return;
                 reason = UnlistedReason::flatEventCamera;
             } else if (UnlistedFiles::IsOtherVideo(name)) {
-                reason = flat && !isEventFolder ? UnlistedReason::flatEventCamera
-                                                : UnlistedReason::otherVideoType;
+                reason =
+                    flat && !isEventFolder ? UnlistedReason::flatEventCamera : UnlistedReason::otherVideoType;
             }
             unlisted.Add({CPath::Join(folder, name), reason});
         });

@@ -10,11 +10,10 @@ constexpr std::array<const char*, 7> kOtherVideoPatterns = {"*.mkv", "*.mov", "*
                                                             "*.asf", "*.flv", "*.webm"};
 // Metadata, audit logs, checksum lists (as the integrity check finds them)
 // and the package's marker.
-constexpr std::array<const char*, 6> kKnownPatterns = {"*.xml",     "*.qvva",       "manifest-sha256.txt",
+constexpr std::array<const char*, 6> kKnownPatterns = {"*.xml",      "*.qvva",   "manifest-sha256.txt",
                                                        "SHA256SUMS", "*.sha256", "*.qvplayer"};
 
-template <class Patterns>
-bool MatchesAny(std::string_view name, const Patterns& patterns)
+template <class Patterns> bool MatchesAny(std::string_view name, const Patterns& patterns)
 {
     for (const char* pattern : patterns)
         if (CJFile::MatchesPattern(name, pattern))

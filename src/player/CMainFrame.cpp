@@ -189,7 +189,8 @@ void CMainFrame::BuildRibbon()
     pViewPanel->addAction(pCaptionBar);
     // The package's files that the list does not show; enabled while there are any.
     QAction* pUnlisted = AddCommand(ID_VIEW_UNLISTED_FILES, QStringLiteral("Files Not in the List..."));
-    pUnlisted->setStatusTip(QStringLiteral("List the files of the package that the list of videos does not show"));
+    pUnlisted->setStatusTip(
+        QStringLiteral("List the files of the package that the list of videos does not show"));
     pUnlisted->setToolTip(QStringLiteral("The files of the package that the list of videos does not show"));
     pUnlisted->setEnabled(false);
     pViewPanel->addAction(pUnlisted);

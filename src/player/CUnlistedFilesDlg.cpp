@@ -68,8 +68,9 @@ void CUnlistedFilesDlg::SetFiles(const std::string& strPackageDir, const Unliste
 {
     m_pList->clear();
     m_arrPaths.clear();
-    QString strSummary = files.Empty() ? QStringLiteral("Every file of the package is in the list or known.")
-                                       : StateText(files.m_nCount) + QStringLiteral(". Double-click a video to play it.");
+    QString strSummary =
+        files.Empty() ? QStringLiteral("Every file of the package is in the list or known.")
+                      : StateText(files.m_nCount) + QStringLiteral(". Double-click a video to play it.");
     if (files.Untold() != 0)
         strSummary += QStringLiteral(" The first %1 are shown; %2 more are not.")
                           .arg(files.m_arrFiles.size())
