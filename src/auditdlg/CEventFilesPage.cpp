@@ -101,7 +101,7 @@ int CEventFilesPage::ItemLineCount(std::size_t nItem) const
 {
     if (nItem < m_files.files.size())
         return kLinesPerFile + TimelineLineCount(m_files.files[nItem]);
-    return nItem == m_files.files.size() ? 2 : 1; // the heading with a line below it
+    return 1; // the heading of the files not in the list, or one of them
 }
 
 std::vector<QString> CEventFilesPage::ItemLines(std::size_t nItem) const

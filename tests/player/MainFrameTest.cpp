@@ -572,7 +572,7 @@ TEST_F(MainFrameTest, FilesOfThePackageNotInTheListAreCountedListedAndPlayedOnAD
     m_folder.File("mixed/CAR03_20150612_093000/CAR03.qvva", AuditLogText("CAR03"));
     m_folder.File("mixed/FLAT_20150612_093000/FLAT_20150612093000_1.mp4");
     m_folder.File("mixed/FLAT_20150612_093000/2/FLAT_20150612093000_2.mp4");
-    m_folder.File("mixed/<b>notes</b>\n\u202Etxt.exe");
+    m_folder.File("mixed/<b>notes &amp; more\n\u202Etxt.exe");
     m_folder.File("mixed/manifest-sha256.txt");
     const std::string strMarker = m_folder.File("mixed/mixed.qvplayer", "package\n");
 
@@ -594,7 +594,7 @@ TEST_F(MainFrameTest, FilesOfThePackageNotInTheListAreCountedListedAndPlayedOnAD
     // The package folder's own file first, then each event's, named from
     // the package; a hostile name shows escaped, on one line.
     const std::pair<QString, const char*> kRows[] = {
-        {QStringLiteral("<b>notes</b>\\n\\342\\200\\256txt.exe"), "a file no player reads"},
+        {QStringLiteral("<b>notes &amp; more\\n\\342\\200\\256txt.exe"), "a file no player reads"},
         {QStringLiteral("CAR03_20150612_093000/1/CAR03_20150612093000_2.mkv"), "a video of another type"},
         {QStringLiteral("FLAT_20150612_093000/2/FLAT_20150612093000_2.mp4"),
          "in a camera folder of an event that holds its videos directly"},
@@ -608,11 +608,13 @@ TEST_F(MainFrameTest, FilesOfThePackageNotInTheListAreCountedListedAndPlayedOnAD
     // A double click on a file no player reads plays nothing; on the .mkv
     // it plays the file as if it had been opened by itself.
     const auto doubleClick = [&](int nRow) {
-        QTreeWidgetItem* pItem = list.topLevelItem(nRow);
-        QTest::mouseDClick(list.viewport(), Qt::LeftButton, {}, list.visualItemRect(pItem).center());
+        const QPoint at = list.visualItemRect(list.topLevelItem(nRow)).center();
+        QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, at);
+        QTest::mouseDClick(list.viewport(), Qt::LeftButton, {}, at);
+        // Clicks apart, not one long series.
+        QTest::qWait(QApplication::doubleClickInterval() + 50);
     };
     doubleClick(0);
-    QTest::qWait(100);
     EXPECT_EQ(Doc().GetVideoPath(), "");
     doubleClick(1);
     EXPECT_EQ(Doc().GetVideoPath(), strMkv);
