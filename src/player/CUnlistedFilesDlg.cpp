@@ -10,6 +10,9 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+#include <cstdlib>
+#include <memory>
+
 namespace {
 
 constexpr int kPathRole = Qt::UserRole;      // the row's number in m_arrPaths
@@ -29,6 +32,23 @@ std::string RelativePath(const std::string& strPackageDir, const std::string& st
         strPath.compare(0, strPackageDir.size(), strPackageDir) == 0 && strPath[strPackageDir.size()] == '/')
         return strPath.substr(strPackageDir.size() + 1);
     return strPath;
+}
+
+// Whether the file, its links followed, is a file inside the package folder.
+bool LiesInsidePackage(const std::string& strPackageDir, const std::string& strPath)
+{
+    const auto resolved = [](const std::string& strFrom) {
+        const std::unique_ptr<char, decltype(&std::free)> pResolved(::realpath(strFrom.c_str(), nullptr),
+                                                                    &std::free);
+        return pResolved ? std::string(pResolved.get()) : std::string();
+    };
+    const std::string strPackage = resolved(strPackageDir);
+    const std::string strTarget = resolved(strPath);
+    if (strPackage.empty() || strTarget.empty())
+        return false;
+    return strPackage == "/" ||
+           (strTarget.size() > strPackage.size() &&
+            strTarget.compare(0, strPackage.size(), strPackage) == 0 && strTarget[strPackage.size()] == '/');
 }
 
 } // namespace
@@ -68,6 +88,7 @@ void CUnlistedFilesDlg::SetFiles(const std::string& strPackageDir, const Unliste
 {
     m_pList->clear();
     m_arrPaths.clear();
+    m_strPackageDir = strPackageDir;
     QString strSummary =
         files.Empty() ? QStringLiteral("Every file of the package is in the list or known.")
                       : StateText(files.m_nCount) + QStringLiteral(". Double-click a video to play it.");
@@ -75,6 +96,7 @@ void CUnlistedFilesDlg::SetFiles(const std::string& strPackageDir, const Unliste
         strSummary += QStringLiteral(" The first %1 are shown; %2 more are not.")
                           .arg(files.m_arrFiles.size())
                           .arg(files.Untold());
+    m_strSummary = strSummary;
     m_pSummary->setText(strSummary);
     const QColor dimmed = palette().color(QPalette::Disabled, QPalette::Text);
     QList<QTreeWidgetItem*> arrItems;
@@ -106,5 +128,12 @@ void CUnlistedFilesDlg::OnItemActivated(QTreeWidgetItem* pItem)
     // Only videos are played; a file no player reads stays where it is.
     if (nRow >= m_arrPaths.size() || !pItem->data(0, kVideoRole).toBool())
         return;
+    // Nothing in a package makes the player open a file outside it.
+    if (!LiesInsidePackage(m_strPackageDir, m_arrPaths[nRow])) {
+        m_pSummary->setText(m_strSummary + QStringLiteral("\n") + pItem->text(0) +
+                            QStringLiteral(" leads out of the package (or is gone): not opened."));
+        return;
+    }
+    m_pSummary->setText(m_strSummary);
     emit PlayWanted(m_arrPaths[nRow]);
 }

@@ -15,8 +15,9 @@ class QTreeWidgetItem;
 // videos does not show, each with why (a video of another type, a video in
 // a camera folder of an event that holds its videos directly, a file no
 // player reads). A double click on a video asks for it to be played, as if
-// it had been opened by itself. Names from the package are shown escaped
-// as plain text. The dialog stays open beside the window.
+// it had been opened by itself, unless it leads out of the package through
+// a link. Names from the package are shown escaped as plain text. The
+// dialog stays open beside the window.
 class CUnlistedFilesDlg : public QDialog {
     Q_OBJECT
 
@@ -39,6 +40,8 @@ class CUnlistedFilesDlg : public QDialog {
   private:
     void OnItemActivated(QTreeWidgetItem* pItem);
 
+    std::string m_strPackageDir;
+    QString m_strSummary;
     QLabel* m_pSummary = nullptr;
     QTreeWidget* m_pList = nullptr;
     // Each row's path, by the row's number (a name need not be UTF-8).

@@ -557,9 +557,10 @@ TEST_F(MainFrameTest, PlayAllCamerasOnThousandsOfNumberedFilesNeverHoldsUpTheWin
 
 TEST_F(MainFrameTest, FilesOfThePackageNotInTheListAreCountedListedAndPlayedOnADoubleClick)
 {
-    // A package with an .mkv beside a camera's video, a flat event with a
-    // camera sub-folder, a stray file with a hostile name, and the files a
-    // package is expected to hold beside its videos.
+    // A package with an .mkv beside a camera's video (and one that is a link
+    // to a recording outside the package), a flat event with a camera
+    // sub-folder, a stray file with a hostile name, and the files a package
+    // is expected to hold beside its videos.
     UseNullSoundDevice();
     const std::string strMkv =
         m_folder.Folder("mixed/CAR03_20150612_093000/1") + "/CAR03_20150612093000_2.mkv";
@@ -567,6 +568,8 @@ TEST_F(MainFrameTest, FilesOfThePackageNotInTheListAreCountedListedAndPlayedOnAD
     recipe.fSeconds = 2.0;
     recipe.bSubtitles = false;
     MakeClip(strMkv, recipe);
+    std::filesystem::copy_file(strMkv, m_folder.Path("outside.mkv"));
+    m_folder.Link("mixed/CAR03_20150612_093000/1/CAR03_20150612093000_3.mkv", m_folder.Path("outside.mkv"));
     m_folder.File("mixed/CAR03_20150612_093000/1/CAR03_20150612093000_1.ts");
     m_folder.File("mixed/CAR03_20150612_093000/1/metadata.xml", "<m/>");
     m_folder.File("mixed/CAR03_20150612_093000/CAR03.qvva", AuditLogText("CAR03"));
@@ -580,7 +583,7 @@ TEST_F(MainFrameTest, FilesOfThePackageNotInTheListAreCountedListedAndPlayedOnAD
     ASSERT_TRUE(
         QTest::qWaitFor([&] { return Tree().topLevelItemCount() == 2 && !Tree().IsFilling(); }, 10000));
     EXPECT_EQ(m_pFrame->PaneText(ID_STATUSBAR_PANE_STATE),
-              QStringLiteral("3 files of the package are not in the list"));
+              QStringLiteral("4 files of the package are not in the list"));
     QAction* pList = m_pFrame->CommandAction(ID_VIEW_UNLISTED_FILES);
     ASSERT_NE(pList, nullptr);
     ASSERT_TRUE(pList->isEnabled());
@@ -596,17 +599,19 @@ TEST_F(MainFrameTest, FilesOfThePackageNotInTheListAreCountedListedAndPlayedOnAD
     const std::pair<QString, const char*> kRows[] = {
         {QStringLiteral("<b>notes &amp; more\\n\\342\\200\\256txt.exe"), "a file no player reads"},
         {QStringLiteral("CAR03_20150612_093000/1/CAR03_20150612093000_2.mkv"), "a video of another type"},
+        {QStringLiteral("CAR03_20150612_093000/1/CAR03_20150612093000_3.mkv"), "a video of another type"},
         {QStringLiteral("FLAT_20150612_093000/2/FLAT_20150612093000_2.mp4"),
          "in a camera folder of an event that holds its videos directly"},
     };
-    ASSERT_EQ(list.topLevelItemCount(), 3);
-    for (int i = 0; i < 3; ++i) {
+    ASSERT_EQ(list.topLevelItemCount(), 4);
+    for (int i = 0; i < 4; ++i) {
         EXPECT_EQ(list.topLevelItem(i)->text(0), kRows[i].first) << i;
         EXPECT_EQ(list.topLevelItem(i)->text(1), QString::fromLatin1(kRows[i].second)) << i;
     }
 
-    // A double click on a file no player reads plays nothing; on the .mkv
-    // it plays the file as if it had been opened by itself.
+    // A double click on a file no player reads plays nothing, nor on a link
+    // out of the package, which the dialog says; on the .mkv it plays the
+    // file as if it had been opened by itself.
     const auto doubleClick = [&](int nRow) {
         const QPoint at = list.visualItemRect(list.topLevelItem(nRow)).center();
         QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, at);
@@ -615,7 +620,12 @@ TEST_F(MainFrameTest, FilesOfThePackageNotInTheListAreCountedListedAndPlayedOnAD
         QTest::qWait(QApplication::doubleClickInterval() + 50);
     };
     doubleClick(0);
+    doubleClick(2);
     EXPECT_EQ(Doc().GetVideoPath(), "");
+    const auto* pSummary = pDialog->findChild<QLabel*>(QStringLiteral("UnlistedSummary"));
+    ASSERT_NE(pSummary, nullptr);
+    EXPECT_TRUE(pSummary->text().contains(QStringLiteral("leads out of the package")))
+        << pSummary->text().toStdString();
     doubleClick(1);
     EXPECT_EQ(Doc().GetVideoPath(), strMkv);
     CQVVPlayerView& view = *m_pFrame->GetActiveView();
