@@ -23,6 +23,7 @@
 #include "player/CPlayListTreeCtrl.h"
 #include "player/CPlayListWnd.h"
 #include "player/CQVVPlayerView.h"
+#include "player/CUnlistedFilesDlg.h"
 #include "player/IntegrityWiring.h"
 #include "res/resource.h"
 #include "snapshots/CSnapShot.h"
@@ -144,7 +145,7 @@ bool CQVVApp::InitInstance(const CommandLine& line, const std::vector<std::strin
         // delay them. No window refers to the library until the join, and
         // nothing else touches it meanwhile.
         std::jthread scan([this] {
-            ::LoadVideoLibrary(m_strBaseFolder, m_arrFolders);
+            ::LoadVideoLibrary(m_strBaseFolder, m_arrFolders, nullptr, &m_unlisted);
             NoteStartupStep("library scanned");
         });
         m_pSplash->ShowSplash();
@@ -341,6 +342,8 @@ void CQVVApp::ConnectFrame()
     // The cameras side by side show their clock times in their labels.
     connect(frame.CommandAction(ID_PLAY_ALL_CAMERAS), &QAction::triggered, &clockPane, &CClockPane::Clear);
     connect(frame.CommandAction(ID_COPY_FRAME_LINE), &QAction::triggered, this, &CQVVApp::CopyFrameLines);
+    connect(frame.CommandAction(ID_VIEW_UNLISTED_FILES), &QAction::triggered, this,
+            &CQVVApp::OpenUnlistedFiles);
     connect(&frame, &CMainFrame::Closing, this, &CQVVApp::SetClosing);
 }
 
@@ -437,6 +440,7 @@ void CQVVApp::OnPackageFolderChosen(const std::string& strFolder)
 {
     OpenPackageFolder(strFolder);
     QCoreApplication::postEvent(m_pMainFrame, new CAppEvent(WM_REFRESH_LIBRARY));
+    ShowUnlistedFiles();
 }
 
 void CQVVApp::OpenCurrentVideo()
@@ -535,6 +539,31 @@ void CQVVApp::FillPlayList()
     CPlayListTreeCtrl& tree = m_pMainFrame->PlayListTree();
     tree.SetLibrary(&m_arrFolders);
     tree.PopulateInBackground();
+    ShowUnlistedFiles();
+}
+
+void CQVVApp::ShowUnlistedFiles()
+{
+    m_pMainFrame->CommandAction(ID_VIEW_UNLISTED_FILES)->setEnabled(!m_unlisted.Empty());
+    if (!m_unlisted.Empty())
+        ShowStateText(CUnlistedFilesDlg::StateText(m_unlisted.m_nCount));
+    if (m_pUnlistedDlg)
+        m_pUnlistedDlg->SetFiles(m_strBaseFolder, m_unlisted);
+}
+
+void CQVVApp::OpenUnlistedFiles()
+{
+    if (!m_pUnlistedDlg) {
+        m_pUnlistedDlg = new CUnlistedFilesDlg(m_pMainFrame);
+        m_pUnlistedDlg->setObjectName(QStringLiteral("UnlistedFilesDlg"));
+        // A listed video plays as if it had been opened by itself.
+        connect(m_pUnlistedDlg, &CUnlistedFilesDlg::PlayWanted, m_pDocument.get(),
+                &CQVVPlayerDoc::OpenMediaFile);
+        m_pUnlistedDlg->SetFiles(m_strBaseFolder, m_unlisted);
+    }
+    m_pUnlistedDlg->show();
+    m_pUnlistedDlg->raise();
+    m_pUnlistedDlg->activateWindow();
 }
 
 void CQVVApp::ReportReadyWhenFilled()
@@ -714,7 +743,7 @@ void CQVVApp::LoadVideoLibrary()
 {
     if (CMainFrame* pFrame = GetMainFrame())
         pFrame->PlayListTree().ClearReferences();
-    ::LoadVideoLibrary(m_strBaseFolder, m_arrFolders);
+    ::LoadVideoLibrary(m_strBaseFolder, m_arrFolders, nullptr, &m_unlisted);
 }
 
 void CQVVApp::ClearVideoLibrary()
@@ -722,6 +751,7 @@ void CQVVApp::ClearVideoLibrary()
     if (CMainFrame* pFrame = GetMainFrame())
         pFrame->PlayListTree().ClearReferences();
     ::ClearVideoLibrary(m_arrFolders);
+    m_unlisted = {};
 }
 
 void CQVVApp::OpenPackageFolder(const std::string& strFolder)

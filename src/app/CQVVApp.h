@@ -24,6 +24,7 @@ class CQVVPlayerDoc;
 class CQVVPlayerView;
 struct CSnapshotRequest;
 class CThumbnailListCtrl;
+class CUnlistedFilesDlg;
 struct CPlayItem;
 class CSingleInstance;
 class CSplashScreenEx;
@@ -87,12 +88,15 @@ class CQVVApp : public QObject {
     const std::string& BaseFolder() const { return m_strBaseFolder; }
     void SetBaseFolder(const std::string& strFolder) { m_strBaseFolder = strFolder; }
     const VideoLibrary& Library() const { return m_arrFolders; }
+    // The package's files that the library does not list, from the last scan.
+    const UnlistedFiles& Unlisted() const { return m_unlisted; }
     // The look the main window was made with.
     unsigned AppLook() const { return m_nAppLook; }
 
   private:
     std::string m_strBaseFolder;
     VideoLibrary m_arrFolders;
+    UnlistedFiles m_unlisted;
     bool m_bDebug = false;
     // Written on the UI thread, read on the engine's event thread.
     std::atomic<bool> m_bClosing{false};
@@ -132,6 +136,10 @@ class CQVVApp : public QObject {
                      std::vector<CCameraGridView::Camera> arrCameras);
     void ShowAuditLog();
     void FillPlayList();
+    // After a scan: the state pane says how many files of the package the
+    // list does not show, and "Files Not in the List" lists them.
+    void ShowUnlistedFiles();
+    void OpenUnlistedFiles();
     // The open package and the played video's folder, as they are now: no
     // output of the windows may go there.
     QStringList EvidenceFolders() const;
@@ -157,6 +165,7 @@ class CQVVApp : public QObject {
     CPackageIntegrity* m_pIntegrity = nullptr;
     CClipExportControl* m_pClips = nullptr;
     CMarkerDesk* m_pMarkers = nullptr;
+    QPointer<CUnlistedFilesDlg> m_pUnlistedDlg;
     std::unique_ptr<CSplashScreenEx> m_pSplash;
     std::unique_ptr<CSingleInstance> m_pInstance;
     std::unique_ptr<QSocketNotifier> m_pSignalNotifier;

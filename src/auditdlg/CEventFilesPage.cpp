@@ -2,6 +2,8 @@
 
 #include "auditdlg/CAuditReport.h"
 #include "auditdlg/CDrawingSurface.h"
+#include "common/TerminalText.h"
+#include "integrity/CPackageManifest.h"
 
 #include <QDateTime>
 
@@ -39,12 +41,12 @@ int CEventFilesPage::Paginate(const QSize& page, double dpiX, double dpiY)
     const int firstLine = m_nTop + 3 * kTitleHeight;
     const int linesPerPage = std::max(kLinesPerFile, (page.height() - m_nTop - firstLine) / m_nLineHeight);
     m_pages.clear();
-    const std::size_t count = m_files.files.size();
+    const std::size_t count = ItemCount();
     // Files whole on a page, as many as their lines (a video's timeline
     // adds its own) leave room for; one at least.
     int used = 0;
     for (std::size_t i = 0; i < count; ++i) {
-        const int lines = kLinesPerFile + TimelineLineCount(m_files.files[i]);
+        const int lines = ItemLineCount(i);
         if (m_pages.empty() || (used + lines > linesPerPage && used > 0)) {
             m_pages.emplace_back(i, i);
             used = 0;
@@ -87,6 +89,43 @@ int CEventFilesPage::TimelineLineCount(const FileCheck& check) const
     return timeline == m_files.timelines.end() ? 0 : static_cast<int>(timeline->second.size());
 }
 
+std::size_t CEventFilesPage::ItemCount() const
+{
+    const UnlistedFiles& unlisted = m_files.unlisted;
+    if (unlisted.Empty())
+        return m_files.files.size();
+    return m_files.files.size() + 1 + unlisted.m_arrFiles.size() + (unlisted.Untold() != 0 ? 1 : 0);
+}
+
+int CEventFilesPage::ItemLineCount(std::size_t nItem) const
+{
+    if (nItem < m_files.files.size())
+        return kLinesPerFile + TimelineLineCount(m_files.files[nItem]);
+    return 1; // the heading of the files not in the list, or one of them
+}
+
+std::vector<QString> CEventFilesPage::ItemLines(std::size_t nItem) const
+{
+    if (nItem < m_files.files.size())
+        return LinesOf(m_files.files[nItem], nItem + 1);
+    const UnlistedFiles& unlisted = m_files.unlisted;
+    const std::size_t nHeading = m_files.files.size();
+    if (nItem == nHeading)
+        return {QStringLiteral("Not in the list of videos: %1 %2 of this event's folders")
+                    .arg(unlisted.m_nCount)
+                    .arg(unlisted.m_nCount == 1 ? QStringLiteral("file") : QStringLiteral("files"))};
+    const std::size_t nFile = nItem - nHeading - 1;
+    if (nFile >= unlisted.m_arrFiles.size())
+        return {QStringLiteral("and %1 more").arg(unlisted.Untold())};
+    const UnlistedFile& file = unlisted.m_arrFiles[nFile];
+    const std::string relative =
+        m_files.packageDir.empty() ? std::string() : PackageRelativePath(m_files.packageDir, file.strPath);
+    // Names from the package are shown escaped: a line break or a
+    // direction control in one cannot forge or turn a line of the page.
+    return {FromStd(TerminalText(relative.empty() ? file.strPath : relative)) + QStringLiteral(" (") +
+            QString::fromLatin1(UnlistedFiles::ReasonText(file.reason)) + QStringLiteral(")")};
+}
+
 void CEventFilesPage::PrintPage(CDrawingSurface& surface, const QRect& page, int nPage) const
 {
     if (nPage < 1 || nPage > static_cast<int>(m_pages.size()))
@@ -102,15 +141,19 @@ void CEventFilesPage::PrintPage(CDrawingSurface& surface, const QRect& page, int
         surface.DrawTextAt(m_nLeft, y, QStringLiteral("No files are known for this recording event."), text,
                            Qt::black);
     for (std::size_t i = first; i < end; ++i) {
-        const FileCheck& check = m_files.files[i];
-        const QColor colour =
-            check.verification == Verification::differs ? QColor(200, 0, 0) : QColor(Qt::black);
-        const std::vector<QString> lines = LinesOf(check, i + 1);
+        const bool checked = i < m_files.files.size();
+        const QColor colour = checked && m_files.files[i].verification == Verification::differs
+                                  ? QColor(200, 0, 0)
+                                  : QColor(Qt::black);
+        const std::vector<QString> lines = ItemLines(i);
+        // A file not in the list is set in below the heading, as a checked
+        // file's lines are below its name.
+        const int indent = !checked && i != m_files.files.size() ? 2 * m_nTextHeight : 0;
         for (std::size_t l = 0; l < lines.size(); ++l)
-            surface.DrawTextAt(m_nLeft + (l == 0 ? 0 : 2 * m_nTextHeight),
+            surface.DrawTextAt(m_nLeft + indent + (l == 0 ? 0 : 2 * m_nTextHeight),
                                y + static_cast<int>(l) * m_nLineHeight, lines[l], text,
                                l == 0 ? QColor(Qt::black) : colour);
-        y += (kLinesPerFile + TimelineLineCount(check)) * m_nLineHeight;
+        y += ItemLineCount(i) * m_nLineHeight;
     }
     surface.Restore();
 }

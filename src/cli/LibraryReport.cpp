@@ -30,7 +30,8 @@ namespace {
 
 // Every name, path and label goes through TerminalText: they come from the
 // package and may hold line breaks or terminal escapes.
-void PrintText(const std::string& packageDir, const VideoLibrary& library, std::ostream& out)
+void PrintText(const std::string& packageDir, const VideoLibrary& library, const UnlistedFiles& unlisted,
+               std::ostream& out)
 {
     out << "Package " << TerminalText(packageDir) << ": " << library.GetSize()
         << (library.GetSize() == 1 ? " event\n" : " events\n");
@@ -52,13 +53,20 @@ void PrintText(const std::string& packageDir, const VideoLibrary& library, std::
                     << "  right: " << TerminalText(video->GetAudioRight()) << "\n";
         }
     }
+    if (unlisted.Empty())
+        return;
+    out << "Not in the list: " << unlisted.m_nCount << (unlisted.m_nCount == 1 ? " file\n" : " files\n");
+    for (const UnlistedFile& file : unlisted.m_arrFiles)
+        out << "  " << TerminalText(file.strPath) << "  (" << UnlistedFiles::ReasonText(file.reason) << ")\n";
+    if (unlisted.Untold() != 0)
+        out << "  and " << unlisted.Untold() << " more\n";
 }
 
 } // namespace
 
 void PrintLibraryJson(const std::string& packageDir, const VideoLibrary& library,
-                      const std::vector<UnreadableFolder>& unreadable, std::ostream& out,
-                      const EventJsonMembers& eventMembers)
+                      const std::vector<UnreadableFolder>& unreadable, const UnlistedFiles& unlisted,
+                      std::ostream& out, const EventJsonMembers& eventMembers)
 {
     const auto list = [&out](const auto& items, auto&& printItem) {
         out << '[';
@@ -94,6 +102,14 @@ void PrintLibraryJson(const std::string& packageDir, const VideoLibrary& library
             eventMembers(event, out);
         out << '}';
     });
+    out << ",\"unlisted\":[";
+    for (std::size_t i = 0; i < unlisted.m_arrFiles.size(); ++i) {
+        const UnlistedFile& file = unlisted.m_arrFiles[i];
+        out << (i == 0 ? "" : ",") << "{\"path\":" << JsonQuote(file.strPath)
+            << ",\"kind\":" << JsonQuote(UnlistedFiles::ReasonKey(file.reason))
+            << ",\"reason\":" << JsonQuote(UnlistedFiles::ReasonText(file.reason)) << '}';
+    }
+    out << "],\"unlistedCount\":" << unlisted.m_nCount;
     out << ",\"unreadable\":[";
     for (std::size_t i = 0; i < unreadable.size(); ++i)
         out << (i == 0 ? "" : ",") << "{\"path\":" << JsonQuote(unreadable[i].strPath)
@@ -114,13 +130,14 @@ int InspectLibrary(const std::string& packageDir, bool json, std::ostream& out, 
     // player lists it.
     VideoLibrary library;
     std::vector<UnreadableFolder> unreadable;
-    LoadVideoLibrary(packageDir, library, &unreadable);
+    UnlistedFiles unlisted;
+    LoadVideoLibrary(packageDir, library, &unreadable, &unlisted);
     for (const UnreadableFolder& folder : unreadable)
         err << "qvvinspect: cannot read folder " << TerminalText(folder.strPath) << ": "
             << std::strerror(folder.nError) << "\n";
     if (json)
-        PrintLibraryJson(packageDir, library, unreadable, out);
+        PrintLibraryJson(packageDir, library, unreadable, unlisted, out);
     else
-        PrintText(packageDir, library, out);
+        PrintText(packageDir, library, unlisted, out);
     return kExitOk;
 }

@@ -116,6 +116,7 @@ namespace {
 struct ScannedPackage {
     VideoLibrary library;
     std::vector<UnreadableFolder> unreadable;
+    UnlistedFiles unlisted;
     CPackageManifest manifest;
     bool hasManifest = false;
 };
@@ -127,7 +128,7 @@ bool ScanPackage(const std::string& packageDir, ScannedPackage& package, std::os
             << "\n";
         return false;
     }
-    LoadVideoLibrary(packageDir, package.library, &package.unreadable);
+    LoadVideoLibrary(packageDir, package.library, &package.unreadable, &package.unlisted);
     for (const UnreadableFolder& folder : package.unreadable)
         err << "qvvinspect: cannot read folder " << TerminalText(folder.strPath) << ": "
             << std::strerror(folder.nError) << "\n";
@@ -168,7 +169,7 @@ int HashPackage(const std::string& packageDir, bool json, std::ostream& out, std
 
     if (json) {
         // The library's own document, each event with its files.
-        PrintLibraryJson(packageDir, package.library, package.unreadable, out,
+        PrintLibraryJson(packageDir, package.library, package.unreadable, package.unlisted, out,
                          [&](const ParentFolder& event, std::ostream& eventOut) {
                              eventOut << ",\"files\":";
                              PrintFileChecksJson(checkEvent(event), package.manifest.GetName(), eventOut);

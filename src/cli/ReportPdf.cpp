@@ -108,6 +108,8 @@ ReportEventFiles FilesOfLogEvent(const std::string& logFile, const std::optional
                 manifest.GetName(),
                 {}};
             AddTimelines(files);
+            files.unlisted = event->m_unlisted;
+            files.packageDir = packageDir;
             return files;
         }
     }

@@ -16,7 +16,8 @@ constexpr int kExitOk = 0;
 constexpr int kExitInputError = 2; // missing or unreadable package or log, unknown filter label
 constexpr int kExitUsage = 64;
 
-// Prints the library that the player would list for a package folder. Each
+// Prints the library that the player would list for a package folder, and
+// every other file of the package with why the list does not show it. Each
 // folder the scan could not read gets a line on `err` and an entry in the
 // JSON document's "unreadable" array; the rest is listed all the same.
 int InspectLibrary(const std::string& packageDir, bool json, std::ostream& out, std::ostream& err);
@@ -27,10 +28,12 @@ std::string PackageFolderProblem(const std::string& packageDir);
 // Writes more members into an event's JSON object (each starting with a comma).
 using EventJsonMembers = std::function<void(const ParentFolder& event, std::ostream& out)>;
 
-// The library as the JSON document of InspectLibrary.
+// The library as the JSON document of InspectLibrary, with the files of the
+// package it does not list ("unlisted", the first UnlistedFiles::kMostListed
+// of them, and "unlistedCount", all of them).
 void PrintLibraryJson(const std::string& packageDir, const VideoLibrary& library,
-                      const std::vector<UnreadableFolder>& unreadable, std::ostream& out,
-                      const EventJsonMembers& eventMembers = {});
+                      const std::vector<UnreadableFolder>& unreadable, const UnlistedFiles& unlisted,
+                      std::ostream& out, const EventJsonMembers& eventMembers = {});
 
 // Prints an audit log's recording event ID, availability, shown groups and grid rows.
 int InspectAudit(const std::string& logFile, const std::optional<std::string>& filterLabel, bool printHeights,

@@ -33,6 +33,7 @@ EventPaths PathsOf(const ParentFolder& event)
         for (const auto& video : directory->m_arrFiles)
             paths.videos.push_back(video->GetFullPath());
     paths.auditLog = event.m_auditLogFile.m_strPath;
+    paths.unlisted = event.m_unlisted;
     return paths;
 }
 

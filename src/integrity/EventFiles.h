@@ -1,5 +1,7 @@
 #pragma once
 
+#include "library/UnlistedFiles.h"
+
 #include <string>
 #include <vector>
 
@@ -20,6 +22,8 @@ struct EventFile {
 struct EventPaths {
     std::vector<std::string> videos;
     std::string auditLog; // empty when the event has none
+    // The files of the event's folders that the list does not show.
+    UnlistedFiles unlisted;
 };
 
 EventPaths PathsOf(const ParentFolder& event);

@@ -79,6 +79,18 @@ class CJFile {
             AppendMatches(folderPart, entries, NamePattern(namePattern), mask, list);
     }
 
+    // Calls visit(name) for each entry of one folder that is not a folder
+    // (files, devices, links that lead nowhere), in listing order. A link
+    // to a folder outside the boundary is no entry at all.
+    template <class Visit>
+    void ForEachFileEntry(std::string_view folder, Visit visit)
+    {
+        const Folder& entries = ReadFolder(FolderPartOf(folder));
+        for (const Entry& entry : entries.entries)
+            if ((entry.attributes & kAttrDirectory) == 0)
+                visit(entries.NameOf(entry));
+    }
+
     // Whether a name matches a name pattern of '*' and '?' without regard to
     // case; "*.*" matches every name, with or without a dot.
     static bool MatchesPattern(std::string_view name, std::string_view pattern);

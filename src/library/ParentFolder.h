@@ -3,6 +3,7 @@
 #include "audit/CAuditLogFile.h"
 #include "common/CSortedArray.h"
 #include "library/CVideoDirectory.h"
+#include "library/UnlistedFiles.h"
 
 #include <memory>
 #include <string>
@@ -15,6 +16,9 @@ class ParentFolder {
     CAuditLogFile m_auditLogFile; // path "" and not loaded when the event has none
     std::string m_strName;        // e.g. "CAR12 / Imported On: 2015-06-12"
     bool m_bNameSet = false;
+    // The files of the event's folder tree that its cameras do not list
+    // (known files such as metadata and audit logs aside), each with why.
+    UnlistedFiles m_unlisted;
 
     ParentFolder() = default;
     // The directories refer back to this object, so it stays where it was made.

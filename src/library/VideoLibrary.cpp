@@ -50,7 +50,7 @@ class LibraryScanner {
         m_files.SetBoundary(m_baseFolder);
     }
 
-    void Scan(VideoLibrary& arrFolders, std::vector<UnreadableFolder>* pUnreadable)
+    void Scan(VideoLibrary& arrFolders, std::vector<UnreadableFolder>* pUnreadable, UnlistedFiles* pUnlisted)
     {
         const std::vector<std::string> eventFolders =
             m_files.FindDirectoryEntries(CPath::Join(m_baseFolder, kAnyName), CJFile::kAttrDirectory);
@@ -79,11 +79,13 @@ class LibraryScanner {
         if (failure)
             std::rethrow_exception(failure);
 
+        UnlistedFiles unlisted = CEventScanner::TopLevelFiles(m_files, m_baseFolder);
         std::vector<UnreadableFolder> unreadable = m_files.GetUnreadableFolders();
         std::unordered_set<std::string> reported;
         for (const UnreadableFolder& folder : unreadable)
             reported.insert(folder.strPath);
         for (CEventScanner::Event& event : events) {
+            unlisted.Append(event.folder ? event.folder->m_unlisted : event.unlisted);
             if (event.folder)
                 arrFolders.Add(std::move(event.folder));
             // Scanners of their own each report a folder once; the library
@@ -94,6 +96,8 @@ class LibraryScanner {
         }
         if (pUnreadable != nullptr)
             *pUnreadable = std::move(unreadable);
+        if (pUnlisted != nullptr)
+            *pUnlisted = std::move(unlisted);
     }
 
   private:
@@ -109,15 +113,17 @@ void ClearVideoLibrary(VideoLibrary& arrFolders)
 }
 
 void LoadVideoLibrary(const std::string& baseFolder, VideoLibrary& arrFolders,
-                      std::vector<UnreadableFolder>* pUnreadable)
+                      std::vector<UnreadableFolder>* pUnreadable, UnlistedFiles* pUnlisted)
 {
     ClearVideoLibrary(arrFolders);
     if (pUnreadable != nullptr)
         pUnreadable->clear();
+    if (pUnlisted != nullptr)
+        *pUnlisted = {};
     if (baseFolder.empty())
         return; // no folder at all, not the working directory
     // Events keep the order in which their folders are listed; the library is
     // never sorted by the events' addresses, which would carry no meaning.
     LibraryScanner scanner(WithoutTrailingSeparators(baseFolder));
-    scanner.Scan(arrFolders, pUnreadable);
+    scanner.Scan(arrFolders, pUnreadable, pUnlisted);
 }

@@ -29,8 +29,17 @@ inline constexpr std::array<const char*, 6> kVideoPatterns = {"*.ts",  "*.mp4", 
 // followed only when its target lies inside it. Folders it cannot read (no
 // permission, a path longer than the system accepts) are left out of the
 // library and, when `pUnreadable` is given, listed there in the order met.
+//
+// Every other file of the package that the library does not list (a video
+// of another type, a video in a sub-folder of a flat event, a video outside
+// any event folder, a file no player reads) goes, when `pUnlisted` is given,
+// into that list with its reason, in listing order: the package folder's own
+// files first, then each event folder's. The files a package is expected to
+// hold beside its videos (metadata, audit logs, checksum lists, the marker)
+// are not in it. Each event also keeps its own in m_unlisted.
 void LoadVideoLibrary(const std::string& baseFolder, VideoLibrary& arrFolders,
-                      std::vector<UnreadableFolder>* pUnreadable = nullptr);
+                      std::vector<UnreadableFolder>* pUnreadable = nullptr,
+                      UnlistedFiles* pUnlisted = nullptr);
 
 // Deletes every event (and everything below it) and empties the library.
 void ClearVideoLibrary(VideoLibrary& arrFolders);

@@ -187,6 +187,13 @@ void CMainFrame::BuildRibbon()
     pCaptionBar->setToolTip(QStringLiteral("Toggle Caption Bar"));
     connect(pCaptionBar, &QAction::triggered, this, [this] { OnViewCaptionBar(); });
     pViewPanel->addAction(pCaptionBar);
+    // The package's files that the list does not show; enabled while there are any.
+    QAction* pUnlisted = AddCommand(ID_VIEW_UNLISTED_FILES, QStringLiteral("Files Not in the List..."));
+    pUnlisted->setStatusTip(
+        QStringLiteral("List the files of the package that the list of videos does not show"));
+    pUnlisted->setToolTip(QStringLiteral("The files of the package that the list of videos does not show"));
+    pUnlisted->setEnabled(false);
+    pViewPanel->addAction(pUnlisted);
     pViewPanel->setToolTipsVisible(true);
     m_ribbonBar->AddCategory(QStringLiteral("View"), pViewPanel);
 

@@ -133,6 +133,8 @@ void CPackageIntegrity::RequestEvent(const EventPaths& event)
 ReportEventFiles CPackageIntegrity::CurrentEventFilesNow()
 {
     ReportEventFiles files{CheckEventNow(m_currentEvent), ManifestName(), {}};
+    files.unlisted = m_currentEvent.unlisted;
+    files.packageDir = m_strPackageDir;
     // Each video's timeline, read now as its hash is, for the printed pages.
     const std::atomic<bool> stop{false};
     for (const FileCheck& check : files.files)

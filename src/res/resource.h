@@ -13,6 +13,7 @@ inline constexpr int ID_FULL_SCREEN = 32785;
 inline constexpr int ID_COPY_FRAME_LINE = 32791; // Ctrl+Shift+C: the clock pane's line
 inline constexpr int ID_KEYBOARD_SHORTCUTS = 32792; // F1: the list of keys
 inline constexpr int ID_EXPORT_CLIP = 32801;        // Ctrl+E: a clip of In to Out with its provenance
+inline constexpr int ID_VIEW_UNLISTED_FILES = 32811; // the package's files that the list does not show
 inline constexpr int ID_FILE_OPEN = 57601;
 inline constexpr int ID_APP_ABOUT = 57664;
 inline constexpr int ID_APP_EXIT = 57665;

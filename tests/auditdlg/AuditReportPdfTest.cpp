@@ -236,6 +236,10 @@ TEST(AuditReportPdf, QvvinspectEndsTheReportWithTheFilesOfTheLogsEvent)
          "bash", folder.Path("pkg")});
     ASSERT_EQ(listed.status, 0) << listed.err;
     folder.File("pkg/EVT_20150101_1/1/EVT_20150101_0002.mp4", "changed after the export");
+    // Files of the event that the list does not show end the pages, each
+    // with why; a hostile name shows escaped, on its own line.
+    folder.File("pkg/EVT_20150101_1/1/EVT_20150101_0003.mkv");
+    folder.File("pkg/EVT_20150101_1/1/notes\n\u202Egpj.txt");
 
     const std::string pdf = folder.Path("report.pdf");
     const qvvtest::ProgramRun run =
@@ -255,8 +259,12 @@ TEST(AuditReportPdf, QvvinspectEndsTheReportWithTheFilesOfTheLogsEvent)
         "Listed SHA-256: " + CSha256::OfText("changed later"),
         "3. EVT_20150101_1/EVT.qvva (audit log)",
         "verified against manifest-sha256.txt",
+        "Not in the list of videos: 2 files of this event's folders",
+        "EVT_20150101_1/1/EVT_20150101_0003.mkv (a video of another type)",
+        "EVT_20150101_1/1/notes\\n\\342\\200\\256gpj.txt (a file no player reads)",
     };
     ExpectInOrder(last, expected);
+    EXPECT_EQ(last.find("\u202E"), std::string::npos) << last;
 }
 
 TEST(AuditReportPdf, PagesCarryTheHeaderOfThePrintedReportAndEveryEntryInTheGridsOrder)

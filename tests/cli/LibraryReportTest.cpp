@@ -49,7 +49,9 @@ TEST(LibraryReport, PrintsThePackageAsOneJsonDocument)
                "\xEF\xBF\xBD"
                R"( \"q\"","path":")" +
                base + R"(","videos":[)" + Video("Video-1", quotedFlat + "/clip.wmv", "Wireless", "Cabin") +
-               "]}]}],\"unreadable\":[]}\n";
+               "]}]}],\"unlisted\":[{\"path\":\"" + base +
+               R"(/NoVideo/notes.txt","kind":"notPlayable","reason":"a file no player reads"}],)" +
+               "\"unlistedCount\":1,\"unreadable\":[]}\n";
     };
     // Whether "<qvva/>" counts as a readable log is the audit reader's
     // business; everything else in the document is fixed.
@@ -82,7 +84,11 @@ TEST(LibraryReport, AnEmptyPackageHasNoEvents)
 
     const ProgramRun run = Inspect({"--json", package.Path("pkg")});
     EXPECT_EQ(run.status, 0);
-    EXPECT_EQ(run.out, R"({"base":")" + package.Path("pkg") + R"(","events":[],"unreadable":[]})" + "\n");
+    EXPECT_EQ(run.out, R"({"base":")" + package.Path("pkg") + R"(","events":[],"unlisted":[{"path":")" +
+                           package.Path("pkg/NoVideo/notes.txt") +
+                           R"(","kind":"notPlayable","reason":"a file no player reads"}],"unlistedCount":1,)"
+                           R"("unreadable":[]})" +
+                           "\n");
     EXPECT_EQ(run.err, "");
 }
 
@@ -169,6 +175,72 @@ TEST(LibraryReport, FoldersItCannotReadAreSaidAndTheRestListed)
     EXPECT_NE(json.out.find(unreadable + "]}\n"), std::string::npos)
         << json.out.substr(json.out.size() - 300);
     EXPECT_NE(json.out.find(R"("name":"E / Imported On: 2015-06-12")"), std::string::npos);
+}
+
+// Every file of the package is either in the list, a file the package is
+// expected to hold (metadata, audit logs, checksum lists, the marker), or
+// named with why the list does not show it.
+TEST(LibraryReport, NamesEveryFileTheListDoesNotShowWithWhy)
+{
+    TempFolder package;
+    const std::string base = package.Path("pkg");
+    for (const char* known : {"pkg/export.qvplayer", "pkg/manifest-sha256.txt", "pkg/SHA256SUMS",
+                              "pkg/FLAT_20150612_1/metadata.xml", "pkg/FLAT_20150612_1/FLAT.qvva",
+                              "pkg/CAR_20150612_1/1/meta.XML", "pkg/CAR_20150612_1/CAR.QVVA"})
+        package.File(known, "<m/>");
+    package.File("pkg/FLAT_20150612_1/FLAT_20150612_1.mp4");
+    package.File("pkg/CAR_20150612_1/1/CAR_20150612_1.ts");
+    // Unlisted, in the order the scan meets them: the package folder's own
+    // files, then each event folder's (its own files, then its sub-folders').
+    const std::pair<std::string, std::string> unlisted[] = {
+        {"readme.txt", "notPlayable"},
+        {"stray.MP4", "outsideEvents"},
+        {"CAR_20150612_1/1/CAR_20150612_1.mkv", "otherVideoType"},
+        {"CAR_20150612_1/1/evil\n\u202Ename.mov", "otherVideoType"},
+        {"CAR_20150612_1/1/Thumbs.db", "notPlayable"},
+        {"FLAT_20150612_1/2/FLAT_20150612_2.ts", "flatEventCamera"},
+        {"FLAT_20150612_1/2/FLAT_20150612_3.webm", "flatEventCamera"},
+        {"NoVideo/only.3gp", "otherVideoType"},
+    };
+    package.File("pkg/readme.txt");
+    package.File("pkg/stray.MP4");
+    package.File("pkg/CAR_20150612_1/1/CAR_20150612_1.mkv");
+    package.File("pkg/CAR_20150612_1/1/evil\n\u202Ename.mov");
+    package.File("pkg/CAR_20150612_1/1/Thumbs.db");
+    package.File("pkg/FLAT_20150612_1/2/FLAT_20150612_2.ts");
+    package.File("pkg/FLAT_20150612_1/2/FLAT_20150612_3.webm");
+    package.File("pkg/NoVideo/only.3gp");
+
+    const ProgramRun json = Inspect({"--json", base});
+    EXPECT_EQ(json.status, 0) << json.err;
+    std::string expected = ",\"unlisted\":[";
+    for (const auto& [name, kind] : unlisted) {
+        // As JSON writes them: the line break escaped, the override kept.
+        std::string escaped = name;
+        if (const std::size_t at = escaped.find('\n'); at != std::string::npos)
+            escaped.replace(at, 1, "\\n");
+        expected += (&name == &unlisted[0].first ? "" : ",") + std::string(R"({"path":")") + base + "/" +
+                    escaped + R"(","kind":")" + kind + R"(","reason":)";
+        expected += kind == "notPlayable"      ? R"("a file no player reads"})"
+                    : kind == "otherVideoType" ? R"("a video of another type"})"
+                    : kind == "outsideEvents"
+                        ? R"("a video outside any event folder"})"
+                        : R"("in a camera folder of an event that holds its videos directly"})";
+    }
+    expected += "],\"unlistedCount\":8,\"unreadable\":[]}\n";
+    EXPECT_NE(json.out.find(expected), std::string::npos) << json.out << "\nwanted the end:\n" << expected;
+    // The flat event lists its own video only.
+    EXPECT_EQ(json.out.find("\"label\":\"Video-2\""), std::string::npos) << json.out;
+
+    // The text names them on lines of their own, the hostile name escaped.
+    const ProgramRun text = Inspect({base});
+    EXPECT_EQ(text.status, 0) << text.err;
+    for (const std::string& line :
+         {std::string("\nNot in the list: 8 files\n"), "\n  " + base + "/readme.txt  (a file no player reads)\n",
+          "\n  " + base + "/CAR_20150612_1/1/evil\\n\\342\\200\\256name.mov  (a video of another type)\n",
+          "\n  " + base + "/NoVideo/only.3gp  (a video of another type)\n"})
+        EXPECT_NE(text.out.find(line), std::string::npos) << line << " missing in:\n" << text.out;
+    EXPECT_EQ(text.out.find("\u202E"), std::string::npos) << text.out;
 }
 
 TEST(LibraryReport, RejectsFoldersItCannotReadAndWrongUsage)

@@ -316,6 +316,7 @@ TEST(LibraryScan, AManyEventPackageKeepsItsOrderAndEachEventsOwnFindings)
     std::vector<UnreadableFolder> expectedUnreadable;
     std::vector<std::pair<std::string, std::string>> expectedLabels;
     std::vector<std::pair<std::string, int>> expectedLogs;
+    std::vector<UnlistedFile> expectedUnlisted;
     for (int i = 0; i < 300; ++i) {
         char szName[8];
         std::snprintf(szName, sizeof szName, "E%03d", i);
@@ -323,6 +324,7 @@ TEST(LibraryScan, AManyEventPackageKeepsItsOrderAndEachEventsOwnFindings)
         const std::string video = std::string(szName) + "_20150612_1.ts";
         if (i % 5 == 4) {
             tree.File(event + "/notes.txt"); // no video: left out
+            expectedUnlisted.push_back({tree.Path(event + "/notes.txt"), UnlistedReason::notPlayable});
             continue;
         }
         expected.push_back(std::string(szName) + " / Imported On: 2015-06-12");
@@ -358,8 +360,11 @@ TEST(LibraryScan, AManyEventPackageKeepsItsOrderAndEachEventsOwnFindings)
 
     VideoLibrary library;
     std::vector<UnreadableFolder> unreadable;
-    LoadVideoLibrary(tree.Path("pkg"), library, &unreadable);
+    UnlistedFiles unlisted;
+    LoadVideoLibrary(tree.Path("pkg"), library, &unreadable, &unlisted);
     EXPECT_EQ(Describe(tree, library), expected);
+    EXPECT_EQ(unlisted.m_arrFiles, expectedUnlisted);
+    EXPECT_EQ(unlisted.m_nCount, expectedUnlisted.size());
     std::vector<std::pair<std::string, std::string>> labels;
     for (const auto& event : library)
         for (const auto& directory : event->m_arrDirectories)
@@ -378,4 +383,32 @@ TEST(LibraryScan, AManyEventPackageKeepsItsOrderAndEachEventsOwnFindings)
         EXPECT_EQ(unreadable[i].strPath, expectedUnreadable[i].strPath) << i;
         EXPECT_EQ(unreadable[i].nError, expectedUnreadable[i].nError) << i;
     }
+}
+
+// A package may hold any number of files the list does not show: the first
+// ones are kept in listing order and all of them counted, for the package
+// and for the event that holds them.
+TEST(LibraryScan, KeepsTheFirstUnlistedFilesAndCountsThemAll)
+{
+    TempFolder tree;
+    tree.File("pkg/A_20150612_1/1/A_20150612_1.ts");
+    const std::size_t nMost = UnlistedFiles::kMostListed;
+    for (std::size_t i = 0; i < nMost + 5; ++i) {
+        char szName[16];
+        std::snprintf(szName, sizeof szName, "s%05zu.txt", i);
+        tree.File(std::string("pkg/A_20150612_1/1/") + szName);
+    }
+    tree.File("pkg/B/x.mkv");
+
+    VideoLibrary library;
+    UnlistedFiles unlisted;
+    LoadVideoLibrary(tree.Path("pkg"), library, nullptr, &unlisted);
+    EXPECT_EQ(unlisted.m_nCount, nMost + 6);
+    EXPECT_EQ(unlisted.Untold(), 6u);
+    ASSERT_EQ(unlisted.m_arrFiles.size(), nMost);
+    EXPECT_EQ(unlisted.m_arrFiles.front().strPath, tree.Path("pkg/A_20150612_1/1/s00000.txt"));
+    EXPECT_EQ(unlisted.m_arrFiles.back().strPath, tree.Path("pkg/A_20150612_1/1/s00999.txt"));
+    ASSERT_EQ(library.GetSize(), 1);
+    EXPECT_EQ(library[0]->m_unlisted.m_nCount, nMost + 5);
+    EXPECT_EQ(library[0]->m_unlisted.m_arrFiles.size(), nMost);
 }

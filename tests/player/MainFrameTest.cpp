@@ -20,6 +20,7 @@
 #include "player/COutlookBar.h"
 #include "player/CPlayListWnd.h"
 #include "player/CSeparatorEx.h"
+#include "player/CUnlistedFilesDlg.h"
 #include "res/resource.h"
 
 #include <QAction>
@@ -552,4 +553,87 @@ TEST_F(MainFrameTest, PlayAllCamerasOnThousandsOfNumberedFilesNeverHoldsUpTheWin
     EXPECT_EQ(pGrid->Tile(0)->Length(), kFiles * 1000);
     EXPECT_EQ(pGrid->Tile(1)->Length(), kFiles * 1000);
     m_pFrame->CommandAction(ID_PLAY_ALL_CAMERAS)->trigger();
+}
+
+TEST_F(MainFrameTest, FilesOfThePackageNotInTheListAreCountedListedAndPlayedOnADoubleClick)
+{
+    // A package with an .mkv beside a camera's video (and one that is a link
+    // to a recording outside the package), a flat event with a camera
+    // sub-folder, a stray file with a hostile name, and the files a package
+    // is expected to hold beside its videos.
+    UseNullSoundDevice();
+    const std::string strMkv =
+        m_folder.Folder("mixed/CAR03_20150612_093000/1") + "/CAR03_20150612093000_2.mkv";
+    ClipRecipe recipe;
+    recipe.fSeconds = 2.0;
+    recipe.bSubtitles = false;
+    MakeClip(strMkv, recipe);
+    std::filesystem::copy_file(strMkv, m_folder.Path("outside.mkv"));
+    m_folder.Link("mixed/CAR03_20150612_093000/1/CAR03_20150612093000_3.mkv", m_folder.Path("outside.mkv"));
+    m_folder.File("mixed/CAR03_20150612_093000/1/CAR03_20150612093000_1.ts");
+    m_folder.File("mixed/CAR03_20150612_093000/1/metadata.xml", "<m/>");
+    m_folder.File("mixed/CAR03_20150612_093000/CAR03.qvva", AuditLogText("CAR03"));
+    m_folder.File("mixed/FLAT_20150612_093000/FLAT_20150612093000_1.mp4");
+    m_folder.File("mixed/FLAT_20150612_093000/2/FLAT_20150612093000_2.mp4");
+    m_folder.File("mixed/<b>notes &amp; more\n\u202Etxt.exe");
+    m_folder.File("mixed/manifest-sha256.txt");
+    const std::string strMarker = m_folder.File("mixed/mixed.qvplayer", "package\n");
+
+    Doc().OpenChosenPath(strMarker);
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return Tree().topLevelItemCount() == 2 && !Tree().IsFilling(); }, 10000));
+    EXPECT_EQ(m_pFrame->PaneText(ID_STATUSBAR_PANE_STATE),
+              QStringLiteral("4 files of the package are not in the list"));
+    QAction* pList = m_pFrame->CommandAction(ID_VIEW_UNLISTED_FILES);
+    ASSERT_NE(pList, nullptr);
+    ASSERT_TRUE(pList->isEnabled());
+    m_pFrame->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(m_pFrame));
+    pList->trigger();
+    auto* pDialog = m_pFrame->findChild<CUnlistedFilesDlg*>();
+    ASSERT_NE(pDialog, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(pDialog));
+    const QTreeWidget& list = pDialog->List();
+    // The package folder's own file first, then each event's, named from
+    // the package; a hostile name shows escaped, on one line.
+    const std::pair<QString, const char*> kRows[] = {
+        {QStringLiteral("<b>notes &amp; more\\n\\342\\200\\256txt.exe"), "a file no player reads"},
+        {QStringLiteral("CAR03_20150612_093000/1/CAR03_20150612093000_2.mkv"), "a video of another type"},
+        {QStringLiteral("CAR03_20150612_093000/1/CAR03_20150612093000_3.mkv"), "a video of another type"},
+        {QStringLiteral("FLAT_20150612_093000/2/FLAT_20150612093000_2.mp4"),
+         "in a camera folder of an event that holds its videos directly"},
+    };
+    ASSERT_EQ(list.topLevelItemCount(), 4);
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_EQ(list.topLevelItem(i)->text(0), kRows[i].first) << i;
+        EXPECT_EQ(list.topLevelItem(i)->text(1), QString::fromLatin1(kRows[i].second)) << i;
+    }
+
+    // A double click on a file no player reads plays nothing, nor on a link
+    // out of the package, which the dialog says; on the .mkv it plays the
+    // file as if it had been opened by itself.
+    const auto doubleClick = [&](int nRow) {
+        const QPoint at = list.visualItemRect(list.topLevelItem(nRow)).center();
+        QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, at);
+        QTest::mouseDClick(list.viewport(), Qt::LeftButton, {}, at);
+        // Clicks apart, not one long series.
+        QTest::qWait(QApplication::doubleClickInterval() + 50);
+    };
+    doubleClick(0);
+    doubleClick(2);
+    EXPECT_EQ(Doc().GetVideoPath(), "");
+    const auto* pSummary = pDialog->findChild<QLabel*>(QStringLiteral("UnlistedSummary"));
+    ASSERT_NE(pSummary, nullptr);
+    EXPECT_TRUE(pSummary->text().contains(QStringLiteral("leads out of the package")))
+        << pSummary->text().toStdString();
+    doubleClick(1);
+    EXPECT_EQ(Doc().GetVideoPath(), strMkv);
+    CQVVPlayerView& view = *m_pFrame->GetActiveView();
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return m_pFrame->PaneText(ID_STATUSBAR_PANE_STATE).startsWith(QStringLiteral("Playing...")); },
+        15000))
+        << m_pFrame->PaneText(ID_STATUSBAR_PANE_STATE).toStdString();
+    view.OnStop();
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return m_pFrame->PaneText(ID_STATUSBAR_PANE_STATE) == QStringLiteral("Ready"); }, 15000));
 }
