@@ -1,6 +1,7 @@
 #include "clips/CClipExport.h"
 
 #include "clips/CCaptionedCopy.h"
+#include "clips/CClipReadBack.h"
 #include "clips/CExactCopy.h"
 #include "clips/CSourceHashing.h"
 #include "clips/ClipProvenance.h"
@@ -126,18 +127,17 @@ bool CClipExport::Make(const ClipRequest& request, const std::atomic<bool>& stop
     if (!strError.empty())
         return false;
     const bool bExact = request.way == ClipRequest::Way::ExactCopy;
-    std::string strFormat = "mp4";
-    if (bExact) {
-        strFormat = CExactCopy::OutputFormat(request.strSource, strError);
-        if (strFormat.empty())
-            return false;
-    }
     const std::string strExtension = ExtensionOf(request.strOut);
-    const bool bMovieName = strExtension == ".mp4" || strExtension == ".mov" || strExtension == ".m4v";
-    if (strFormat == "mpegts" ? strExtension != ".ts" : !bMovieName) {
-        strError = strFormat == "mpegts"
-                       ? "an exact copy of a transport stream is a transport stream: name it .ts"
-                       : "the clip is an MP4 file: name it .mp4";
+    if (bExact) {
+        const CCopyContainer container = CExactCopy::OutputContainer(request.strSource, strError);
+        if (container.strMuxer.empty())
+            return false;
+        if (!container.TakesExtension(strExtension)) {
+            strError = container.NameItText();
+            return false;
+        }
+    } else if (strExtension != ".mp4" && strExtension != ".mov" && strExtension != ".m4v") {
+        strError = "the frame-exact copy with captions is an MP4 file: name it .mp4";
         return false;
     }
     const auto report = [&progress](double fShare) {
@@ -209,6 +209,30 @@ bool CClipExport::Make(const ClipRequest& request, const std::atomic<bool>& stop
         if (!CCaptionedCopy::Write(request.strSource, *index, request.nFirst, request.nLast, pCaption.get(),
                                    clip.Descriptor(), stop, workProgress, facts.encoded, strError))
             return false;
+    }
+    // Read back as a player plays it before anything is said about it.
+    CClipReadBack::Expected expected;
+    expected.nFirst = request.nFirst;
+    expected.nLast = request.nLast;
+    expected.bSamePictures = bExact;
+    expected.bHashPackets = bExact;
+    if (bExact && !facts.exact.bEditList) {
+        expected.nFirst = facts.exact.nCopiedFrom;
+        expected.nLast = facts.exact.nCopiedTo;
+    }
+    std::string strWhyNot;
+    if (!CClipReadBack::Check(clip.Descriptor(), request.strSource, index, expected, stop, facts.readBack,
+                              strWhyNot)) {
+        strError = stop ? std::string("cancelled") : "the clip is not kept: " + strWhyNot;
+        return false;
+    }
+    if (bExact && (facts.readBack.strVideoSha256 != facts.exact.strVideoSha256 ||
+                   facts.readBack.nVideoPackets != facts.exact.nVideoPackets ||
+                   facts.readBack.strSoundSha256 != facts.exact.strSoundSha256 ||
+                   facts.readBack.nSoundPackets != facts.exact.nSoundPackets)) {
+        strError = "the clip is not kept: read back from the " + facts.exact.container.strName +
+                   " file, its packets are not the recording's as they were copied";
+        return false;
     }
     // The clip's own hash while the source's is still being read on its
     // thread: the two take the two cores instead of one after the other.
