@@ -2,6 +2,7 @@
 
 #include "clips/CCaptionedCopy.h"
 #include "clips/CClipReadBack.h"
+#include "clips/CCopyContainer.h"
 #include "clips/CExactCopy.h"
 #include "clips/CSourceHashing.h"
 #include "clips/ClipProvenance.h"
@@ -90,6 +91,14 @@ std::string CClipExport::RefusalReason(const ClipRequest& request)
         return "no file name for the clip";
     if (ExtensionOf(strOut).empty())
         return "the clip's name needs an extension (.mp4)";
+    if (request.way == ClipRequest::Way::ExactCopy) {
+        if (const CCopyContainer container = CCopyContainer::ForName(request.strSource);
+            !container.TakesExtension(ExtensionOf(strOut)))
+            return container.NameItText(ExtensionOf(strOut));
+    } else if (const std::string strExtension = ExtensionOf(strOut);
+               strExtension != ".mp4" && strExtension != ".mov" && strExtension != ".m4v") {
+        return "The frame-exact copy with captions is an MP4 file: name it .mp4.";
+    }
     if (!request.strPackageDir.empty() && IsInsideFolder(strOut, request.strPackageDir))
         return "the clip would go into the package (" + request.strPackageDir +
                "), which is evidence: nothing is written there";
@@ -133,11 +142,11 @@ bool CClipExport::Make(const ClipRequest& request, const std::atomic<bool>& stop
         if (container.strMuxer.empty())
             return false;
         if (!container.TakesExtension(strExtension)) {
-            strError = container.NameItText();
+            strError = container.NameItText(strExtension);
             return false;
         }
     } else if (strExtension != ".mp4" && strExtension != ".mov" && strExtension != ".m4v") {
-        strError = "the frame-exact copy with captions is an MP4 file: name it .mp4";
+        strError = "The frame-exact copy with captions is an MP4 file: name it .mp4.";
         return false;
     }
     const auto report = [&progress](double fShare) {

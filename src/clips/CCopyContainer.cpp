@@ -100,11 +100,23 @@ bool CCopyContainer::TakesExtension(const std::string& strExtension) const
     return std::find(arrExtensions.begin(), arrExtensions.end(), strLower) != arrExtensions.end();
 }
 
-std::string CCopyContainer::NameItText() const
+std::string CCopyContainer::NameItText(const std::string& strExtension) const
 {
     std::string strNames;
-    for (const std::string& strExtension : arrExtensions)
-        strNames += (strNames.empty() ? "" : " or ") + strExtension;
-    return bOwn ? "an exact copy of this recording keeps its container (" + strName + "): name it " + strNames
-                : "an exact copy of this recording goes into Matroska: name it .mkv";
+    for (const std::string& strEach : arrExtensions)
+        strNames += (strNames.empty() ? "" : " or ") + strEach;
+    const std::string strAsked =
+        strExtension.empty() ? std::string("a file without an extension") : "a " + strExtension + " file";
+    return "The exact copy of this recording cannot be " + strAsked +
+           ": it keeps the recording's packets as they are, in " +
+           (bOwn ? "the recording's own container (" + strName + ")" : std::string("Matroska")) +
+           ". Name it " + strNames + ", or choose the frame-exact copy with captions, which is an MP4 file.";
+}
+
+std::string CCopyContainer::WhereText() const
+{
+    return bOwn ? "Goes into the recording's own container: " + strName + " (" + arrExtensions.front() + ")."
+                : "This recording's container keeps no packets unchanged when written here: the exact copy "
+                  "goes "
+                  "into Matroska (.mkv).";
 }

@@ -32,6 +32,10 @@ struct CCopyContainer {
     static CCopyContainer ForName(const std::string& strSource);
 
     bool TakesExtension(const std::string& strExtension) const;
-    // "An exact copy of this AVI is an AVI file: name it .avi".
-    std::string NameItText() const;
+    // Why a clip named with strExtension cannot be the exact copy, and what
+    // can be done, in a reviewer's words.
+    std::string NameItText(const std::string& strExtension) const;
+    // Where the exact copy goes, in a reviewer's words ("This AVI's exact
+    // copy is an AVI file (.avi)").
+    std::string WhereText() const;
 };
