@@ -223,6 +223,11 @@ void CExportClipDlg::accept()
     if (!strWhy.empty()) {
         m_pError->setText(QString::fromStdString(strWhy));
         m_pError->show();
+        // The reason's lines are room the dialog takes, not room taken from
+        // the ways above it.
+        layout()->activate();
+        if (const int nHeight = layout()->totalHeightForWidth(width()); nHeight > height())
+            resize(width(), nHeight);
         return;
     }
     m_arrRequests = std::move(arrChosen);
