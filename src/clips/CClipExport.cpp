@@ -19,6 +19,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <memory>
 #include <vector>
 
@@ -230,11 +231,16 @@ bool CClipExport::Make(const ClipRequest& request, const std::atomic<bool>& stop
         expected.nLast = facts.exact.nCopiedTo;
     }
     std::string strWhyNot;
+    const auto readBackStart = std::chrono::steady_clock::now();
     if (!CClipReadBack::Check(clip.Descriptor(), request.strSource, index, expected, stop, facts.readBack,
                               strWhyNot)) {
         strError = stop ? std::string("cancelled") : "the clip is not kept: " + strWhyNot;
         return false;
     }
+    outcome.nFramesShown = facts.readBack.nFrames;
+    outcome.nReadBackMs = std::chrono::duration_cast<std::chrono::milliseconds>(
+                              std::chrono::steady_clock::now() - readBackStart)
+                              .count();
     if (bExact && (facts.readBack.strVideoSha256 != facts.exact.strVideoSha256 ||
                    facts.readBack.nVideoPackets != facts.exact.nVideoPackets ||
                    facts.readBack.strSoundSha256 != facts.exact.strSoundSha256 ||
