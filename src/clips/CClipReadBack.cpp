@@ -81,7 +81,9 @@ bool IsFrame(const CFramePicture& clip, CFrameDecoder& source, int nFrame, int n
         if (nBeside < 0 || nBeside >= nFrames)
             continue;
         std::unique_ptr<CFramePicture> pBeside = source.Picture(nBeside);
-        if (pBeside && Likeness(*pBeside, *pSource) < 60 && Likeness(clip, *pBeside) >= fLike)
+        // A frame beside it that differs from it and that the picture is
+        // clearly closer to is the one it shows.
+        if (pBeside && Likeness(*pBeside, *pSource) < 60 && Likeness(clip, *pBeside) > fLike + 0.5)
             return false;
     }
     return true;

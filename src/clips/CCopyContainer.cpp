@@ -31,8 +31,7 @@ CCopyContainer Matroska(const std::string& strOther)
     CCopyContainer container = Make("matroska", "Matroska", {".mkv"});
     container.bOwn = false;
     container.strWhy = "the recording's container (" + strOther +
-                       ") has no writer here that keeps its packets unchanged; Matroska carries them as they "
-                       "are";
+                       ") is not one the exact copy is written in; Matroska carries its packets as they are";
     return container;
 }
 

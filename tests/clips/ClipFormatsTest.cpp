@@ -127,6 +127,7 @@ const std::vector<Recording>& Recordings()
                  "wmav2",
                  "ASF (Windows Media)"},
                 {"MJPEG AVI", "mjpeg.avi", {"-c:v", "mjpeg", "-q:v", "3"}, {}, "pcm_s16le", "AVI"},
+                {"H.264 FLV, whose exact copy goes into Matroska", "h264.flv", h264, {}, "aac", "Matroska"},
                 {"MPEG-4 Part 2 remuxed into MP4",
                  "mpeg4-remuxed.mp4",
                  {},
@@ -289,7 +290,8 @@ ClipRequest Request(const std::string& strSource, const std::string& strOut, Cli
 
 // Each kind of recording, both ways: the clip counts and shows what its
 // provenance says; a copy with captions shows In to Out exactly; an exact
-// copy holds the recording's own packets, in its own container.
+// copy holds the recording's own packets, in its own container (Matroska
+// for a container the copy is not written in).
 TEST(ClipFormats, EveryKindOfRecordingGivesBothWaysWhatTheProvenanceSays)
 {
     NeedGuiApplication();
@@ -331,13 +333,15 @@ TEST(ClipFormats, EveryKindOfRecordingGivesBothWaysWhatTheProvenanceSays)
             EXPECT_EQ(arrShown.back() + 1, bEditList ? kLast + 1 : Number(copied, "last"));
             EXPECT_LE(Number(copied, "first"), kFirst + 1);
             EXPECT_GE(Number(copied, "last"), kLast + 1);
-            // The recording's own container: every kind here has a writer
-            // that keeps its packets.
+            // The recording's own container where its writer keeps the
+            // packets, else Matroska.
             EXPECT_EQ(exact.value(QLatin1String("container")).toString().toStdString(),
                       recording.strContainer);
-            EXPECT_NE(
-                exact.value(QLatin1String("why this container")).toString().indexOf(QLatin1String("own")),
-                -1);
+            const bool bOwn = CCopyContainer::ForName(recording.strPath).bOwn;
+            EXPECT_TRUE(exact.value(QLatin1String("why this container"))
+                            .toString()
+                            .startsWith(QLatin1String(bOwn ? "the recording's own container"
+                                                           : "the recording's container (")));
             const QJsonObject video = Part(exact, "video packets");
             const QJsonObject sound = Part(exact, "sound packets");
             EXPECT_EQ(video.value(QLatin1String("sha256")).toString().toStdString(),
