@@ -64,6 +64,7 @@ struct Recording {
     std::string strName;
     std::string strPath;
     std::string strContainer; // the exact copy's, as the provenance names it
+    int nLast = kLast;        // the clip's last frame
 };
 
 const std::vector<Recording>& Recordings()
@@ -158,7 +159,10 @@ const std::vector<Recording>& Recordings()
                     args.push_back(strPath);
                     RunFfmpeg(args);
                 }
-                arrRecordings.push_back({row.pName, strPath, row.pContainer});
+                // The WMV2 clip runs to the recording's last frame, which a
+                // movie's edit list once cut off.
+                arrRecordings.push_back({row.pName, strPath, row.pContainer,
+                                         std::string(row.pFile) == "wmv2.wmv" ? kFrames - 1 : kLast});
             }
         }
     };
@@ -271,12 +275,12 @@ std::vector<std::string> Packets(const std::string& strPath, AVMediaType type)
     return ::testing::AssertionSuccess();
 }
 
-ClipRequest Request(const std::string& strSource, const std::string& strOut, ClipRequest::Way way)
+ClipRequest Request(const std::string& strSource, const std::string& strOut, ClipRequest::Way way, int nLast)
 {
     ClipRequest request;
     request.strSource = strSource;
     request.nFirst = kFirst;
-    request.nLast = kLast;
+    request.nLast = nLast;
     request.way = way;
     request.strCamera = "front";
     request.strOut = strOut;
@@ -305,8 +309,8 @@ TEST(ClipFormats, EveryKindOfRecordingGivesBothWaysWhatTheProvenanceSays)
                        (bExact ? CCopyContainer::ForName(recording.strPath).arrExtensions.front() : ".mp4"));
             CClipExport::Outcome outcome;
             std::string strError;
-            ASSERT_TRUE(CClipExport::Run(Request(recording.strPath, strClip, way), std::atomic<bool>{false},
-                                         {}, outcome, strError))
+            ASSERT_TRUE(CClipExport::Run(Request(recording.strPath, strClip, way, recording.nLast),
+                                         std::atomic<bool>{false}, {}, outcome, strError))
                 << strError;
             const QJsonObject provenance = ReadJson(outcome.strProvenance);
             const QJsonObject readBack = Part(provenance, "read back");
@@ -320,8 +324,8 @@ TEST(ClipFormats, EveryKindOfRecordingGivesBothWaysWhatTheProvenanceSays)
                 ASSERT_EQ(arrShown[i], arrShown[i - 1] + 1) << "picture " << i + 1 << " of the clip";
             if (!bExact) {
                 EXPECT_EQ(arrShown.front(), kFirst);
-                EXPECT_EQ(arrShown.back(), kLast);
-                EXPECT_EQ(Number(Part(provenance, "frames"), "count"), kLast - kFirst + 1);
+                EXPECT_EQ(arrShown.back(), recording.nLast);
+                EXPECT_EQ(Number(Part(provenance, "frames"), "count"), recording.nLast - kFirst + 1);
                 continue;
             }
             const QJsonObject exact = Part(provenance, "exact copy");
@@ -330,9 +334,9 @@ TEST(ClipFormats, EveryKindOfRecordingGivesBothWaysWhatTheProvenanceSays)
             // every frame copied, the key frame's group on.
             const bool bEditList = exact.value(QLatin1String("edit list")).toBool();
             EXPECT_EQ(arrShown.front() + 1, bEditList ? kFirst + 1 : Number(copied, "first"));
-            EXPECT_EQ(arrShown.back() + 1, bEditList ? kLast + 1 : Number(copied, "last"));
+            EXPECT_EQ(arrShown.back() + 1, bEditList ? recording.nLast + 1 : Number(copied, "last"));
             EXPECT_LE(Number(copied, "first"), kFirst + 1);
-            EXPECT_GE(Number(copied, "last"), kLast + 1);
+            EXPECT_GE(Number(copied, "last"), recording.nLast + 1);
             // The recording's own container where its writer keeps the
             // packets, else Matroska.
             EXPECT_EQ(exact.value(QLatin1String("container")).toString().toStdString(),
