@@ -7,7 +7,11 @@
 #include "integrity/CSha256.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
+#include <future>
+#include <map>
+#include <set>
 
 namespace {
 
@@ -60,30 +64,51 @@ double Likeness(const CFramePicture& a, const CFramePicture& b)
     return std::min(99.0, 10 * std::log10(255.0 * 255.0 / (fSum / static_cast<double>(nCount))));
 }
 
+// The source's pictures a clip's ends are compared with, by frame (null:
+// it could not be decoded).
+using SourcePictures = std::map<int, std::unique_ptr<CFramePicture>>;
+
+// Decodes the source's frames In and Out (and, for a copy encoded again,
+// the frames beside them), in ascending order.
+SourcePictures DecodeSourcePictures(const std::string& strSource,
+                                    const std::shared_ptr<const CFrameIndex>& pIndex,
+                                    const CClipReadBack::Expected& expected, const std::atomic<bool>& stop)
+{
+    std::set<int> frames = {expected.nFirst, expected.nLast};
+    if (!expected.bSamePictures)
+        for (const int nEnd : {expected.nFirst, expected.nLast})
+            for (const int nBeside : {nEnd - 1, nEnd + 1})
+                if (nBeside >= 0 && nBeside < pIndex->Count())
+                    frames.insert(nBeside);
+    CFrameDecoder source(strSource, pIndex, 16u << 20, &stop);
+    SourcePictures pictures;
+    for (const int nFrame : frames)
+        pictures[nFrame] = source.Picture(nFrame);
+    return pictures;
+}
+
 // Whether a picture of the clip is the source's frame nFrame: the same
-// pictures for a copy; for one encoded again, close to it and closer than
-// to the frames beside it (where those differ from it).
-bool IsFrame(const CFramePicture& clip, CFrameDecoder& source, int nFrame, int nFrames, bool bSame,
+// pictures for a copy; for one encoded again, close to it and not clearly
+// closer to a frame beside it (where that differs from it).
+bool IsFrame(const CFramePicture& clip, const SourcePictures& source, int nFrame, bool bSame,
              std::string& strWhyNot)
 {
-    std::unique_ptr<CFramePicture> pSource = source.Picture(nFrame);
-    if (!pSource) {
+    const auto it = source.find(nFrame);
+    if (it == source.end() || !it->second) {
         strWhyNot =
             "the recording's frame " + std::to_string(nFrame + 1) + " could not be decoded to compare";
         return false;
     }
-    const double fLike = Likeness(clip, *pSource);
+    const CFramePicture& picture = *it->second;
+    const double fLike = Likeness(clip, picture);
     if (bSame)
         return fLike >= 48;
     if (fLike < 30)
         return false;
     for (const int nBeside : {nFrame - 1, nFrame + 1}) {
-        if (nBeside < 0 || nBeside >= nFrames)
-            continue;
-        std::unique_ptr<CFramePicture> pBeside = source.Picture(nBeside);
-        // A frame beside it that differs from it and that the picture is
-        // clearly closer to is the one it shows.
-        if (pBeside && Likeness(*pBeside, *pSource) < 60 && Likeness(clip, *pBeside) > fLike + 0.5)
+        const auto beside = source.find(nBeside);
+        if (beside != source.end() && beside->second && Likeness(*beside->second, picture) < 60 &&
+            Likeness(clip, *beside->second) > fLike + 0.5)
             return false;
     }
     return true;
@@ -96,6 +121,30 @@ bool CClipReadBack::Check(int nClipFile, const std::string& strSource,
                           const std::atomic<bool>& stop, Result& result, std::string& strWhyNot)
 {
     const std::string strClip = "/proc/self/fd/" + std::to_string(nClipFile);
+    // The source's pictures are decoded on a thread of their own while the
+    // clip is read: the two take the two cores instead of one after the
+    // other. A stop ends both.
+    std::atomic<bool> bGiveUp{false};
+    struct StopBoth {
+        std::atomic<bool>& bGiveUp;
+        std::future<SourcePictures>& source;
+        ~StopBoth()
+        {
+            bGiveUp = true;
+            if (source.valid())
+                source.wait();
+        }
+    };
+    std::future<SourcePictures> source;
+    const StopBoth stopBoth{bGiveUp, source};
+    source = std::async(std::launch::async, [&strSource, &pSourceIndex, &expected, &bGiveUp] {
+        return DecodeSourcePictures(strSource, pSourceIndex, expected, bGiveUp);
+    });
+    const auto stopped = [&stop, &bGiveUp] {
+        if (stop)
+            bGiveUp = true;
+        return stop.load();
+    };
     // The packets as they lie in the file.
     if (expected.bHashPackets) {
         auto pInput = OpenClip(strClip, true);
@@ -108,7 +157,7 @@ bool CClipReadBack::Check(int nClipFile, const std::string& strSource,
         CSha256 video;
         CSha256 sound;
         AvPacketPtr pPacket(av_packet_alloc());
-        while (!stop && av_read_frame(pInput.get(), pPacket.get()) >= 0) {
+        while (!stopped() && av_read_frame(pInput.get(), pPacket.get()) >= 0) {
             if (pPacket->stream_index == nVideo) {
                 video.Update(pPacket->data, static_cast<std::size_t>(pPacket->size));
                 ++result.nVideoPackets;
@@ -160,8 +209,8 @@ bool CClipReadBack::Check(int nClipFile, const std::string& strSource,
         return false;
     }
     CFrameDecoder clip(strClip, std::make_shared<const CFrameIndex>(std::move(*clipIndex)), 16u << 20, &stop);
-    CFrameDecoder source(strSource, pSourceIndex, 16u << 20, &stop);
-    const int nSourceFrames = pSourceIndex->Count();
+    SourcePictures pictures;
+    bool bSourceRead = false;
     const struct {
         int nClipFrame;
         int nSourceFrame;
@@ -176,7 +225,17 @@ bool CClipReadBack::Check(int nClipFile, const std::string& strSource,
                 std::string("the clip's ") + end.pWhich + " picture cannot be decoded: " + clip.Error();
             return false;
         }
-        if (!IsFrame(*pPicture, source, end.nSourceFrame, nSourceFrames, expected.bSamePictures, strWhyNot)) {
+        if (!bSourceRead) {
+            while (source.wait_for(std::chrono::milliseconds(20)) != std::future_status::ready)
+                stopped();
+            pictures = source.get();
+            bSourceRead = true;
+        }
+        if (stopped()) {
+            strWhyNot = "cancelled";
+            return false;
+        }
+        if (!IsFrame(*pPicture, pictures, end.nSourceFrame, expected.bSamePictures, strWhyNot)) {
             if (strWhyNot.empty())
                 strWhyNot = std::string("the clip's ") + end.pWhich +
                             " picture is not the recording's frame " + std::to_string(end.nSourceFrame + 1);
