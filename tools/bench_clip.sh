@@ -1,19 +1,26 @@
 #!/usr/bin/env bash
 # Clip export side by side with ffmpeg in one run, on a 60 s 1920 x 1080
-# recording at 25 frames a second with B-frames and sound, over the same
-# range (00:00:20.520 to the frame at 00:00:39.960, 487 frames):
+# recording at 25 frames a second with B-frames and sound, and on its copies
+# as an AVI (MPEG-4 Part 2 with packed B-frames, MP3 sound) and an MPEG-2
+# program stream (DVD packs, MPEG audio), over the same range
+# (00:00:20.520 to the frame at 00:00:39.960, 487 frames):
 #  - the exact copy (qvvinspect --clip) against `ffmpeg -ss … -to … -c copy`
-#    (target: at least 0.9 x ffmpeg's speed);
+#    of the same span into the same container (target: at least 0.9 x
+#    ffmpeg's speed for the MP4, 1.0 x for the AVI and the program stream);
 #  - the frame-exact copy with the four-line caption (--captions
 #    clock,camera,frame,name) against ffmpeg with drawtext drawing four lines
 #    in a box and the same x264 settings (preset veryfast, crf 18; AAC at
 #    128 kb/s) (target: at most 1.1 x ffmpeg's time).
 # qvvinspect's time includes what ffmpeg does not do: reading the frame
-# index, hashing the source and the clip, and writing the provenance.
+# index, hashing the source and the clip, reading the clip back as a player
+# plays it, and writing the provenance; the read-back's own time (as
+# qvvinspect reports it) is given as a share of the captioned copy's
+# (target: at most 0.15).
 #
 #   tools/bench_clip.sh
 #
-# Makes the recording once in build/bench-clip (BENCH_DIR). BENCH_RUNS (5)
+# Makes the recordings once in build/bench-clip (BENCH_DIR); BENCH_FORMATS
+# ("mp4 avi vob") chooses among them. BENCH_RUNS (5)
 # pairs of the captions and BENCH_EXACT_RUNS (15) of the exact copy, which
 # takes a tenth of a second and so varies more, alternating which goes first
 # (BENCH_RUNS=0: the exact copy alone; BENCH_QVVINSPECT: another build's
@@ -48,6 +55,23 @@ if [ ! -s "$source" ]; then
   mv "$source.part.mp4" "$source"
 fi
 
+
+# The same recording as older systems write it: an AVI with MPEG-4 Part 2
+# (packed B-frames) and MP3, and an MPEG-2 program stream.
+for kind in avi vob; do
+  target=$dir/CAR12-front/front_20150611154500.$kind
+  [ -s "$target" ] && continue
+  echo "making its $kind copy..."
+  if [ "$kind" = avi ]; then
+    ffmpeg -hide_banner -loglevel error -y -i "$source" -c:v mpeg4 -q:v 3 -bf 2 -g 50 -c:a libmp3lame -b:a 128k \
+      "$target.part.avi"
+  else
+    ffmpeg -hide_banner -loglevel error -y -i "$source" -c:v mpeg2video -q:v 3 -bf 2 -g 15 -c:a mp2 -b:a 192k \
+      -f vob "$target.part.vob"
+  fi
+  mv "$target.part.$kind" "$target"
+done
+
 # ffmpeg's caption: the same four lines, the clock and frame from its own counts.
 caption=$dir/caption.txt
 printf '%s\n' '2015-06-11 %{pts:hms} (camera clock, from the file name)' 'CAR12-front' \
@@ -59,49 +83,57 @@ printf '%s\n' '2015-06-11 %{pts:hms} (camera clock, from the file name)' 'CAR12-
 # its threads (user and system) from GNU time.
 measure() {
   local start=$EPOCHREALTIME
-  /usr/bin/time -f "%U %S" -o "$dir/time.txt" "$@" >/dev/null 2>&1 || { echo "bench_clip: failed: $*" >&2; exit 1; }
+  /usr/bin/time -f "%U %S" -o "$dir/time.txt" "$@" >"$dir/readback.txt" 2>&1 || { echo "bench_clip: failed: $*" >&2; exit 1; }
   local end=$EPOCHREALTIME
   awk -v s="$start" -v e="$end" '{ printf "%d %d\n", (e - s) * 1000, ($1 + $2) * 1000 }' "$dir/time.txt"
 }
 median() { sort -n | awk '{ a[NR] = $1 } END { print a[int((NR + 1) / 2)] }'; }
 
-ours_exact=("$inspect" --clip "$source" --from 00:00:20.520 --to 00:00:39.960 --out "$dir/out/exact.mp4")
-peer_exact=(ffmpeg -hide_banner -loglevel error -y -ss 20.52 -to 40 -i "$source" -c copy "$dir/out/peer-exact.mp4")
-ours_captions=("$inspect" --clip "$source" --from 00:00:20.520 --to 00:00:39.960
-  --captions clock,camera,frame,name --out "$dir/out/captions.mp4")
-peer_captions=(ffmpeg -hide_banner -loglevel error -y -ss 20.52 -to 40 -i "$source"
-  -vf "drawtext=fontfile=$font:textfile=$caption:fontsize=36:fontcolor=white:box=1:boxcolor=black@0.7:boxborderw=9:x=18:y=h-th-27"
-  -c:v libx264 -preset veryfast -crf 18 -c:a aac -b:a 128k "$dir/out/peer-captions.mp4")
-
-declare -a ours_e peer_e ours_c peer_c
-for ((i = 0; i < exact_runs; i++)); do
-  if ((i % 2 == 0)); then
-    ours_e+=("$(measure "${ours_exact[@]}")"); peer_e+=("$(measure "${peer_exact[@]}")")
-  else
-    peer_e+=("$(measure "${peer_exact[@]}")"); ours_e+=("$(measure "${ours_exact[@]}")")
-  fi
-done
-for ((i = 0; i < runs; i++)); do
-  if ((i % 2 == 0)); then
-    ours_c+=("$(measure "${ours_captions[@]}")"); peer_c+=("$(measure "${peer_captions[@]}")")
-  else
-    peer_c+=("$(measure "${peer_captions[@]}")"); ours_c+=("$(measure "${ours_captions[@]}")")
-  fi
-done
+declare -A muxer=([mp4]=mp4 [avi]=avi [vob]=vob)
+declare -A target=([mp4]=0.9 [avi]=1.0 [vob]=1.0)
+frames() { ffprobe -v error -count_frames -select_streams v:0 -show_entries stream=nb_read_frames -of csv=p=0 "$1"; }
 # The median of field 1 (wall) or 2 (processor) of a list of runs.
 med() { printf '%s\n' "${@:2}" | awk -v f="$1" '{ print $f }' | median; }
-oe=$(med 1 "${ours_e[@]}"); pe=$(med 1 "${peer_e[@]}"); oec=$(med 2 "${ours_e[@]}"); pec=$(med 2 "${peer_e[@]}")
-if ((runs > 0)); then
-  oc=$(med 1 "${ours_c[@]}"); pc=$(med 1 "${peer_c[@]}"); occ=$(med 2 "${ours_c[@]}"); pcc=$(med 2 "${peer_c[@]}")
-fi
+readback_ms() { awk '/^read back:/ { print $(NF - 1) }' "$dir/readback.txt"; }
 
-frames() { ffprobe -v error -count_frames -select_streams v:0 -show_entries stream=nb_read_frames -of csv=p=0 "$1"; }
-echo "runs: $exact_runs exact-copy pairs, $runs captions pairs; wall and processor ms of each run:"
-echo "  exact copy: qvvinspect $(printf '%s ' "${ours_e[@]/ //}")/ ffmpeg $(printf '%s ' "${peer_e[@]/ //}")"
-echo "frames shown: exact copy $(frames "$dir/out/exact.mp4"), ffmpeg -c copy $(frames "$dir/out/peer-exact.mp4")"
-awk -v o="$oe" -v p="$pe" -v oc="$oec" -v pc="$pec" 'BEGIN { r = p / o; printf "exact copy: qvvinspect %d ms, ffmpeg -c copy %d ms: speed %.2f x ffmpeg (target >= 0.9): %s; processor time %d vs %d ms: %.2f x\n", o, p, r, (r >= 0.9 ? "met" : "NOT met"), oc, pc, oc / pc }'
-if ((runs > 0)); then
-  echo "  captions:   qvvinspect $(printf '%s ' "${ours_c[@]/ //}")/ ffmpeg $(printf '%s ' "${peer_c[@]/ //}")"
-  echo "frames shown: captions $(frames "$dir/out/captions.mp4"), ffmpeg drawtext $(frames "$dir/out/peer-captions.mp4")"
-  awk -v o="$oc" -v p="$pc" -v oc="$occ" -v pc="$pcc" 'BEGIN { r = o / p; printf "captions: qvvinspect %d ms, ffmpeg drawtext %d ms: time %.2f x ffmpeg (target <= 1.1): %s; processor time %d vs %d ms: %.2f x\n", o, p, r, (r <= 1.1 ? "met" : "NOT met"), oc, pc, oc / pc }'
-fi
+echo "runs: $exact_runs exact-copy pairs, $runs captions pairs of each recording; wall and processor ms of each run:"
+for kind in ${BENCH_FORMATS:-mp4 avi vob}; do
+  recording=$dir/CAR12-front/front_20150611154500.$kind
+  ours_exact=("$inspect" --clip "$recording" --from 00:00:20.520 --to 00:00:39.960 --out "$dir/out/exact.$kind")
+  peer_exact=(ffmpeg -hide_banner -loglevel error -y -ss 20.52 -to 40 -i "$recording" -c copy -f "${muxer[$kind]}"
+    "$dir/out/peer-exact.$kind")
+  ours_captions=("$inspect" --clip "$recording" --from 00:00:20.520 --to 00:00:39.960
+    --captions clock,camera,frame,name --out "$dir/out/captions-$kind.mp4")
+  peer_captions=(ffmpeg -hide_banner -loglevel error -y -ss 20.52 -to 40 -i "$recording"
+    -vf "drawtext=fontfile=$font:textfile=$caption:fontsize=36:fontcolor=white:box=1:boxcolor=black@0.7:boxborderw=9:x=18:y=h-th-27"
+    -c:v libx264 -preset veryfast -crf 18 -c:a aac -b:a 128k "$dir/out/peer-captions-$kind.mp4")
+
+  ours_e=(); peer_e=(); ours_c=(); peer_c=(); read_c=()
+  for ((i = 0; i < exact_runs; i++)); do
+    if ((i % 2 == 0)); then
+      ours_e+=("$(measure "${ours_exact[@]}")"); peer_e+=("$(measure "${peer_exact[@]}")")
+    else
+      peer_e+=("$(measure "${peer_exact[@]}")"); ours_e+=("$(measure "${ours_exact[@]}")")
+    fi
+  done
+  for ((i = 0; i < runs; i++)); do
+    if ((i % 2 == 0)); then
+      ours_c+=("$(measure "${ours_captions[@]}")"); read_c+=("$(readback_ms)"); peer_c+=("$(measure "${peer_captions[@]}")")
+    else
+      peer_c+=("$(measure "${peer_captions[@]}")"); ours_c+=("$(measure "${ours_captions[@]}")"); read_c+=("$(readback_ms)")
+    fi
+  done
+  oe=$(med 1 "${ours_e[@]}"); pe=$(med 1 "${peer_e[@]}"); oec=$(med 2 "${ours_e[@]}"); pec=$(med 2 "${peer_e[@]}")
+  echo "$kind:"
+  echo "  exact copy: qvvinspect $(printf '%s ' "${ours_e[@]/ //}")/ ffmpeg $(printf '%s ' "${peer_e[@]/ //}")"
+  echo "  frames shown: exact copy $(frames "$dir/out/exact.$kind"), ffmpeg -c copy $(frames "$dir/out/peer-exact.$kind")"
+  awk -v k="$kind" -v t="${target[$kind]}" -v o="$oe" -v p="$pe" -v oc="$oec" -v pc="$pec" 'BEGIN { r = p / o; printf "%s exact copy: qvvinspect %d ms, ffmpeg -c copy %d ms: speed %.2f x ffmpeg (target >= %.1f): %s; processor time %d vs %d ms: %.2f x\n", k, o, p, r, t, (r >= t ? "met" : "NOT met"), oc, pc, oc / pc }'
+  if ((runs > 0)); then
+    oc=$(med 1 "${ours_c[@]}"); pc=$(med 1 "${peer_c[@]}"); occ=$(med 2 "${ours_c[@]}"); pcc=$(med 2 "${peer_c[@]}")
+    rb=$(printf '%s\n' "${read_c[@]}" | median)
+    echo "  captions:   qvvinspect $(printf '%s ' "${ours_c[@]/ //}")/ ffmpeg $(printf '%s ' "${peer_c[@]/ //}"); read back ${read_c[*]} ms"
+    echo "  frames shown: captions $(frames "$dir/out/captions-$kind.mp4"), ffmpeg drawtext $(frames "$dir/out/peer-captions-$kind.mp4")"
+    awk -v k="$kind" -v o="$oc" -v p="$pc" -v oc="$occ" -v pc="$pcc" 'BEGIN { r = o / p; printf "%s captions: qvvinspect %d ms, ffmpeg drawtext %d ms: time %.2f x ffmpeg (target <= 1.1): %s; processor time %d vs %d ms: %.2f x\n", k, o, p, r, (r <= 1.1 ? "met" : "NOT met"), oc, pc, oc / pc }'
+    awk -v k="$kind" -v b="$rb" -v o="$oc" 'BEGIN { r = b / (o - b); printf "%s read-back: %d ms of the captioned copy'"'"'s %d ms: adds %.2f of the copy without it (target <= 0.15): %s\n", k, b, o, r, (r <= 0.15 ? "met" : "NOT met") }'
+  fi
+done

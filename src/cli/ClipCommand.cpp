@@ -185,6 +185,9 @@ int MakeClip(const ClipOptions& options, std::ostream& out, std::ostream& err)
         << "clip: " << TerminalText(outcome.strClip) << "\n"
         << "provenance: " << TerminalText(outcome.strProvenance) << "\n"
         << "checksum: " << TerminalText(outcome.strChecksum) << "\n"
-        << "sha256: " << outcome.strClipSha256 << "\n";
+        << "sha256: " << outcome.strClipSha256 << "\n"
+        << "read back: " << outcome.nFramesShown
+        << " frames shown, the first and last matched to the recording's, in " << outcome.nReadBackMs
+        << " ms\n";
     return kExitOk;
 }

@@ -32,9 +32,11 @@ void PrintUsage(std::ostream& out)
            "       qvvinspect --audit FILE.qvva [--filter LABEL] --report OUT.pdf [--package PACKAGE_DIR]\n"
 #endif
 #ifdef QVV_HAVE_CLIPS
-           "       qvvinspect --clip FILE --from A --to B --out OUT.mp4 [--captions "
+           "       qvvinspect --clip FILE --from A --to B --out OUT [--captions "
            "clock,camera,frame,name]\n"
            "                  [--camera NAME] [--package PACKAGE_DIR]\n"
+           "                  (OUT: .mp4 with --captions; without, the recording's own container's\n"
+           "                  extension, .mkv where it goes into Matroska)\n"
 #endif
 #ifdef QVV_HAVE_REVIEW_REPORT
            "       qvvinspect --review PACKAGE_DIR --report OUT.pdf [--reviewer NAME]\n"

@@ -1,5 +1,6 @@
 #include "clips/CCameraClips.h"
 
+#include "clips/CCopyContainer.h"
 #include "frames/CFrameIndex.h"
 #include "frames/CFrameIndexer.h"
 
@@ -30,14 +31,6 @@ std::string StemOfFile(const std::string& strPath)
     return nDot == std::string::npos || nDot == 0 ? strName : strName.substr(0, nDot);
 }
 
-bool IsTransportStream(const std::string& strPath)
-{
-    std::string strEnd = strPath.size() >= 3 ? strPath.substr(strPath.size() - 3) : strPath;
-    std::transform(strEnd.begin(), strEnd.end(), strEnd.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return strEnd == ".ts";
-}
-
 } // namespace
 
 std::string CCameraClips::NameFor(const std::string& strName, const std::string& strSource,
@@ -48,8 +41,11 @@ std::string CCameraClips::NameFor(const std::string& strName, const std::string&
     const std::string strStem = nDot == std::string::npos || (nSlash != std::string::npos && nDot < nSlash)
                                     ? strName
                                     : strName.substr(0, nDot);
-    // An exact copy keeps its source's container; the other ways write MP4.
-    return strStem + (way == ClipRequest::Way::ExactCopy && IsTransportStream(strSource) ? ".ts" : ".mp4");
+    // An exact copy keeps its source's container (or goes into Matroska);
+    // the other ways write MP4.
+    return strStem + (way == ClipRequest::Way::ExactCopy
+                          ? CCopyContainer::ForName(strSource).arrExtensions.front()
+                          : std::string(".mp4"));
 }
 
 std::vector<CCameraClips::Piece> CCameraClips::Plan(const std::vector<Camera>& arrCameras, std::int64_t nFrom,

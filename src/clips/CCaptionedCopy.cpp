@@ -7,12 +7,14 @@
 #include "clips/ClipCoding.h"
 #include "clips/ClipInput.h"
 #include "frames/AvHandles.h"
+#include "frames/CDecodeOrder.h"
 #include "frames/CFrameIndex.h"
 
 extern "C" {
 #include <libavutil/opt.h>
 }
 
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -48,13 +50,18 @@ bool CCaptionedCopy::Write(const std::string& strSource, const CFrameIndex& inde
         strError = "no H.264 encoder (libx264)";
         return false;
     }
-    pEncoder->width = pDecoder->width;
-    pEncoder->height = pDecoder->height;
+    // The encoder takes an even size: an odd one is padded with a black
+    // edge on the right and at the bottom, no pixel of the picture dropped.
+    const int nPictureWidth = pDecoder->width;
+    const int nPictureHeight = pDecoder->height;
+    pEncoder->width = (nPictureWidth + 1) & ~1;
+    pEncoder->height = (nPictureHeight + 1) & ~1;
     pEncoder->pix_fmt = AV_PIX_FMT_YUV420P;
     pEncoder->sample_aspect_ratio = pDecoder->sample_aspect_ratio;
     pEncoder->time_base = videoStream.time_base;
     pEncoder->framerate = videoStream.avg_frame_rate;
-    pEncoder->color_range = pDecoder->color_range;
+    // Full-range pictures (a JPEG's) are converted to the video range.
+    pEncoder->color_range = AVCOL_RANGE_MPEG;
     pEncoder->colorspace = pDecoder->colorspace;
     pEncoder->color_primaries = pDecoder->color_primaries;
     pEncoder->color_trc = pDecoder->color_trc;
@@ -91,37 +98,73 @@ bool CCaptionedCopy::Write(const std::string& strSource, const CFrameIndex& inde
     const std::int64_t nToUs = nLast + 1 < index.Count()
                                    ? av_rescale_q(index.Pts(nLast + 1), videoStream.time_base, kMicroseconds)
                                    : nFromUs + (index.DurationMs() - index.MediaMs(nFirst)) * 1000;
-    // Decoding starts at the key frame's own packet; the seek goes a little
-    // before it, since a stream without an index of its own (a transport
-    // stream) is sought by its times and may land after it.
-    const std::int64_t nKeyPts = index.Pts(index.KeyFrameAtOrBefore(nFirst));
-    const std::int64_t nSeekTo = nKeyPts - av_rescale_q(2'000'000, kMicroseconds, videoStream.time_base);
-    if (av_seek_frame(pInput.get(), nVideo, nSeekTo, AVSEEK_FLAG_BACKWARD) < 0)
-        av_seek_frame(pInput.get(), nVideo, INT64_MIN, AVSEEK_FLAG_BACKWARD);
+    // Decoding starts at the key frame's own packet, read from a little
+    // before it (or from the file's start where the seek lands after it).
+    const int nKey = index.KeyFrameAtOrBefore(nFirst);
+    if (!SeekBeforeKeyFrame(strSource, index, nKey, false, stop, streams, strError))
+        return false;
     bool bAtKey = false;
+    bool bFromStart = nKey == 0;
+    // Where display order came from the decoder, each picture is known by
+    // the place of its packet in the file.
+    const CDecodeOrder* pOrder = index.DecodeOrder();
+    const auto durationOf = [&index, nFirstPts](std::int64_t nPts) -> std::int64_t {
+        const int nFrame = index.FrameOfPts(nPts + nFirstPts);
+        if (nFrame < 0)
+            return 0;
+        return nFrame + 1 < index.Count() ? index.Pts(nFrame + 1) - index.Pts(nFrame)
+                                          : (nFrame > 0 ? index.Pts(nFrame) - index.Pts(nFrame - 1) : 0);
+    };
 
-    CCaptionPainter painter(pEncoder->width, pEncoder->height);
+    CCaptionPainter painter(nPictureWidth, nPictureHeight);
     SwsContextPtr pConvert;
     AvFramePtr pConverted;
     int nNext = nFirst;
     bool bVideoDone = false;
     std::string strFault;
     const auto takeFrame = [&](AVFrame& frame) {
-        const std::int64_t nPts = frame.best_effort_timestamp;
-        if (nPts == AV_NOPTS_VALUE || nPts < nFirstPts || bVideoDone)
+        if (bVideoDone)
             return true;
-        const int nFrame = index.FrameOfPts(nPts);
+        const std::int64_t nPts = pOrder != nullptr ? frame.pts : frame.best_effort_timestamp;
+        const int nFrame = nPts == AV_NOPTS_VALUE
+                               ? -1
+                               : (pOrder != nullptr ? pOrder->FrameOfPosition(nPts) : index.FrameOfPts(nPts));
+        // Pictures before the first (the key frame's group, an open
+        // group's leading pictures) are decoded only to reach it.
+        if (nFrame >= 0 && nFrame < nFirst)
+            return true;
+        if (nFrame < 0 && nNext == nFirst &&
+            (pOrder != nullptr || nPts == AV_NOPTS_VALUE || nPts < nFirstPts))
+            return true;
         if (nFrame != nNext) {
             strFault = nFrame < 0 ? "a decoded picture has a time the frame index does not know"
                                   : "frame " + std::to_string(nNext + 1) + " could not be decoded";
             return false;
         }
         AVFrame* pPicture = &frame;
-        if (frame.format != AV_PIX_FMT_YUV420P && frame.format != AV_PIX_FMT_YUVJ420P) {
+        const bool bFullRange = frame.color_range == AVCOL_RANGE_JPEG ||
+                                frame.format == AV_PIX_FMT_YUVJ420P || frame.format == AV_PIX_FMT_YUVJ422P ||
+                                frame.format == AV_PIX_FMT_YUVJ444P;
+        if (frame.format != AV_PIX_FMT_YUV420P || bFullRange || frame.width != pEncoder->width ||
+            frame.height != pEncoder->height) {
             if (!pConvert) {
                 pConvert.reset(sws_getContext(
-                    frame.width, frame.height, static_cast<AVPixelFormat>(frame.format), pEncoder->width,
-                    pEncoder->height, AV_PIX_FMT_YUV420P, SWS_BICUBIC, nullptr, nullptr, nullptr));
+                    frame.width, frame.height, static_cast<AVPixelFormat>(frame.format), frame.width,
+                    frame.height, AV_PIX_FMT_YUV420P, SWS_BICUBIC, nullptr, nullptr, nullptr));
+                if (pConvert) {
+                    // The source's range as it is; the clip's is the video range.
+                    int* pInverse = nullptr;
+                    int nSourceRange = 0;
+                    int* pTable = nullptr;
+                    int nClipRange = 0;
+                    int nBrightness = 0;
+                    int nContrast = 0;
+                    int nSaturation = 0;
+                    if (sws_getColorspaceDetails(pConvert.get(), &pInverse, &nSourceRange, &pTable,
+                                                 &nClipRange, &nBrightness, &nContrast, &nSaturation) >= 0)
+                        sws_setColorspaceDetails(pConvert.get(), pInverse, bFullRange ? 1 : 0, pTable, 0,
+                                                 nBrightness, nContrast, nSaturation);
+                }
                 pConverted.reset(av_frame_alloc());
                 pConverted->format = AV_PIX_FMT_YUV420P;
                 pConverted->width = pEncoder->width;
@@ -135,6 +178,19 @@ bool CCaptionedCopy::Write(const std::string& strSource, const CFrameIndex& inde
                 return false;
             sws_scale(pConvert.get(), frame.data, frame.linesize, 0, frame.height, pConverted->data,
                       pConverted->linesize);
+            // The padding: black, in the video range.
+            for (int y = 0; y < pEncoder->height; ++y) {
+                std::uint8_t* pRow =
+                    pConverted->data[0] + static_cast<std::ptrdiff_t>(y) * pConverted->linesize[0];
+                const int nFrom = y < frame.height ? frame.width : 0;
+                std::fill(pRow + nFrom, pRow + pEncoder->width, std::uint8_t{16});
+            }
+            for (int nPlane = 1; nPlane < 3; ++nPlane)
+                for (int y = (frame.height + 1) / 2; y < pEncoder->height / 2; ++y) {
+                    std::uint8_t* pRow = pConverted->data[nPlane] +
+                                         static_cast<std::ptrdiff_t>(y) * pConverted->linesize[nPlane];
+                    std::fill(pRow, pRow + pEncoder->width / 2, std::uint8_t{128});
+                }
             pPicture = pConverted.get();
         } else if (av_frame_make_writable(&frame) < 0) {
             strFault = "out of memory";
@@ -142,9 +198,9 @@ bool CCaptionedCopy::Write(const std::string& strSource, const CFrameIndex& inde
         }
         if (pCaption != nullptr)
             painter.Paint(*pPicture, pCaption->Lines(nFrame));
-        pPicture->pts = nPts - nFirstPts;
+        pPicture->pts = index.Pts(nFrame) - nFirstPts;
         pPicture->pict_type = AV_PICTURE_TYPE_NONE;
-        if (!EncodeIntoClip(*pEncoder, pPicture, out, pVideoOut->index, strFault))
+        if (!EncodeIntoClip(*pEncoder, pPicture, out, pVideoOut->index, strFault, durationOf))
             return false;
         ++result.nFrames;
         if (progress)
@@ -177,7 +233,21 @@ bool CCaptionedCopy::Write(const std::string& strSource, const CFrameIndex& inde
         }
         const std::unique_ptr<AVPacket, void (*)(AVPacket*)> unref(pPacket.get(), av_packet_unref);
         if (pPacket->stream_index == nVideo) {
-            bAtKey = bAtKey || (pPacket->pts == nKeyPts && (pPacket->flags & AV_PKT_FLAG_KEY) != 0);
+            if (!bAtKey) {
+                const int nFrame = FrameOfClipPacket(index, *pPacket);
+                bAtKey = nFrame == nKey;
+                if (!bAtKey && nFrame > nKey && index.IsKeyFrame(nFrame) && !bFromStart) {
+                    // The seek landed after the key frame: from the start.
+                    bFromStart = true;
+                    if (!SeekBeforeKeyFrame(strSource, index, nKey, true, stop, streams, strError))
+                        return false;
+                    continue;
+                }
+            }
+            if (bAtKey && !bVideoDone && pOrder != nullptr) {
+                pPacket->pts = pPacket->pos;
+                pPacket->dts = AV_NOPTS_VALUE;
+            }
             if (bAtKey && !bVideoDone && !decode(pPacket.get())) {
                 strError = strFault;
                 return false;
@@ -202,7 +272,7 @@ bool CCaptionedCopy::Write(const std::string& strSource, const CFrameIndex& inde
         strError = "frame " + std::to_string(nNext + 1) + " could not be decoded";
         return false;
     }
-    if (!EncodeIntoClip(*pEncoder, nullptr, out, pVideoOut->index, strError) ||
+    if (!EncodeIntoClip(*pEncoder, nullptr, out, pVideoOut->index, strError, durationOf) ||
         (bSound && !sound.Finish(out, strError)))
         return false;
     const int nTrailer = av_write_trailer(&out);
@@ -214,6 +284,8 @@ bool CCaptionedCopy::Write(const std::string& strSource, const CFrameIndex& inde
     result.nWidth = pEncoder->width;
     result.nHeight = pEncoder->height;
     result.bSound = bSound;
+    result.nPictureWidth = nPictureWidth;
+    result.nPictureHeight = nPictureHeight;
     result.strVideoSettings = std::string(kVideoEncoder) + ", preset " + kPreset + ", crf " +
                               std::to_string(kQuality) + ", yuv420p, " + std::to_string(pEncoder->width) +
                               "x" + std::to_string(pEncoder->height) + ", the source's frame times";

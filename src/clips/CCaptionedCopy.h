@@ -23,8 +23,10 @@ class CCaptionedCopy {
 
     struct Result {
         int nFrames = 0;
-        int nWidth = 0;
+        int nWidth = 0; // as encoded: even
         int nHeight = 0;
+        int nPictureWidth = 0; // the recording's own (the rest is a black edge)
+        int nPictureHeight = 0;
         bool bSound = false;
         std::string strVideoSettings; // "libx264, preset veryfast, crf 18, yuv420p, ..."
         std::string strSoundSettings; // empty without sound

@@ -1,6 +1,8 @@
 #include "clips/CClipExport.h"
 
 #include "clips/CCaptionedCopy.h"
+#include "clips/CClipReadBack.h"
+#include "clips/CCopyContainer.h"
 #include "clips/CExactCopy.h"
 #include "clips/CSourceHashing.h"
 #include "clips/ClipProvenance.h"
@@ -17,6 +19,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <memory>
 #include <vector>
 
@@ -89,6 +92,14 @@ std::string CClipExport::RefusalReason(const ClipRequest& request)
         return "no file name for the clip";
     if (ExtensionOf(strOut).empty())
         return "the clip's name needs an extension (.mp4)";
+    if (request.way == ClipRequest::Way::ExactCopy) {
+        if (const CCopyContainer container = CCopyContainer::ForName(request.strSource);
+            !container.TakesExtension(ExtensionOf(strOut)))
+            return container.NameItText(ExtensionOf(strOut));
+    } else if (const std::string strExtension = ExtensionOf(strOut);
+               strExtension != ".mp4" && strExtension != ".mov" && strExtension != ".m4v") {
+        return "The frame-exact copy with captions is an MP4 file: name it .mp4.";
+    }
     // Naming a package says which package the provenance names; the guard
     // keeps the package the recording really lies in all the same.
     COutputGuard guard;
@@ -125,18 +136,17 @@ bool CClipExport::Make(const ClipRequest& request, const std::atomic<bool>& stop
     if (!strError.empty())
         return false;
     const bool bExact = request.way == ClipRequest::Way::ExactCopy;
-    std::string strFormat = "mp4";
-    if (bExact) {
-        strFormat = CExactCopy::OutputFormat(request.strSource, strError);
-        if (strFormat.empty())
-            return false;
-    }
     const std::string strExtension = ExtensionOf(request.strOut);
-    const bool bMovieName = strExtension == ".mp4" || strExtension == ".mov" || strExtension == ".m4v";
-    if (strFormat == "mpegts" ? strExtension != ".ts" : !bMovieName) {
-        strError = strFormat == "mpegts"
-                       ? "an exact copy of a transport stream is a transport stream: name it .ts"
-                       : "the clip is an MP4 file: name it .mp4";
+    if (bExact) {
+        const CCopyContainer container = CExactCopy::OutputContainer(request.strSource, strError);
+        if (container.strMuxer.empty())
+            return false;
+        if (!container.TakesExtension(strExtension)) {
+            strError = container.NameItText(strExtension);
+            return false;
+        }
+    } else if (strExtension != ".mp4" && strExtension != ".mov" && strExtension != ".m4v") {
+        strError = "The frame-exact copy with captions is an MP4 file: name it .mp4.";
         return false;
     }
     const auto report = [&progress](double fShare) {
@@ -208,6 +218,35 @@ bool CClipExport::Make(const ClipRequest& request, const std::atomic<bool>& stop
         if (!CCaptionedCopy::Write(request.strSource, *index, request.nFirst, request.nLast, pCaption.get(),
                                    clip.Descriptor(), stop, workProgress, facts.encoded, strError))
             return false;
+    }
+    // Read back as a player plays it before anything is said about it.
+    CClipReadBack::Expected expected;
+    expected.nFirst = request.nFirst;
+    expected.nLast = request.nLast;
+    expected.bSamePictures = bExact;
+    expected.bHashPackets = bExact;
+    if (bExact && !facts.exact.bEditList) {
+        expected.nFirst = facts.exact.nCopiedFrom;
+        expected.nLast = facts.exact.nCopiedTo;
+    }
+    std::string strWhyNot;
+    const auto readBackStart = std::chrono::steady_clock::now();
+    if (!CClipReadBack::Check(clip.Descriptor(), request.strSource, index, expected, stop, facts.readBack,
+                              strWhyNot)) {
+        strError = stop ? std::string("cancelled") : "the clip is not kept: " + strWhyNot;
+        return false;
+    }
+    outcome.nFramesShown = facts.readBack.nFrames;
+    outcome.nReadBackMs = std::chrono::duration_cast<std::chrono::milliseconds>(
+                              std::chrono::steady_clock::now() - readBackStart)
+                              .count();
+    if (bExact && (facts.readBack.strVideoSha256 != facts.exact.strVideoSha256 ||
+                   facts.readBack.nVideoPackets != facts.exact.nVideoPackets ||
+                   facts.readBack.strSoundSha256 != facts.exact.strSoundSha256 ||
+                   facts.readBack.nSoundPackets != facts.exact.nSoundPackets)) {
+        strError = "the clip is not kept: read back from the " + facts.exact.container.strName +
+                   " file, its packets are not the recording's as they were copied";
+        return false;
     }
     // The clip's own hash while the source's is still being read on its
     // thread: the two take the two cores instead of one after the other.

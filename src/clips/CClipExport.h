@@ -23,6 +23,8 @@ class CClipExport {
         std::string strChecksum;
         std::string strClipSha256;
         std::string strProvenanceText;
+        int nFramesShown = 0;      // as the clip was read back
+        long long nReadBackMs = 0; // how long reading it back took
     };
 
     // Why the clip may not go to strOut (empty when it may): checked before

@@ -33,9 +33,16 @@ bool CClipSoundTrack::Open(const AVStream& stream, AVFormatContext& out, std::st
         return false;
     }
     m_pEncoder->sample_rate = m_pDecoder->sample_rate;
+    // The encoder takes a layout of named channels; a container that gives
+    // only their count (an AVI's, an ASF's) gets the usual one for it.
     if (av_channel_layout_copy(&m_pEncoder->ch_layout, &m_pDecoder->ch_layout) < 0 ||
         m_pEncoder->ch_layout.nb_channels <= 0)
         av_channel_layout_default(&m_pEncoder->ch_layout, 2);
+    else if (m_pEncoder->ch_layout.order != AV_CHANNEL_ORDER_NATIVE) {
+        const int nChannels = m_pEncoder->ch_layout.nb_channels;
+        av_channel_layout_uninit(&m_pEncoder->ch_layout);
+        av_channel_layout_default(&m_pEncoder->ch_layout, nChannels);
+    }
     m_pEncoder->sample_fmt = AV_SAMPLE_FMT_FLTP;
     m_pEncoder->bit_rate = CCaptionedCopy::kSoundBitsPerSecond;
     m_pEncoder->time_base = AVRational{1, m_pEncoder->sample_rate};
@@ -46,9 +53,10 @@ bool CClipSoundTrack::Open(const AVStream& stream, AVFormatContext& out, std::st
         return false;
     }
     SwrContext* pSwr = nullptr;
+    const bool bNamed = m_pDecoder->ch_layout.order == AV_CHANNEL_ORDER_NATIVE;
     if (swr_alloc_set_opts2(&pSwr, &m_pEncoder->ch_layout, m_pEncoder->sample_fmt, m_pEncoder->sample_rate,
-                            &m_pDecoder->ch_layout, m_pDecoder->sample_fmt, m_pDecoder->sample_rate, 0,
-                            nullptr) < 0 ||
+                            bNamed ? &m_pDecoder->ch_layout : &m_pEncoder->ch_layout, m_pDecoder->sample_fmt,
+                            m_pDecoder->sample_rate, 0, nullptr) < 0 ||
         swr_init(pSwr) < 0) {
         swr_free(&pSwr);
         strError = "the sound cannot be converted";

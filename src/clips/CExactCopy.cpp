@@ -7,41 +7,126 @@
 #include "frames/CFrameIndex.h"
 #include "integrity/CSha256.h"
 
-#include <cstring>
+#include <algorithm>
+#include <fstream>
 #include <memory>
+#include <vector>
 
 namespace {
 
 constexpr AVRational kMicroseconds{1, 1'000'000};
 
-// The muxer for a demuxer's name, or null.
-const char* CopyFormatOf(const char* pDemuxer)
+// The span copied, in the file's order: each packet's frame.
+struct Span {
+    std::vector<int> arrFrames; // by packet, in the file's order
+    int nFrom = 0;              // the lowest frame
+    int nTo = 0;                // the highest
+    bool bFromStart = false;    // read from the file's start
+};
+
+// Reads the video packets from the key frame on until every frame asked for
+// has come and the next key frame after them begins; false with the reason.
+bool FindSpan(const std::string& strSource, const CFrameIndex& index, int nKey, int nFirst, int nLast,
+              const std::atomic<bool>& stop, ClipStreams& streams, Span& span, std::string& strError)
 {
-    if (pDemuxer == nullptr)
-        return nullptr;
-    if (std::strstr(pDemuxer, "mp4") != nullptr || std::strstr(pDemuxer, "mov") != nullptr)
-        return "mp4";
-    if (std::strcmp(pDemuxer, "mpegts") == 0)
-        return "mpegts";
-    return nullptr;
+    for (int nTry = 0; nTry < 2; ++nTry) {
+        span = Span();
+        span.bFromStart = nTry == 1;
+        if (!SeekBeforeKeyFrame(strSource, index, nKey, span.bFromStart, stop, streams, strError))
+            return false;
+        std::vector<bool> arrSeen(static_cast<std::size_t>(nLast - nFirst + 1), false);
+        int nMissing = nLast - nFirst + 1;
+        bool bStarted = false;
+        bool bLanded = true;
+        AvPacketPtr pPacket(av_packet_alloc());
+        for (;;) {
+            if (stop) {
+                strError = "cancelled";
+                return false;
+            }
+            const int nRead = av_read_frame(streams.pInput.get(), pPacket.get());
+            if (nRead == AVERROR_EOF)
+                break;
+            if (nRead < 0) {
+                strError = "the recording could not be read: " + AvErrorText(nRead);
+                return false;
+            }
+            const std::unique_ptr<AVPacket, void (*)(AVPacket*)> unref(pPacket.get(), av_packet_unref);
+            if (pPacket->stream_index != streams.nVideo)
+                continue;
+            const int nFrame = FrameOfClipPacket(index, *pPacket);
+            if (!bStarted) {
+                if (nFrame == nKey) {
+                    bStarted = true;
+                } else if (nFrame > nKey && index.IsKeyFrame(nFrame)) {
+                    bLanded = false; // the seek went past the key frame
+                    break;
+                } else {
+                    continue;
+                }
+            }
+            if (nFrame < 0) {
+                strError = "a packet among the frames asked for is no frame of the recording's index";
+                return false;
+            }
+            if (nMissing == 0 && index.IsKeyFrame(nFrame) && nFrame > nLast)
+                break;
+            // An open group's leading pictures: shown before the key frame,
+            // decoded from the group before it.
+            if (nFrame < nKey)
+                continue;
+            if (nFrame >= nFirst && nFrame <= nLast && !arrSeen[static_cast<std::size_t>(nFrame - nFirst)]) {
+                arrSeen[static_cast<std::size_t>(nFrame - nFirst)] = true;
+                --nMissing;
+            }
+            span.arrFrames.push_back(nFrame);
+        }
+        if (!bStarted && bLanded && !span.bFromStart)
+            bLanded = false;
+        if (!bLanded)
+            continue;
+        if (!bStarted) {
+            strError = "the key frame before the first frame asked for is not found in the file";
+            return false;
+        }
+        if (nMissing > 0) {
+            strError = "the file does not hold every frame asked for after its key frame";
+            return false;
+        }
+        std::vector<int> arrSorted = span.arrFrames;
+        std::sort(arrSorted.begin(), arrSorted.end());
+        for (std::size_t i = 1; i < arrSorted.size(); ++i)
+            if (arrSorted[i] != arrSorted[i - 1] + 1) {
+                strError = "the copied groups of pictures do not hold one run of frames";
+                return false;
+            }
+        span.nFrom = arrSorted.front();
+        span.nTo = arrSorted.back();
+        return true;
+    }
+    strError = "the key frame before the first frame asked for is not found in the file";
+    return false;
+}
+
+std::string FileHead(const std::string& strPath)
+{
+    std::ifstream file(strPath, std::ios::binary);
+    char head[16] = {};
+    file.read(head, sizeof head);
+    return std::string(head, static_cast<std::size_t>(std::max<std::streamsize>(0, file.gcount())));
 }
 
 } // namespace
 
-std::string CExactCopy::OutputFormat(const std::string& strSource, std::string& strWhyNot)
+CCopyContainer CExactCopy::OutputContainer(const std::string& strSource, std::string& strWhyNot)
 {
     const std::atomic<bool> stop{false};
     AvInputPtr pInput = OpenAvInput(strSource, strWhyNot, &stop);
     if (!pInput)
         return {};
-    const char* pFormat = CopyFormatOf(pInput->iformat->name);
-    if (pFormat == nullptr) {
-        strWhyNot =
-            std::string("an exact copy is made of MP4 and MPEG transport stream recordings; this one is ") +
-            pInput->iformat->long_name;
-        return {};
-    }
-    return pFormat;
+    return CCopyContainer::ForDemuxer(pInput->iformat->name,
+                                      pInput->iformat->long_name != nullptr ? pInput->iformat->long_name : "",
+                                      FileHead(strSource));
 }
 
 bool CExactCopy::Write(const std::string& strSource, const CFrameIndex& index, int nFirst, int nLast,
@@ -51,33 +136,42 @@ bool CExactCopy::Write(const std::string& strSource, const CFrameIndex& index, i
     ClipStreams streams;
     if (!OpenClipStreams(strSource, index, nFirst, nLast, stop, streams, strError))
         return false;
-    const AvInputPtr& pInput = streams.pInput;
+    const CCopyContainer container = CCopyContainer::ForDemuxer(
+        streams.pInput->iformat->name,
+        streams.pInput->iformat->long_name != nullptr ? streams.pInput->iformat->long_name : "",
+        FileHead(strSource));
+    const int nKey = index.KeyFrameAtOrBefore(nFirst);
+    Span span;
+    if (!FindSpan(strSource, index, nKey, nFirst, nLast, stop, streams, span, strError))
+        return false;
     const int nVideo = streams.nVideo;
     const int nSound = streams.nSound;
-    const char* pFormat = CopyFormatOf(pInput->iformat->name);
-    if (pFormat == nullptr) {
-        strError = "an exact copy is made of MP4 and MPEG transport stream recordings";
-        return false;
-    }
-    const bool bMovie = std::strcmp(pFormat, "mp4") == 0;
+    const AVRational videoBase = streams.pInput->streams[nVideo]->time_base;
 
-    // The span copied: the key frame's group up to the end of the last
-    // frame's group, in display order.
-    const int nKey = index.KeyFrameAtOrBefore(nFirst);
-    int nNextKey = nLast + 1;
-    while (nNextKey < index.Count() && !index.IsKeyFrame(nNextKey))
-        ++nNextKey;
-    const bool bToEnd = nNextKey >= index.Count();
-    const AVRational videoBase = pInput->streams[nVideo]->time_base;
-    const std::int64_t nStartUs = av_rescale_q(index.Pts(nKey), videoBase, kMicroseconds);
-    const std::int64_t nEndUs =
-        bToEnd ? INT64_MAX : av_rescale_q(index.Pts(nNextKey), videoBase, kMicroseconds);
-    const std::int64_t nFirstUs = av_rescale_q(index.Pts(nFirst), videoBase, kMicroseconds);
+    // Each packet's presentation time is its frame's; decoding times go up
+    // by the frames' steps, held back by as much as the most reordered
+    // picture comes early.
+    const std::size_t nPackets = span.arrFrames.size();
+    std::int64_t nHeldBack = 0;
+    for (std::size_t k = 0; k < nPackets; ++k)
+        nHeldBack =
+            std::max(nHeldBack, index.Pts(span.nFrom + static_cast<int>(k)) - index.Pts(span.arrFrames[k]));
+    const std::int64_t nStartUs = av_rescale_q(index.Pts(span.nFrom), videoBase, kMicroseconds);
+    const std::int64_t nEndUs = span.nTo + 1 < index.Count()
+                                    ? av_rescale_q(index.Pts(span.nTo + 1), videoBase, kMicroseconds)
+                                    : nStartUs + (index.DurationMs() - index.MediaMs(span.nFrom)) * 1000;
+    // What the copy's times are moved by (in the video's time base).
+    std::int64_t nShift = 0;
+    if (container.times == CCopyContainer::Times::EditList)
+        nShift = index.Pts(nFirst);
+    else if (container.times == CCopyContainer::Times::FromZero)
+        nShift = index.Pts(span.nFrom) - nHeldBack;
     const std::int64_t nShownUs =
-        nLast + 1 < index.Count() ? av_rescale_q(index.Pts(nLast + 1), videoBase, kMicroseconds) - nFirstUs
-                                  : (index.DurationMs() - index.MediaMs(nFirst)) * 1000;
+        nLast + 1 < index.Count()
+            ? av_rescale_q(index.Pts(nLast + 1) - index.Pts(nFirst), videoBase, kMicroseconds)
+            : (index.DurationMs() - index.MediaMs(nFirst)) * 1000;
 
-    CAvFileOutput output(nFile, pFormat);
+    CAvFileOutput output(nFile, container.strMuxer.c_str());
     if (!output.IsOpen()) {
         strError = output.Error();
         return false;
@@ -88,40 +182,43 @@ bool CExactCopy::Write(const std::string& strSource, const CFrameIndex& index, i
         const int nIn = nWhich == 0 ? nVideo : nSound;
         if (nIn < 0)
             continue;
+        const AVStream& in = *streams.pInput->streams[nIn];
         AVStream* pOut = avformat_new_stream(&out, nullptr);
-        if (pOut == nullptr || avcodec_parameters_copy(pOut->codecpar, pInput->streams[nIn]->codecpar) < 0) {
+        if (pOut == nullptr || avcodec_parameters_copy(pOut->codecpar, in.codecpar) < 0) {
             strError = "out of memory";
             return false;
         }
-        pOut->codecpar->codec_tag = 0;
-        pOut->time_base = pInput->streams[nIn]->time_base;
-        pOut->disposition = pInput->streams[nIn]->disposition;
+        // The tag stays where the container is the source's own (an AVI's
+        // FourCC, which its players go by).
+        if (!container.bOwn || container.strMuxer == "mp4")
+            pOut->codecpar->codec_tag = 0;
+        pOut->time_base = in.time_base;
+        pOut->avg_frame_rate = in.avg_frame_rate;
+        pOut->r_frame_rate = in.r_frame_rate;
+        pOut->disposition = in.disposition;
         arrOutStream[nWhich] = pOut->index;
     }
     AVDictionary* pOptions = nullptr;
-    if (bMovie)
+    if (container.times == CCopyContainer::Times::EditList)
         av_dict_set(&pOptions, "use_editlist", "1", 0);
     const int nHeader = avformat_write_header(&out, &pOptions);
     av_dict_free(&pOptions);
     if (nHeader < 0) {
-        strError = "the clip's header could not be written: " + AvErrorText(nHeader);
+        strError =
+            "the clip's header could not be written (" + container.strName + "): " + AvErrorText(nHeader);
         return false;
     }
-
-    // From a little before the key frame, so sound stored ahead of it is
-    // not missed.
-    const std::int64_t nSeekTo = index.Pts(nKey) - av_rescale_q(2'000'000, kMicroseconds, videoBase);
-    if (av_seek_frame(pInput.get(), nVideo, nSeekTo, AVSEEK_FLAG_BACKWARD) < 0)
-        av_seek_frame(pInput.get(), nVideo, INT64_MIN, AVSEEK_FLAG_BACKWARD);
+    if (!SeekBeforeKeyFrame(strSource, index, nKey, span.bFromStart, stop, streams, strError))
+        return false;
 
     CSha256 videoHash;
     CSha256 soundHash;
-    const std::int64_t nWanted = nNextKey - nKey;
-    bool bVideoStarted = false;
-    bool bVideoEnded = false;
+    std::size_t nNext = 0; // the span's next packet
+    bool bStarted = false;
+    bool bSoundTaking = false;
     AvPacketPtr pPacket(av_packet_alloc());
-    while (!stop) {
-        const int nRead = av_read_frame(pInput.get(), pPacket.get());
+    while (!stop && !(nNext >= nPackets && nSound < 0)) {
+        const int nRead = av_read_frame(streams.pInput.get(), pPacket.get());
         if (nRead == AVERROR_EOF)
             break;
         if (nRead < 0) {
@@ -130,25 +227,48 @@ bool CExactCopy::Write(const std::string& strSource, const CFrameIndex& index, i
         }
         const std::unique_ptr<AVPacket, void (*)(AVPacket*)> unref(pPacket.get(), av_packet_unref);
         const bool bIsVideo = pPacket->stream_index == nVideo;
-        const AVRational base = pInput->streams[pPacket->stream_index]->time_base;
-        const std::int64_t nPts = pPacket->pts;
+        if (!bIsVideo && pPacket->stream_index != nSound)
+            continue;
+        const AVRational base = streams.pInput->streams[pPacket->stream_index]->time_base;
         bool bTake = false;
         if (bIsVideo) {
-            const bool bKey = (pPacket->flags & AV_PKT_FLAG_KEY) != 0;
-            if (!bVideoStarted && nPts == index.Pts(nKey) && bKey)
-                bVideoStarted = true;
-            if (bVideoStarted && !bToEnd && bKey && nPts == index.Pts(nNextKey))
-                bVideoEnded = true;
-            bTake = bVideoStarted && !bVideoEnded;
-            // Well past the end: whatever sound belongs to the span is read.
-            if (bVideoEnded && nPts != AV_NOPTS_VALUE &&
-                av_rescale_q(nPts, base, kMicroseconds) > nEndUs + 5'000'000)
-                break;
-        } else if (nPts != AV_NOPTS_VALUE) {
-            const std::int64_t nUs = av_rescale_q(nPts, base, kMicroseconds);
-            bTake = nUs >= nStartUs && nUs < nEndUs;
-            if (bVideoEnded && nUs >= nEndUs)
-                break;
+            const int nFrame = FrameOfClipPacket(index, *pPacket);
+            bStarted = bStarted || nFrame == nKey;
+            if (!bStarted || nNext >= nPackets) {
+                if (bStarted && pPacket->pts != AV_NOPTS_VALUE &&
+                    av_rescale_q(pPacket->pts, base, kMicroseconds) > nEndUs + 5'000'000)
+                    break; // well past the end: the span's sound is read
+                continue;
+            }
+            if (nFrame >= 0 && nFrame < nKey)
+                continue; // a leading picture of the key frame's group
+            if (nFrame != span.arrFrames[nNext]) {
+                strError = "the recording's packets came in another order on the second reading";
+                return false;
+            }
+            if (container.times != CCopyContainer::Times::Source) {
+                pPacket->pts = index.Pts(nFrame) - nShift;
+                pPacket->dts = index.Pts(span.nFrom + static_cast<int>(nNext)) - nHeldBack - nShift;
+            }
+            ++nNext;
+            bTake = true;
+        } else {
+            // Sound from the first frame copied to the end of the last; a
+            // packet without a time goes with the one before it.
+            if (pPacket->pts != AV_NOPTS_VALUE) {
+                const std::int64_t nUs = av_rescale_q(pPacket->pts, base, kMicroseconds);
+                if (nUs >= nEndUs && nNext >= nPackets)
+                    break;
+                bSoundTaking = nUs >= nStartUs && nUs < nEndUs;
+            }
+            bTake = bSoundTaking;
+            if (bTake && container.times != CCopyContainer::Times::Source) {
+                const std::int64_t nSoundShift = av_rescale_q(nShift, videoBase, base);
+                if (pPacket->pts != AV_NOPTS_VALUE)
+                    pPacket->pts -= nSoundShift;
+                if (pPacket->dts != AV_NOPTS_VALUE)
+                    pPacket->dts -= nSoundShift;
+            }
         }
         if (!bTake)
             continue;
@@ -156,19 +276,10 @@ bool CExactCopy::Write(const std::string& strSource, const CFrameIndex& index, i
             videoHash.Update(pPacket->data, static_cast<std::size_t>(pPacket->size));
             ++result.nVideoPackets;
             if (progress)
-                progress(static_cast<double>(result.nVideoPackets) / static_cast<double>(nWanted));
+                progress(static_cast<double>(result.nVideoPackets) / static_cast<double>(nPackets));
         } else {
             soundHash.Update(pPacket->data, static_cast<std::size_t>(pPacket->size));
             ++result.nSoundPackets;
-        }
-        if (bMovie) {
-            // The first frame asked for is shown at time 0; the frames of
-            // its group before it come earlier and the edit list skips them.
-            const std::int64_t nShift = av_rescale_q(index.Pts(nFirst), videoBase, base);
-            if (pPacket->pts != AV_NOPTS_VALUE)
-                pPacket->pts -= nShift;
-            if (pPacket->dts != AV_NOPTS_VALUE)
-                pPacket->dts -= nShift;
         }
         const int nOut = arrOutStream[bIsVideo ? 0 : 1];
         av_packet_rescale_ts(pPacket.get(), base, out.streams[nOut]->time_base);
@@ -176,7 +287,7 @@ bool CExactCopy::Write(const std::string& strSource, const CFrameIndex& index, i
         pPacket->pos = -1;
         const int nWrite = av_interleaved_write_frame(&out, pPacket.get());
         if (nWrite < 0) {
-            strError = "the clip could not be written: " + AvErrorText(nWrite);
+            strError = "the clip could not be written (" + container.strName + "): " + AvErrorText(nWrite);
             return false;
         }
     }
@@ -184,10 +295,8 @@ bool CExactCopy::Write(const std::string& strSource, const CFrameIndex& index, i
         strError = "cancelled";
         return false;
     }
-    if (result.nVideoPackets != nWanted) {
-        strError = "the recording's packets do not match its frames (" +
-                   std::to_string(result.nVideoPackets) + " packets for " + std::to_string(nWanted) +
-                   " frames)";
+    if (nNext != nPackets) {
+        strError = "the recording's packets came short on the second reading";
         return false;
     }
     const int nTrailer = av_write_trailer(&out);
@@ -196,14 +305,16 @@ bool CExactCopy::Write(const std::string& strSource, const CFrameIndex& index, i
         return false;
     }
     avio_flush(out.pb);
-    if (bMovie && !CMovieEditEnd::Apply(nFile, nShownUs, strError))
+    const bool bEditList = container.times == CCopyContainer::Times::EditList;
+    if (bEditList && !CMovieEditEnd::Apply(nFile, nShownUs, strError))
         return false;
-    result.strFormat = pFormat;
-    result.nCopiedFrom = nKey;
-    result.nCopiedTo = nNextKey - 1;
+    result.container = container;
+    result.strFormat = container.strMuxer;
+    result.nCopiedFrom = span.nFrom;
+    result.nCopiedTo = span.nTo;
     result.strVideoSha256 = videoHash.FinishHex();
     if (result.nSoundPackets > 0)
         result.strSoundSha256 = soundHash.FinishHex();
-    result.bEditList = bMovie;
+    result.bEditList = bEditList;
     return true;
 }

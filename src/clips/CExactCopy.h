@@ -1,5 +1,7 @@
 #pragma once
 
+#include "clips/CCopyContainer.h"
+
 #include <atomic>
 #include <cstdint>
 #include <functional>
@@ -8,15 +10,21 @@
 class CFrameIndex;
 
 // "Exact copy": the packets of a recording from the key frame at or before
-// the first frame asked for up to the frame that ends the last one's group
-// of pictures, copied byte for byte (no picture is decoded). A movie file
-// gets an edit list that starts players at the first frame and stops them
-// after the last; a transport stream starts at the key frame with the
-// source's own times, and the frames before the first one are named.
+// the first frame asked for up to the end of the last one's group of
+// pictures, in the file's order and copied byte for byte (no picture is
+// decoded), with the sound's packets of the same span. The pictures of the
+// key frame's group that are shown before it but lean on the group before
+// (an open group's leading pictures) are left out: nothing in the copy
+// could decode them. The container is the recording's own where its writer
+// keeps the packets as they are, else Matroska (CCopyContainer). A movie
+// file gets an edit list that starts players at the first frame and stops
+// them after the last; the other containers show every frame copied, and
+// the frames before the first one and after the last are named.
 class CExactCopy {
   public:
     struct Result {
-        std::string strFormat; // "mp4" or "mpegts"
+        CCopyContainer container;
+        std::string strFormat; // the writer's short name
         int nCopiedFrom = 0;   // the key frame the copy starts at
         int nCopiedTo = 0;     // the frame that ends the last frame's group
         std::int64_t nVideoPackets = 0;
@@ -26,9 +34,9 @@ class CExactCopy {
         bool bEditList = false;
     };
 
-    // The container an exact copy of the source is written in ("mp4" for a
-    // movie file, "mpegts" for a transport stream), or empty with the reason.
-    static std::string OutputFormat(const std::string& strSource, std::string& strWhyNot);
+    // The container an exact copy of the source is written in, or an empty
+    // muxer with the reason.
+    static CCopyContainer OutputContainer(const std::string& strSource, std::string& strWhyNot);
 
     // Writes the copy of frames nFirst..nLast (display order, from 0) into
     // the open file nFile. stop is looked at between packets; progress gets

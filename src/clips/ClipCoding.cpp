@@ -21,7 +21,7 @@ AvCodecContextPtr OpenClipDecoder(const AVStream& stream, std::string& strError)
 }
 
 bool EncodeIntoClip(AVCodecContext& encoder, const AVFrame* pFrame, AVFormatContext& out, int nStream,
-                    std::string& strError)
+                    std::string& strError, const std::function<std::int64_t(std::int64_t)>& durationOf)
 {
     int nResult = avcodec_send_frame(&encoder, pFrame);
     if (nResult < 0) {
@@ -37,6 +37,8 @@ bool EncodeIntoClip(AVCodecContext& encoder, const AVFrame* pFrame, AVFormatCont
             strError = "the encoder failed: " + AvErrorText(nResult);
             return false;
         }
+        if (pPacket->duration <= 0 && durationOf && pPacket->pts != AV_NOPTS_VALUE)
+            pPacket->duration = durationOf(pPacket->pts);
         av_packet_rescale_ts(pPacket.get(), encoder.time_base, out.streams[nStream]->time_base);
         pPacket->stream_index = nStream;
         nResult = av_interleaved_write_frame(&out, pPacket.get());

@@ -54,3 +54,31 @@ bool OpenClipStreams(const std::string& strPath, const CFrameIndex& index, int n
     }
     return OpenClipStreams(strPath, stop, streams, strError);
 }
+
+int FrameOfClipPacket(const CFrameIndex& index, const AVPacket& packet)
+{
+    if ((packet.flags & AV_PKT_FLAG_DISCARD) != 0)
+        return -1;
+    if (const CDecodeOrder* pOrder = index.DecodeOrder())
+        return packet.pos < 0 ? -1 : pOrder->FrameOfPosition(packet.pos);
+    return packet.pts == AV_NOPTS_VALUE ? -1 : index.FrameOfPts(packet.pts);
+}
+
+bool SeekBeforeKeyFrame(const std::string& strPath, const CFrameIndex& index, int nKey, bool bFromStart,
+                        const std::atomic<bool>& stop, ClipStreams& streams, std::string& strError)
+{
+    if (bFromStart || nKey == 0) {
+        // The file read anew: the one way to the first packet every
+        // container keeps.
+        streams = ClipStreams();
+        return OpenClipStreams(strPath, stop, streams, strError);
+    }
+    const AVRational videoBase = streams.pInput->streams[streams.nVideo]->time_base;
+    const CDecodeOrder* pOrder = index.DecodeOrder();
+    const std::int64_t nTarget =
+        (pOrder != nullptr ? pOrder->SeekTime(nKey).value_or(index.Pts(nKey)) : index.Pts(nKey)) -
+        av_rescale_q(2'000'000, AVRational{1, 1'000'000}, videoBase);
+    if (av_seek_frame(streams.pInput.get(), streams.nVideo, nTarget, AVSEEK_FLAG_BACKWARD) < 0)
+        return SeekBeforeKeyFrame(strPath, index, nKey, true, stop, streams, strError);
+    return true;
+}

@@ -26,3 +26,16 @@ bool OpenClipStreams(const std::string& strPath, const std::atomic<bool>& stop, 
 // when they are not all in it.
 bool OpenClipStreams(const std::string& strPath, const CFrameIndex& index, int nFirst, int nLast,
                      const std::atomic<bool>& stop, ClipStreams& streams, std::string& strError);
+
+// The frame of the index a video packet holds (-1: none, or outside the
+// container's edit): by its place in the file where display order came
+// from the decoder, else by its presentation time.
+int FrameOfClipPacket(const CFrameIndex& index, const AVPacket& packet);
+
+// Sets the reading a little before key frame nKey, so sound stored ahead of
+// it is not missed (a video whose display order came from its decoder is
+// sought by the key frame's decoding time); with bFromStart, or where the
+// seek fails, the file is opened anew and read from its start (a container
+// whose seek may land after the key frame). False with the reason.
+bool SeekBeforeKeyFrame(const std::string& strPath, const CFrameIndex& index, int nKey, bool bFromStart,
+                        const std::atomic<bool>& stop, ClipStreams& streams, std::string& strError);

@@ -74,6 +74,27 @@ std::string ChecksumListState(const ClipRequest& request, const FileHashResult& 
     return VerificationText(check, manifest.GetName().empty() ? strManifest : manifest.GetName());
 }
 
+// The recording's picture size, and the black edge an odd one is padded
+// with to the encoder's even size.
+std::string PictureText(const CCaptionedCopy::Result& encoded)
+{
+    const int nRight = encoded.nWidth - encoded.nPictureWidth;
+    const int nBottom = encoded.nHeight - encoded.nPictureHeight;
+    std::string strText = std::to_string(encoded.nPictureWidth) + "x" +
+                          std::to_string(encoded.nPictureHeight) + ", the recording's own size";
+    if (nRight == 0 && nBottom == 0)
+        return strText + ", every pixel";
+    strText += ", every pixel, padded to " + std::to_string(encoded.nWidth) + "x" +
+               std::to_string(encoded.nHeight) + " with a black edge of ";
+    if (nRight > 0)
+        strText += std::to_string(nRight) + (nRight == 1 ? " column" : " columns") + " on the right";
+    if (nRight > 0 && nBottom > 0)
+        strText += " and ";
+    if (nBottom > 0)
+        strText += std::to_string(nBottom) + (nBottom == 1 ? " row" : " rows") + " at the bottom";
+    return strText;
+}
+
 } // namespace
 
 std::string MediaTimeText(long long nMs)
@@ -114,7 +135,8 @@ std::string ClipProvenanceText(const ClipProvenanceFacts& facts)
     out << "  \"frames\": {\n"
         << "    \"first\": " << request.nFirst + 1 << ",\n"
         << "    \"last\": " << request.nLast + 1 << ",\n"
-        << "    \"count\": " << request.nLast - request.nFirst + 1 << ",\n"
+        << "    \"count\": " << (bExact ? request.nLast - request.nFirst + 1 : facts.readBack.nFrames)
+        << ",\n"
         << "    \"of\": " << index.Count() << "\n"
         << "  },\n";
     out << "  \"media time\": {\n"
@@ -154,7 +176,8 @@ std::string ClipProvenanceText(const ClipProvenanceFacts& facts)
     if (bExact) {
         const CExactCopy::Result& exact = facts.exact;
         out << "  \"exact copy\": {\n"
-            << "    \"container\": " << JsonQuote(exact.strFormat) << ",\n"
+            << "    \"container\": " << JsonQuote(exact.container.strName) << ",\n"
+            << "    \"why this container\": " << JsonQuote(exact.container.strWhy) << ",\n"
             << "    \"copied frames\": {\"first\": " << exact.nCopiedFrom + 1
             << ", \"last\": " << exact.nCopiedTo + 1 << "},\n";
         if (exact.nCopiedFrom < request.nFirst)
@@ -170,10 +193,10 @@ std::string ClipProvenanceText(const ClipProvenanceFacts& facts)
                              (exact.bEditList ? "; the edit list does not show them" : " and are shown"))
                 << ",\n";
         out << "    \"edit list\": " << (exact.bEditList ? "true" : "false") << ",\n"
-            << "    \"video packets\": {\"count\": " << exact.nVideoPackets
-            << ", \"sha256\": " << JsonQuote(exact.strVideoSha256) << "},\n"
-            << "    \"sound packets\": {\"count\": " << exact.nSoundPackets
-            << ", \"sha256\": " << JsonQuote(exact.strSoundSha256) << "},\n"
+            << "    \"video packets\": {\"count\": " << facts.readBack.nVideoPackets
+            << ", \"sha256\": " << JsonQuote(facts.readBack.strVideoSha256) << "},\n"
+            << "    \"sound packets\": {\"count\": " << facts.readBack.nSoundPackets
+            << ", \"sha256\": " << JsonQuote(facts.readBack.strSoundSha256) << "},\n"
             << "    \"packets\": \"byte for byte as in the source; each sha256 is of the stream's packets' "
                "bytes "
                "in the file's order\"\n"
@@ -182,12 +205,25 @@ std::string ClipProvenanceText(const ClipProvenanceFacts& facts)
         const CCaptionedCopy::Result& encoded = facts.encoded;
         out << "  \"encoding\": {\n"
             << "    \"video\": " << JsonQuote(encoded.strVideoSettings) << ",\n"
+            << "    \"picture\": " << JsonQuote(PictureText(encoded)) << ",\n"
             << "    \"sound\": " << JsonQuote(encoded.bSound ? encoded.strSoundSettings : "none") << ",\n"
             << "    \"frames\": " << encoded.nFrames << ",\n"
             << "    \"captions\": " << JsonQuote(request.captions.Any() ? request.captions.Text() : "none")
             << "\n"
             << "  },\n";
     }
+    const CClipReadBack::Result& readBack = facts.readBack;
+    out << "  \"read back\": {\n"
+        << "    \"how\": "
+        << JsonQuote(std::string("the clip opened as a player opens it (its edit list applied): its frames "
+                                 "counted, its first and last pictures decoded and matched to the "
+                                 "recording's frames") +
+                     (bExact ? "; its packets hashed as they lie in the file (its edit list ignored)" : ""))
+        << ",\n"
+        << "    \"frames shown\": " << readBack.nFrames << ",\n"
+        << "    \"first frame shown\": " << readBack.nFirstSource + 1 << ",\n"
+        << "    \"last frame shown\": " << readBack.nLastSource + 1 << "\n"
+        << "  },\n";
     out << "  \"made\": {\n"
         << "    \"program\": " << JsonQuote(request.strProgram) << ",\n"
         << "    \"user\": " << JsonQuote(UserName()) << ",\n"

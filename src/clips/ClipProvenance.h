@@ -1,6 +1,7 @@
 #pragma once
 
 #include "clips/CCaptionedCopy.h"
+#include "clips/CClipReadBack.h"
 #include "clips/CExactCopy.h"
 #include "clips/ClipRequest.h"
 #include "integrity/FileHash.h"
@@ -18,6 +19,7 @@ struct ClipProvenanceFacts {
     FileHashResult sourceHash;
     CExactCopy::Result exact;       // for an exact copy
     CCaptionedCopy::Result encoded; // for a copy with captions
+    CClipReadBack::Result readBack; // what the clip was found to hold
     std::string strClipName;
     std::string strClipSha256;
 };

@@ -1,6 +1,7 @@
 #include "player/CClipExportControl.h"
 
 #include "clips/CCameraClips.h"
+#include "clips/CCopyContainer.h"
 #include "clips/ClipProvenance.h"
 #include "common/OutputPlace.h"
 #include "common/ProgramVersion.h"
@@ -234,9 +235,10 @@ void CClipExportControl::Export()
     QString strFolder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
     if (strFolder.isEmpty() || !QFileInfo(strFolder).isDir())
         strFolder = QDir::homePath();
-    const QString strExtension = source.suffix().compare(QStringLiteral("ts"), Qt::CaseInsensitive) == 0
-                                     ? QStringLiteral("ts")
-                                     : QStringLiteral("mp4");
+    // The exact copy keeps the recording's container (or goes into
+    // Matroska); its name says which.
+    const QString strExtension =
+        QString::fromStdString(CCopyContainer::ForName(strSource).arrExtensions.front().substr(1));
     request.strOut = QDir(strFolder)
                          .filePath(QStringLiteral("%1_frames_%2-%3.%4")
                                        .arg(source.completeBaseName())

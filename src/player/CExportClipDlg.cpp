@@ -2,6 +2,7 @@
 
 #include "clips/CCameraClips.h"
 #include "clips/CClipExport.h"
+#include "clips/CCopyContainer.h"
 
 #include <QCheckBox>
 #include <QDialogButtonBox>
@@ -49,10 +50,16 @@ void CExportClipDlg::Build(const QString& strSource, const QString& strRange)
     auto* pWays = new QGroupBox(QStringLiteral("Way"), this);
     auto* pWaysLayout = new QVBoxLayout(pWays);
     m_pExact = new QRadioButton(QString::fromLatin1(WayName(ClipRequest::Way::ExactCopy)), pWays);
-    auto* pExactNote =
-        new QLabel(QStringLiteral("The recording's packets, byte for byte, from the key frame "
-                                  "before In to the end of Out's group; players show In to Out."),
-                   pWays);
+    // Where the exact copy goes for this recording (for the cameras' clips,
+    // each keeps its own recording's container).
+    const CCopyContainer container = CCopyContainer::ForName(request.strSource);
+    auto* pExactNote = new QLabel(
+        QStringLiteral("The recording's packets, byte for byte, from the key frame before In to the end of "
+                       "Out's group.") +
+            (m_bFolder ? QStringLiteral(" Each keeps its recording's container.")
+                       : QStringLiteral(" ") + QString::fromStdString(container.WhereText())),
+        pWays);
+    pExactNote->setTextFormat(Qt::PlainText);
     pExactNote->setWordWrap(true);
     pExactNote->setIndent(20);
     m_pCaptions = new QRadioButton(QString::fromLatin1(WayName(ClipRequest::Way::Captions)), pWays);
@@ -139,16 +146,25 @@ void CExportClipDlg::ShowWay()
         m_pNames->setText(NamesText(bCaptions ? ClipRequest::Way::Captions : ClipRequest::Way::ExactCopy));
         return;
     }
-    // An exact copy of a transport stream is one; the other ways write MP4.
+    // The exact copy keeps the recording's container (or goes into
+    // Matroska); the other way writes MP4. A name ending in one of the
+    // clips' extensions is given the way's.
     QString strName = m_pFile->text();
-    const QString strSuffix =
-        QFileInfo(QString::fromStdString(m_arrRequests.front().strSource)).suffix().toLower();
     const QString strWanted =
-        !bCaptions && strSuffix == QStringLiteral("ts") ? QStringLiteral(".ts") : QStringLiteral(".mp4");
-    const QString strOther =
-        strWanted == QStringLiteral(".ts") ? QStringLiteral(".mp4") : QStringLiteral(".ts");
-    if (strName.endsWith(strOther, Qt::CaseInsensitive))
-        m_pFile->setText(strName.left(strName.size() - strOther.size()) + strWanted);
+        bCaptions ? QStringLiteral(".mp4")
+                  : QString::fromStdString(
+                        CCopyContainer::ForName(m_arrRequests.front().strSource).arrExtensions.front());
+    const QString strSuffix = QStringLiteral(".") + QFileInfo(strName).suffix().toLower();
+    static const QStringList arrClipSuffixes = {
+        QStringLiteral(".mp4"),  QStringLiteral(".mov"), QStringLiteral(".m4v"), QStringLiteral(".ts"),
+        QStringLiteral(".m2ts"), QStringLiteral(".mts"), QStringLiteral(".mkv"), QStringLiteral(".avi"),
+        QStringLiteral(".wmv"),  QStringLiteral(".asf"), QStringLiteral(".mpg"), QStringLiteral(".mpeg"),
+        QStringLiteral(".vob")};
+    const bool bTaken = bCaptions ? strSuffix == QStringLiteral(".mp4")
+                                  : CCopyContainer::ForName(m_arrRequests.front().strSource)
+                                        .TakesExtension(strSuffix.toStdString());
+    if (!bTaken && arrClipSuffixes.contains(strSuffix))
+        m_pFile->setText(strName.left(strName.size() - strSuffix.size()) + strWanted);
 }
 
 void CExportClipDlg::ChooseFile()
@@ -207,6 +223,11 @@ void CExportClipDlg::accept()
     if (!strWhy.empty()) {
         m_pError->setText(QString::fromStdString(strWhy));
         m_pError->show();
+        // The reason's lines are room the dialog takes, not room taken from
+        // the ways above it.
+        layout()->activate();
+        if (const int nHeight = layout()->totalHeightForWidth(width()); nHeight > height())
+            resize(width(), nHeight);
         return;
     }
     m_arrRequests = std::move(arrChosen);

@@ -107,7 +107,7 @@ TEST(ClipCommand, RefusalsSayWhyAndLeaveNothing)
          64,
          "unknown caption item"},
         {{"--from", "1", "--to", "2", "--out", package.strPackage + "/clip.mp4"}, 1, "into the package"},
-        {{"--from", "1", "--to", "2", "--out", out / "clip.ts"}, 1, "name it .mp4"},
+        {{"--from", "1", "--to", "2", "--out", out / "clip.ts"}, 1, "Name it .mp4"},
         {{"--from", "1", "--to", "2"}, 64, "--clip needs --from, --to and --out"},
     };
     const auto packageBefore = qvvtest::FolderState(package.strPackage);
@@ -198,6 +198,63 @@ TEST(ClipCommand, AFileSizeLimitIsReportedAndWorkFilesOfKilledRunsGo)
     for (const auto& entry : std::filesystem::directory_iterator(out.Root()))
         arrLeft.push_back(entry.path().filename().string());
     EXPECT_EQ(arrLeft, std::vector<std::string>{strLive});
+}
+
+// A recording of an odd size keeps every pixel in a copy with captions: the
+// encoder's even size is reached with a black edge, which the provenance
+// names with the picture's own size.
+TEST(ClipCommand, AnOddSizedRecordingLosesNoPixelInACaptionedCopy)
+{
+    SKIP_WITHOUT_CLIPS();
+    TempFolder dir("qvvclipcli-odd");
+    const std::string strSource = dir.Folder("recording") + "/odd.mp4";
+    const std::string strClip = dir.Folder("out") + "/odd-clip.mp4";
+    ASSERT_EQ(RunProgram("ffmpeg",
+                         {"-hide_banner", "-loglevel", "error", "-f", "lavfi", "-i",
+                          "testsrc2=s=1284x722:r=25", "-vf", "format=yuv444p,crop=1283:721:0:0", "-frames:v",
+                          "10", "-c:v", "libx264", "-preset", "ultrafast", "-crf", "12", strSource},
+                         {}, 60s)
+                  .status,
+              0);
+    const ProgramRun run =
+        Inspect({"--clip", strSource, "--from", "2", "--to", "6", "--captions", "frame", "--out", strClip});
+    ASSERT_EQ(run.status, 0) << run.err;
+    const ProgramRun size = RunProgram(
+        "ffprobe", {"-v", "error", "-show_entries", "stream=width,height", "-of", "csv=p=0", strClip}, {},
+        60s);
+    EXPECT_EQ(size.out.substr(0, size.out.find('\n')), "1284,722");
+    // One line of grey levels of a picture of a file (nFrame from 0).
+    const auto line = [](const std::string& strPath, int nFrame, const std::string& strCrop) {
+        return RunProgram("ffmpeg",
+                          {"-hide_banner", "-loglevel", "error", "-i", strPath, "-vf",
+                           "select=eq(n\\," + std::to_string(nFrame) + "),format=gray,crop=" + strCrop,
+                           "-frames:v", "1", "-f", "rawvideo", "-"},
+                          {}, 60s)
+            .out;
+    };
+    // The source's last column and row are in the clip; past them, black.
+    const std::string strLastColumn = line(strClip, 0, "1:700:1282:0");
+    const std::string strSourceColumn = line(strSource, 1, "1:700:1282:0");
+    ASSERT_EQ(strLastColumn.size(), 700u);
+    ASSERT_EQ(strSourceColumn.size(), 700u);
+    int nDiffering = 0;
+    for (std::size_t i = 0; i < strLastColumn.size(); ++i)
+        nDiffering += std::abs(static_cast<unsigned char>(strLastColumn[i]) -
+                               static_cast<unsigned char>(strSourceColumn[i])) > 24;
+    EXPECT_LT(nDiffering, 35) << "of the source's last column's 700 pixels";
+    for (const std::string& strEdge : {line(strClip, 0, "1:722:1283:0"), line(strClip, 0, "1284:1:0:721")}) {
+        ASSERT_FALSE(strEdge.empty());
+        for (const char c : strEdge)
+            ASSERT_LE(static_cast<unsigned char>(c), 24);
+    }
+    std::ifstream provenanceFile(dir / "out/odd-clip.provenance.json");
+    const std::string strProvenance((std::istreambuf_iterator<char>(provenanceFile)),
+                                    std::istreambuf_iterator<char>());
+    EXPECT_NE(
+        strProvenance.find("\"picture\": \"1283x721, the recording's own size, every pixel, padded to "
+                           "1284x722 with a black edge of 1 column on the right and 1 row at the bottom\""),
+        std::string::npos)
+        << strProvenance;
 }
 
 TEST(ClipCommand, CtrlCInTheMiddleLeavesNothing)

@@ -586,7 +586,7 @@ TEST(ClipExport, RefusedPlacesHaveAMessageAndLeaveNoFile)
         {"its provenance onto a FIFO", out / "fifo2.mp4", "not a regular file"},
         {"onto a folder", out / "folder.mp4", "it is a folder"},
         {"a folder no one may write", "/proc/self/clip.mp4", "cannot write"},
-        {"a transport stream named .mp4", out / "clip.mp4", "name it .ts"},
+        {"a transport stream named .mp4", out / "clip.mp4", "Name it .ts"},
         {"frames past the end", out / "clip.mp4", "are not all in it"},
     };
     std::filesystem::create_directory_symlink(package.strPackage, out / "link-to-package");

@@ -199,6 +199,79 @@ TEST(ClipWindow, IAndOMarkTheFramesOnScreenAndCtrlEExportsThem)
     EXPECT_TRUE(QTest::qWaitForWindowActive(&frame));
 }
 
+// The dialog proposes what works for the recording on screen: the exact copy
+// of an AVI is an AVI file; a name the way cannot take is refused with what
+// can be done instead, and the dialog stays.
+TEST(ClipWindow, TheDialogProposesTheContainerTheExactCopyGoesInto)
+{
+    CQVVPlayerView& view = TestView();
+    CMainFrame& frame = TestFrame();
+    auto* pControl = frame.findChild<CClipExportControl*>();
+    ASSERT_NE(pControl, nullptr);
+    static const TempFolder recordings("qvv-clip-avi");
+    const std::string strAvi = recordings / "packed.avi";
+    if (!std::filesystem::exists(strAvi)) {
+        CountedClipRecipe recipe;
+        recipe.arrCodec = {"-c:v", "mpeg4", "-bf", "2", "-g", "25", "-q:v", "2"};
+        MakeCountedClip(strAvi, recipe);
+    }
+    frame.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&frame));
+    TestDocument().OpenMediaFile(strAvi);
+    ASSERT_TRUE(WaitUntil([&] {
+        return view.GetPlayItem().strPath == strAvi && view.Playback().IsStarted() &&
+               view.Playback().Frames().GetIndexState() == CFrameReview::IndexState::Ready;
+    })) << StatePane().toStdString();
+    for (const auto& [nFrame, nKey] : {std::pair{30, Qt::Key_I}, std::pair{40, Qt::Key_O}}) {
+        ASSERT_TRUE(view.Playback().GoToFrame(nFrame));
+        ASSERT_TRUE(WaitUntil([&] { return view.Playback().Frames().FrameShown() == nFrame; }));
+        view.setFocus();
+        QTest::keyClick(&view, nKey);
+    }
+    ASSERT_EQ(pControl->Marks().Out(), 40);
+
+    TempFolder out("qvv-clip-avi-out");
+    QString strProposed;
+    QString strWhere;
+    QString strRefusal;
+    QString strCaptionsName;
+    const ClipFinishWatch finished(pControl);
+    WhenShown<CExportClipDlg>([&](CExportClipDlg& dialog) {
+        EXPECT_TRUE(dialog.ExactWay()->isChecked());
+        strProposed = dialog.FileName()->text();
+        for (const QLabel* pLabel : dialog.findChildren<QLabel*>())
+            if (pLabel->text().contains(QStringLiteral("own container")))
+                strWhere = pLabel->text();
+        dialog.FileName()->setText(QString::fromStdString(out / "clip.mp4"));
+        dialog.accept();
+        for (const QLabel* pLabel : dialog.findChildren<QLabel*>())
+            if (pLabel->isVisible() && pLabel->styleSheet().contains(QStringLiteral("#b00000")))
+                strRefusal = pLabel->text();
+        // The other way takes the name as it is; back to the exact copy, the
+        // name follows the recording's container.
+        dialog.CaptionsWay()->setChecked(true);
+        strCaptionsName = dialog.FileName()->text();
+        dialog.ExactWay()->setChecked(true);
+        WhenShown<QMessageBox>([](QMessageBox& box) { box.accept(); });
+        dialog.accept();
+    });
+    frame.CommandAction(ID_EXPORT_CLIP)->trigger();
+    EXPECT_TRUE(strProposed.endsWith(QStringLiteral(".avi"))) << strProposed.toStdString();
+    EXPECT_TRUE(strWhere.contains(QStringLiteral("AVI (.avi)"))) << strWhere.toStdString();
+    EXPECT_TRUE(strRefusal.contains(QStringLiteral("cannot be a .mp4 file")) &&
+                strRefusal.contains(QStringLiteral("Name it .avi")) &&
+                strRefusal.contains(QStringLiteral("frame-exact copy with captions")))
+        << strRefusal.toStdString();
+    EXPECT_EQ(strCaptionsName.toStdString(), out / "clip.mp4");
+    ASSERT_TRUE(WaitUntil([&] { return finished.Finished(); }, 60000));
+    EXPECT_TRUE(finished.Made());
+    EXPECT_TRUE(std::filesystem::is_regular_file(out / "clip.avi"));
+
+    view.OnStop();
+    frame.activateWindow();
+    EXPECT_TRUE(QTest::qWaitForWindowActive(&frame));
+}
+
 // Side by side, In and Out are moments of the cameras' shared clock, and
 // Ctrl+E makes a clip of each camera starting on the frame it shows at In
 // (its start and its shift taken into account) and ending on the one it

@@ -1,0 +1,247 @@
+#include "clips/CClipReadBack.h"
+
+#include "frames/AvHandles.h"
+#include "frames/CFrameDecoder.h"
+#include "frames/CFrameIndex.h"
+#include "frames/CFrameIndexer.h"
+#include "integrity/CSha256.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <future>
+#include <map>
+#include <set>
+
+namespace {
+
+struct InputCloser {
+    void operator()(AVFormatContext* pContext) const { avformat_close_input(&pContext); }
+};
+
+// The clip's packets: with bIgnoreEditList as they lie in the file, else as
+// a player's demuxer gives them (those outside the edit marked).
+std::unique_ptr<AVFormatContext, InputCloser> OpenClip(const std::string& strPath, bool bIgnoreEditList)
+{
+    AVFormatContext* pContext = nullptr;
+    AVDictionary* pOptions = nullptr;
+    if (bIgnoreEditList)
+        av_dict_set(&pOptions, "ignore_editlist", "1", 0);
+    const int nOpen = avformat_open_input(&pContext, strPath.c_str(), nullptr, &pOptions);
+    av_dict_free(&pOptions);
+    if (nOpen < 0)
+        return nullptr;
+    std::unique_ptr<AVFormatContext, InputCloser> pInput(pContext);
+    if (avformat_find_stream_info(pContext, nullptr) < 0)
+        return nullptr;
+    return pInput;
+}
+
+// How alike two pictures are over the rows above the caption (the top
+// third) and the columns both have, as the luma-like mean of their colour
+// bytes: the peak signal-to-noise ratio in dB (99 for equal ones).
+double Likeness(const CFramePicture& a, const CFramePicture& b)
+{
+    const int nWidth = std::min(a.nWidth, b.nWidth);
+    const int nHeight = std::min(a.nHeight, b.nHeight) / 3;
+    if (nWidth <= 0 || nHeight <= 0)
+        return 0;
+    double fSum = 0;
+    std::size_t nCount = 0;
+    for (int y = 0; y < nHeight; ++y) {
+        const std::uint8_t* pA = a.arrPixels.data() + static_cast<std::size_t>(y) * a.nWidth * 4;
+        const std::uint8_t* pB = b.arrPixels.data() + static_cast<std::size_t>(y) * b.nWidth * 4;
+        for (int i = 0; i < nWidth * 4; ++i) {
+            if (i % 4 == 3)
+                continue;
+            const double fDiff = static_cast<double>(pA[i]) - pB[i];
+            fSum += fDiff * fDiff;
+            ++nCount;
+        }
+    }
+    if (fSum == 0)
+        return 99;
+    return std::min(99.0, 10 * std::log10(255.0 * 255.0 / (fSum / static_cast<double>(nCount))));
+}
+
+// The source's pictures a clip's ends are compared with, by frame (null:
+// it could not be decoded).
+using SourcePictures = std::map<int, std::unique_ptr<CFramePicture>>;
+
+// Decodes the source's frames In and Out (and, for a copy encoded again,
+// the frames beside them), in ascending order.
+SourcePictures DecodeSourcePictures(const std::string& strSource,
+                                    const std::shared_ptr<const CFrameIndex>& pIndex,
+                                    const CClipReadBack::Expected& expected, const std::atomic<bool>& stop)
+{
+    std::set<int> frames = {expected.nFirst, expected.nLast};
+    if (!expected.bSamePictures)
+        for (const int nEnd : {expected.nFirst, expected.nLast})
+            for (const int nBeside : {nEnd - 1, nEnd + 1})
+                if (nBeside >= 0 && nBeside < pIndex->Count())
+                    frames.insert(nBeside);
+    CFrameDecoder source(strSource, pIndex, 16u << 20, &stop);
+    SourcePictures pictures;
+    for (const int nFrame : frames)
+        pictures[nFrame] = source.Picture(nFrame);
+    return pictures;
+}
+
+// Whether a picture of the clip is the source's frame nFrame: the same
+// pictures for a copy; for one encoded again, close to it and not clearly
+// closer to a frame beside it (where that differs from it).
+bool IsFrame(const CFramePicture& clip, const SourcePictures& source, int nFrame, bool bSame,
+             std::string& strWhyNot)
+{
+    const auto it = source.find(nFrame);
+    if (it == source.end() || !it->second) {
+        strWhyNot =
+            "the recording's frame " + std::to_string(nFrame + 1) + " could not be decoded to compare";
+        return false;
+    }
+    const CFramePicture& picture = *it->second;
+    const double fLike = Likeness(clip, picture);
+    if (bSame)
+        return fLike >= 48;
+    if (fLike < 30)
+        return false;
+    for (const int nBeside : {nFrame - 1, nFrame + 1}) {
+        const auto beside = source.find(nBeside);
+        if (beside != source.end() && beside->second && Likeness(*beside->second, picture) < 60 &&
+            Likeness(clip, *beside->second) > fLike + 0.5)
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+bool CClipReadBack::Check(int nClipFile, const std::string& strSource,
+                          const std::shared_ptr<const CFrameIndex>& pSourceIndex, const Expected& expected,
+                          const std::atomic<bool>& stop, Result& result, std::string& strWhyNot)
+{
+    const std::string strClip = "/proc/self/fd/" + std::to_string(nClipFile);
+    // The source's pictures are decoded on a thread of their own while the
+    // clip is read: the two take the two cores instead of one after the
+    // other. A stop ends both.
+    std::atomic<bool> bGiveUp{false};
+    struct StopBoth {
+        std::atomic<bool>& bGiveUp;
+        std::future<SourcePictures>& source;
+        ~StopBoth()
+        {
+            bGiveUp = true;
+            if (source.valid())
+                source.wait();
+        }
+    };
+    std::future<SourcePictures> source;
+    const StopBoth stopBoth{bGiveUp, source};
+    source = std::async(std::launch::async, [&strSource, &pSourceIndex, &expected, &bGiveUp] {
+        return DecodeSourcePictures(strSource, pSourceIndex, expected, bGiveUp);
+    });
+    const auto stopped = [&stop, &bGiveUp] {
+        if (stop)
+            bGiveUp = true;
+        return stop.load();
+    };
+    // The packets as they lie in the file.
+    if (expected.bHashPackets) {
+        auto pInput = OpenClip(strClip, true);
+        if (!pInput) {
+            strWhyNot = "the clip cannot be opened again";
+            return false;
+        }
+        const int nVideo = av_find_best_stream(pInput.get(), AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
+        const int nSound = av_find_best_stream(pInput.get(), AVMEDIA_TYPE_AUDIO, -1, nVideo, nullptr, 0);
+        CSha256 video;
+        CSha256 sound;
+        AvPacketPtr pPacket(av_packet_alloc());
+        while (!stopped() && av_read_frame(pInput.get(), pPacket.get()) >= 0) {
+            if (pPacket->stream_index == nVideo) {
+                video.Update(pPacket->data, static_cast<std::size_t>(pPacket->size));
+                ++result.nVideoPackets;
+            } else if (pPacket->stream_index == nSound) {
+                sound.Update(pPacket->data, static_cast<std::size_t>(pPacket->size));
+                ++result.nSoundPackets;
+            }
+            av_packet_unref(pPacket.get());
+        }
+        result.strVideoSha256 = video.FinishHex();
+        if (result.nSoundPackets > 0)
+            result.strSoundSha256 = sound.FinishHex();
+    }
+    if (stop) {
+        strWhyNot = "cancelled";
+        return false;
+    }
+    // The frames a player shows: the packets its demuxer does not mark as
+    // outside the edit, and the player's own frame index of the clip.
+    {
+        auto pInput = OpenClip(strClip, false);
+        if (!pInput) {
+            strWhyNot = "the clip cannot be opened again";
+            return false;
+        }
+        const int nVideo = av_find_best_stream(pInput.get(), AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
+        AvPacketPtr pPacket(av_packet_alloc());
+        while (!stop && av_read_frame(pInput.get(), pPacket.get()) >= 0) {
+            if (pPacket->stream_index == nVideo && (pPacket->flags & AV_PKT_FLAG_DISCARD) == 0)
+                ++result.nFrames;
+            av_packet_unref(pPacket.get());
+        }
+    }
+    const int nWanted = expected.nLast - expected.nFirst + 1;
+    if (result.nFrames != nWanted) {
+        strWhyNot = "read back as a player plays it, the clip shows " + std::to_string(result.nFrames) +
+                    " frames, not the " + std::to_string(nWanted) + " it should";
+        return false;
+    }
+    std::string strError;
+    std::optional<CFrameIndex> clipIndex = CFrameIndexer::Read(strClip, stop, strError);
+    if (!clipIndex) {
+        strWhyNot = "the clip's frames cannot be indexed again: " + strError;
+        return false;
+    }
+    if (clipIndex->Count() != result.nFrames) {
+        strWhyNot = "the clip's frame index counts " + std::to_string(clipIndex->Count()) +
+                    " frames where its packets count " + std::to_string(result.nFrames);
+        return false;
+    }
+    CFrameDecoder clip(strClip, std::make_shared<const CFrameIndex>(std::move(*clipIndex)), 16u << 20, &stop);
+    SourcePictures pictures;
+    bool bSourceRead = false;
+    const struct {
+        int nClipFrame;
+        int nSourceFrame;
+        int* pFound;
+        const char* pWhich;
+    } arrEnds[] = {{0, expected.nFirst, &result.nFirstSource, "first"},
+                   {result.nFrames - 1, expected.nLast, &result.nLastSource, "last"}};
+    for (const auto& end : arrEnds) {
+        std::unique_ptr<CFramePicture> pPicture = clip.Picture(end.nClipFrame);
+        if (!pPicture) {
+            strWhyNot =
+                std::string("the clip's ") + end.pWhich + " picture cannot be decoded: " + clip.Error();
+            return false;
+        }
+        if (!bSourceRead) {
+            while (source.wait_for(std::chrono::milliseconds(20)) != std::future_status::ready)
+                stopped();
+            pictures = source.get();
+            bSourceRead = true;
+        }
+        if (stopped()) {
+            strWhyNot = "cancelled";
+            return false;
+        }
+        if (!IsFrame(*pPicture, pictures, end.nSourceFrame, expected.bSamePictures, strWhyNot)) {
+            if (strWhyNot.empty())
+                strWhyNot = std::string("the clip's ") + end.pWhich +
+                            " picture is not the recording's frame " + std::to_string(end.nSourceFrame + 1);
+            return false;
+        }
+        *end.pFound = end.nSourceFrame;
+    }
+    return true;
+}
