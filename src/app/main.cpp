@@ -12,6 +12,7 @@
 #include "engine/EngineEnvironment.h"
 #include "engine/SoundSystemMessages.h"
 #include "engine/StartupTimeline.h"
+#include "frames/CodecMessages.h"
 #include "gui/DialogFace.h"
 
 #include <QApplication>
@@ -41,6 +42,7 @@ int main(int argc, char** argv)
     const CommandLine line = ReadStartupArguments(arrArguments);
     // Before the engine's first sound output, in both kinds of run.
     QuietSoundSystemMessages(line.bDebug);
+    RouteCodecMessages(line.bDebug);
     // The registration runs headless (installers run it without a display)
     // and shows no window.
     if (line.bInstall)

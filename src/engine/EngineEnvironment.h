@@ -11,8 +11,13 @@
 // The arguments every engine instance of this program starts with: no
 // interface of its own, no single-instance handling, no statistics, no media
 // library, no user configuration, no scripts and no network access for
-// metadata.
+// metadata, and no hardware decoding.
 std::vector<const char*> BaseEngineArguments();
+
+// The media option that keeps a media's decoding in software: the engine's
+// player keeps a decoder setting of its own, so the instance's argument
+// alone does not reach the decoder of a media it plays.
+const char* SoftwareDecodingOption();
 
 // The folder that holds the running program file, without a trailing "/";
 // empty when the system does not tell.
