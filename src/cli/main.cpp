@@ -4,6 +4,7 @@
 #include "cli/PackageHashes.h"
 #include "cli/Reports.h"
 #include "cli/TimelineReport.h"
+#include "common/ProgramVersion.h"
 #ifdef QVV_HAVE_REPORT_PDF
 #include "cli/ReportPdf.h"
 #endif
@@ -38,7 +39,7 @@ void PrintUsage(std::ostream& out)
 #ifdef QVV_HAVE_REVIEW_REPORT
            "       qvvinspect --review PACKAGE_DIR --report OUT.pdf [--reviewer NAME]\n"
 #endif
-        ;
+           "       qvvinspect --help | --version\n";
 }
 
 int UsageError(std::string_view message)
@@ -76,6 +77,10 @@ int main(int argc, char** argv)
         const std::string_view arg = argv[i];
         if (arg == "--help" || arg == "-h") {
             PrintUsage(std::cout);
+            return kExitOk;
+        }
+        if (arg == "--version") {
+            std::cout << "qvvinspect (Quorvin Video Player) " << kProgramVersion << "\n";
             return kExitOk;
         }
         if (arg == "--json") {

@@ -43,9 +43,11 @@ TEST(PlayerStart, HelpAndVersionPrintAndEnd)
     const ProgramRun help = RunHeadless({"--help"});
     EXPECT_EQ(help.status, 0);
     EXPECT_EQ(help.out.rfind("Usage: qvvplayer", 0), 0u) << help.out;
+    EXPECT_EQ(help.err, "");
     const ProgramRun version = RunHeadless({"--version"});
     EXPECT_EQ(version.status, 0);
-    EXPECT_NE(version.out.find("3.1.2.0"), std::string::npos);
+    EXPECT_EQ(version.out, "qvvplayer (Quorvin Video Player) 3.1.2.0\n");
+    EXPECT_EQ(version.err, "");
 }
 
 TEST(PlayerStart, InstallRunsWithoutADisplayAndChangesNothingTheSecondTime)
