@@ -20,7 +20,7 @@ packages=(
   ffmpeg xvfb xauth x11-utils desktop-file-utils poppler-utils vdpau-driver-all
   fonts-liberation2 fonts-dejavu-core tzdata
   dpkg-dev appstream mandoc lintian
-  weston qt6-wayland
+  weston xwayland qt6-wayland
 )
 
 missing=()

@@ -53,7 +53,8 @@ int main(int argc, char** argv)
         return RunTranscoding(line);
 
     // Before the toolkit starts: it reads its platform once.
-    AskForX11Platform(line.bDebug);
+    if (AskForX11Platform(line.bDebug) == PlatformChoice::NoXWayland)
+        return 1;
     // The toolkit would abort without a display: say so and end instead. The
     // start's connection is held until the toolkit has its own.
     auto pDisplay = std::make_unique<CDisplayConnection>();
