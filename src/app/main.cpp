@@ -17,6 +17,8 @@
 
 #include <QApplication>
 
+#include <unistd.h>
+
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -84,6 +86,14 @@ int main(int argc, char** argv)
         const int nExit = theApp.ExitInstance();
         if (nStatus == 0)
             nStatus = nExit;
+    }
+    // Ended by a termination signal, the run has done everything in order
+    // (settings, snapshot folder, the library): what the libraries would
+    // still run at exit, their threads' ends among them, is not waited for,
+    // and the deadline watches up to here.
+    if (CTerminationDeadline::Armed()) {
+        std::fflush(nullptr);
+        ::_exit(nStatus);
     }
     return nStatus;
 }

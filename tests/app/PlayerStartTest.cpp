@@ -16,6 +16,7 @@
 
 #include <chrono>
 #include <fstream>
+#include <iostream>
 #include <string>
 #include <thread>
 
@@ -412,9 +413,16 @@ TEST(PlayerStart, APlayedVideoWithoutASoundDeviceWritesNothingToStandardError)
     ASSERT_TRUE(playing()) << player.Ending() << "\n" << ReadText(strErr);
     // Long enough for the engine to open (and fail to open) its sound output.
     std::this_thread::sleep_for(3s);
+    // A termination signal while it plays: the run ends in order, quietly.
+    // The second is its own promise, measured here and printed; the bound
+    // only tells an end from none.
     player.Signal(SIGTERM);
-    EXPECT_EQ(player.WaitForEnd(30s), 0) << player.Ending();
+    const auto signalled = std::chrono::steady_clock::now();
+    EXPECT_EQ(player.WaitForEnd(10s), 0) << player.Ending();
+    const auto took =
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - signalled);
     EXPECT_EQ(ReadText(strErr), "");
+    std::cout << "SIGTERM while playing to the end: " << took.count() << " ms\n";
 }
 
 TEST(PlayerStart, OfTwoStartsAtTheSameMomentExactlyOneServes)
