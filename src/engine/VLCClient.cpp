@@ -40,8 +40,7 @@ std::string ListRefusal(const std::string& strPath)
 
 CVLCClient::CVLCClient(bool bDebug, const std::atomic<bool>& bClosing, MessageBoxCallback showMessage,
                        std::vector<std::string> arrExtraArguments)
-    : m_bClosing(bClosing), m_showMessage(std::move(showMessage)),
-      m_bDebug(bDebug)
+    : m_bClosing(bClosing), m_showMessage(std::move(showMessage)), m_bDebug(bDebug)
 {
     try {
         const std::vector<const char*> arrBase = BaseEngineArguments();
@@ -832,7 +831,8 @@ std::shared_ptr<std::promise<void>> CVLCClient::OnEvent(const libvlc_event_t& ev
         try {
             QueueSubItem(strMrl);
         } catch (const std::exception&) {
-            WriteDebugOutput("CVLCClient: a sub-item could not be queued\n");
+            if (m_bDebug)
+                WriteDebugOutput("CVLCClient: a sub-item could not be queued\n");
         }
         libvlc_free(strMrl);
         break;
@@ -857,7 +857,10 @@ void CVLCClient::QueueSubItem(const std::string& strMrl)
     if (entry.path.empty() || CAsxPlaylist::IsPlaylist(entry.path) || m_nSubItems >= kMaxSubItems) {
         m_strLastRefusal =
             "sub-item (" + strMrl + ") " + (entry.path.empty() ? entry.refusal : std::string("not followed"));
-        WriteDebugOutput("CVLCClient: " + m_strLastRefusal + "\n");
+        // Kept for LastRefusal(); written, as the engine's other messages, in
+        // debug mode only.
+        if (m_bDebug)
+            WriteDebugOutput("CVLCClient: " + m_strLastRefusal + "\n");
         return;
     }
     ++m_nSubItems;
@@ -947,7 +950,8 @@ std::shared_ptr<std::promise<void>> CVLCClient::BeginAsyncPlayback()
             throw;
         }
     } catch (const std::exception&) {
-        WriteDebugOutput("CVLCClient: the next queued item could not be started\n");
+        if (m_bDebug)
+            WriteDebugOutput("CVLCClient: the next queued item could not be started\n");
     }
     return pHandlerLeft;
 }
