@@ -24,12 +24,6 @@ std::vector<const char*> BaseEngineArguments()
     // is decided by the program (VLCClient.h): playlists are read by the
     // program, and sub-items are played only where they name a file of the
     // package.
-    //
-    // Evidence is decoded in software: every machine shows the same
-    // pictures, and no graphics driver is probed (the VDPAU library writes
-    // its failure to find a driver straight to standard error, past the
-    // engine's log, at every video start). Each media is given the same
-    // setting again (SoftwareDecodingOption).
     return {"-I",
             "dummy",
             "--no-one-instance",
@@ -37,12 +31,15 @@ std::vector<const char*> BaseEngineArguments()
             "--no-media-library",
             "--ignore-config",
             "--no-lua",
-            "--no-metadata-network-access",
-            "--avcodec-hw=none"};
+            "--no-metadata-network-access"};
 }
 
 const char* SoftwareDecodingOption()
 {
+    // Evidence is decoded in software: every machine shows the same
+    // pictures, and no graphics driver is probed (the VDPAU library writes
+    // its failure to find a driver straight to standard error, past the
+    // engine's log, at every video start).
     return ":avcodec-hw=none";
 }
 

@@ -11,12 +11,14 @@
 // The arguments every engine instance of this program starts with: no
 // interface of its own, no single-instance handling, no statistics, no media
 // library, no user configuration, no scripts and no network access for
-// metadata, and no hardware decoding.
+// metadata.
 std::vector<const char*> BaseEngineArguments();
 
-// The media option that keeps a media's decoding in software: the engine's
-// player keeps a decoder setting of its own, so the instance's argument
-// alone does not reach the decoder of a media it plays.
+// The media option that keeps a media's decoding in software. It is given
+// to each media: the engine's player keeps a decoder setting of its own
+// (empty: any hardware decoder), so an instance argument never reaches the
+// decoder of a media it plays. A transcode's stream output decodes under
+// that setting of its player, which no option reaches through libVLC 3.
 const char* SoftwareDecodingOption();
 
 // The folder that holds the running program file, without a trailing "/";
