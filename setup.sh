@@ -17,10 +17,10 @@ packages=(
   libx11-dev
   libxcb1-dev libxcb-render0-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  ffmpeg xvfb xauth x11-utils desktop-file-utils poppler-utils
+  ffmpeg xvfb xauth x11-utils desktop-file-utils poppler-utils vdpau-driver-all
   fonts-liberation2 fonts-dejavu-core tzdata
   dpkg-dev appstream mandoc lintian
-  weston qt6-wayland
+  weston xwayland qt6-wayland
 )
 
 missing=()

@@ -12,6 +12,7 @@ namespace {
 // may post. Made once, never destroyed (a late signal may still post it).
 sem_t g_armed;
 std::atomic<bool> g_bWatched{false};
+std::atomic<bool> g_bArmed{false};
 
 } // namespace
 
@@ -47,8 +48,14 @@ CTerminationDeadline::~CTerminationDeadline()
 void CTerminationDeadline::Arm()
 {
     static_assert(std::atomic<bool>::is_always_lock_free);
+    g_bArmed = true;
     if (g_bWatched.load())
         ::sem_post(&g_armed);
+}
+
+bool CTerminationDeadline::Armed()
+{
+    return g_bArmed.load();
 }
 
 void CTerminationDeadline::Watch()

@@ -25,6 +25,8 @@ class CTerminationDeadline {
     // Starts the grace time. Safe in a signal handler; nothing happens when
     // there is no deadline.
     static void Arm();
+    // Whether Arm() was called: a termination signal came.
+    static bool Armed();
 
   private:
     void Watch();

@@ -13,9 +13,12 @@
 #include "engine/EngineEnvironment.h"
 #include "engine/SoundSystemMessages.h"
 #include "engine/StartupTimeline.h"
+#include "frames/CodecMessages.h"
 #include "gui/DialogFace.h"
 
 #include <QApplication>
+
+#include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
@@ -45,6 +48,7 @@ int main(int argc, char** argv)
     const CommandLine line = ReadStartupArguments(arrArguments);
     // Before the engine's first sound output, in both kinds of run.
     QuietSoundSystemMessages(line.bDebug);
+    RouteCodecMessages(line.bDebug);
     // The registration runs headless (installers run it without a display)
     // and shows no window.
     if (line.bInstall)
@@ -55,7 +59,8 @@ int main(int argc, char** argv)
         return RunTranscoding(line);
 
     // Before the toolkit starts: it reads its platform once.
-    AskForX11Platform(line.bDebug);
+    if (AskForX11Platform(line.bDebug) == PlatformChoice::NoXWayland)
+        return 1;
     // The toolkit would abort without a display: say so and end instead. The
     // start's connection is held until the toolkit has its own.
     auto pDisplay = std::make_unique<CDisplayConnection>();
@@ -85,6 +90,14 @@ int main(int argc, char** argv)
         const int nExit = theApp.ExitInstance();
         if (nStatus == 0)
             nStatus = nExit;
+    }
+    // Ended by a termination signal, the run has done everything in order
+    // (settings, snapshot folder, the library): what the libraries would
+    // still run at exit, their threads' ends among them, is not waited for,
+    // and the deadline watches up to here.
+    if (CTerminationDeadline::Armed()) {
+        std::fflush(nullptr);
+        ::_exit(nStatus);
     }
     return nStatus;
 }

@@ -5,6 +5,7 @@
 #include "cli/Reports.h"
 #include "cli/TimelineReport.h"
 #include "common/WorkFiles.h"
+#include "common/ProgramVersion.h"
 #ifdef QVV_HAVE_REPORT_PDF
 #include "cli/ReportPdf.h"
 #endif
@@ -41,7 +42,7 @@ void PrintUsage(std::ostream& out)
 #ifdef QVV_HAVE_REVIEW_REPORT
            "       qvvinspect --review PACKAGE_DIR --report OUT.pdf [--reviewer NAME]\n"
 #endif
-        ;
+           "       qvvinspect --help | --version\n";
 }
 
 int UsageError(std::string_view message)
@@ -82,6 +83,10 @@ int main(int argc, char** argv)
         const std::string_view arg = argv[i];
         if (arg == "--help" || arg == "-h") {
             PrintUsage(std::cout);
+            return kExitOk;
+        }
+        if (arg == "--version") {
+            std::cout << "qvvinspect (Quorvin Video Player) " << kProgramVersion << "\n";
             return kExitOk;
         }
         if (arg == "--json") {

@@ -34,6 +34,15 @@ std::vector<const char*> BaseEngineArguments()
             "--no-metadata-network-access"};
 }
 
+const char* SoftwareDecodingOption()
+{
+    // Evidence is decoded in software: every machine shows the same
+    // pictures, and no graphics driver is probed (the VDPAU library writes
+    // its failure to find a driver straight to standard error, past the
+    // engine's log, at every video start).
+    return ":avcodec-hw=none";
+}
+
 std::string ProgramFolder()
 {
     std::error_code error;

@@ -14,6 +14,13 @@
 // metadata.
 std::vector<const char*> BaseEngineArguments();
 
+// The media option that keeps a media's decoding in software. It is given
+// to each media: the engine's player keeps a decoder setting of its own
+// (empty: any hardware decoder), so an instance argument never reaches the
+// decoder of a media it plays. A transcode's stream output decodes under
+// that setting of its player, which no option reaches through libVLC 3.
+const char* SoftwareDecodingOption();
+
 // The folder that holds the running program file, without a trailing "/";
 // empty when the system does not tell.
 std::string ProgramFolder();

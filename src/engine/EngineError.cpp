@@ -11,11 +11,15 @@ void ClearEngineError()
     libvlc_clearerr();
 }
 
-void ReportEngineError(const char* strUnit, const char* strOperation, unsigned nLine)
+void ReportEngineError(const char* strUnit, const char* strOperation, unsigned nLine, bool bShown)
 {
     const char* strText = libvlc_errmsg();
     if (strText == nullptr)
         return;
+    if (!bShown) {
+        libvlc_clearerr();
+        return;
+    }
     std::string strLine = "VLC EX [";
     strLine += strUnit;
     strLine += "]::";
@@ -30,10 +34,11 @@ void ReportEngineError(const char* strUnit, const char* strOperation, unsigned n
 }
 
 libvlc_instance_t* NewEngineInstance(const char* strUnit, const char* strOperation,
-                                     const std::vector<const char*>& arrArguments, std::source_location where)
+                                     const std::vector<const char*>& arrArguments, bool bShown,
+                                     std::source_location where)
 {
     libvlc_instance_t* pInstance = libvlc_new(static_cast<int>(arrArguments.size()), arrArguments.data());
     if (pInstance != nullptr)
-        ReportEngineError(strUnit, strOperation, where.line());
+        ReportEngineError(strUnit, strOperation, where.line(), bShown);
     return pInstance;
 }

@@ -4,8 +4,8 @@
 #include "engine/EngineEnvironment.h"
 #include "engine/EngineSource.h"
 #include "engine/StartupTimeline.h"
-#include "engine/VdpauBackend.h"
 #include "engine/VideoOutputChoice.h"
+#include "frames/CodecMessages.h"
 #include "library/AddressList.h"
 #include "library/CAsxPlaylist.h"
 
@@ -40,8 +40,7 @@ std::string ListRefusal(const std::string& strPath)
 
 CVLCClient::CVLCClient(bool bDebug, const std::atomic<bool>& bClosing, MessageBoxCallback showMessage,
                        std::vector<std::string> arrExtraArguments)
-    : m_bClosing(bClosing), m_showMessage(std::move(showMessage)),
-      m_strDecoderOption(HardwareDecodingOption(bDebug))
+    : m_bClosing(bClosing), m_showMessage(std::move(showMessage)), m_bDebug(bDebug)
 {
     try {
         const std::vector<const char*> arrBase = BaseEngineArguments();
@@ -77,8 +76,10 @@ CVLCClient::CVLCClient(bool bDebug, const std::atomic<bool>& bClosing, MessageBo
         for (const std::string& strArgument : arrArguments)
             arrArgv.push_back(strArgument.c_str());
 
+        // The engine's decoders write through FFmpeg's message handler.
+        RouteCodecMessages(bDebug);
         NoteStartupStep("engine instance wanted");
-        m_pInstance.reset(NewEngineInstance("VLCClient", "CVLCClient::CVLCClient", arrArgv));
+        m_pInstance.reset(NewEngineInstance("VLCClient", "CVLCClient::CVLCClient", arrArgv, bDebug));
         NoteStartupStep("engine instance made");
         if (m_pInstance && bDebug)
             RouteEngineLogToDebugOutput(m_pInstance.get());
@@ -165,8 +166,8 @@ VlcMediaPtr CVLCClient::NewMedia(const char* strOperation, const std::string& st
         return bLocation ? libvlc_media_new_location(m_pInstance.get(), strSource.c_str())
                          : libvlc_media_new_path(m_pInstance.get(), strSource.c_str());
     }));
-    if (pMedia && !m_strDecoderOption.empty())
-        libvlc_media_add_option(pMedia.get(), m_strDecoderOption.c_str());
+    if (pMedia)
+        libvlc_media_add_option(pMedia.get(), SoftwareDecodingOption());
     // Automatic deinterlacing is the engine's choice per stream, made as the
     // stream opens; off and on are set on the player.
     if (pMedia && m_deinterlacing == Deinterlacing::Automatic) {
@@ -830,7 +831,8 @@ std::shared_ptr<std::promise<void>> CVLCClient::OnEvent(const libvlc_event_t& ev
         try {
             QueueSubItem(strMrl);
         } catch (const std::exception&) {
-            WriteDebugOutput("CVLCClient: a sub-item could not be queued\n");
+            if (m_bDebug)
+                WriteDebugOutput("CVLCClient: a sub-item could not be queued\n");
         }
         libvlc_free(strMrl);
         break;
@@ -855,7 +857,10 @@ void CVLCClient::QueueSubItem(const std::string& strMrl)
     if (entry.path.empty() || CAsxPlaylist::IsPlaylist(entry.path) || m_nSubItems >= kMaxSubItems) {
         m_strLastRefusal =
             "sub-item (" + strMrl + ") " + (entry.path.empty() ? entry.refusal : std::string("not followed"));
-        WriteDebugOutput("CVLCClient: " + m_strLastRefusal + "\n");
+        // Kept for LastRefusal(); written, as the engine's other messages, in
+        // debug mode only.
+        if (m_bDebug)
+            WriteDebugOutput("CVLCClient: " + m_strLastRefusal + "\n");
         return;
     }
     ++m_nSubItems;
@@ -945,7 +950,8 @@ std::shared_ptr<std::promise<void>> CVLCClient::BeginAsyncPlayback()
             throw;
         }
     } catch (const std::exception&) {
-        WriteDebugOutput("CVLCClient: the next queued item could not be started\n");
+        if (m_bDebug)
+            WriteDebugOutput("CVLCClient: the next queued item could not be started\n");
     }
     return pHandlerLeft;
 }

@@ -239,7 +239,7 @@ class CVLCClient {
     auto Engine(const char* strOperation, Call&& call,
                 std::source_location where = std::source_location::current())
     {
-        return CheckedEngineCall("VLCClient", strOperation, std::forward<Call>(call), where);
+        return CheckedEngineCall("VLCClient", strOperation, m_bDebug, std::forward<Call>(call), where);
     }
 
     // Takes a sub-item the engine reported when it names a file of the
@@ -285,9 +285,9 @@ class CVLCClient {
     const std::atomic<bool>& m_bClosing;
     MessageBoxCallback m_showMessage;
     std::function<void()> m_queuedStartHook;
-    // Given to every media: the hardware decoders' choice (VdpauBackend.h);
-    // set in the constructor, read-only after.
-    std::string m_strDecoderOption;
+    // Debug mode: the engine's failures and log reach the debug output; set
+    // in the constructor, read-only after.
+    bool m_bDebug = false;
     // What is shown of the picture, applied to every media (UI thread).
     VideoCrop m_crop;
     bool m_bCropsWhilePlaying = true;

@@ -134,7 +134,7 @@ bool VlcTranscode::InitVlc(const std::string& strDestination)
         arrArguments.insert(arrArguments.begin(), "-vvv");
     else
         arrArguments.push_back("--quiet");
-    m_pInstance.reset(NewEngineInstance("vlc_transcode", "VlcTranscode::InitVlc", arrArguments));
+    m_pInstance.reset(NewEngineInstance("vlc_transcode", "VlcTranscode::InitVlc", arrArguments, m_bDebug));
     if (m_pInstance && m_bDebug)
         RouteEngineLogToDebugOutput(m_pInstance.get());
     else

@@ -133,7 +133,7 @@ class VlcTranscode {
     auto Engine(const char* strOperation, Call&& call,
                 std::source_location where = std::source_location::current())
     {
-        return CheckedEngineCall("vlc_transcode", strOperation, std::forward<Call>(call), where);
+        return CheckedEngineCall("vlc_transcode", strOperation, m_bDebug, std::forward<Call>(call), where);
     }
 
     VlcInstancePtr m_pInstance;

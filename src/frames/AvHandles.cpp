@@ -1,5 +1,7 @@
 #include "frames/AvHandles.h"
 
+#include "frames/CodecMessages.h"
+
 #include <algorithm>
 #include <thread>
 
@@ -23,7 +25,7 @@ AvInputPtr OpenAvInput(const std::string& strPath, std::string& strError, const 
         strError = "not a regular file";
         return nullptr;
     }
-    av_log_set_level(AV_LOG_QUIET);
+    KeepCodecMessagesQuiet();
     AVFormatContext* pContext = avformat_alloc_context();
     if (pContext == nullptr) {
         strError = "out of memory";

@@ -16,6 +16,7 @@
 
 #include <chrono>
 #include <fstream>
+#include <iostream>
 #include <string>
 #include <thread>
 
@@ -43,9 +44,11 @@ TEST(PlayerStart, HelpAndVersionPrintAndEnd)
     const ProgramRun help = RunHeadless({"--help"});
     EXPECT_EQ(help.status, 0);
     EXPECT_EQ(help.out.rfind("Usage: qvvplayer", 0), 0u) << help.out;
+    EXPECT_EQ(help.err, "");
     const ProgramRun version = RunHeadless({"--version"});
     EXPECT_EQ(version.status, 0);
-    EXPECT_NE(version.out.find("3.1.2.0"), std::string::npos);
+    EXPECT_EQ(version.out, "qvvplayer (Quorvin Video Player) 3.1.2.0\n");
+    EXPECT_EQ(version.err, "");
 }
 
 TEST(PlayerStart, InstallRunsWithoutADisplayAndChangesNothingTheSecondTime)
@@ -205,36 +208,76 @@ TEST(PlayerStart, RunsOnTheDemoPackageRaisesForASecondStartAndEndsCleanly)
 
 // A Wayland compositor without a screen, with a socket of its own: the
 // desktop session of a reviewer on Wayland, with the toolkit's Wayland
-// platform installed.
+// platform installed, and XWayland where it is installed (otherwise the
+// test's own X display stands in for it).
 class HeadlessCompositor {
   public:
     explicit HeadlessCompositor(const TempFolder& folder)
-        : m_strRuntime(folder.Folder("runtime")), m_compositor({FindProgram("weston"), "--backend=headless-backend.so",
-                                                                "--socket=qvv-test-wayland", "--idle-time=0"},
-                                                               {{{"XDG_RUNTIME_DIR", m_strRuntime}}, {"DISPLAY"}},
-                                                               folder.Path("weston.log"))
+        : m_strRuntime(folder.Folder("runtime")), m_strLog(folder.Path("weston.log")),
+          m_compositor(Arguments(), {{{"XDG_RUNTIME_DIR", m_strRuntime}}, {"DISPLAY"}}, m_strLog)
     {
         ::chmod(m_strRuntime.c_str(), 0700);
         const auto deadline = std::chrono::steady_clock::now() + 30s;
-        while (!std::filesystem::exists(m_strRuntime + "/qvv-test-wayland") && m_compositor.Running() &&
-               std::chrono::steady_clock::now() < deadline)
+        while (!(std::filesystem::exists(m_strRuntime + "/qvv-test-wayland") && !XDisplay().empty()) &&
+               m_compositor.Running() && std::chrono::steady_clock::now() < deadline)
             std::this_thread::sleep_for(50ms);
     }
     ~HeadlessCompositor() { m_compositor.Signal(SIGTERM); }
 
-    bool Ready() { return m_compositor.Running() && std::filesystem::exists(m_strRuntime + "/qvv-test-wayland"); }
+    static bool HasXWayland() { return FindProgram("Xwayland") != "Xwayland"; }
+    bool Ready()
+    {
+        return m_compositor.Running() && std::filesystem::exists(m_strRuntime + "/qvv-test-wayland") &&
+               !XDisplay().empty();
+    }
+    // The X display of the session: XWayland's, started by the compositor
+    // when its first X client comes.
+    std::string XDisplay() const
+    {
+        if (!HasXWayland()) {
+            const char* strDisplay = std::getenv("DISPLAY");
+            return strDisplay != nullptr ? strDisplay : "";
+        }
+        const std::string strLog = ReadText(m_strLog);
+        const std::string strSaid = "xserver listening on display ";
+        const std::size_t nAt = strLog.find(strSaid);
+        if (nAt == std::string::npos)
+            return {};
+        const std::size_t nFrom = nAt + strSaid.size();
+        return strLog.substr(nFrom, strLog.find_first_of(" \n", nFrom) - nFrom);
+    }
     // What a program of the session finds in its environment.
     std::vector<std::pair<std::string, std::string>> Session() const
     {
-        return {{"XDG_RUNTIME_DIR", m_strRuntime}, {"WAYLAND_DISPLAY", "qvv-test-wayland"}, {"XDG_SESSION_TYPE", "wayland"}};
+        return {{"XDG_RUNTIME_DIR", m_strRuntime},
+                {"WAYLAND_DISPLAY", "qvv-test-wayland"},
+                {"XDG_SESSION_TYPE", "wayland"},
+                {"DISPLAY", XDisplay()}};
     }
+    std::string Log() const { return ReadText(m_strLog); }
 
   private:
+    static std::vector<std::string> Arguments()
+    {
+        std::vector<std::string> arrArguments{FindProgram("weston"), "--backend=headless-backend.so",
+                                              "--socket=qvv-test-wayland", "--idle-time=0"};
+        if (HasXWayland())
+            arrArguments.emplace_back("--xwayland");
+        return arrArguments;
+    }
+
     std::string m_strRuntime;
+    std::string m_strLog;
     BackgroundProgram m_compositor;
 };
 
-TEST(PlayerStart, OnAWaylandSessionTheWindowsAreOnTheXDisplayWhereTheEngineDraws)
+bool WindowIsShownOn(const std::string& strDisplay, const std::string& strTitle)
+{
+    const ProgramRun tree = RunProgram("xwininfo", {"-display", strDisplay, "-root", "-tree"}, {}, 10s);
+    return tree.out.find(strTitle) != std::string::npos;
+}
+
+TEST(PlayerStart, OnAWaylandSessionTheVideoPlaysThroughXWaylandAndWaylandAskedForIsAnsweredSo)
 {
     if (std::getenv("DISPLAY") == nullptr)
         GTEST_SKIP() << "no display";
@@ -243,23 +286,72 @@ TEST(PlayerStart, OnAWaylandSessionTheWindowsAreOnTheXDisplayWhereTheEngineDraws
         GTEST_SKIP() << "weston or qt6-wayland is not installed (./setup.sh installs both)";
     const TempFolder folder("qvvwayland");
     HeadlessCompositor compositor(folder);
-    ASSERT_TRUE(compositor.Ready()) << ReadText(folder.Path("weston.log"));
+    ASSERT_TRUE(compositor.Ready()) << compositor.Log();
+    const std::string strVideo = folder.Path("on wayland.mp4");
+    const ProgramRun made =
+        RunProgram("ffmpeg", {"-v", "error", "-f", "lavfi", "-i", "testsrc=size=320x240:rate=25:duration=30",
+                              "-c:v", "libx264", "-preset", "ultrafast", strVideo});
+    ASSERT_EQ(made.status, 0) << made.err;
 
-    // The user chose no platform: the toolkit would take the Wayland one.
-    const std::string strErr = folder.Path("player.err");
-    BackgroundProgram player({kPlayer, folder.Folder("empty package"), "debug"},
-                             {compositor.Session(), {"QT_QPA_PLATFORM"}}, strErr);
-    const std::string strTitle = "No Selection Made. - Quorvin Video Player";
-    const auto deadline = std::chrono::steady_clock::now() + 60s;
-    while (!WindowIsShown(strTitle) && player.Running() && std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for(200ms);
-    EXPECT_TRUE(WindowIsShown(strTitle)) << "the main window is not on the X display\n" << ReadText(strErr);
-    player.Signal(SIGTERM);
-    EXPECT_EQ(player.WaitForEnd(30s), 0) << player.Ending();
+    const std::string strAsked = "qvvplayer: QT_QPA_PLATFORM asks for Wayland, but video needs XWayland: the "
+                                 "playback engine draws only into X windows, so the player runs as an X11 "
+                                 "client (XWayland)\n";
+    const struct {
+        const char* strPlatform; // null: not set
+        bool bDebug;
+        // What standard error holds: exactly, or at least (in debug mode,
+        // beside the engine's log).
+        std::string strErrors;
+    } arrCases[] = {
+        {nullptr, true, "qvvplayer: Wayland session: the player runs as an X11 client (XWayland)"},
+        {"wayland", false, strAsked},
+        {"wayland-egl;xcb", false, strAsked},
+    };
+    for (const auto& c : arrCases) {
+        SCOPED_TRACE(c.strPlatform != nullptr ? c.strPlatform : "no platform chosen");
+        ProgramEnvironment environment{compositor.Session(), {}};
+        if (c.strPlatform != nullptr)
+            environment.set.emplace_back("QT_QPA_PLATFORM", c.strPlatform);
+        else
+            environment.unset.emplace_back("QT_QPA_PLATFORM");
+        std::vector<std::string> arrArguments{kPlayer, strVideo};
+        if (c.bDebug)
+            arrArguments.emplace_back("debug");
+        const std::string strErr = folder.Path("player.err");
+        BackgroundProgram player(arrArguments, environment, strErr);
+        // The title names the video once it plays, on the session's X display.
+        const auto deadline = std::chrono::steady_clock::now() + 60s;
+        while (!WindowIsShownOn(compositor.XDisplay(), "on wayland") && player.Running() &&
+               std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(200ms);
+        EXPECT_TRUE(WindowIsShownOn(compositor.XDisplay(), "on wayland"))
+            << "the video does not play on the X display " << compositor.XDisplay() << "; " << player.Ending()
+            << "\n"
+            << ReadText(strErr);
+        std::this_thread::sleep_for(1s);
+        EXPECT_TRUE(player.Running()) << player.Ending() << "\n" << ReadText(strErr);
+        player.Signal(SIGTERM);
+        EXPECT_EQ(player.WaitForEnd(10s), 0) << player.Ending();
 
-    const std::string strOutput = ReadText(strErr);
-    EXPECT_NE(strOutput.find("runs as an X11 client (XWayland)"), std::string::npos) << strOutput;
-    EXPECT_EQ(strOutput.find("does not support setting window opacity"), std::string::npos) << strOutput;
+        const std::string strOutput = ReadText(strErr);
+        if (c.bDebug)
+            EXPECT_NE(strOutput.find(c.strErrors), std::string::npos) << strOutput.substr(0, 2000);
+        else
+            EXPECT_EQ(strOutput, c.strErrors);
+        EXPECT_EQ(strOutput.find("does not support setting window opacity"), std::string::npos);
+        EXPECT_EQ(strOutput.find("Protocol error"), std::string::npos);
+    }
+
+    // Wayland without any X display: said, and the start ends.
+    ProgramEnvironment withoutX{{{"QT_QPA_PLATFORM", "wayland"}}, {"DISPLAY"}};
+    for (const auto& [strName, strValue] : compositor.Session())
+        if (strName != "DISPLAY")
+            withoutX.set.emplace_back(strName, strValue);
+    const ProgramRun alone = RunProgram(kPlayer, {strVideo}, withoutX, 30s);
+    EXPECT_EQ(alone.status, 1) << alone.err;
+    EXPECT_NE(alone.err.find("only into X windows, and this Wayland session has no X display"),
+              std::string::npos)
+        << alone.err;
 }
 
 TEST(PlayerStart, ASecondStartWithAnotherPackageIsAskedAboutInTheRunningWindow)
@@ -321,9 +413,16 @@ TEST(PlayerStart, APlayedVideoWithoutASoundDeviceWritesNothingToStandardError)
     ASSERT_TRUE(playing()) << player.Ending() << "\n" << ReadText(strErr);
     // Long enough for the engine to open (and fail to open) its sound output.
     std::this_thread::sleep_for(3s);
+    // A termination signal while it plays: the run ends in order, quietly.
+    // The second is its own promise, measured here and printed; the bound
+    // only tells an end from none.
     player.Signal(SIGTERM);
-    EXPECT_EQ(player.WaitForEnd(30s), 0) << player.Ending();
+    const auto signalled = std::chrono::steady_clock::now();
+    EXPECT_EQ(player.WaitForEnd(10s), 0) << player.Ending();
+    const auto took =
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - signalled);
     EXPECT_EQ(ReadText(strErr), "");
+    std::cout << "SIGTERM while playing to the end: " << took.count() << " ms\n";
 }
 
 TEST(PlayerStart, OfTwoStartsAtTheSameMomentExactlyOneServes)

@@ -1,5 +1,5 @@
 // qvvinspect --clip: the range read as "Go To Frame" reads it, the files it
-// leaves, its refusals, and Ctrl+C in the middle.
+// leaves, its refusals, and Ctrl+C or a termination signal in the middle.
 
 #include "ProgramRun.h"
 #include "frames/FrameClips.h"
@@ -12,6 +12,7 @@
 #include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <iostream>
 
 using namespace std::chrono_literals;
 
@@ -257,7 +258,7 @@ TEST(ClipCommand, AnOddSizedRecordingLosesNoPixelInACaptionedCopy)
         << strProvenance;
 }
 
-TEST(ClipCommand, CtrlCInTheMiddleLeavesNothing)
+TEST(ClipCommand, CtrlCOrATerminationSignalInTheMiddleLeavesNothingAndSaysOnlySo)
 {
     SKIP_WITHOUT_CLIPS();
     // Long enough to be caught while the clip is written: 20 s at 1280 x 720.
@@ -268,20 +269,31 @@ TEST(ClipCommand, CtrlCInTheMiddleLeavesNothing)
     recipe.nFrames = 500;
     recipe.arrCodec = {"-c:v", "libx264", "-preset", "ultrafast", "-g", "50"};
     qvvtest::MakeCountedClip(dir / "long.mp4", recipe);
-    TempFolder out("qvvclipcli-out");
-    bool bSeenWorkFile = false;
-    const ProgramRun run = qvvtest::RunProgram(
-        QVV_BIN_DIR "/qvvinspect",
-        {"--clip", dir / "long.mp4", "--from", "1", "--to", "500", "--captions", "clock,frame", "--out",
-         out / "clip.mp4"},
-        {}, 120s, [&](pid_t child) {
-            // Stopped once its work files stand in the folder.
-            bSeenWorkFile = qvvtest::PollUntil([&] { return !std::filesystem::is_empty(out.Root()); }, 30s);
-            std::this_thread::sleep_for(300ms);
-            ::kill(child, SIGINT);
-        });
-    EXPECT_TRUE(bSeenWorkFile);
-    EXPECT_EQ(run.status, 130) << run.err;
-    EXPECT_NE(run.err.find("stopped; nothing written"), std::string::npos) << run.err;
-    EXPECT_TRUE(std::filesystem::is_empty(out.Root()));
+    for (const int nSignal : {SIGINT, SIGTERM}) {
+        SCOPED_TRACE(nSignal);
+        TempFolder out("qvvclipcli-out");
+        bool bSeenWorkFile = false;
+        std::chrono::steady_clock::time_point signalled;
+        const ProgramRun run =
+            qvvtest::RunProgram(QVV_BIN_DIR "/qvvinspect",
+                                {"--clip", dir / "long.mp4", "--from", "1", "--to", "500", "--captions",
+                                 "clock,frame", "--out", out / "clip.mp4"},
+                                {}, 120s, [&](pid_t child) {
+                                    // Stopped once its work files stand in the folder.
+                                    bSeenWorkFile = qvvtest::PollUntil(
+                                        [&] { return !std::filesystem::is_empty(out.Root()); }, 30s);
+                                    std::this_thread::sleep_for(300ms);
+                                    ::kill(child, nSignal);
+                                    signalled = std::chrono::steady_clock::now();
+                                });
+        const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(
+            std::chrono::steady_clock::now() - signalled);
+        EXPECT_TRUE(bSeenWorkFile);
+        EXPECT_FALSE(run.timedOut);
+        EXPECT_EQ(run.status, 130) << run.err;
+        // Nothing but the program's own line: no library has a word to add.
+        EXPECT_EQ(run.err, "qvvinspect: stopped; nothing written\n");
+        EXPECT_TRUE(std::filesystem::is_empty(out.Root()));
+        std::cout << "signal " << nSignal << " during a clip export to the end: " << took.count() << " ms\n";
+    }
 }

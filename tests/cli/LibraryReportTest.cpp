@@ -266,4 +266,31 @@ TEST(LibraryReport, RejectsFoldersItCannotReadAndWrongUsage)
     }
 }
 
+// The GNU habits: the usage and the version on standard output, status 0,
+// whatever else is on the line after them.
+TEST(LibraryReport, HelpAndVersionArePrintedOnStandardOutput)
+{
+    const struct {
+        std::vector<std::string> arguments;
+        std::string expected;
+        bool whole;
+    } cases[] = {
+        {{"--help"}, "usage: qvvinspect [--json] PACKAGE_DIR\n", false},
+        {{"-h", "--bogus"}, "usage: qvvinspect [--json] PACKAGE_DIR\n", false},
+        {{"--version"}, "qvvinspect (Quorvin Video Player) " QVV_VERSION "\n", true},
+        {{"--version", "--json"}, "qvvinspect (Quorvin Video Player) " QVV_VERSION "\n", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.arguments.front());
+        const ProgramRun run = Inspect(c.arguments);
+        EXPECT_EQ(run.status, 0) << run.err;
+        EXPECT_EQ(run.err, "");
+        if (c.whole)
+            EXPECT_EQ(run.out, c.expected);
+        else
+            EXPECT_EQ(run.out.rfind(c.expected, 0), 0u) << run.out;
+    }
+    EXPECT_NE(Inspect({"--help"}).out.find("qvvinspect --help | --version\n"), std::string::npos);
+}
+
 } // namespace

@@ -7,6 +7,10 @@
 
 #include <gtest/gtest.h>
 
+extern "C" {
+#include <libavutil/log.h>
+}
+
 #include <cmath>
 #include <condition_variable>
 #include <cstdlib>
@@ -517,34 +521,61 @@ TEST_F(ClientTest, ChangingTheCallbacksWaitsForARunningCallback)
     }
 }
 
-TEST_F(ClientTest, EngineFailuresAreWrittenAsErrorLines)
+TEST_F(ClientTest, EngineFailuresAreWrittenAsErrorLinesInDebugModeOnly)
 {
-    m_pClient->LoadMedia(TestClips::WithSubtitles());
-    ::testing::internal::CaptureStderr();
-    m_pClient->Position(0.5f);
-    m_pClient->Step();
-    const std::string strErrors = ::testing::internal::GetCapturedStderr();
-    EXPECT_TRUE(HasErrorLine(strErrors, "CVLCClient::Position")) << strErrors;
-    EXPECT_TRUE(HasErrorLine(strErrors, "CVLCClient::Step")) << strErrors;
+    m_pClient.reset();
+    for (const bool bDebug : {true, false}) {
+        SCOPED_TRACE(bDebug ? "debug mode" : "outside debug mode");
+        ::testing::internal::CaptureStderr();
+        std::unique_ptr<CVLCClient> pClient = MakeClient(bDebug);
+        ASSERT_TRUE(pClient->HasEngine());
+        pClient->LoadMedia(TestClips::WithSubtitles());
+        // Loaded, not playing: neither a seek nor a step can be made.
+        pClient->Position(0.5f);
+        pClient->Step();
+        pClient.reset();
+        const std::string strErrors = ::testing::internal::GetCapturedStderr();
+        EXPECT_EQ(HasErrorLine(strErrors, "CVLCClient::Position"), bDebug) << strErrors.substr(0, 2000);
+        EXPECT_EQ(HasErrorLine(strErrors, "CVLCClient::Step"), bDebug) << strErrors.substr(0, 2000);
+    }
     EXPECT_TRUE(m_arrBoxes.empty());
 }
 
-TEST_F(ClientTest, OutsideDebugModeAPlayingVideoWritesNoProbeLinesToStandardError)
+TEST_F(ClientTest, OutsideDebugModeADayOfPlayingWritesNothingToStandardError)
 {
-    // Under Xvfb there is no VDPAU backend, so the VDPAU decoder's probe
-    // would write its failure here at every video start.
+    // Where a desktop's VDPAU drivers are installed (and under Xvfb none of
+    // them can work) a hardware decoder's probe would write its failure
+    // here at every video start; the engine's failures (no sound output
+    // yet), the engine's log and FFmpeg's complaints while a decoder is
+    // stopped in the middle of a picture have no place here either.
     m_pClient.reset();
     ::testing::internal::CaptureStderr();
     {
         std::unique_ptr<CVLCClient> pClient = MakeClient(false);
         ASSERT_TRUE(pClient->HasEngine());
-        pClient->LoadMedia(TestClips::Short());
+        for (const std::string& strClip : {TestClips::WithSubtitles(), TestClips::Short()}) {
+            // Asked at once, before the sound output is there.
+            pClient->GetAudioSource();
+            pClient->GetVolume();
+            pClient->LoadMedia(strClip);
+            pClient->GetAudioSource();
+            pClient->Play();
+            ASSERT_TRUE(WaitFor([&] { return pClient->CurrentTime() > 200; })) << strClip;
+            pClient->Position(0.5f);
+            pClient->GetAudioSource();
+            pClient->Step();
+            pClient->Stop();
+        }
+        pClient->LoadMedia(TestClips::WithSubtitles());
         pClient->Play();
-        ASSERT_TRUE(WaitFor([&] { return m_recorder.Count(PLAYER_PLAYING) > 0; }));
         ASSERT_TRUE(WaitFor([&] { return pClient->CurrentTime() > 200; }));
+        // Gone while it plays, as at the program's end.
     }
+    // The engine has set FFmpeg's message level for its decoders by now;
+    // what FFmpeg says at that level is dropped all the same.
+    av_log(nullptr, AV_LOG_ERROR, "no frame!\n");
     const std::string strErrors = ::testing::internal::GetCapturedStderr();
-    EXPECT_EQ(strErrors.find("VDPAU"), std::string::npos) << strErrors;
+    EXPECT_EQ(strErrors, "");
 }
 
 TEST_F(ClientTest, DebugModeSendsTheEngineLogToTheDebugOutput)
