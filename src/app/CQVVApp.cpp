@@ -2,6 +2,7 @@
 
 #include "app/CAboutDlg.h"
 #include "app/CMarkerDesk.h"
+#include "review/DisclosureQueue.h"
 #include "app/CQVVPlayerDoc.h"
 #include "app/CSingleInstance.h"
 #include "app/CSplashScreenEx.h"
@@ -355,6 +356,24 @@ void CQVVApp::ConnectMarkers()
         {m_pView.data(), m_pGrid.data(), pPage, &m_pMainFrame->ClockPane(), m_pIntegrity, m_pMainFrame.data()},
         [this](const CPlayItem& item) { PlayItem(item); }, m_pMainFrame.data());
     connect(m_pMarkers, &CMarkerDesk::StateText, this, &CQVVApp::ShowStateText);
+    // An output that could not be entered in its disclosure record, or a
+    // record found unreadable and kept aside, is said in the window; the
+    // run ends only once every output kept is entered.
+    SetDisclosureProblemSink([pFrame = QPointer<QWidget>(m_pMainFrame.data())](const std::string& strProblem) {
+        QMetaObject::invokeMethod(
+            qApp,
+            [pFrame, strText = QString::fromStdString(strProblem)] {
+                QMessageBox box(QMessageBox::Warning, QStringLiteral("Disclosure Record"), strText, QMessageBox::Ok,
+                                pFrame.data());
+                box.setTextFormat(Qt::PlainText);
+                box.exec();
+            },
+            Qt::QueuedConnection);
+    });
+    connect(qApp, &QCoreApplication::aboutToQuit, this, [] {
+        SetDisclosureProblemSink({});
+        WaitForDisclosures();
+    });
     connect(&m_pMainFrame->PlayListTree(), &CPlayListTreeCtrl::FillFinished, m_pMarkers,
             [this] { m_pMarkers->OpenPackage(m_strBaseFolder); });
     connect(pPage, &CMarkersPage::ClipRangeWanted, m_pMarkers, &CMarkerDesk::UseAsClipRange);

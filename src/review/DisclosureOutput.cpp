@@ -152,10 +152,18 @@ std::string RecordReviewReport(const std::string& strPackageDir, const std::stri
                                const std::vector<Marker>& markers, const std::string& strWho,
                                const std::string& strProgram)
 {
+    return RecordDisclosure(ReviewReportDisclosure(strPackageDir, strReport, markers, strWho, strProgram));
+}
+
+DisclosureRequest ReviewReportDisclosure(const std::string& strPackageDir, const std::string& strReport,
+                                         const std::vector<Marker>& markers, const std::string& strWho,
+                                         const std::string& strProgram)
+{
     DisclosureRequest request;
     request.kind = DisclosureKind::reviewReport;
     request.packageDir = strPackageDir;
-    request.outputs = {strReport};
+    if (!strReport.empty())
+        request.outputs = {strReport};
     for (const Marker& marker : markers)
         if (std::find(request.sources.begin(), request.sources.end(), strPackageDir + "/" + marker.file) ==
             request.sources.end())
@@ -163,7 +171,7 @@ std::string RecordReviewReport(const std::string& strPackageDir, const std::stri
     request.frames = std::to_string(markers.size()) + (markers.size() == 1 ? " marker" : " markers");
     request.who = strWho;
     request.program = strProgram + " " + kProgramVersion;
-    return RecordDisclosure(request);
+    return request;
 }
 
 const char* DisclosureStateText(DisclosureState state)

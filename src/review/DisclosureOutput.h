@@ -35,6 +35,11 @@ bool DescribeDisclosure(const DisclosureRequest& request, DisclosureEntry& entry
 std::string RecordDisclosure(const DisclosureRequest& request, const std::atomic<bool>* pStop = nullptr);
 
 struct Marker;
+// A printed review as the record is to hold it: made from the marked files,
+// of the markers' frames (strReport empty for a print on a printer).
+DisclosureRequest ReviewReportDisclosure(const std::string& strPackageDir, const std::string& strReport,
+                                         const std::vector<Marker>& markers, const std::string& strWho,
+                                         const std::string& strProgram);
 // Enters a printed review in its package's record: made from the marked
 // files, of the markers' frames. program is "qvvplayer" or "qvvinspect".
 std::string RecordReviewReport(const std::string& strPackageDir, const std::string& strReport,
