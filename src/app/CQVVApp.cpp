@@ -2,6 +2,7 @@
 
 #include "app/CAboutDlg.h"
 #include "app/CMarkerDesk.h"
+#include "player/CDisclosuresPage.h"
 #include "review/DisclosureQueue.h"
 #include "app/CQVVPlayerDoc.h"
 #include "app/CSingleInstance.h"
@@ -37,6 +38,8 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QMessageBox>
+#include <QUrl>
+#include <QDesktopServices>
 #include <QPointer>
 #include <QScreen>
 #include <QSettings>
@@ -359,14 +362,26 @@ void CQVVApp::ConnectMarkers()
     // An output that could not be entered in its disclosure record, or a
     // record found unreadable and kept aside, is said in the window; the
     // run ends only once every output kept is entered.
-    SetDisclosureProblemSink([pFrame = QPointer<QWidget>(m_pMainFrame.data())](const std::string& strProblem) {
+    auto* pDisclosures = new CDisclosuresPage;
+    m_pMainFrame->AddDisclosuresPage(pDisclosures);
+    auto ShowProblem = [pFrame = QPointer<QWidget>(m_pMainFrame.data())](const QString& strText) {
+        QMessageBox box(QMessageBox::Warning, QStringLiteral("Disclosure Record"), strText, QMessageBox::Ok,
+                        pFrame.data());
+        box.setTextFormat(Qt::PlainText);
+        box.exec();
+    };
+    connect(pDisclosures, &CDisclosuresPage::Problem, this, ShowProblem);
+    connect(pDisclosures, &CDisclosuresPage::FolderWanted, this,
+            [](const QString& strFolder) { QDesktopServices::openUrl(QUrl::fromLocalFile(strFolder)); });
+    connect(&m_pMainFrame->PlayListTree(), &CPlayListTreeCtrl::FillFinished, pDisclosures,
+            [this, pDisclosures] { pDisclosures->SetPackage(m_strBaseFolder); });
+    SetDisclosureProblemSink([pPage = QPointer<CDisclosuresPage>(pDisclosures), ShowProblem](const std::string& strProblem) {
         QMetaObject::invokeMethod(
-            qApp,
-            [pFrame, strText = QString::fromStdString(strProblem)] {
-                QMessageBox box(QMessageBox::Warning, QStringLiteral("Disclosure Record"), strText, QMessageBox::Ok,
-                                pFrame.data());
-                box.setTextFormat(Qt::PlainText);
-                box.exec();
+            pPage.data(),
+            [pPage, ShowProblem, strText = QString::fromStdString(strProblem)] {
+                pPage->Reload();
+                if (!strText.isEmpty())
+                    ShowProblem(strText);
             },
             Qt::QueuedConnection);
     });

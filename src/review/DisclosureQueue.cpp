@@ -28,8 +28,6 @@ void QueueDisclosure(DisclosureRequest request)
 {
     Queue().start([request = std::move(request)] {
         const std::string strProblem = RecordDisclosure(request);
-        if (strProblem.empty())
-            return;
         std::lock_guard lock(g_sinkMutex);
         if (g_sink)
             g_sink(strProblem);

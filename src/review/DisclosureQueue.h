@@ -12,8 +12,10 @@
 // Queues the entry of an output just kept.
 void QueueDisclosure(DisclosureRequest request);
 
-// Where what went wrong with an entry is told (called on the queue's
-// thread, so the window posts it to itself). Set once by the application.
+// Told after each output queued: empty when it was entered, else what went
+// wrong (or what was found in the record's place and kept aside). Called on
+// the queue's thread, so the window posts it to itself. Set once by the
+// application.
 void SetDisclosureProblemSink(std::function<void(const std::string&)> sink);
 
 // Waits until every queued output has been entered (tests, the end of a run).

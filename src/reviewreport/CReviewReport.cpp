@@ -75,13 +75,15 @@ CReviewReport::CReviewReport(const ReviewReportContent& content, PictureSource p
 {
 }
 
-int CReviewReport::Paginate(const QSize& /*page*/, double dpi)
+int CReviewReport::Paginate(const QSize& page, double dpi)
 {
     m_nMargin = static_cast<int>(kMarginMm * dpi / kMmPerInch);
     m_nText = std::max(1, static_cast<int>(kTextMm * dpi / kMmPerInch));
     m_nLine = std::max(1, static_cast<int>(kLineMm * dpi / kMmPerInch));
     m_nTitle = std::max(1, static_cast<int>(kTitleMm * dpi / kMmPerInch));
     m_nPages = 1 + static_cast<int>(m_content.markers.size() + m_content.snapshots.size());
+    PaginateDisclosures(page);
+    m_nPages += static_cast<int>(m_arrDisclosurePageStarts.size());
     return m_nPages;
 }
 
@@ -141,8 +143,11 @@ void CReviewReport::PrintPage(CDrawingSurface& surface, const QRect& page, int n
         DrawCover(surface, page);
     else if (static_cast<std::size_t>(nPage - 2) < nMarkers)
         DrawMarker(surface, page, static_cast<std::size_t>(nPage - 2));
+    else if (const std::size_t nSnapshot = static_cast<std::size_t>(nPage - 2) - nMarkers;
+             nSnapshot < m_content.snapshots.size())
+        DrawSnapshot(surface, page, nSnapshot);
     else
-        DrawSnapshot(surface, page, static_cast<std::size_t>(nPage - 2) - nMarkers);
+        DrawDisclosures(surface, page, nSnapshot - m_content.snapshots.size());
     DrawFooter(surface, page, nPage);
     surface.Restore();
 }
@@ -282,4 +287,52 @@ void CReviewReport::DrawFooter(CDrawingSurface& surface, const QRect& page, int 
                            .arg(nPage)
                            .arg(m_nPages),
                        text, Qt::black);
+}
+
+void CReviewReport::PaginateDisclosures(const QSize& page)
+{
+    m_arrDisclosurePageStarts.clear();
+    if (m_content.disclosureLines.empty())
+        return;
+    // Each line's height as DrawParagraphs lays it out, wrapped to the width.
+    const QFontMetricsF metrics(MakeFont(CTextFont{QStringLiteral("Arial"), m_nText, 0, 400}, nullptr));
+    const int nWidth = std::max(1, page.width() - 2 * m_nMargin);
+    const int nTop = m_nMargin + 2 * m_nTitle;
+    const int nBottom = page.height() - m_nMargin;
+    int y = nBottom;
+    for (std::size_t i = 0; i < m_content.disclosureLines.size(); ++i) {
+        const QString& strLine = m_content.disclosureLines[i];
+        const int nHeight = std::max(
+            static_cast<int>(std::ceil(
+                metrics.boundingRect(QRectF(0, 0, nWidth, 1e6), Qt::TextWordWrap | Qt::TextWrapAnywhere, strLine)
+                    .height())),
+            static_cast<int>(metrics.lineSpacing()));
+        if (y + nHeight > nBottom) {
+            m_arrDisclosurePageStarts.push_back(i);
+            y = nTop;
+        }
+        y += nHeight + m_nLine - m_nText;
+    }
+}
+
+void CReviewReport::DrawDisclosures(CDrawingSurface& surface, const QRect& page, std::size_t nPage) const
+{
+    if (nPage >= m_arrDisclosurePageStarts.size())
+        return;
+    const CTextFont heading{QStringLiteral("Arial"), m_nTitle, 0, 700};
+    surface.DrawTextAt(m_nMargin, m_nMargin,
+                       nPage == 0 ? QStringLiteral("Disclosures") : QStringLiteral("Disclosures (continued)"),
+                       heading, Qt::black);
+    const QFont font = MakeFont(CTextFont{QStringLiteral("Arial"), m_nText, 0, 400}, nullptr);
+    const std::size_t nEnd = nPage + 1 < m_arrDisclosurePageStarts.size() ? m_arrDisclosurePageStarts[nPage + 1]
+                                                                          : m_content.disclosureLines.size();
+    int y = m_nMargin + 2 * m_nTitle;
+    for (std::size_t i = m_arrDisclosurePageStarts[nPage]; i < nEnd; ++i) {
+        const QString& strLine = m_content.disclosureLines[i];
+        const bool bWarn = strLine.startsWith(QStringLiteral("State: ")) &&
+                           !strLine.startsWith(QStringLiteral("State: unchanged"));
+        y = DrawParagraphs(surface, font, m_nMargin, y, page.width() - 2 * m_nMargin, page.height() - m_nMargin,
+                           strLine, bWarn ? kWarning : Qt::black) +
+            m_nLine - m_nText;
+    }
 }

@@ -35,6 +35,8 @@ struct ReviewReportContent {
         QString strNotes;
     };
     std::vector<Snapshot> snapshots;
+    // The "Disclosures" section's lines (ReviewDisclosures.h), printed last.
+    std::vector<QString> disclosureLines;
 };
 
 // The printed review: a cover page (package, checksum list, reviewer, date,
@@ -68,12 +70,16 @@ class CReviewReport {
     void DrawMarker(CDrawingSurface& surface, const QRect& page, std::size_t nMarker) const;
     void DrawSnapshot(CDrawingSurface& surface, const QRect& page, std::size_t nSnapshot) const;
     void DrawFooter(CDrawingSurface& surface, const QRect& page, int nPage) const;
+    // The disclosures section's pages: where each begins in its lines.
+    void PaginateDisclosures(const QSize& page);
+    void DrawDisclosures(CDrawingSurface& surface, const QRect& page, std::size_t nPage) const;
     // Draws the picture fitted into the box, its shape kept; the height used.
     int DrawPicture(CDrawingSurface& surface, const QRect& box, const QImage& image, double fAspect) const;
 
     const ReviewReportContent& m_content;
     PictureSource m_pictures;
     int m_nPages = 0;
+    std::vector<std::size_t> m_arrDisclosurePageStarts;
     int m_nMargin = 0;
     int m_nText = 1;
     int m_nLine = 1;

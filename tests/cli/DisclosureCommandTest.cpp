@@ -90,6 +90,19 @@ TEST(DisclosureCommand, ListsWhatWasMadeAndCheckTellsChangedFromGone)
     ASSERT_NE(nChanged, std::string::npos) << later.out;
     EXPECT_LT(later.out.rfind("review.pdf", nGone), nGone);
     EXPECT_GT(later.out.rfind("clip.mp4", nChanged), nGone);
+    // The next printed review says the same in its disclosures section.
+    const std::string strSecond = dir / "out/second-review.pdf";
+    ASSERT_EQ(Inspect({"--review", strPackage, "--report", strSecond}, environment).status, 0);
+    const ProgramRun printed = RunProgram("pdftotext", {strSecond, "-"});
+    ASSERT_EQ(printed.status, 0) << printed.err;
+    const std::size_t nReportRow = printed.out.find("1. clip, exact copy: clip.mp4");
+    const std::size_t nGoneRow = printed.out.find("2. review report: review.pdf");
+    ASSERT_NE(nReportRow, std::string::npos) << printed.out;
+    ASSERT_NE(nGoneRow, std::string::npos) << printed.out;
+    EXPECT_NE(printed.out.find("SHA-256 " + strClipSha, nReportRow), std::string::npos) << printed.out;
+    EXPECT_LT(printed.out.find("State: changed since it was made", nReportRow), nGoneRow) << printed.out;
+    EXPECT_NE(printed.out.find("State: moved or gone", nGoneRow), std::string::npos) << printed.out;
+    EXPECT_NE(printed.out.find("Timeline of the marked files:"), std::string::npos) << printed.out;
     // The listing alone hashes nothing and says nothing of states.
     const ProgramRun listed = Inspect({"--review", strPackage, "--disclosures"}, environment);
     EXPECT_EQ(listed.status, 0) << listed.err;
