@@ -375,16 +375,19 @@ void CQVVApp::ConnectMarkers()
             [](const QString& strFolder) { QDesktopServices::openUrl(QUrl::fromLocalFile(strFolder)); });
     connect(&m_pMainFrame->PlayListTree(), &CPlayListTreeCtrl::FillFinished, pDisclosures,
             [this, pDisclosures] { pDisclosures->SetPackage(m_strBaseFolder); });
-    SetDisclosureProblemSink([pPage = QPointer<CDisclosuresPage>(pDisclosures), ShowProblem](const std::string& strProblem) {
-        QMetaObject::invokeMethod(
-            pPage.data(),
-            [pPage, ShowProblem, strText = QString::fromStdString(strProblem)] {
-                pPage->Reload();
-                if (!strText.isEmpty())
-                    ShowProblem(strText);
-            },
-            Qt::QueuedConnection);
-    });
+    // Told on the record's thread: the page is looked at on the window's.
+    SetDisclosureProblemSink(
+        [pPage = QPointer<CDisclosuresPage>(pDisclosures), ShowProblem](const std::string& strProblem) {
+            QMetaObject::invokeMethod(
+                qApp,
+                [pPage, ShowProblem, strText = QString::fromStdString(strProblem)] {
+                    if (pPage)
+                        pPage->Reload();
+                    if (!strText.isEmpty())
+                        ShowProblem(strText);
+                },
+                Qt::QueuedConnection);
+        });
     connect(qApp, &QCoreApplication::aboutToQuit, this, [] {
         SetDisclosureProblemSink({});
         WaitForDisclosures();
