@@ -51,11 +51,12 @@ TEST(DisclosuresPage, ListsNewestFirstAndCheckAgainTellsEachOutputsState)
     };
     Record(DisclosureKind::clipExact, "kept.mp4", strVideo);
     const std::string strChanged = Record(DisclosureKind::clipCaptioned, "changed.mp4", strVideo);
-    const std::string strGone = Record(DisclosureKind::snapshot, "<i>gone</i>.png", strVideo);
+    const std::string strGone = Record(DisclosureKind::snapshot, "<i>gone.png", strVideo);
     Record(DisclosureKind::markers, "markers.json", strRear);
     folder.File("out/changed.mp4", "MADE as changed.mp4");
     std::filesystem::remove(strGone);
-    folder.File("package/EVENT1/rear.mp4", "rear video, altered");
+    // Same size: without a checksum list the package is known by its paths and sizes.
+    folder.File("package/EVENT1/rear.mp4", "REAR VIDEO");
 
     CDisclosuresPage page;
     QSignalSpy loaded(&page, &CDisclosuresPage::Loaded);
@@ -66,7 +67,7 @@ TEST(DisclosuresPage, ListsNewestFirstAndCheckAgainTellsEachOutputsState)
     ASSERT_EQ(model.rowCount(), 4);
     EXPECT_EQ(model.index(0, CDisclosuresPage::Kind).data().toString(), QStringLiteral("exported markers"));
     EXPECT_EQ(model.index(3, CDisclosuresPage::Kind).data().toString(), QStringLiteral("clip, exact copy"));
-    EXPECT_EQ(model.index(1, CDisclosuresPage::Output).data().toString(), QStringLiteral("<i>gone</i>.png"));
+    EXPECT_EQ(model.index(1, CDisclosuresPage::Output).data().toString(), QStringLiteral("<i>gone.png"));
     EXPECT_EQ(model.index(1, CDisclosuresPage::Who).data().toString(), QStringLiteral("Reviewer <b>A</b>"));
     EXPECT_EQ(model.index(3, CDisclosuresPage::State).data().toString(), QStringLiteral("not checked"));
 
@@ -83,7 +84,7 @@ TEST(DisclosuresPage, ListsNewestFirstAndCheckAgainTellsEachOutputsState)
     EXPECT_TRUE(model.index(1, CDisclosuresPage::Output)
                     .data(Qt::ToolTipRole)
                     .toString()
-                    .contains(QStringLiteral("&lt;i&gt;gone&lt;/i&gt;.png")));
+                    .contains(QStringLiteral("&lt;i&gt;gone.png")));
 
     QSignalSpy folderWanted(&page, &CDisclosuresPage::FolderWanted);
     emit page.Table().doubleClicked(model.index(2, 0));

@@ -246,8 +246,9 @@ TEST_F(MarkersTest, AMarkedFrameIsKeptOutsideThePackageAndARestartGoesBackToItEx
     if (!TestFrame().IsNavigationShown())
         TestFrame().ToggleNavigationBar();
     CControlOutLook& pages = *TestFrame().NavigationBar().GetUnderlyingWindow();
-    ASSERT_EQ(pages.GetTabCount(), 3);
+    ASSERT_EQ(pages.GetTabCount(), 4);
     EXPECT_EQ(pages.TabButton(2)->text(), QStringLiteral("Markers"));
+    EXPECT_EQ(pages.TabButton(3)->text(), QStringLiteral("Disclosures"));
     pages.SetActiveTab(2);
     ASSERT_TRUE(WaitUntil([&] { return table.isVisible(); }));
     QTest::qWait(400); // the page slides in
