@@ -17,11 +17,21 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <string>
 
 namespace {
+
+// This thread's processor time: on a machine busy with other work the wall
+// time counts their turns too.
+double CpuSeconds()
+{
+    timespec now{};
+    ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
+}
 
 double Seconds(const std::chrono::steady_clock::time_point& start)
 {
@@ -73,7 +83,7 @@ int main(int argc, char** argv)
     const std::string strPath = CDisclosureRecord::PathFor(strFolder, strIdentity);
     std::ofstream(strPath, std::ios::binary) << strText;
 
-    std::vector<double> load, bytes, qt;
+    std::vector<double> load, loadCpu, bytes, qt;
     bool bOk = true;
     for (int n = 0; n < nRuns; ++n) {
         auto start = std::chrono::steady_clock::now();
@@ -82,7 +92,9 @@ int main(int argc, char** argv)
         bytes.push_back(Seconds(start));
 
         start = std::chrono::steady_clock::now();
+        const double fCpuStart = CpuSeconds();
         const CDisclosureRecord loaded(strFolder, strIdentity, "2015-06-11 patrol");
+        loadCpu.push_back(CpuSeconds() - fCpuStart);
         load.push_back(Seconds(start));
         bOk = bOk && loaded.Problem().empty() && loaded.Entries().size() == static_cast<std::size_t>(nCount);
 
@@ -101,6 +113,7 @@ int main(int argc, char** argv)
                 static_cast<double>(strText.size()) / (1024.0 * 1024.0), nRuns);
     std::printf("  loaded as the program loads it   %7.1f ms (target 200 ms: %s)\n", fLoad * 1000,
                 fLoad < 0.2 ? "met" : "NOT met");
+    std::printf("  of which this thread's processor time %7.1f ms\n", Median(loadCpu) * 1000);
     std::printf("  its bytes read alone             %7.1f ms (load / read = %.1f x)\n", Median(bytes) * 1000,
                 fLoad / Median(bytes));
     std::printf("  parsed by Qt's JSON document     %7.1f ms (load / Qt = %.2f x)\n", Median(qt) * 1000,
