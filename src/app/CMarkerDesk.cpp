@@ -611,7 +611,8 @@ QString CMarkerDesk::ExportTo(const QString& strPath, bool bCsv)
     const std::string strContent = bCsv ? MarkersToCsv(markers) : ReviewToJson(m_pStore->Review());
     const std::string strWhy = WriteReviewOutput(strPath.toStdString(), strContent, m_strPackageDir);
     if (strWhy.empty()) {
-        DisclosureRequest request = ReviewReportDisclosure(m_strPackageDir, strPath.toStdString(), markers, {}, "qvvplayer");
+        DisclosureRequest request =
+            ReviewReportDisclosure(m_strPackageDir, strPath.toStdString(), markers, {}, "qvvplayer");
         request.kind = DisclosureKind::markers;
         QueueDisclosure(std::move(request));
     }
@@ -703,8 +704,8 @@ QString CMarkerDesk::PrintTo(const QString& strPdf, const QString& strReviewer)
     if (!bWritten || !replacement.Commit())
         return strPdf + QStringLiteral(" could not be written") +
                (replacement.Error().empty() ? QString() : QStringLiteral(": ") + Q(replacement.Error()));
-    QueueDisclosure(
-        ReviewReportDisclosure(m_strPackageDir, strPath, m_pStore->Markers(), strReviewer.toStdString(), "qvvplayer"));
+    QueueDisclosure(ReviewReportDisclosure(m_strPackageDir, strPath, m_pStore->Markers(),
+                                           strReviewer.toStdString(), "qvvplayer"));
     return {};
 }
 
@@ -729,7 +730,8 @@ void CMarkerDesk::ChoosePrint()
     QString strWhy;
     if (printer.outputFormat() == QPrinter::PdfFormat && !printer.outputFileName().isEmpty()) {
         strWhy = PrintTo(printer.outputFileName(), strReviewer);
-    } else if (int nPages = 0; !PrintReviewReport(printer, ReportContent(strReviewer), m_strPackageDir, &nPages)) {
+    } else if (int nPages = 0;
+               !PrintReviewReport(printer, ReportContent(strReviewer), m_strPackageDir, &nPages)) {
         strWhy = QStringLiteral("The review could not be printed.");
     } else {
         DisclosureRequest request = ReviewReportDisclosure(m_strPackageDir, {}, m_pStore->Markers(),

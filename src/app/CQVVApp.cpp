@@ -2,8 +2,6 @@
 
 #include "app/CAboutDlg.h"
 #include "app/CMarkerDesk.h"
-#include "player/CDisclosuresPage.h"
-#include "review/DisclosureQueue.h"
 #include "app/CQVVPlayerDoc.h"
 #include "app/CSingleInstance.h"
 #include "app/CSplashScreenEx.h"
@@ -19,6 +17,7 @@
 #include "player/CCameraGridView.h"
 #include "player/CClipExportControl.h"
 #include "player/CClockPane.h"
+#include "player/CDisclosuresPage.h"
 #include "player/CMainFrame.h"
 #include "player/CMarkersPage.h"
 #include "player/CPackageIntegrity.h"
@@ -27,6 +26,7 @@
 #include "player/CQVVPlayerView.h"
 #include "player/IntegrityWiring.h"
 #include "res/resource.h"
+#include "review/DisclosureQueue.h"
 #include "snapshots/CSnapShot.h"
 #include "snapshots/CSnapShotWnd.h"
 #include "snapshots/CThumbnailListCtrl.h"
@@ -34,16 +34,16 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDesktopServices>
 #include <QDialog>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QMessageBox>
-#include <QUrl>
-#include <QDesktopServices>
 #include <QPointer>
 #include <QScreen>
 #include <QSettings>
 #include <QSocketNotifier>
+#include <QUrl>
 
 #include <fcntl.h>
 #include <signal.h>

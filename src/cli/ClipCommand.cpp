@@ -122,17 +122,19 @@ void RecordClip(const ClipRequest& request, const RecordingStart& start, const s
         return;
     }
     DisclosureRequest disclosure;
-    disclosure.kind = request.way == ClipRequest::Way::Captions ? DisclosureKind::clipCaptioned
-                                                                : DisclosureKind::clipExact;
+    disclosure.kind =
+        request.way == ClipRequest::Way::Captions ? DisclosureKind::clipCaptioned : DisclosureKind::clipExact;
     disclosure.packageDir = request.strPackageDir;
     disclosure.outputs = {strClip};
     disclosure.sources = {request.strSource};
-    disclosure.frames = "frames " + std::to_string(request.nFirst + 1) + " to " + std::to_string(request.nLast + 1);
+    disclosure.frames =
+        "frames " + std::to_string(request.nFirst + 1) + " to " + std::to_string(request.nLast + 1);
     const std::int64_t nFirstMs = request.pIndex->MediaMs(request.nFirst);
     const std::int64_t nLastMs = request.pIndex->MediaMs(request.nLast);
-    disclosure.times = start.HasClock()
-                           ? "clock times " + start.ClockText(nFirstMs) + " to " + start.ClockText(nLastMs)
-                           : "media times " + std::to_string(nFirstMs) + " ms to " + std::to_string(nLastMs) + " ms";
+    disclosure.times =
+        start.HasClock()
+            ? "clock times " + start.ClockText(nFirstMs) + " to " + start.ClockText(nLastMs)
+            : "media times " + std::to_string(nFirstMs) + " ms to " + std::to_string(nLastMs) + " ms";
     disclosure.program = std::string("qvvinspect ") + kProgramVersion;
     ReportDisclosureProblem(RecordDisclosure(disclosure), err);
 }

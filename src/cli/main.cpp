@@ -156,13 +156,14 @@ int main(int argc, char** argv)
     if (review || reviewer) {
 #ifdef QVV_HAVE_REVIEW_REPORT
         if (review && disclosures) {
-            if (report || reviewer || noRecord || auditFile || hash || verify || timeline || frames || filter ||
-                print || package || !operands.empty())
+            if (report || reviewer || noRecord || auditFile || hash || verify || timeline || frames ||
+                filter || print || package || !operands.empty())
                 return UsageError("--disclosures takes only --json and --check");
             return ListDisclosures(*review, json, check, std::cout, std::cerr);
         }
-        if (!review || !report || check || auditFile || hash || verify || timeline || frames || filter || print ||
-            json || package || clip || from || to || clipOut || captions || camera || !operands.empty())
+        if (!review || !report || check || auditFile || hash || verify || timeline || frames || filter ||
+            print || json || package || clip || from || to || clipOut || captions || camera ||
+            !operands.empty())
             return UsageError("--review takes a package folder, --report and at most --reviewer");
         return WriteReviewReport(*review, *report, reviewer, std::cout, std::cerr, !noRecord);
 #else

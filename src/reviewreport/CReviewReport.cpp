@@ -304,7 +304,8 @@ void CReviewReport::PaginateDisclosures(const QSize& page)
         const QString& strLine = m_content.disclosureLines[i];
         const int nHeight = std::max(
             static_cast<int>(std::ceil(
-                metrics.boundingRect(QRectF(0, 0, nWidth, 1e6), Qt::TextWordWrap | Qt::TextWrapAnywhere, strLine)
+                metrics
+                    .boundingRect(QRectF(0, 0, nWidth, 1e6), Qt::TextWordWrap | Qt::TextWrapAnywhere, strLine)
                     .height())),
             static_cast<int>(metrics.lineSpacing()));
         if (y + nHeight > nBottom) {
@@ -324,15 +325,16 @@ void CReviewReport::DrawDisclosures(CDrawingSurface& surface, const QRect& page,
                        nPage == 0 ? QStringLiteral("Disclosures") : QStringLiteral("Disclosures (continued)"),
                        heading, Qt::black);
     const QFont font = MakeFont(CTextFont{QStringLiteral("Arial"), m_nText, 0, 400}, nullptr);
-    const std::size_t nEnd = nPage + 1 < m_arrDisclosurePageStarts.size() ? m_arrDisclosurePageStarts[nPage + 1]
-                                                                          : m_content.disclosureLines.size();
+    const std::size_t nEnd = nPage + 1 < m_arrDisclosurePageStarts.size()
+                                 ? m_arrDisclosurePageStarts[nPage + 1]
+                                 : m_content.disclosureLines.size();
     int y = m_nMargin + 2 * m_nTitle;
     for (std::size_t i = m_arrDisclosurePageStarts[nPage]; i < nEnd; ++i) {
         const QString& strLine = m_content.disclosureLines[i];
         const bool bWarn = strLine.startsWith(QStringLiteral("State: ")) &&
                            !strLine.startsWith(QStringLiteral("State: unchanged"));
-        y = DrawParagraphs(surface, font, m_nMargin, y, page.width() - 2 * m_nMargin, page.height() - m_nMargin,
-                           strLine, bWarn ? kWarning : Qt::black) +
+        y = DrawParagraphs(surface, font, m_nMargin, y, page.width() - 2 * m_nMargin,
+                           page.height() - m_nMargin, strLine, bWarn ? kWarning : Qt::black) +
             m_nLine - m_nText;
     }
 }

@@ -462,7 +462,8 @@ TEST_F(MarkersTest, ExportThenImportIntoAnotherUsersFolderGivesTheSameMarkersWit
         for (const DisclosureEntry& entry : record.Entries()) {
             EXPECT_EQ(entry.kind, DisclosureKind::markers);
             ASSERT_EQ(entry.files.size(), 1u);
-            EXPECT_EQ(entry.files[0].sha256, RunProgram("sha256sum", {entry.files[0].path}).out.substr(0, 64));
+            EXPECT_EQ(entry.files[0].sha256,
+                      RunProgram("sha256sum", {entry.files[0].path}).out.substr(0, 64));
             EXPECT_EQ(entry.sources.size(), 1u);
         }
         EXPECT_EQ(record.Entries()[1].files[0].path, outputs.Path("markers.csv"));
@@ -492,8 +493,8 @@ TEST_F(MarkersTest, ExportThenImportIntoAnotherUsersFolderGivesTheSameMarkersWit
     EXPECT_NE(text.out.find("Marker 1 of 2: moment 3"), std::string::npos) << text.out;
     EXPECT_NE(text.out.find("Marker 2 of 2: moment 17"), std::string::npos) << text.out;
     WaitForDisclosures();
-    const CDisclosureRecord record(CReviewStore::ReviewsFolder(), PackageReviewIdentity(QuickDemoPackage()).sha256,
-                                   "demo");
+    const CDisclosureRecord record(CReviewStore::ReviewsFolder(),
+                                   PackageReviewIdentity(QuickDemoPackage()).sha256, "demo");
     ASSERT_EQ(record.Entries().size(), 1u) << record.Problem();
     EXPECT_EQ(record.Entries()[0].kind, DisclosureKind::reviewReport);
     EXPECT_EQ(record.Entries()[0].who, "Reviewer B");

@@ -173,7 +173,8 @@ TEST(ReviewReport, ThePdfNamesEachMarkerAndShowsItsFrameAsTheDecoderGivesIt)
     // is checked once.
     const std::size_t nDisclosures = text.out.find("Disclosures");
     ASSERT_NE(nDisclosures, std::string::npos) << text.out;
-    EXPECT_NE(text.out.find("No output made from this package is recorded.", nDisclosures), std::string::npos);
+    EXPECT_NE(text.out.find("No output made from this package is recorded.", nDisclosures),
+              std::string::npos);
     const std::size_t nTimeline = text.out.find("Timeline of the marked files:", nDisclosures);
     ASSERT_NE(nTimeline, std::string::npos) << text.out;
     for (const Marked& marked : arrMarked)
