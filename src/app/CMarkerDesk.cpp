@@ -16,6 +16,7 @@
 #include "player/CPackageIntegrity.h"
 #include "player/CQVVPlayerView.h"
 #include "review/CReviewStore.h"
+#include "review/DisclosureQueue.h"
 #include "review/MarkedFiles.h"
 #include "review/ReviewIdentity.h"
 #include "review/ReviewOutput.h"
@@ -607,7 +608,14 @@ QString CMarkerDesk::ExportTo(const QString& strPath, bool bCsv)
     std::vector<Marker> markers = m_pStore->Markers();
     std::stable_sort(markers.begin(), markers.end(), MarkerClockLess);
     const std::string strContent = bCsv ? MarkersToCsv(markers) : ReviewToJson(m_pStore->Review());
-    return Q(WriteReviewOutput(strPath.toStdString(), strContent, m_strPackageDir));
+    const std::string strWhy = WriteReviewOutput(strPath.toStdString(), strContent, m_strPackageDir);
+    if (strWhy.empty()) {
+        DisclosureRequest request =
+            ReviewReportDisclosure(m_strPackageDir, strPath.toStdString(), markers, {}, "qvvplayer");
+        request.kind = DisclosureKind::markers;
+        QueueDisclosure(std::move(request));
+    }
+    return Q(strWhy);
 }
 
 QString CMarkerDesk::ImportFrom(const QString& strPath)
@@ -693,6 +701,8 @@ QString CMarkerDesk::PrintTo(const QString& strPdf, const QString& strReviewer)
     if (!bWritten || !replacement.Commit())
         return strPdf + QStringLiteral(" could not be written") +
                (replacement.Error().empty() ? QString() : QStringLiteral(": ") + Q(replacement.Error()));
+    QueueDisclosure(ReviewReportDisclosure(m_strPackageDir, strPath, m_pStore->Markers(),
+                                           strReviewer.toStdString(), "qvvplayer"));
     return {};
 }
 
@@ -717,8 +727,15 @@ void CMarkerDesk::ChoosePrint()
     QString strWhy;
     if (printer.outputFormat() == QPrinter::PdfFormat && !printer.outputFileName().isEmpty()) {
         strWhy = PrintTo(printer.outputFileName(), strReviewer);
-    } else if (!PrintReviewReport(printer, ReportContent(strReviewer), m_strPackageDir)) {
+    } else if (int nPages = 0;
+               !PrintReviewReport(printer, ReportContent(strReviewer), m_strPackageDir, &nPages)) {
         strWhy = QStringLiteral("The review could not be printed.");
+    } else {
+        DisclosureRequest request = ReviewReportDisclosure(m_strPackageDir, {}, m_pStore->Markers(),
+                                                           strReviewer.toStdString(), "qvvplayer");
+        request.printer = printer.printerName().isEmpty() ? "printer" : printer.printerName().toStdString();
+        request.pages = nPages;
+        QueueDisclosure(std::move(request));
     }
     if (!strWhy.isEmpty())
         Report(strWhy);

@@ -17,6 +17,7 @@
 #include "player/CCameraGridView.h"
 #include "player/CClipExportControl.h"
 #include "player/CClockPane.h"
+#include "player/CDisclosuresPage.h"
 #include "player/CMainFrame.h"
 #include "player/CMarkersPage.h"
 #include "player/CPackageIntegrity.h"
@@ -26,6 +27,7 @@
 #include "player/CUnlistedFilesDlg.h"
 #include "player/IntegrityWiring.h"
 #include "res/resource.h"
+#include "review/DisclosureQueue.h"
 #include "snapshots/CSnapShot.h"
 #include "snapshots/CSnapShotWnd.h"
 #include "snapshots/CThumbnailListCtrl.h"
@@ -33,6 +35,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDesktopServices>
 #include <QDialog>
 #include <QFileInfo>
 #include <QGuiApplication>
@@ -41,6 +44,7 @@
 #include <QScreen>
 #include <QSettings>
 #include <QSocketNotifier>
+#include <QUrl>
 
 #include <fcntl.h>
 #include <signal.h>
@@ -358,6 +362,39 @@ void CQVVApp::ConnectMarkers()
         {m_pView.data(), m_pGrid.data(), pPage, &m_pMainFrame->ClockPane(), m_pIntegrity, m_pMainFrame.data()},
         [this](const CPlayItem& item) { PlayItem(item); }, m_pMainFrame.data());
     connect(m_pMarkers, &CMarkerDesk::StateText, this, &CQVVApp::ShowStateText);
+    // An output that could not be entered in its disclosure record, or a
+    // record found unreadable and kept aside, is said in the window; the
+    // run ends only once every output kept is entered.
+    auto* pDisclosures = new CDisclosuresPage;
+    m_pMainFrame->AddDisclosuresPage(pDisclosures);
+    auto ShowProblem = [pFrame = QPointer<QWidget>(m_pMainFrame.data())](const QString& strText) {
+        QMessageBox box(QMessageBox::Warning, QStringLiteral("Disclosure Record"), strText, QMessageBox::Ok,
+                        pFrame.data());
+        box.setTextFormat(Qt::PlainText);
+        box.exec();
+    };
+    connect(pDisclosures, &CDisclosuresPage::Problem, this, ShowProblem);
+    connect(pDisclosures, &CDisclosuresPage::FolderWanted, this,
+            [](const QString& strFolder) { QDesktopServices::openUrl(QUrl::fromLocalFile(strFolder)); });
+    connect(&m_pMainFrame->PlayListTree(), &CPlayListTreeCtrl::FillFinished, pDisclosures,
+            [this, pDisclosures] { pDisclosures->SetPackage(m_strBaseFolder); });
+    // Told on the record's thread: the page is looked at on the window's.
+    SetDisclosureProblemSink(
+        [pPage = QPointer<CDisclosuresPage>(pDisclosures), ShowProblem](const std::string& strProblem) {
+            QMetaObject::invokeMethod(
+                qApp,
+                [pPage, ShowProblem, strText = QString::fromStdString(strProblem)] {
+                    if (pPage)
+                        pPage->Reload();
+                    if (!strText.isEmpty())
+                        ShowProblem(strText);
+                },
+                Qt::QueuedConnection);
+        });
+    connect(qApp, &QCoreApplication::aboutToQuit, this, [] {
+        SetDisclosureProblemSink({});
+        WaitForDisclosures();
+    });
     connect(&m_pMainFrame->PlayListTree(), &CPlayListTreeCtrl::FillFinished, m_pMarkers,
             [this] { m_pMarkers->OpenPackage(m_strBaseFolder); });
     connect(pPage, &CMarkersPage::ClipRangeWanted, m_pMarkers, &CMarkerDesk::UseAsClipRange);

@@ -1,5 +1,6 @@
 #include "cli/ClipCommand.h"
 
+#include "cli/DisclosureReport.h"
 #include "cli/OffscreenApplication.h"
 #include "cli/PackageHashes.h"
 #include "cli/PackageSearch.h"
@@ -13,6 +14,7 @@
 #include "frames/FrameEntry.h"
 #include "library/CRecordingClock.h"
 #include "library/ClockEntry.h"
+#include "review/DisclosureOutput.h"
 
 #include <signal.h>
 #include <stdlib.h>
@@ -110,6 +112,33 @@ class ClipProgressLine {
     std::chrono::steady_clock::time_point m_last;
 };
 
+// Enters the clip kept in its package's disclosure record; what goes wrong
+// there is said, and the clip stays.
+void RecordClip(const ClipRequest& request, const RecordingStart& start, const std::string& strClip,
+                std::ostream& err)
+{
+    if (request.strPackageDir.empty()) {
+        err << "qvvinspect: the recording belongs to no package, so the clip is in no disclosure record\n";
+        return;
+    }
+    DisclosureRequest disclosure;
+    disclosure.kind =
+        request.way == ClipRequest::Way::Captions ? DisclosureKind::clipCaptioned : DisclosureKind::clipExact;
+    disclosure.packageDir = request.strPackageDir;
+    disclosure.outputs = {strClip};
+    disclosure.sources = {request.strSource};
+    disclosure.frames =
+        "frames " + std::to_string(request.nFirst + 1) + " to " + std::to_string(request.nLast + 1);
+    const std::int64_t nFirstMs = request.pIndex->MediaMs(request.nFirst);
+    const std::int64_t nLastMs = request.pIndex->MediaMs(request.nLast);
+    disclosure.times =
+        start.HasClock()
+            ? "clock times " + start.ClockText(nFirstMs) + " to " + start.ClockText(nLastMs)
+            : "media times " + std::to_string(nFirstMs) + " ms to " + std::to_string(nLastMs) + " ms";
+    disclosure.program = std::string("qvvinspect ") + kProgramVersion;
+    ReportDisclosureProblem(RecordDisclosure(disclosure), err);
+}
+
 } // namespace
 
 int MakeClip(const ClipOptions& options, std::ostream& out, std::ostream& err)
@@ -189,5 +218,7 @@ int MakeClip(const ClipOptions& options, std::ostream& out, std::ostream& err)
         << "read back: " << outcome.nFramesShown
         << " frames shown, the first and last matched to the recording's, in " << outcome.nReadBackMs
         << " ms\n";
+    if (options.record)
+        RecordClip(request, start, outcome.strClip, err);
     return kExitOk;
 }

@@ -13,6 +13,7 @@ struct ClipOptions {
     std::optional<std::string> captions; // "clock,camera,frame,name": a copy with captions
     std::optional<std::string> package;  // else the package the file lies in, if it shows as one
     std::optional<std::string> camera;   // else the name of the file's folder
+    bool record = true;                  // entered in the package's disclosure record
 };
 
 // Exit status when the clip was stopped (Ctrl+C, a termination signal).

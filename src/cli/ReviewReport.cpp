@@ -1,5 +1,6 @@
 #include "cli/ReviewReport.h"
 
+#include "cli/DisclosureReport.h"
 #include "cli/OffscreenApplication.h"
 #include "cli/ReportPdf.h"
 #include "cli/Reports.h"
@@ -8,6 +9,7 @@
 #include "common/TerminalText.h"
 #include "library/COutputGuard.h"
 #include "review/CReviewStore.h"
+#include "review/DisclosureOutput.h"
 #include "review/ReviewDocument.h"
 #include "review/ReviewIdentity.h"
 #include "reviewreport/ReviewReportPdf.h"
@@ -32,7 +34,8 @@ constexpr int kReviewResolution = 300;
 } // namespace
 
 int WriteReviewReport(const std::string& packageDir, const std::string& outFile,
-                      const std::optional<std::string>& reviewer, std::ostream& out, std::ostream& err)
+                      const std::optional<std::string>& reviewer, std::ostream& out, std::ostream& err,
+                      bool bRecord)
 {
     std::error_code error;
     if (!std::filesystem::is_directory(packageDir, error)) {
@@ -102,5 +105,9 @@ int WriteReviewReport(const std::string& packageDir, const std::string& outFile,
     out << outFile << ": " << content.markers.size()
         << (content.markers.size() == 1 ? " marker, " : " markers, ") << nPages
         << (nPages == 1 ? " page\n" : " pages\n");
+    if (bRecord)
+        ReportDisclosureProblem(RecordReviewReport(packageDir, outFile, review.markers,
+                                                   reviewer.value_or(std::string()), "qvvinspect"),
+                                err);
     return kExitOk;
 }

@@ -10,6 +10,7 @@
 #include "cli/ReportPdf.h"
 #endif
 #ifdef QVV_HAVE_REVIEW_REPORT
+#include "cli/DisclosureReport.h"
 #include "cli/ReviewReport.h"
 #endif
 
@@ -35,14 +36,23 @@ void PrintUsage(std::ostream& out)
 #ifdef QVV_HAVE_CLIPS
            "       qvvinspect --clip FILE --from A --to B --out OUT [--captions "
            "clock,camera,frame,name]\n"
-           "                  [--camera NAME] [--package PACKAGE_DIR]\n"
+           "                  [--camera NAME] [--package PACKAGE_DIR] [--no-record]\n"
            "                  (OUT: .mp4 with --captions; without, the recording's own container's\n"
            "                  extension, .mkv where it goes into Matroska)\n"
 #endif
 #ifdef QVV_HAVE_REVIEW_REPORT
-           "       qvvinspect --review PACKAGE_DIR --report OUT.pdf [--reviewer NAME]\n"
+           "       qvvinspect --review PACKAGE_DIR --report OUT.pdf [--reviewer NAME] [--no-record]\n"
+           "       qvvinspect --review PACKAGE_DIR --disclosures [--json] [--check]\n"
 #endif
-           "       qvvinspect --help | --version\n";
+           "       qvvinspect --help | --version\n"
+#if defined(QVV_HAVE_CLIPS) || defined(QVV_HAVE_REVIEW_REPORT)
+           "\n"
+           "A clip or a review report is entered in its package's disclosure record (kept\n"
+           "with the review, outside the package). --no-record leaves it out: only for an\n"
+           "output that is not disclosed. --disclosures lists the record, newest first;\n"
+           "--check hashes each output again (status 1 when one has changed or is gone).\n"
+#endif
+        ;
 }
 
 int UsageError(std::string_view message)
@@ -77,6 +87,9 @@ int main(int argc, char** argv)
     std::optional<std::string> camera;
     std::optional<std::string> review;
     std::optional<std::string> reviewer;
+    bool disclosures = false;
+    bool check = false;
+    bool noRecord = false;
     std::vector<std::string> operands;
 
     for (int i = 1; i < argc; ++i) {
@@ -101,6 +114,12 @@ int main(int argc, char** argv)
             timeline = true;
         } else if (arg == "--frames") {
             frames = true;
+        } else if (arg == "--disclosures") {
+            disclosures = true;
+        } else if (arg == "--check") {
+            check = true;
+        } else if (arg == "--no-record") {
+            noRecord = true;
         } else if (arg == "--audit" || arg == "--filter" || arg == "--report" || arg == "--package") {
             if (i + 1 >= argc)
                 return UsageError(std::string(arg) + " needs a value");
@@ -137,23 +156,36 @@ int main(int argc, char** argv)
         if (!clip || !from || !to || !clipOut)
             return UsageError("--clip needs --from, --to and --out");
         if (json || print || hash || verify || timeline || frames || auditFile || filter || report ||
-            review || reviewer || !operands.empty())
-            return UsageError("--clip takes only --from, --to, --out, --captions, --camera and --package");
-        return MakeClip({*clip, *from, *to, *clipOut, captions, package, camera}, std::cout, std::cerr);
+            review || reviewer || disclosures || check || !operands.empty())
+            return UsageError(
+                "--clip takes only --from, --to, --out, --captions, --camera, --package and --no-record");
+        return MakeClip({*clip, *from, *to, *clipOut, captions, package, camera, !noRecord}, std::cout,
+                        std::cerr);
 #else
         return UsageError("--clip is not built into this qvvinspect (it needs Qt)");
 #endif
     }
     if (review || reviewer) {
 #ifdef QVV_HAVE_REVIEW_REPORT
-        if (!review || !report || auditFile || hash || verify || timeline || frames || filter || print ||
-            json || package || clip || from || to || clipOut || captions || camera || !operands.empty())
+        if (review && disclosures) {
+            if (report || reviewer || noRecord || auditFile || hash || verify || timeline || frames ||
+                filter || print || package || !operands.empty())
+                return UsageError("--disclosures takes only --json and --check");
+            return ListDisclosures(*review, json, check, std::cout, std::cerr);
+        }
+        if (!review || !report || check || auditFile || hash || verify || timeline || frames || filter ||
+            print || json || package || clip || from || to || clipOut || captions || camera ||
+            !operands.empty())
             return UsageError("--review takes a package folder, --report and at most --reviewer");
-        return WriteReviewReport(*review, *report, reviewer, std::cout, std::cerr);
+        return WriteReviewReport(*review, *report, reviewer, std::cout, std::cerr, !noRecord);
 #else
         return UsageError("--review is not built into this qvvinspect (it needs Qt)");
 #endif
     }
+    if (disclosures || check)
+        return UsageError("--disclosures and --check go with --review");
+    if (noRecord)
+        return UsageError("--no-record goes with --clip or --review --report");
     if (timeline || frames) {
         if (timeline && frames)
             return UsageError("--timeline and --frames go alone");

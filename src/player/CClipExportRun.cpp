@@ -1,5 +1,7 @@
 #include "player/CClipExportRun.h"
 
+#include "clips/ClipDisclosure.h"
+
 #include <QMetaObject>
 #include <QProgressDialog>
 #include <QStringList>
@@ -25,6 +27,7 @@ CClipExportRun::CClipExportRun(ClipRequest request, QWidget* pWindow)
               CClipExport::Outcome outcome;
               if (!CClipExport::Run(request, stop, progress, outcome, strText))
                   return false;
+              QueueClipDisclosure(request, outcome, "qvvplayer");
               strText = MadeText(outcome).toStdString();
               return true;
           });
@@ -45,6 +48,7 @@ CClipExportRun::CClipExportRun(std::vector<CCameraClips::Piece> arrPieces, QWidg
               std::vector<CClipExport::Outcome> arrOutcomes;
               if (!CCameraClips::Run(arrPieces, stop, progress, arrOutcomes, strText))
                   return false;
+              QueueCameraClipsDisclosure(arrPieces, arrOutcomes, "qvvplayer");
               QStringList arrMade;
               for (const CClipExport::Outcome& outcome : arrOutcomes)
                   arrMade << MadeText(outcome);

@@ -268,6 +268,15 @@ void CMainFrame::AddMarkersPage(QWidget* pPage)
                       StripPicture(IDB_NAVIGATION_PAGES, 1, kPagePicture, QColor(255, 0, 255)));
 }
 
+void CMainFrame::AddDisclosuresPage(QWidget* pPage)
+{
+    CControlOutLook* pSwitcher = m_navigationBar->GetUnderlyingWindow();
+    pPage->setParent(pSwitcher);
+    pPage->setObjectName(QStringLiteral("DisclosuresPage"));
+    pSwitcher->AddTab(pPage, QStringLiteral("Disclosures"),
+                      StripPicture(IDB_NAVIGATION_PAGES, 1, kPagePicture, QColor(255, 0, 255)));
+}
+
 void CMainFrame::BuildCaptionBar()
 {
     m_captionBar = new CNoCloseCaptionBar(this);

@@ -38,6 +38,7 @@ class CMainFrame : public QMainWindow {
     // The third page of the navigation bar, "Markers", which the frame takes
     // over as a child.
     void AddMarkersPage(QWidget* pPage);
+    void AddDisclosuresPage(QWidget* pPage);
 
     // Shows the navigation bar if it was hidden, hides it otherwise.
     void ToggleNavigationBar();

@@ -171,6 +171,8 @@ int CReviewReport::Paginate(const QSize& page, double dpi)
         PlanItem(Page::Kind::snapshot, i, page, SnapshotNoteY(m_content.snapshots[i], nWidth),
                  m_content.snapshots[i].strNotes, !m_content.snapshots[i].picture.isNull());
     m_nPages = static_cast<int>(m_arrPages.size());
+    PaginateDisclosures(page);
+    m_nPages += static_cast<int>(m_arrDisclosurePageStarts.size());
     return m_nPages;
 }
 
@@ -303,17 +305,21 @@ void CReviewReport::PrintPage(CDrawingSurface& surface, const QRect& page, int n
         return;
     surface.Save();
     surface.ClipRect(page);
-    const Page& plan = m_arrPages[static_cast<std::size_t>(nPage - 1)];
-    switch (plan.kind) {
-    case Page::Kind::cover:
-        DrawCover(surface, page);
-        break;
-    case Page::Kind::marker:
-        DrawMarker(surface, page, plan);
-        break;
-    case Page::Kind::snapshot:
-        DrawSnapshot(surface, page, plan);
-        break;
+    if (const std::size_t nPlanned = m_arrPages.size(); static_cast<std::size_t>(nPage) > nPlanned) {
+        DrawDisclosures(surface, page, static_cast<std::size_t>(nPage) - nPlanned - 1);
+    } else {
+        const Page& plan = m_arrPages[static_cast<std::size_t>(nPage - 1)];
+        switch (plan.kind) {
+        case Page::Kind::cover:
+            DrawCover(surface, page);
+            break;
+        case Page::Kind::marker:
+            DrawMarker(surface, page, plan);
+            break;
+        case Page::Kind::snapshot:
+            DrawSnapshot(surface, page, plan);
+            break;
+        }
     }
     DrawFooter(surface, page, nPage);
     surface.Restore();
@@ -485,4 +491,54 @@ void CReviewReport::DrawFooter(CDrawingSurface& surface, const QRect& page, int 
                            .arg(nPage)
                            .arg(m_nPages),
                        text, Qt::black);
+}
+
+void CReviewReport::PaginateDisclosures(const QSize& page)
+{
+    m_arrDisclosurePageStarts.clear();
+    if (m_content.disclosureLines.empty())
+        return;
+    // Each line's height as DrawParagraphs lays it out, wrapped to the width.
+    const QFontMetricsF metrics(MakeFont(CTextFont{QStringLiteral("Arial"), m_nText, 0, 400}, nullptr));
+    const int nWidth = std::max(1, page.width() - 2 * m_nMargin);
+    const int nTop = m_nMargin + 2 * m_nTitle;
+    const int nBottom = page.height() - m_nMargin;
+    int y = nBottom;
+    for (std::size_t i = 0; i < m_content.disclosureLines.size(); ++i) {
+        const QString& strLine = m_content.disclosureLines[i];
+        const int nHeight = std::max(
+            static_cast<int>(std::ceil(
+                metrics
+                    .boundingRect(QRectF(0, 0, nWidth, 1e6), Qt::TextWordWrap | Qt::TextWrapAnywhere, strLine)
+                    .height())),
+            static_cast<int>(metrics.lineSpacing()));
+        if (y + nHeight > nBottom) {
+            m_arrDisclosurePageStarts.push_back(i);
+            y = nTop;
+        }
+        y += nHeight + m_nLine - m_nText;
+    }
+}
+
+void CReviewReport::DrawDisclosures(CDrawingSurface& surface, const QRect& page, std::size_t nPage) const
+{
+    if (nPage >= m_arrDisclosurePageStarts.size())
+        return;
+    const CTextFont heading{QStringLiteral("Arial"), m_nTitle, 0, 700};
+    surface.DrawTextAt(m_nMargin, m_nMargin,
+                       nPage == 0 ? QStringLiteral("Disclosures") : QStringLiteral("Disclosures (continued)"),
+                       heading, Qt::black);
+    const QFont font = MakeFont(CTextFont{QStringLiteral("Arial"), m_nText, 0, 400}, nullptr);
+    const std::size_t nEnd = nPage + 1 < m_arrDisclosurePageStarts.size()
+                                 ? m_arrDisclosurePageStarts[nPage + 1]
+                                 : m_content.disclosureLines.size();
+    int y = m_nMargin + 2 * m_nTitle;
+    for (std::size_t i = m_arrDisclosurePageStarts[nPage]; i < nEnd; ++i) {
+        const QString& strLine = m_content.disclosureLines[i];
+        const bool bWarn = strLine.startsWith(QStringLiteral("State: ")) &&
+                           !strLine.startsWith(QStringLiteral("State: unchanged"));
+        y = DrawParagraphs(surface, font, m_nMargin, y, page.width() - 2 * m_nMargin,
+                           page.height() - m_nMargin, strLine, bWarn ? kWarning : Qt::black) +
+            m_nLine - m_nText;
+    }
 }

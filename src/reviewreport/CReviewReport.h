@@ -35,6 +35,8 @@ struct ReviewReportContent {
         QString strNotes;
     };
     std::vector<Snapshot> snapshots;
+    // The "Disclosures" section's lines (ReviewDisclosures.h), printed last.
+    std::vector<QString> disclosureLines;
 };
 
 // The printed review: a cover page (package, checksum list, reviewer, date,
@@ -96,6 +98,9 @@ class CReviewReport {
     void DrawNote(CDrawingSurface& surface, const QRect& page, const Page& plan,
                   const QString& strNote) const;
     void DrawFooter(CDrawingSurface& surface, const QRect& page, int nPage) const;
+    // The disclosures section's pages: where each begins in its lines.
+    void PaginateDisclosures(const QSize& page);
+    void DrawDisclosures(CDrawingSurface& surface, const QRect& page, std::size_t nPage) const;
     // Draws the picture fitted into the box, its shape kept; the height used.
     int DrawPicture(CDrawingSurface& surface, const QRect& box, const QImage& image, double fAspect) const;
 
@@ -103,6 +108,7 @@ class CReviewReport {
     PictureSource m_pictures;
     std::vector<Page> m_arrPages;
     int m_nPages = 0;
+    std::vector<std::size_t> m_arrDisclosurePageStarts;
     int m_nMargin = 0;
     int m_nText = 1;
     int m_nLine = 1;

@@ -1,5 +1,7 @@
 #include "reviewreport/ReviewReportPdf.h"
 
+#include "reviewreport/ReviewDisclosures.h"
+
 #include "auditdlg/CPainterSurface.h"
 #include "auditdlg/CPdfDocument.h"
 #include "auditdlg/CPdfSurface.h"
@@ -77,6 +79,7 @@ ReviewReportContent MakeReviewReportContent(const std::string& strPackageDir, st
     content.strDate = QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")) +
                       QStringLiteral(" UTC");
     content.strProgram = QStringLiteral("QVV Player ") + QString::fromLatin1(kProgramVersion);
+    content.disclosureLines = ReviewDisclosureLines(strPackageDir, markers);
     content.markers = std::move(markers);
     return content;
 }

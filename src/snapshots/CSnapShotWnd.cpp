@@ -5,6 +5,7 @@
 #include "snapshots/CSnapShot.h"
 #include "snapshots/CSnapShotButtonWnd.h"
 #include "snapshots/CSnapShotPreviewDlg.h"
+#include "snapshots/SnapshotDisclosure.h"
 
 #include <QFontMetrics>
 #include <QHelpEvent>
@@ -41,9 +42,13 @@ QStringList CSnapShotWnd::EvidenceFolders() const
 
 void CSnapShotWnd::SaveAs()
 {
-    const QString strSaved = m_pSnapshot->SaveAs(window(), EvidenceFolders());
-    if (!strSaved.isEmpty())
-        emit Saved(strSaved);
+    const QStringList arrEvidence = EvidenceFolders();
+    const QString strSaved = m_pSnapshot->SaveAs(window(), arrEvidence);
+    if (strSaved.isEmpty())
+        return;
+    // The open package's folder comes first.
+    QueueSnapshotDisclosure(m_pSnapshot->Request(), strSaved, arrEvidence.value(0));
+    emit Saved(strSaved);
 }
 
 void CSnapShotWnd::Preview()

@@ -19,6 +19,10 @@
 #include "player/CPositionSlider.h"
 #include "player/CQVVPlayerView.h"
 #include "res/resource.h"
+#include "review/CDisclosureRecord.h"
+#include "review/CReviewStore.h"
+#include "review/DisclosureQueue.h"
+#include "review/ReviewIdentity.h"
 #include "support/TempFolder.h"
 
 #include <QAction>
@@ -342,6 +346,15 @@ TEST(ClipWindow, SideBySideEachCamerasClipIsCutAtTheFramesItShowsAtInAndOut)
     const double fSpan = static_cast<double>(grid.Clock().End() - grid.Clock().Begin());
     EXPECT_DOUBLE_EQ(pSlider->Band()->fFrom, static_cast<double>(nIn - grid.Clock().Begin()) / fSpan);
 
+    // What the package's disclosure record holds, once every output kept
+    // is entered.
+    const std::string strIdentity = PackageReviewIdentity(QuickDemoPackage()).sha256;
+    const auto Disclosed = [&] {
+        WaitForDisclosures();
+        return CDisclosureRecord(CReviewStore::ReviewsFolder(), strIdentity, "demo").Entries();
+    };
+    const std::size_t nDisclosedBefore = Disclosed().size();
+
     // Ctrl+E, first cancelled as soon as it runs, then to the end.
     TempFolder out("qvv-clip-cameras");
     for (const bool bCancel : {true, false}) {
@@ -394,6 +407,12 @@ TEST(ClipWindow, SideBySideEachCamerasClipIsCutAtTheFramesItShowsAtInAndOut)
             provenanceOf[strSource] = provenance;
         }
     EXPECT_EQ(provenanceOf.size(), 4u);
+    // The cameras were shown with no package open, so their clips belong to
+    // none (the provenance names each recording whole): a clip of no package
+    // is entered in no package's disclosure record.
+    for (const auto& [strSource, provenance] : provenanceOf)
+        EXPECT_TRUE(provenance["source"].toObject()["path"].toString().startsWith(QLatin1Char('/')));
+    EXPECT_EQ(Disclosed().size(), nDisclosedBefore);
     for (int i = 0; i < grid.CameraCount(); ++i) {
         SCOPED_TRACE(i);
         for (const Qt::Key nKey : {Qt::Key_I, Qt::Key_O}) {

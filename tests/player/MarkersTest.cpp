@@ -25,7 +25,9 @@
 #include "player/CPositionSlider.h"
 #include "player/CQVVPlayerView.h"
 #include "res/resource.h"
+#include "review/CDisclosureRecord.h"
 #include "review/CReviewStore.h"
+#include "review/DisclosureQueue.h"
 #include "review/MarkedFiles.h"
 #include "review/ReviewIdentity.h"
 #include "support/ProgramRun.h"
@@ -244,8 +246,9 @@ TEST_F(MarkersTest, AMarkedFrameIsKeptOutsideThePackageAndARestartGoesBackToItEx
     if (!TestFrame().IsNavigationShown())
         TestFrame().ToggleNavigationBar();
     CControlOutLook& pages = *TestFrame().NavigationBar().GetUnderlyingWindow();
-    ASSERT_EQ(pages.GetTabCount(), 3);
+    ASSERT_EQ(pages.GetTabCount(), 4);
     EXPECT_EQ(pages.TabButton(2)->text(), QStringLiteral("Markers"));
+    EXPECT_EQ(pages.TabButton(3)->text(), QStringLiteral("Disclosures"));
     pages.SetActiveTab(2);
     ASSERT_TRUE(WaitUntil([&] { return table.isVisible(); }));
     QTest::qWait(400); // the page slides in
@@ -451,6 +454,19 @@ TEST_F(MarkersTest, ExportThenImportIntoAnotherUsersFolderGivesTheSameMarkersWit
         EXPECT_FALSE(std::filesystem::exists(strInside.toStdString()));
         EXPECT_EQ(m_desk.ExportTo(QString::fromStdString(outputs.Path("markers.csv")), true), QString());
         EXPECT_EQ(ReadFile(outputs.Path("markers.csv")).substr(0, 12), "camera,file,");
+        // Each export kept is entered once in A's disclosure record, with the
+        // hash sha256sum prints; the refused one is not.
+        WaitForDisclosures();
+        const CDisclosureRecord record(CReviewStore::ReviewsFolder(), identity.sha256, "demo");
+        ASSERT_EQ(record.Entries().size(), 2u) << record.Problem();
+        for (const DisclosureEntry& entry : record.Entries()) {
+            EXPECT_EQ(entry.kind, DisclosureKind::markers);
+            ASSERT_EQ(entry.files.size(), 1u);
+            EXPECT_EQ(entry.files[0].sha256,
+                      RunProgram("sha256sum", {entry.files[0].path}).out.substr(0, 64));
+            EXPECT_EQ(entry.sources.size(), 1u);
+        }
+        EXPECT_EQ(record.Entries()[1].files[0].path, outputs.Path("markers.csv"));
     }
     DataHome reviewerB;
     ASSERT_NO_FATAL_FAILURE(Open(QuickDemoPackage()));
@@ -476,6 +492,14 @@ TEST_F(MarkersTest, ExportThenImportIntoAnotherUsersFolderGivesTheSameMarkersWit
     EXPECT_NE(text.out.find("Reviewer: Reviewer B"), std::string::npos) << text.out;
     EXPECT_NE(text.out.find("Marker 1 of 2: moment 3"), std::string::npos) << text.out;
     EXPECT_NE(text.out.find("Marker 2 of 2: moment 17"), std::string::npos) << text.out;
+    WaitForDisclosures();
+    const CDisclosureRecord record(CReviewStore::ReviewsFolder(),
+                                   PackageReviewIdentity(QuickDemoPackage()).sha256, "demo");
+    ASSERT_EQ(record.Entries().size(), 1u) << record.Problem();
+    EXPECT_EQ(record.Entries()[0].kind, DisclosureKind::reviewReport);
+    EXPECT_EQ(record.Entries()[0].who, "Reviewer B");
+    ASSERT_EQ(record.Entries()[0].files.size(), 1u);
+    EXPECT_EQ(record.Entries()[0].files[0].sha256, RunProgram("sha256sum", {strPdf}).out.substr(0, 64));
 }
 
 TEST_F(MarkersTest, ARangeMarkerIsTakenAsTheClipsInAndOutInItsOwnVideo)

@@ -151,7 +151,8 @@ TEST(ReviewReport, ThePdfNamesEachMarkerAndShowsItsFrameAsTheDecoderGivesIt)
     const ProgramRun run = RunProgram(
         kInspect, {"--review", strPackage, "--report", strPdf, "--reviewer", "Reviewer B"}, {}, 120s);
     ASSERT_EQ(run.status, 0) << run.err;
-    EXPECT_NE(run.out.find("3 markers, 4 pages"), std::string::npos) << run.out;
+    // A cover, a page per marker, and the disclosures section.
+    EXPECT_NE(run.out.find("3 markers, 5 pages"), std::string::npos) << run.out;
 
     const ProgramRun text = RunProgram("pdftotext", {"-layout", strPdf, "-"});
     ASSERT_EQ(text.status, 0) << text.err;
@@ -171,6 +172,16 @@ TEST(ReviewReport, ThePdfNamesEachMarkerAndShowsItsFrameAsTheDecoderGivesIt)
                   std::string::npos);
         EXPECT_NE(text.out.find(marked.strNote), std::string::npos);
     }
+    // Nothing was disclosed before this report; each marked file's timeline
+    // is checked once.
+    const std::size_t nDisclosures = text.out.find("Disclosures");
+    ASSERT_NE(nDisclosures, std::string::npos) << text.out;
+    EXPECT_NE(text.out.find("No output made from this package is recorded.", nDisclosures),
+              std::string::npos);
+    const std::size_t nTimeline = text.out.find("Timeline of the marked files:", nDisclosures);
+    ASSERT_NE(nTimeline, std::string::npos) << text.out;
+    for (const Marked& marked : arrMarked)
+        EXPECT_NE(text.out.find(marked.strFile, nTimeline), std::string::npos) << marked.strFile;
     // In clock order: frame 5 before frame 17 before the other camera's.
     EXPECT_LT(text.out.find("A car passes."), text.out.find("The door opens."));
     EXPECT_LT(text.out.find("The door opens."), text.out.find("Both hands visible."));

@@ -1,0 +1,145 @@
+#include "review/CDisclosureRecord.h"
+
+#include "common/CFileReplacement.h"
+#include "common/FileSystemText.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <ctime>
+#include <filesystem>
+#include <system_error>
+#include <utility>
+
+std::string CDisclosureRecord::PathFor(const std::string& strFolder, const std::string& strIdentity)
+{
+    return strFolder + "/" + strIdentity + ".disclosures.json";
+}
+
+CDisclosureRecord::CDisclosureRecord(std::string strFolder, std::string strIdentity,
+                                     std::string strPackageName)
+    : m_strFolder(std::move(strFolder))
+{
+    m_record.packageIdentity = std::move(strIdentity);
+    m_record.packageName = std::move(strPackageName);
+    m_strPath = PathFor(m_strFolder, m_record.packageIdentity);
+    Load();
+}
+
+void CDisclosureRecord::Load()
+{
+    struct stat info {};
+    if (::lstat(m_strPath.c_str(), &info) != 0) {
+        if (errno != ENOENT) {
+            m_bBlocked = true;
+            m_strProblem = "The disclosure record " + m_strPath + " cannot be looked at (" +
+                           ErrorText(errno) + "); outputs made now are not recorded.";
+        }
+        return; // nothing made yet
+    }
+    std::string strContent;
+    std::string strWhy = ReadDisclosureText(m_strPath, strContent);
+    DisclosureDocument read;
+    if (strWhy.empty() && DisclosuresFromJson(strContent, read, strWhy) &&
+        read.packageIdentity != m_record.packageIdentity)
+        strWhy = "it is the record of another package";
+    if (!strWhy.empty()) {
+        KeepAside(strWhy);
+        return;
+    }
+    m_record.entries = std::move(read.entries);
+}
+
+void CDisclosureRecord::KeepAside(const std::string& strWhy)
+{
+    const std::time_t now = std::time(nullptr);
+    std::tm parts{};
+    gmtime_r(&now, &parts);
+    char stamp[32];
+    std::strftime(stamp, sizeof stamp, "%Y%m%dT%H%M%SZ", &parts);
+    // A free name beside it; an earlier one kept aside is never replaced.
+    const std::string strBase = m_strPath + ".unreadable-" + stamp;
+    std::string strAside = strBase;
+    for (int i = 2; ::access(strAside.c_str(), F_OK) == 0 || errno != ENOENT; ++i) {
+        if (i > 1000) {
+            strAside.clear();
+            break;
+        }
+        strAside = strBase + "-" + std::to_string(i);
+    }
+    if (strAside.empty() || ::rename(m_strPath.c_str(), strAside.c_str()) != 0) {
+        m_bBlocked = true;
+        m_strProblem = "The disclosure record " + m_strPath + " cannot be read (" + strWhy +
+                       ") and could not be moved aside; it is left as it is, and outputs made now are not "
+                       "recorded.";
+        return;
+    }
+    m_strProblem = "The disclosure record " + m_strPath + " cannot be read (" + strWhy +
+                   "). It was kept as " + strAside + " and a new record begun.";
+}
+
+std::string CDisclosureRecord::TakeProblem()
+{
+    return std::exchange(m_strProblem, std::string());
+}
+
+bool CDisclosureRecord::Append(DisclosureEntry entry)
+{
+    m_strError.clear();
+    if (m_bBlocked) {
+        m_strError = "the disclosure record " + m_strPath + " is left as it was found";
+        return false;
+    }
+    std::error_code error;
+    std::filesystem::create_directories(m_strFolder, error);
+    if (error) {
+        m_strError = m_strFolder + ": " + error.message();
+        return false;
+    }
+    m_record.entries.push_back(std::move(entry));
+    // The record is the user's own: readable by the user alone.
+    CFileReplacement file(m_strPath, 0600);
+    if (!file.IsOpen() || !file.Write(DisclosuresToJson(m_record)) || !file.Commit()) {
+        m_record.entries.pop_back();
+        m_strError = m_strPath + ": " + file.Error();
+        return false;
+    }
+    return true;
+}
+
+std::string ReadDisclosureText(const std::string& strPath, std::string& strContent)
+{
+    strContent.clear();
+    const int fd = ::open(strPath.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOFOLLOW);
+    if (fd < 0)
+        return errno == ELOOP ? "it is a link" : ErrorText(errno);
+    struct stat info {};
+    std::string strError;
+    if (::fstat(fd, &info) != 0)
+        strError = ErrorText(errno);
+    else if (!S_ISREG(info.st_mode))
+        strError = "it is not a regular file";
+    else if (static_cast<unsigned long long>(info.st_size) > kMaxDisclosureFileBytes)
+        strError =
+            "it is larger than a disclosure record can be (" + std::to_string(info.st_size) + " bytes)";
+    if (strError.empty())
+        strContent.reserve(static_cast<std::size_t>(info.st_size));
+    char buffer[65536];
+    while (strError.empty()) {
+        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            strError = ErrorText(errno);
+        if (n <= 0)
+            break;
+        strContent.append(buffer, static_cast<std::size_t>(n));
+        if (strContent.size() > kMaxDisclosureFileBytes)
+            strError = "it is larger than a disclosure record can be";
+    }
+    ::close(fd);
+    return strError;
+}

@@ -1,0 +1,96 @@
+// The Disclosures page: the package's record newest first, "Check Again"
+// telling each output's state, names shown as plain text, and a double
+// click asking for the output's folder.
+
+#include "player/CDisclosuresPage.h"
+#include "review/CDisclosureRecord.h"
+#include "review/DisclosureOutput.h"
+#include "support/ProgramRun.h"
+#include "support/TempFolder.h"
+
+#include <QAbstractItemModel>
+#include <QSignalSpy>
+#include <QTableView>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+
+namespace {
+
+using qvvtest::TempFolder;
+
+bool WaitFor(const std::function<bool()>& done)
+{
+    for (int i = 0; i < 1000 && !done(); ++i)
+        QTest::qWait(10);
+    return done();
+}
+
+TEST(DisclosuresPage, ListsNewestFirstAndCheckAgainTellsEachOutputsState)
+{
+    TempFolder folder{"qvvdisclosepage"};
+    const std::string strOld = std::getenv("XDG_DATA_HOME") ? std::getenv("XDG_DATA_HOME") : "";
+    ::setenv("XDG_DATA_HOME", (folder / "data").c_str(), 1);
+    const std::string strPackage = folder.Folder("package");
+    const std::string strVideo = folder.File("package/EVENT1/front.mp4", "front video");
+    const std::string strRear = folder.File("package/EVENT1/rear.mp4", "rear video");
+    folder.File("package/export.qvplayer");
+    auto Record = [&](DisclosureKind kind, const std::string& strName, const std::string& strSource) {
+        DisclosureRequest request;
+        request.kind = kind;
+        request.packageDir = strPackage;
+        request.outputs = {folder.File("out/" + strName, "made as " + strName)};
+        request.sources = {strSource};
+        request.who = "Reviewer <b>A</b>";
+        request.program = "qvvplayer test";
+        EXPECT_EQ(RecordDisclosure(request), "");
+        return request.outputs[0];
+    };
+    Record(DisclosureKind::clipExact, "kept.mp4", strVideo);
+    const std::string strChanged = Record(DisclosureKind::clipCaptioned, "changed.mp4", strVideo);
+    const std::string strGone = Record(DisclosureKind::snapshot, "<i>gone.png", strVideo);
+    Record(DisclosureKind::markers, "markers.json", strRear);
+    folder.File("out/changed.mp4", "MADE as changed.mp4");
+    std::filesystem::remove(strGone);
+    // Same size: without a checksum list the package is known by its paths and sizes.
+    folder.File("package/EVENT1/rear.mp4", "REAR VIDEO");
+
+    CDisclosuresPage page;
+    QSignalSpy loaded(&page, &CDisclosuresPage::Loaded);
+    QSignalSpy checked(&page, &CDisclosuresPage::CheckFinished);
+    page.SetPackage(strPackage);
+    ASSERT_TRUE(WaitFor([&] { return !loaded.isEmpty(); }));
+    const QAbstractItemModel& model = *page.Table().model();
+    ASSERT_EQ(model.rowCount(), 4);
+    EXPECT_EQ(model.index(0, CDisclosuresPage::Kind).data().toString(), QStringLiteral("exported markers"));
+    EXPECT_EQ(model.index(3, CDisclosuresPage::Kind).data().toString(), QStringLiteral("clip, exact copy"));
+    EXPECT_EQ(model.index(1, CDisclosuresPage::Output).data().toString(), QStringLiteral("<i>gone.png"));
+    EXPECT_EQ(model.index(1, CDisclosuresPage::Who).data().toString(), QStringLiteral("Reviewer <b>A</b>"));
+    EXPECT_EQ(model.index(3, CDisclosuresPage::State).data().toString(), QStringLiteral("not checked"));
+
+    page.CheckAgain();
+    ASSERT_TRUE(WaitFor([&] { return !checked.isEmpty(); }));
+    std::vector<DisclosureState> states;
+    for (int nRow = 0; nRow < 4; ++nRow)
+        states.push_back(page.RowCheck(nRow).state);
+    EXPECT_EQ(states, (std::vector<DisclosureState>{DisclosureState::sourceChanged, DisclosureState::gone,
+                                                    DisclosureState::changed, DisclosureState::unchanged}));
+    EXPECT_EQ(model.index(2, CDisclosuresPage::State).data().toString(),
+              QStringLiteral("changed since it was made"));
+    // The tool tip is markup made from the plain text, escaped.
+    EXPECT_TRUE(model.index(1, CDisclosuresPage::Output)
+                    .data(Qt::ToolTipRole)
+                    .toString()
+                    .contains(QStringLiteral("&lt;i&gt;gone.png")));
+
+    QSignalSpy folderWanted(&page, &CDisclosuresPage::FolderWanted);
+    emit page.Table().doubleClicked(model.index(2, 0));
+    ASSERT_EQ(folderWanted.size(), 1);
+    EXPECT_EQ(folderWanted[0][0].toString(), QString::fromStdString(folder / "out"));
+    ::setenv("XDG_DATA_HOME", strOld.c_str(), 1);
+}
+
+} // namespace

@@ -1,0 +1,54 @@
+// A snapshot saved is one entry of its package's disclosure record: the
+// picture with the hash sha256sum prints, the recording, its frame and
+// clock time; a snapshot of a recording outside the open package is
+// entered nowhere.
+
+#include "snapshots/SnapshotDisclosure.h"
+#include "review/CDisclosureRecord.h"
+#include "review/CReviewStore.h"
+#include "review/DisclosureQueue.h"
+#include "review/ReviewIdentity.h"
+#include "support/ProgramRun.h"
+#include "support/TempFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+namespace {
+
+TEST(SnapshotDisclosure, ASavedSnapshotOfThePackageIsOneEntry)
+{
+    qvvtest::TempFolder folder{"qvvsnapdisclose"};
+    const std::string strOld = std::getenv("XDG_DATA_HOME") ? std::getenv("XDG_DATA_HOME") : "";
+    ::setenv("XDG_DATA_HOME", (folder / "data").c_str(), 1);
+    const std::string strPackage = folder.Folder("package");
+    CSnapshotRequest request;
+    request.strSourcePath =
+        QString::fromStdString(folder.File("package/EVENT1/front_20150611154500.mp4", "front recording"));
+    request.bFrameNoted = true;
+    request.nFrame = 17;
+    request.nFrameCount = 24;
+    request.strClockTime = QStringLiteral("2015-06-11 15:45:01.333 (camera clock, from the file name)");
+    const std::string strSaved = folder.File("out/still.png", "the picture");
+    QueueSnapshotDisclosure(request, QString::fromStdString(strSaved), QString::fromStdString(strPackage));
+    // Another package open than the recording's: not entered.
+    QueueSnapshotDisclosure(request, QString::fromStdString(strSaved),
+                            QString::fromStdString(folder.Folder("other-package")));
+    WaitForDisclosures();
+
+    const CDisclosureRecord record(CReviewStore::ReviewsFolder(), PackageReviewIdentity(strPackage).sha256,
+                                   "package");
+    ASSERT_EQ(record.Entries().size(), 1u) << record.Problem();
+    const DisclosureEntry& entry = record.Entries()[0];
+    EXPECT_EQ(entry.kind, DisclosureKind::snapshot);
+    ASSERT_EQ(entry.files.size(), 1u);
+    EXPECT_EQ(entry.files[0].sha256, qvvtest::RunProgram("sha256sum", {strSaved}).out.substr(0, 64));
+    EXPECT_EQ(entry.frames, "frame 17 of 24");
+    EXPECT_EQ(entry.times, request.strClockTime.toStdString());
+    ASSERT_EQ(entry.sources.size(), 1u);
+    EXPECT_EQ(entry.sources[0].file, "EVENT1/front_20150611154500.mp4");
+    ::setenv("XDG_DATA_HOME", strOld.c_str(), 1);
+}
+
+} // namespace
