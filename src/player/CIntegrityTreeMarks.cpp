@@ -181,11 +181,10 @@ void CIntegrityTreeMarks::OnTreeFilled(const std::string& packageDir)
 
 void CIntegrityTreeMarks::OnCurrentItemChanged(QTreeWidgetItem* pItem)
 {
-    if (const ParentFolder* pEvent = EventOf(pItem)) {
-        // Each of the event's files is marked as waiting.
-        const MarkColumnMeasuredAfter measured(m_tree);
+    // Each of the event's files is marked as waiting, in the batches of
+    // changed rows.
+    if (const ParentFolder* pEvent = EventOf(pItem))
         m_integrity.RequestEvent(PathsOf(*pEvent));
-    }
 }
 
 void CIntegrityTreeMarks::OnFileStateChanged(const QString& path)
