@@ -41,8 +41,7 @@ std::string ListRefusal(const std::string& strPath)
 CVLCClient::CVLCClient(bool bDebug, const std::atomic<bool>& bClosing, MessageBoxCallback showMessage,
                        std::vector<std::string> arrExtraArguments)
     : m_pRetirement(std::make_unique<CPlayerRetirement>()), m_bClosing(bClosing),
-      m_showMessage(std::move(showMessage)),
-      m_strDecoderOption(HardwareDecodingOption(bDebug))
+      m_showMessage(std::move(showMessage)), m_strDecoderOption(HardwareDecodingOption(bDebug))
 {
     try {
         const std::vector<const char*> arrBase = BaseEngineArguments();

@@ -1,6 +1,5 @@
 #include "integrity/CHashScheduler.h"
 
-
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>

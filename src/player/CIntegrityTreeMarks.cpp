@@ -162,7 +162,8 @@ void CIntegrityTreeMarks::OnTreeFilled(const std::string& packageDir)
             for (int v = 0; v < pEvent->child(c)->childCount(); ++v) {
                 QTreeWidgetItem* pVideo = pEvent->child(c)->child(v);
                 const std::string& path = ItemObject<CVideoFile>(pVideo)->GetFullPath();
-                if (m_videoItems.try_emplace(std::string_view(path), VideoRow{pVideo, m_arrRows.size()}).second)
+                if (m_videoItems.try_emplace(std::string_view(path), VideoRow{pVideo, m_arrRows.size()})
+                        .second)
                     m_arrRows.emplace_back(pVideo, std::string_view(path));
                 if (CAsxPlaylist::IsPlaylist(path))
                     m_playlistNotes[std::string_view(path)] = PlaylistNote(path, packageDir);

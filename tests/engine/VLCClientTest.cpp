@@ -532,7 +532,8 @@ TEST_F(ClientTest, LoadsAndStopsNeverWaitForTheEngineToCloseAFileAndTheNewestPla
     ASSERT_TRUE(WaitFor([&] { return State() == libvlc_Paused; }));
     m_recorder.Clear();
     m_pClient->Stop();
-    EXPECT_TRUE(WaitFor([&] { return m_recorder.Count(PLAYER_STOPPED) > 0; })) << Describe(m_recorder.Codes());
+    EXPECT_TRUE(WaitFor([&] { return m_recorder.Count(PLAYER_STOPPED) > 0; }))
+        << Describe(m_recorder.Codes());
     EXPECT_EQ(m_pClient->State(), PlayerState::Stopped);
     EXPECT_TRUE(WaitFor([&] { return m_pClient->RetirementIdle(); }));
     // And the next load plays.

@@ -624,11 +624,10 @@ TEST_F(PlayerViewPlayback, AFloodOfBoxesIsNeverHandedToTheEngineAndSaysWhy)
         PlayFile(ShortClip());
         UiStallMeter stall;
         TestDocument().OpenMediaFile(strPath);
-        const QString strRefused = QStringLiteral("Ready - unable to play ") +
-                                   IsolatedText(std::string(c.szName)) +
-                                   QStringLiteral(": holds more than 100,000 boxes ") +
-                                   QString::fromLatin1(c.szWhere) +
-                                   QStringLiteral(": made to stall a player, not a recording");
+        const QString strRefused =
+            QStringLiteral("Ready - unable to play ") + IsolatedText(std::string(c.szName)) +
+            QStringLiteral(": holds more than 100,000 boxes ") + QString::fromLatin1(c.szWhere) +
+            QStringLiteral(": made to stall a player, not a recording");
         EXPECT_TRUE(WaitUntil([&] { return StatePane() == strRefused; })) << StatePane().toStdString();
         EXPECT_FALSE(view.Playback().IsStarted());
         EXPECT_EQ(view.Playback().EngineMediaName().find(c.szName), std::string::npos)

@@ -147,10 +147,10 @@ TEST_F(IntegrityMarksTest, LinksOutOfThePackageAndPlaylistEntriesSayWhyTheyAreNo
     // The playlist's row says what comes of each entry, before any hash.
     ASSERT_NE(VideoItem(list), nullptr);
     const QString listTip = Shown(VideoItem(list)->toolTip(0));
-    EXPECT_TRUE(
-        listTip.contains("Playlist of 3 entries:\n1. http://127.0.0.1:8765/beacon.mp4: names a network "
-                         "address, not opened\n2. CAR01_20150612093001_1.ts: played\n"
-                         "3. CAR01_20150612093006_1.mp4: holds a list of addresses, not a recording, skipped"))
+    EXPECT_TRUE(listTip.contains(
+        "Playlist of 3 entries:\n1. http://127.0.0.1:8765/beacon.mp4: names a network "
+        "address, not opened\n2. CAR01_20150612093001_1.ts: played\n"
+        "3. CAR01_20150612093006_1.mp4: holds a list of addresses, not a recording, skipped"))
         << listTip.toStdString();
 
     // The link's row: no hash of the file it leads to, anywhere.

@@ -48,8 +48,9 @@ TEST(PlaylistPlay, OnlyThePackagesEntriesPlayEachWithItsOwnIndexAndTheOthersAreS
     })) << StatePane().toStdString();
     EXPECT_EQ(view.Playback().Frames().Index()->Count(), 75);
     // At the end of the list, the entry that was not opened is said.
-    const QString ended = QStringLiteral("Ready - ") + name + QStringLiteral(": 1 of 2 entries played; entry 1 (") +
-                          IsolatedText(beacon) + QStringLiteral(") names a network address, not opened");
+    const QString ended = QStringLiteral("Ready - ") + name +
+                          QStringLiteral(": 1 of 2 entries played; entry 1 (") + IsolatedText(beacon) +
+                          QStringLiteral(") names a network address, not opened");
     EXPECT_TRUE(WaitUntil([&] { return StatePane() == ended; })) << StatePane().toStdString();
 
     // A list of which nothing may be played is unplayable, with the reason.

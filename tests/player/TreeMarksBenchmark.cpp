@@ -69,9 +69,10 @@ TEST_F(TreeMarksBenchmark, DISABLED_LongestStallWhileAnEventsFilesAreMarked)
         600000);
     const qint64 nStallMs = stall.LongestMs();
     ASSERT_TRUE(bMarked) << "the rows were not all marked";
-    std::printf("rows: %d\nlongest UI stall: %lld ms\nthe selection itself: %lld ms\nall marked after: %lld ms\n",
-                nRows, static_cast<long long>(nStallMs), static_cast<long long>(nSelectMs),
-                static_cast<long long>(took.elapsed()));
+    std::printf(
+        "rows: %d\nlongest UI stall: %lld ms\nthe selection itself: %lld ms\nall marked after: %lld ms\n",
+        nRows, static_cast<long long>(nStallMs), static_cast<long long>(nSelectMs),
+        static_cast<long long>(took.elapsed()));
 }
 
 } // namespace
