@@ -40,7 +40,8 @@ std::string ListRefusal(const std::string& strPath)
 
 CVLCClient::CVLCClient(bool bDebug, const std::atomic<bool>& bClosing, MessageBoxCallback showMessage,
                        std::vector<std::string> arrExtraArguments)
-    : m_bClosing(bClosing), m_showMessage(std::move(showMessage)), m_bDebug(bDebug)
+    : m_pRetirement(std::make_unique<CPlayerRetirement>()), m_bClosing(bClosing),
+      m_showMessage(std::move(showMessage)), m_bDebug(bDebug)
 {
     try {
         const std::vector<const char*> arrBase = BaseEngineArguments();
@@ -121,6 +122,9 @@ CVLCClient::~CVLCClient()
 
     for (StartThread& start : arrStartThreads)
         start.thread.join();
+    // The players let go of before are stopped and released first; what
+    // runs after each finds the callbacks off.
+    m_pRetirement.reset();
 
     if (m_pPlayer)
         libvlc_media_player_stop(m_pPlayer.get());
@@ -225,6 +229,10 @@ void CVLCClient::LoadMedia(const std::string& strPath, const std::string& strPac
     }
     if (!m_pInstance)
         return;
+    // A player that may be inside a file is let go of, never made to close
+    // it here: the next media gets a player of its own.
+    if (PlayerHoldsInput())
+        RetirePlayer({});
     if (strFirst.empty()) {
         // Nothing may be played: the player is left without a media, as
         // for a media the engine could not make.
@@ -243,8 +251,13 @@ void CVLCClient::LoadMedia(const std::string& strPath, const std::string& strPac
         libvlc_media_player_set_media(m_pPlayer.get(), nullptr);
         libvlc_media_player_set_media(m_pPlayer.get(), pMedia.get());
     } else if (pMedia) {
-        m_pPlayer.reset(Engine("CVLCClient::LoadMedia",
-                               [&] { return libvlc_media_player_new_from_media(pMedia.get()); }));
+        VlcPlayerPtr pPlayer(Engine("CVLCClient::LoadMedia",
+                                    [&] { return libvlc_media_player_new_from_media(pMedia.get()); }));
+        {
+            std::lock_guard<std::mutex> guard(m_lock);
+            m_pPlayer = std::move(pPlayer);
+        }
+        m_bPlayerStopped = false;
         if (m_pPlayer) {
             ApplyOutput();
             if (!m_bEngineTakesInput) {
@@ -282,10 +295,67 @@ void CVLCClient::Stop()
 {
     std::lock_guard<std::mutex> switchGuard(m_switchLock);
     m_nSwitchTime = -1;
-    if (m_pPlayer)
-        libvlc_media_player_stop(m_pPlayer.get());
     m_timeTold.Forget();
     NewRequest();
+    if (!PlayerHoldsInput()) {
+        // Nothing to close: the engine reports the stop before it returns.
+        if (m_pPlayer)
+            libvlc_media_player_stop(m_pPlayer.get());
+        return;
+    }
+    // The player is stopped on the retirement thread, and the stop is
+    // reported once it is done, unless the view asked for something else
+    // since (its request count moved on).
+    std::uint64_t nRequest = 0;
+    {
+        std::lock_guard<std::mutex> guard(m_lock);
+        nRequest = m_nRequest;
+    }
+    RetirePlayer([this, nRequest] {
+        std::lock_guard<std::mutex> guard(m_lock);
+        if (nRequest == m_nRequest)
+            Notify(PLAYER_STOPPED);
+    });
+    m_bPlayerStopped = true;
+}
+
+bool CVLCClient::PlayerHoldsInput()
+{
+    if (!m_pPlayer)
+        return false;
+    switch (libvlc_media_player_get_state(m_pPlayer.get())) {
+    case libvlc_Opening:
+    case libvlc_Buffering:
+    case libvlc_Playing:
+    case libvlc_Paused:
+        return true;
+    default:
+        return false;
+    }
+}
+
+void CVLCClient::RetirePlayer(std::function<void()> after)
+{
+    // Its handlers are detached here, so nothing it reports on its way out
+    // is taken for the next player's; a handler running now is waited for
+    // (they only post and keep short books).
+    m_playerEvents.Detach();
+    VlcPlayerPtr pPlayer;
+    {
+        std::lock_guard<std::mutex> guard(m_lock);
+        pPlayer = std::move(m_pPlayer);
+    }
+    m_pRetirement->Retire(std::move(pPlayer), std::move(after));
+}
+
+void CVLCClient::SetRetirementHook(std::function<void()> hook)
+{
+    m_pRetirement->SetBeforeStopHook(std::move(hook));
+}
+
+bool CVLCClient::RetirementIdle()
+{
+    return m_pRetirement->Idle();
 }
 
 void CVLCClient::ApplyOutput()
@@ -579,7 +649,7 @@ void CVLCClient::Volume(int nVolume)
 PlayerState CVLCClient::State()
 {
     if (!m_pPlayer)
-        return PlayerState::None;
+        return m_bPlayerStopped ? PlayerState::Stopped : PlayerState::None;
     switch (Engine("CVLCClient::State", [&] { return libvlc_media_player_get_state(m_pPlayer.get()); })) {
     case libvlc_Opening:
         return PlayerState::Opening;

@@ -2,6 +2,7 @@
 
 #include "engine/CEngineEventLink.h"
 #include "engine/CEnginePictureFeed.h"
+#include "engine/CPlayerRetirement.h"
 #include "engine/CEngineTimeSample.h"
 #include "engine/EngineError.h"
 #include "engine/EngineTypes.h"
@@ -60,9 +61,15 @@ enum PlayerNotification : int {
 // - m_callbackLock guards the callback target and is held while a callback
 //   runs, so the target changes as a whole and a change waits for a running
 //   callback.
-// - m_pInstance is set in the constructor and m_pPlayer by the first
-//   LoadMedia, before any engine handler or start thread exists; both stay
-//   until the destructor, after every such thread has ended.
+// - m_pInstance is set in the constructor and stays until the destructor,
+//   after every engine handler and start thread has ended. m_pPlayer is
+//   changed only by the UI thread, holding m_switchLock and m_lock: made by
+//   a LoadMedia that finds none, and let go of (handed to m_pRetirement)
+//   while the engine may be inside a file, by the next LoadMedia or a Stop.
+//   The UI thread never waits for the engine to close a file: a player that
+//   holds one is stopped and released on the retirement thread, and the
+//   next media gets a new player at once, so the newest request is what
+//   plays whatever the old file does.
 class CVLCClient {
   public:
     using NotifyCallback = void (*)(int nCode, void* pUser);
@@ -119,7 +126,9 @@ class CVLCClient {
     // is not started any more.
     void ReleaseMedia();
     // Stops the player and releases the current media, as one request that
-    // a queued item starting at the same time cannot overtake.
+    // a queued item starting at the same time cannot overtake. A player
+    // inside a file is stopped on the retirement thread; PLAYER_STOPPED
+    // follows once it is, unless another request came since.
     void Stop();
     void Play();
     void Pause();
@@ -202,6 +211,11 @@ class CVLCClient {
     // media of a queued item and before it hands it to the player. Set it
     // before the first LoadMedia.
     void SetQueuedStartHook(std::function<void()> hook) { m_queuedStartHook = std::move(hook); }
+    // A seam for tests: called on the retirement thread before each player
+    // let go of is stopped.
+    void SetRetirementHook(std::function<void()> hook);
+    // Whether every player let go of has been stopped and released.
+    bool RetirementIdle();
 
   private:
     // Tests look at the engine's own objects to check what the client did.
@@ -227,6 +241,13 @@ class CVLCClient {
     std::shared_ptr<std::promise<void>> BeginAsyncPlayback();
     void StartNextPending(std::uint64_t nRequest, const std::shared_future<void>& handlerLeft);
     void NewRequest();
+    // Whether the player may be inside a file (opening, playing, paused):
+    // closing it would wait for the engine's input thread.
+    bool PlayerHoldsInput();
+    // Hands the player to the retirement thread with its events detached;
+    // `after` runs there once it is stopped and released (UI thread, under
+    // m_switchLock).
+    void RetirePlayer(std::function<void()> after);
     bool HasMedia();
     VlcMediaPtr RetainedMedia();
     int FirstSubtitleTrack();
@@ -268,6 +289,12 @@ class CVLCClient {
     VlcMediaPtr m_pMedia;
     CEngineEventLink m_mediaEvents;
     VlcPlayerPtr m_pPlayer;
+    // The player was let go of by a Stop: the state reads Stopped, as a
+    // stopped player's would (UI thread).
+    bool m_bPlayerStopped = false;
+    // Stops and releases the players let go of; made first, ended in the
+    // destructor before anything its jobs refer to.
+    std::unique_ptr<CPlayerRetirement> m_pRetirement;
     // UI thread only.
     CEngineEventLink m_playerEvents;
     std::uint32_t m_nVideoWindow = 0;

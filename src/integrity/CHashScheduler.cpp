@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <string_view>
 
 namespace {
 
@@ -48,13 +49,23 @@ void CHashScheduler::Request(const std::vector<std::string>& paths, bool urgent)
         if (m_bStop)
             return;
         m_bCancel = false;
+        // The disk of each folder, looked up once: the files of an event lie
+        // in a few folders, and a look-up for each of thousands of files
+        // held up the window that asked.
+        std::string lastFolder;
+        dev_t folderDevice = 0;
         // Urgent files are put in front in reverse, so they keep their order.
         for (auto it = paths.rbegin(); it != paths.rend(); ++it) {
             const std::string& path = *it;
             if (IsKnownLocked(path))
                 continue;
-            struct stat st {};
-            const dev_t device = ::stat(path.c_str(), &st) == 0 ? st.st_dev : 0;
+            const std::string_view folder(path.data(), std::min(path.rfind('/'), path.size()));
+            if (lastFolder.empty() || folder != lastFolder) {
+                lastFolder.assign(folder.empty() ? std::string_view(".") : folder);
+                struct stat st {};
+                folderDevice = ::stat(lastFolder.c_str(), &st) == 0 ? st.st_dev : 0;
+            }
+            const dev_t device = folderDevice;
             std::unique_ptr<Disk>& disk = m_disks[device];
             if (!disk) {
                 disk = std::make_unique<Disk>();

@@ -1,8 +1,10 @@
 #include "player/CCameraTile.h"
 
+#include "engine/VLCClient.h"
 #include "gui/PackageText.h"
 #include "player/CCameraIdlePanel.h"
 #include "player/CFrameLabel.h"
+#include "player/CPictureView.h"
 #include "player/CVideoLabel.h"
 
 #include <QFile>
@@ -13,6 +15,7 @@
 #include <QScreen>
 
 #include <filesystem>
+#include <utility>
 
 namespace {
 
@@ -20,6 +23,7 @@ constexpr int kCaptionHeight = 20;
 constexpr int kBorder = 2;
 
 const char* const kNotRecording = "not recording at this time";
+const char* const kOpening = "opening";
 
 } // namespace
 
@@ -39,6 +43,16 @@ CCameraTile::CCameraTile(QString strName, std::vector<CRecordingChain::File> arr
     m_wndVideo = new CVideoLabel(this);
     m_wndFrame = new CFrameLabel(this);
     m_wndFrame->hide();
+    m_pWaitingView = std::make_unique<CPictureView>();
+    m_wndIdle = new CCameraIdlePanel(this);
+    m_lblCaption = new QLabel(this);
+    m_lblCaption->setTextFormat(Qt::PlainText);
+    m_lblCaption->setStyleSheet(
+        QStringLiteral("QLabel { color: white; background: #282828; padding-left: 4px; }"));
+    m_lblCaption->setObjectName(QStringLiteral("CameraCaption"));
+    SetCaption(m_strName);
+    m_wndIdle->SetText(QString::fromLatin1(kOpening));
+    ShowPicture(false);
     // The camera steers its exact frames itself. An engine that cannot start
     // is reported in the camera's own area, not in a box for each camera.
     CPlayback::Options options;
@@ -47,32 +61,60 @@ CCameraTile::CCameraTile(QString strName, std::vector<CRecordingChain::File> arr
     options.pClosing = &bClosing;
     options.arrEngineArguments = std::move(arrEngineArguments);
     options.showMessage = [](const QString&, const QString&) {};
-    m_pPlayback = std::make_unique<CPlayback>(*m_wndVideo, *m_wndFrame, std::move(options));
+    m_engineStarter = std::thread([this, options = std::move(options)]() mutable {
+        auto pClient = std::make_shared<std::unique_ptr<CVLCClient>>(CPlayback::MakeClient(options));
+        // Dropped, and the engine released on the UI thread, should the
+        // tile be gone by then.
+        QMetaObject::invokeMethod(
+            this, [this, pClient] { OnEngineMade(std::move(*pClient)); }, Qt::QueuedConnection);
+    });
+}
+
+CCameraTile::~CCameraTile()
+{
+    // The engine starting is waited for: it hands itself to this tile.
+    m_engineStarter.join();
+    // The engine is released while its output window still exists.
+    m_pPlayback.reset();
+}
+
+void CCameraTile::OnEngineMade(std::unique_ptr<CVLCClient> pClient)
+{
+    m_pPlayback = std::make_unique<CPlayback>(*m_wndVideo, *m_wndFrame, false, std::move(pClient));
     m_pPlayback->LeaveInputToWindow();
     // Only the focused camera is heard.
-    m_pPlayback->SetSoundOn(false);
+    m_pPlayback->SetSoundOn(m_bSoundOn);
+    m_pPlayback->SetRate(m_fRate);
+    m_pPlayback->SetPaceFactor(m_fPace);
+    if (m_nVolume)
+        m_pPlayback->SetVolume(*m_nVolume);
+    if (m_source)
+        m_pPlayback->SetAudioSource(*m_source);
     connect(m_pPlayback.get(), &CPlayback::StateChanged, this, &CCameraTile::OnPlaybackState);
     connect(m_pPlayback.get(), &CPlayback::Failed, this, &CCameraTile::OnPlaybackFailed);
     connect(m_pPlayback.get(), &CPlayback::MediaShown, this, [this] { emit Changed(this); });
     // The index comes after the first picture: a camera already told to
     // stand still shows its exact frame then.
     connect(&m_pPlayback->Frames(), &CFrameReview::IndexStateChanged, this, [this] { ShowStillFrame(); });
-    m_wndIdle = new CCameraIdlePanel(this);
-    m_lblCaption = new QLabel(this);
-    m_lblCaption->setTextFormat(Qt::PlainText);
-    m_lblCaption->setStyleSheet(
-        QStringLiteral("QLabel { color: white; background: #282828; padding-left: 4px; }"));
-    m_lblCaption->setObjectName(QStringLiteral("CameraCaption"));
-    SetCaption(m_strName);
-    ShowPicture(false);
-    if (!m_pPlayback->HasEngine())
+    if (!m_pPlayback->HasEngine()) {
         Fail(QStringLiteral("The playback engine could not be started."));
+        return;
+    }
+    if (m_bFailed)
+        return;
+    // Where the grid sent the camera meanwhile.
+    const std::optional<Request> pending = std::exchange(m_pending, std::nullopt);
+    if (!pending)
+        return;
+    if (pending->bPrepare)
+        Prepare(pending->nMediaMs);
+    else
+        GoAt(pending->nMediaMs, pending->bPlay, pending->bExact, pending->nFrame);
 }
 
-CCameraTile::~CCameraTile()
+CPictureView& CCameraTile::View() const
 {
-    // The engine is released while its output window still exists.
-    m_pPlayback.reset();
+    return m_pPlayback ? m_pPlayback->View() : *m_pWaitingView;
 }
 
 void CCameraTile::Open(std::int64_t nMediaMs, bool bPlay)
@@ -116,6 +158,10 @@ void CCameraTile::GoAt(std::int64_t nMediaMs, bool bPlay, bool bExact, std::opti
 {
     if (m_bFailed)
         return;
+    if (!m_pPlayback) {
+        m_pending = Request{false, nMediaMs, bPlay, bExact, nFrame};
+        return;
+    }
     m_nPreparedMs.reset();
     SetPaceFactor(1.0);
     m_bNotRecording = false;
@@ -156,6 +202,10 @@ void CCameraTile::Prepare(std::int64_t nMediaMs)
 {
     if (m_bFailed || (m_nPreparedMs == nMediaMs && m_bOpen))
         return;
+    if (!m_pPlayback) {
+        m_pending = Request{true, nMediaMs, false, false, std::nullopt};
+        return;
+    }
     Go(nMediaMs, false, false);
     ShowNotRecording();
     if (m_bOpen)
@@ -183,6 +233,8 @@ bool CCameraTile::PlayPrepared()
 
 void CCameraTile::SetPlaying(bool bPlay)
 {
+    if (m_pending && !m_pending->bPrepare)
+        m_pending->bPlay = bPlay;
     if (m_bFailed || m_bNotRecording || !m_bOpen)
         return;
     if (bPlay) {
@@ -200,7 +252,7 @@ void CCameraTile::SetPlaying(bool bPlay)
 
 void CCameraTile::Step()
 {
-    if (IsRecording())
+    if (IsRecording() && m_bOpen)
         m_pPlayback->EngineStep();
 }
 
@@ -244,27 +296,36 @@ std::optional<CCameraTile::Frame> CCameraTile::NeighbourFrame(std::int64_t nMedi
 
 void CCameraTile::SetRate(float fRate)
 {
-    m_pPlayback->SetRate(fRate);
+    m_fRate = fRate;
+    m_fPace = 1.0;
+    if (m_pPlayback)
+        m_pPlayback->SetRate(fRate);
 }
 
 void CCameraTile::SetPaceFactor(double fFactor)
 {
-    m_pPlayback->SetPaceFactor(fFactor);
+    m_fPace = fFactor;
+    if (m_pPlayback)
+        m_pPlayback->SetPaceFactor(fFactor);
 }
 
 void CCameraTile::SetSoundOn(bool bOn)
 {
-    m_pPlayback->SetSoundOn(bOn);
+    m_bSoundOn = bOn;
+    if (m_pPlayback)
+        m_pPlayback->SetSoundOn(bOn);
 }
 
 void CCameraTile::SetVolume(int nVolume)
 {
-    m_pPlayback->SetVolume(nVolume);
+    m_nVolume = nVolume;
+    if (m_pPlayback)
+        m_pPlayback->SetVolume(nVolume);
 }
 
 int CCameraTile::Volume() const
 {
-    return m_pPlayback->Volume();
+    return m_pPlayback ? m_pPlayback->Volume() : -1;
 }
 
 bool CCameraTile::IsHeard() const
@@ -274,7 +335,9 @@ bool CCameraTile::IsHeard() const
 
 void CCameraTile::SetAudioSource(AudioSource source)
 {
-    m_pPlayback->SetAudioSource(source);
+    m_source = source;
+    if (m_pPlayback)
+        m_pPlayback->SetAudioSource(source);
 }
 
 void CCameraTile::ShowNotRecording()
@@ -294,7 +357,8 @@ void CCameraTile::Fail(const QString& strReason)
     if (m_bFailed)
         return;
     m_bFailed = true;
-    m_pPlayback->Close();
+    if (m_pPlayback)
+        m_pPlayback->Close();
     m_bOpen = false;
     ForgetStill();
     m_nPreparedMs.reset();
@@ -350,7 +414,7 @@ QString CCameraTile::IdleText() const
 
 bool CCameraTile::SnapshotTo(const std::string& strPath, bool bAsShown)
 {
-    if (!IsRecording())
+    if (!IsRecording() || !m_bOpen)
         return false;
     const QString strFile = QString::fromStdString(strPath);
     // The exact frame on screen, as decoded, else the engine's picture.
@@ -414,9 +478,13 @@ void CCameraTile::OnPlaybackState(CPlayback::State state)
     }
 }
 
-void CCameraTile::OnPlaybackFailed(CPlayback::Failure failure)
+void CCameraTile::OnPlaybackFailed(CPlayback::Failure failure, const QString& /*strPath*/,
+                                   const QString& strWhy)
 {
     switch (failure) {
+    case CPlayback::Failure::Refused:
+        Fail(QStringLiteral("Not opened: the file ") + strWhy + QStringLiteral("."));
+        break;
     case CPlayback::Failure::NotAFile:
         // A FIFO would wait for a writer for ever; a file that is gone has
         // nothing to play.
@@ -461,7 +529,7 @@ void CCameraTile::LayOut()
 
 void CCameraTile::ShowPicture(bool bShow)
 {
-    if (!bShow)
+    if (!bShow && m_pPlayback)
         m_pPlayback->Frames().Leave();
     m_wndVideo->setVisible(bShow);
     m_wndIdle->setVisible(!bShow);

@@ -15,10 +15,13 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 class CCameraIdlePanel;
 class CFrameLabel;
+class CPictureView;
+class CVLCClient;
 class CVideoLabel;
 class QLabel;
 
@@ -32,6 +35,12 @@ class QLabel;
 // frame of that media time from its own frame index and decoder, over the
 // engine's picture, as the single view does; playing hands back to the
 // engine.
+//
+// Its engine is started on a thread of its own as the tile is made (sixteen
+// engines started on the UI thread held up the window for most of a
+// second); till the engine is handed back to the UI thread the tile shows
+// its idle panel ("opening"), keeps the newest place it was sent to, the
+// rate, pace and sound it was given, and opens there once the engine is in.
 class CCameraTile : public QFrame {
     Q_OBJECT
 
@@ -92,9 +101,16 @@ class CCameraTile : public QFrame {
     void Fail(const QString& strReason);
 
     bool IsFailed() const { return m_bFailed; }
-    bool IsRecording() const { return !m_bFailed && !m_bNotRecording && m_bOpen; }
+    // Whether its engine was started and handed to the tile.
+    bool HasEngineReady() const { return m_pPlayback != nullptr; }
+    // Open at a time its recording holds; also while its engine is being
+    // started for such a time (nothing is shown of it yet).
+    bool IsRecording() const
+    {
+        return !m_bFailed && !m_bNotRecording && (m_bOpen || (m_pending && !m_pending->bPrepare));
+    }
     // Whether the engine showed media of this video (a length or a time).
-    bool HasShownMedia() const { return m_pPlayback->HasShownMedia(); }
+    bool HasShownMedia() const { return m_pPlayback && m_pPlayback->HasShownMedia(); }
     bool IsEnginePlaying() const;
     std::int64_t EngineTime() const;
     // While playing, the recording's media time now, from the engine's last
@@ -108,12 +124,15 @@ class CCameraTile : public QFrame {
 
     // The frame index of the video, once read (null before, and when it
     // cannot be read).
-    const CFrameIndex* FrameIndex() const { return Frames().Index(); }
-    CFrameReview::IndexState FrameIndexState() const { return Frames().GetIndexState(); }
+    const CFrameIndex* FrameIndex() const { return m_pPlayback ? Frames().Index() : nullptr; }
+    CFrameReview::IndexState FrameIndexState() const
+    {
+        return m_pPlayback ? Frames().GetIndexState() : CFrameReview::IndexState::None;
+    }
     // The exact frame asked for while paused, and the one on screen now
     // (-1: none, the engine's picture is shown).
-    int FrameWanted() const { return Frames().FrameWanted(); }
-    int FrameShown() const { return Frames().FrameShown(); }
+    int FrameWanted() const { return m_pPlayback ? Frames().FrameWanted() : -1; }
+    int FrameShown() const { return m_pPlayback ? Frames().FrameShown() : -1; }
     // The media time of the exact frame asked for, when there is one.
     std::optional<std::int64_t> FrameMediaMs() const;
 
@@ -146,8 +165,9 @@ class CCameraTile : public QFrame {
     QImage Picture(const std::string& strScratchPath);
 
     // How its picture is examined: a view of its own, zoomed by the wheel
-    // over it and kept when it is enlarged.
-    CPictureView& View() const { return m_pPlayback->View(); }
+    // over it and kept when it is enlarged (an unchanged one till the engine
+    // is in). The control only once the engine is in (HasEngineReady).
+    CPictureView& View() const;
     CPictureViewControl& ViewControl() const { return m_pPlayback->ViewControl(); }
     void SetCaption(const QString& strText);
     QString Caption() const;
@@ -165,6 +185,17 @@ class CCameraTile : public QFrame {
     void resizeEvent(QResizeEvent* pEvent) override;
 
   private:
+    // Where the tile was sent before its engine was in: the newest wins.
+    struct Request {
+        bool bPrepare = false;
+        std::int64_t nMediaMs = 0;
+        bool bPlay = false;
+        bool bExact = true;
+        std::optional<int> nFrame;
+    };
+    // The engine started on its thread, on the UI thread now: the playback
+    // is made with it and the tile goes where it was sent.
+    void OnEngineMade(std::unique_ptr<CVLCClient> pClient);
     void GoAt(std::int64_t nMediaMs, bool bPlay, bool bExact, std::optional<int> nFrame);
     void ForgetStill();
     // nMediaMs: within the file shown now.
@@ -172,7 +203,7 @@ class CCameraTile : public QFrame {
     // The file of the recording that holds the media time.
     std::size_t FileAt(std::int64_t nMediaMs) const;
     void OnPlaybackState(CPlayback::State state);
-    void OnPlaybackFailed(CPlayback::Failure failure);
+    void OnPlaybackFailed(CPlayback::Failure failure, const QString& strPath, const QString& strWhy);
     const CFrameReview& Frames() const { return m_pPlayback->Frames(); }
     void ShowPicture(bool bShow);
     void ShowStillFrame();
@@ -197,7 +228,19 @@ class CCameraTile : public QFrame {
     std::optional<int> m_nStillFrame;
     CVideoLabel* m_wndVideo = nullptr;
     CFrameLabel* m_wndFrame = nullptr;
+    // Null till the engine is in.
     std::unique_ptr<CPlayback> m_pPlayback;
+    // Starts the engine; joined in the destructor.
+    std::thread m_engineStarter;
+    std::optional<Request> m_pending;
+    // What was set before the engine was in, and is given to it then.
+    float m_fRate = 1.0f;
+    double m_fPace = 1.0;
+    bool m_bSoundOn = false;
+    std::optional<int> m_nVolume;
+    std::optional<AudioSource> m_source;
+    // The view View() gives till the engine is in.
+    std::unique_ptr<CPictureView> m_pWaitingView;
     CCameraIdlePanel* m_wndIdle = nullptr;
     QLabel* m_lblCaption = nullptr;
 };

@@ -8,7 +8,9 @@
 #include "library/ParentFolder.h"
 #include "player/CPackageIntegrity.h"
 #include "player/CPlayListTreeCtrl.h"
+#include "player/LoadRefusal.h"
 
+#include <QElapsedTimer>
 #include <QHeaderView>
 #include <QMenu>
 #include <QStringList>
@@ -81,10 +83,12 @@ QString PlaylistNote(const std::string& path, const std::string& packageDir)
     QStringList lines{QStringLiteral("Playlist of %1 entries:").arg(playlist.Entries().size())};
     for (std::size_t i = 0; i < playlist.Entries().size() && i < kShownEntries; ++i) {
         const CAsxPlaylist::Entry& entry = playlist.Entries()[i];
-        lines << QStringLiteral("%1. %2: %3")
-                     .arg(i + 1)
-                     .arg(FromStd(entry.reference),
-                          entry.path.empty() ? FromStd(entry.refusal) : QStringLiteral("played"));
+        // A file the playback refuses on loading is skipped, for the reason
+        // the playback gives.
+        QString outcome = entry.path.empty() ? FromStd(entry.refusal) : LoadRefusal(entry.path);
+        if (!entry.path.empty())
+            outcome = outcome.isEmpty() ? QStringLiteral("played") : outcome + QStringLiteral(", skipped");
+        lines << QStringLiteral("%1. %2: %3").arg(i + 1).arg(FromStd(entry.reference), outcome);
     }
     if (playlist.Entries().size() > kShownEntries)
         lines << QStringLiteral("...");
@@ -110,9 +114,14 @@ CIntegrityTreeMarks::CIntegrityTreeMarks(QTreeWidget& tree, CPackageIntegrity& i
     connect(&m_tree, &QTreeWidget::currentItemChanged, this,
             [this](QTreeWidgetItem* pCurrent, QTreeWidgetItem*) { OnCurrentItemChanged(pCurrent); });
     connect(&m_tree, &QWidget::customContextMenuRequested, this, &CIntegrityTreeMarks::ShowMenu);
+    m_applyTimer.setSingleShot(true);
+    m_applyTimer.setInterval(0);
+    connect(&m_applyTimer, &QTimer::timeout, this, &CIntegrityTreeMarks::ApplyChangedRows);
     // The items go when the tree is emptied, before the library they show.
     connect(m_tree.model(), &QAbstractItemModel::modelAboutToBeReset, this, [this] {
         m_videoItems.clear();
+        m_arrRows.clear();
+        m_changedRows.clear();
         m_integrity.OpenPackage({}, {});
     });
     connect(&m_integrity, &CPackageIntegrity::FileStateChanged, this,
@@ -141,6 +150,8 @@ ParentFolder* CIntegrityTreeMarks::EventOf(const QTreeWidgetItem* pItem)
 void CIntegrityTreeMarks::OnTreeFilled(const std::string& packageDir)
 {
     m_videoItems.clear();
+    m_arrRows.clear();
+    m_changedRows.clear();
     m_playlistNotes.clear();
     std::vector<EventPaths> events;
     for (int e = 0; e < m_tree.topLevelItemCount(); ++e) {
@@ -151,14 +162,16 @@ void CIntegrityTreeMarks::OnTreeFilled(const std::string& packageDir)
             for (int v = 0; v < pEvent->child(c)->childCount(); ++v) {
                 QTreeWidgetItem* pVideo = pEvent->child(c)->child(v);
                 const std::string& path = ItemObject<CVideoFile>(pVideo)->GetFullPath();
-                m_videoItems[std::string_view(path)] = pVideo;
+                if (m_videoItems.try_emplace(std::string_view(path), VideoRow{pVideo, m_arrRows.size()})
+                        .second)
+                    m_arrRows.emplace_back(pVideo, std::string_view(path));
                 if (CAsxPlaylist::IsPlaylist(path))
                     m_playlistNotes[std::string_view(path)] = PlaylistNote(path, packageDir);
             }
     }
     m_integrity.OpenPackage(packageDir, std::move(events));
     for (const auto& [path, note] : m_playlistNotes)
-        UpdateVideo(m_videoItems[path], std::string(path));
+        UpdateVideo(m_videoItems[path].pItem, std::string(path));
     NoteStartupStep("integrity package opened");
     // Nothing to mark yet: the rows were made by this fill and the package
     // just opened knows no file's state and no list. The marks come with
@@ -169,19 +182,41 @@ void CIntegrityTreeMarks::OnTreeFilled(const std::string& packageDir)
 
 void CIntegrityTreeMarks::OnCurrentItemChanged(QTreeWidgetItem* pItem)
 {
-    if (const ParentFolder* pEvent = EventOf(pItem)) {
-        // Each of the event's files is marked as waiting.
-        const MarkColumnMeasuredAfter measured(m_tree);
+    // Each of the event's files is marked as waiting, in the batches of
+    // changed rows.
+    if (const ParentFolder* pEvent = EventOf(pItem))
         m_integrity.RequestEvent(PathsOf(*pEvent));
-    }
 }
 
 void CIntegrityTreeMarks::OnFileStateChanged(const QString& path)
 {
     const std::string key = path.toStdString();
     const auto found = m_videoItems.find(std::string_view(key));
-    if (found != m_videoItems.end())
-        UpdateVideo(found->second, key);
+    if (found == m_videoItems.end())
+        return;
+    m_changedRows.insert(found->second.nOrder);
+    if (!m_applyTimer.isActive())
+        m_applyTimer.start();
+}
+
+void CIntegrityTreeMarks::ApplyChangedRows()
+{
+    // A batch's time: well inside what the window may be held up for, with
+    // room for the column's one measuring at its end.
+    constexpr qint64 kBatchMs = 15;
+    QElapsedTimer spent;
+    spent.start();
+    const MarkColumnMeasuredAfter measured(m_tree);
+    // In the tree's order, as UpdateAll writes them.
+    while (!m_changedRows.empty()) {
+        const auto& [pItem, path] = m_arrRows[*m_changedRows.begin()];
+        m_changedRows.erase(m_changedRows.begin());
+        UpdateVideo(pItem, std::string(path));
+        if (spent.elapsed() >= kBatchMs)
+            break;
+    }
+    if (!m_changedRows.empty())
+        m_applyTimer.start();
 }
 
 QString CIntegrityTreeMarks::MarkOf(const std::string& path) const

@@ -5,9 +5,13 @@
 
 #include <QObject>
 #include <QString>
+#include <QTimer>
 
+#include <cstddef>
+#include <set>
 #include <string_view>
 #include <unordered_map>
+#include <vector>
 
 class QTreeWidget;
 class QTreeWidgetItem;
@@ -25,6 +29,13 @@ class ParentFolder;
 //
 // Selecting an event (or anything in it) has its files hashed first; the
 // tree's context menu hashes the whole package.
+//
+// A change of a file's state is not written to its row at once: the rows
+// changed are written together, in the tree's order, a few milliseconds'
+// worth at a time with the mark column's sizing suspended, and the window
+// handles its other events between two batches. Written one by one, each
+// row had the mark column measured over the rows again: an event of 8,000
+// files held up the window for seconds.
 class CIntegrityTreeMarks : public QObject {
     Q_OBJECT
 
@@ -46,6 +57,9 @@ class CIntegrityTreeMarks : public QObject {
     QString HashToolTipOf(const std::string& path, const CPackageIntegrity::FileState& state) const;
     void OnCurrentItemChanged(QTreeWidgetItem* pItem);
     void OnFileStateChanged(const QString& path);
+    // Writes the rows changed since the last batch, or as many as fit in
+    // one batch's time; the rest wait for the next.
+    void ApplyChangedRows();
     void UpdateVideo(QTreeWidgetItem* pItem, const std::string& path);
     void UpdateEvents();
     void UpdateAll();
@@ -54,9 +68,20 @@ class CIntegrityTreeMarks : public QObject {
 
     QTreeWidget& m_tree;
     CPackageIntegrity& m_integrity;
-    // The video rows by path. The keys are the library's own paths: the
-    // rows, and this map with them, go before the library they show.
-    std::unordered_map<std::string_view, QTreeWidgetItem*> m_videoItems;
+    // The video rows by path, and their place in the tree's order. The keys
+    // are the library's own paths: the rows, and this map with them, go
+    // before the library they show.
+    struct VideoRow {
+        QTreeWidgetItem* pItem = nullptr;
+        std::size_t nOrder = 0;
+    };
+    std::unordered_map<std::string_view, VideoRow> m_videoItems;
+    // The rows in the tree's order, with their paths (as above).
+    std::vector<std::pair<QTreeWidgetItem*, std::string_view>> m_arrRows;
+    // The rows (by their order) whose file's state changed since they were
+    // written, and the timer that writes them.
+    std::set<std::size_t> m_changedRows;
+    QTimer m_applyTimer;
     // What each playlist's entries come to, read when the tree was filled
     // (keys as above).
     std::unordered_map<std::string_view, QString> m_playlistNotes;

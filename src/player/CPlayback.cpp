@@ -7,6 +7,7 @@
 #include "player/CPictureView.h"
 #include "player/CPictureViewControl.h"
 #include "player/CSnapshotKeep.h"
+#include "player/LoadRefusal.h"
 #include "snapshots/CImageEx.h"
 #include "snapshots/SnapshotFolder.h"
 
@@ -30,13 +31,7 @@ const std::atomic<bool> g_bNeverClosing{false};
 
 } // namespace
 
-CPlayback::CPlayback(QWidget& video, CFrameLabel& label, Options options, QObject* pParent)
-    : QObject(pParent), m_video(video), m_label(label), m_bReview(options.bReview),
-      m_link([this](std::uint64_t nLoad) {
-          // The engine's thread: a queued call, dropped with the playback.
-          QMetaObject::invokeMethod(
-              this, [this, nLoad] { OnEngineEvents(nLoad); }, Qt::QueuedConnection);
-      })
+std::unique_ptr<CVLCClient> CPlayback::MakeClient(Options& options)
 {
     CVLCClient::MessageBoxCallback showMessage;
     if (options.showMessage)
@@ -44,9 +39,25 @@ CPlayback::CPlayback(QWidget& video, CFrameLabel& label, Options options, QObjec
                                                               const std::string& strCaption) {
             show(QString::fromStdString(strText), QString::fromStdString(strCaption));
         };
-    m_pClient = std::make_unique<CVLCClient>(
-        options.bDebug, options.pClosing != nullptr ? *options.pClosing : g_bNeverClosing,
-        std::move(showMessage), std::move(options.arrEngineArguments));
+    return std::make_unique<CVLCClient>(options.bDebug,
+                                        options.pClosing != nullptr ? *options.pClosing : g_bNeverClosing,
+                                        std::move(showMessage), std::move(options.arrEngineArguments));
+}
+
+CPlayback::CPlayback(QWidget& video, CFrameLabel& label, Options options, QObject* pParent)
+    : CPlayback(video, label, options.bReview, MakeClient(options), pParent)
+{
+}
+
+CPlayback::CPlayback(QWidget& video, CFrameLabel& label, bool bReview, std::unique_ptr<CVLCClient> pClient,
+                     QObject* pParent)
+    : QObject(pParent), m_video(video), m_label(label), m_bReview(bReview), m_pClient(std::move(pClient)),
+      m_link([this](std::uint64_t nLoad) {
+          // The engine's thread: a queued call, dropped with the playback.
+          QMetaObject::invokeMethod(
+              this, [this, nLoad] { OnEngineEvents(nLoad); }, Qt::QueuedConnection);
+      })
+{
     m_pFrames = std::make_unique<CFrameReview>(m_label);
     connect(m_pFrames.get(), &CFrameReview::FrameDisplayed, this, &CPlayback::OnFrameDisplayed);
     connect(m_pFrames.get(), &CFrameReview::FrameFailed, this, &CPlayback::OnFrameFailed);
@@ -133,6 +144,10 @@ bool CPlayback::Load(const std::string& strPath, const std::string& strBound)
         Fail(Failure::NotAFile, strPath);
         return false;
     }
+    if (const QString strWhy = LoadRefusal(strPath); !strWhy.isEmpty()) {
+        Fail(Failure::Refused, strPath, strWhy);
+        return false;
+    }
     m_pClient->SetVideoWindow(static_cast<std::uint32_t>(m_video.winId()));
     // While the media is switched, whatever the engine still reports is
     // tagged 0 and dropped; calls already queued carry the old load's tag.
@@ -181,7 +196,49 @@ void CPlayback::Close()
 void CPlayback::Fail(Failure failure, const std::string& strPath, const QString& strWhy)
 {
     Close();
+    // A playlist's entry that cannot be played is skipped and the list goes on.
+    if (failure != Failure::Playlist && strPath == m_item.strPath) {
+        static const QString kNotAFile = QStringLiteral("is not a regular file");
+        static const QString kTimedOut = QStringLiteral("neither played nor failed in time");
+        if (SkipPlaylistEntry(failure == Failure::NotAFile   ? kNotAFile
+                              : failure == Failure::TimedOut ? kTimedOut
+                                                             : strWhy))
+            return;
+    }
     emit Failed(failure, QString::fromStdString(strPath), strWhy);
+}
+
+bool CPlayback::SkipPlaylistEntry(const QString& strWhy)
+{
+    if (!m_bReview || !m_playlist.IsRunning())
+        return false;
+    m_playlist.Skip(strWhy);
+    // Queued: a list of a thousand refused entries is not a thousand calls
+    // deep, and whatever the failure was reported from has returned first.
+    // Any load or close since then (its number moved on) cancels it.
+    QTimer::singleShot(0, this, [this, nLoad = m_nLoad] {
+        if (nLoad == m_nLoad)
+            PlayNextEntry();
+    });
+    return true;
+}
+
+void CPlayback::PlayNextEntry()
+{
+    CPlayItem next;
+    if (m_playlist.Next(next)) {
+        PlayVideo(next);
+        return;
+    }
+    // The end of the run: the summary says what became of each entry.
+    if (m_playlist.PlayedAny()) {
+        emit StateChanged(State::Ended);
+        return;
+    }
+    // None played: the playlist is what could not be played.
+    m_item = m_playlist.Playlist();
+    emit ItemLoaded(m_item);
+    emit Failed(Failure::Playlist, QString::fromStdString(m_item.strPath), m_playlist.Why());
 }
 
 bool CPlayback::EndOfLoadIsFailure()
@@ -750,9 +807,16 @@ void CPlayback::OnFrameFailed(int /*nFrame*/, const QString& strWhy)
 
 void CPlayback::OnPlayerEnded()
 {
-    CPlayItem next;
-    if (m_bReview && m_playlist.Next(next)) {
-        PlayVideo(next);
+    if (m_bReview && m_playlist.IsRunning()) {
+        // An entry that ended before it showed anything did not play.
+        if (m_nLoadShown != m_nLoad)
+            m_playlist.Skip(QStringLiteral("could not be played"));
+        EndOfLoadIsFailure();
+        m_bStarted = false;
+        LeavePlayingPicture();
+        m_pClient->ReleaseMedia();
+        m_pFrames->Leave();
+        PlayNextEntry();
         return;
     }
     EndOfLoadIsFailure();

@@ -47,7 +47,8 @@ class CPlayback : public QObject, public CTransport {
     // playing, paused, stopped by the user, at the end.
     enum class State { Idle, Playing, Paused, Stopping, Ended };
     // Why a load was given up.
-    enum class Failure { NotAFile, TimedOut, IndexRefused, Playlist };
+    // Refused: a regular file never handed to the engine (LoadRefusal.h).
+    enum class Failure { NotAFile, TimedOut, IndexRefused, Playlist, Refused };
     // bReview: a video reviewed on its own (the single view): paused, it
     // shows the exact frame the engine stands at; at its end or stop the
     // media is released and a playlist goes on; a header that claims more
@@ -67,8 +68,16 @@ class CPlayback : public QObject, public CTransport {
     };
 
     // pVideo: where the engine draws; label: where an exact frame is shown
-    // over it. Both outlive the playback.
+    // over it. Both outlive the playback. Starts the engine here.
     CPlayback(QWidget& video, CFrameLabel& label, Options options, QObject* pParent = nullptr);
+    // The same with an engine client made by MakeClient.
+    CPlayback(QWidget& video, CFrameLabel& label, bool bReview, std::unique_ptr<CVLCClient> pClient,
+              QObject* pParent = nullptr);
+    // Starts an engine for a playback with the options (their engine
+    // arguments and message callback are taken): what takes a while of a
+    // playback's making. May run on any thread; the client is then handed
+    // to the UI thread, which alone uses it.
+    static std::unique_ptr<CVLCClient> MakeClient(Options& options);
     ~CPlayback() override;
 
     bool HasEngine() const;
@@ -210,6 +219,12 @@ class CPlayback : public QObject, public CTransport {
 
   private:
     void PlayVideo(const CPlayItem& item);
+    // Within a playlist: the entry that failed is skipped with its reason
+    // and the next one is loaded after the UI thread's other work (true);
+    // false outside a playlist.
+    bool SkipPlaylistEntry(const QString& strWhy);
+    // The next entry of the playlist, or the end of the run.
+    void PlayNextEntry();
     void PlayOrResume();
     void Fail(Failure failure, const std::string& strPath, const QString& strWhy = {});
     void OnEngineEvents(std::uint64_t nLoad);

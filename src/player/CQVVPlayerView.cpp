@@ -276,7 +276,8 @@ void CQVVPlayerView::OnPlaybackFailed(CPlayback::Failure failure, const QString&
     if (m_bFullScreen)
         OnFullScreen();
     SayStatus(failure == CPlayback::Failure::Playlist ? QStringLiteral("Ready - unable to play ") + strWhy
-              : failure == CPlayback::Failure::IndexRefused ? UnplayableText(strPath, strWhy)
+              : failure == CPlayback::Failure::IndexRefused || failure == CPlayback::Failure::Refused
+                  ? UnplayableText(strPath, strWhy)
                                                             : UnplayableText(strPath));
 }
 
@@ -353,11 +354,12 @@ void CQVVPlayerView::ClearPosition()
 
 QString CQVVPlayerView::ReadyText() const
 {
+    // The entries of a playlist that were not played are said at its end.
+    if (const QString strWhy = m_pPlayback->PlaylistWhy(); !strWhy.isEmpty())
+        return QStringLiteral("Ready - ") + strWhy;
     if (m_pPlayback->NeverPlayed())
         return UnplayableText(QString::fromStdString(m_pPlayback->Item().strPath));
-    // The entries of a playlist that were not played are said at its end.
-    const QString strWhy = m_pPlayback->PlaylistWhy();
-    return strWhy.isEmpty() ? QStringLiteral("Ready") : QStringLiteral("Ready - ") + strWhy;
+    return QStringLiteral("Ready");
 }
 
 // ---------------------------------------------------------------------------

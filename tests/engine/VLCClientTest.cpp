@@ -144,9 +144,11 @@ class ClientTest : public ::testing::Test {
             << "no PLAYER_PLAYING for " << strPath;
     }
 
+    // A player let go of by a stop is gone: stopped.
     libvlc_state_t State() const
     {
-        return libvlc_media_player_get_state(CVLCClientTestAccess::Player(*m_pClient));
+        libvlc_media_player_t* pPlayer = CVLCClientTestAccess::Player(*m_pClient);
+        return pPlayer != nullptr ? libvlc_media_player_get_state(pPlayer) : libvlc_Stopped;
     }
 
     // A play list of two entries: the client reads it, plays the first and
@@ -481,6 +483,65 @@ TEST_F(ClientTest, ARequestOfTheViewWinsOverAQueuedItemStartingMeanwhile)
         }
         m_pClient.reset();
     }
+}
+
+// Closing a file joins the engine's input thread, which a hostile file keeps
+// busy for seconds: the client never does that on the caller's thread. The
+// hook holds the retirement thread before it stops the first player let go
+// of; meanwhile two more videos are loaded and the last one plays. A stop
+// is reported once the player is stopped.
+TEST_F(ClientTest, LoadsAndStopsNeverWaitForTheEngineToCloseAFileAndTheNewestPlays)
+{
+    struct Gate {
+        std::mutex lock;
+        std::condition_variable changed;
+        int nReached = 0;
+        bool bRelease = false;
+    };
+    auto pGate = std::make_shared<Gate>();
+    m_pClient->SetRetirementHook([pGate] {
+        std::unique_lock<std::mutex> guard(pGate->lock);
+        ++pGate->nReached;
+        pGate->changed.notify_all();
+        pGate->changed.wait_for(guard, 20s, [&] { return pGate->bRelease; });
+    });
+    const auto release = [pGate] {
+        std::lock_guard<std::mutex> guard(pGate->lock);
+        pGate->bRelease = true;
+        pGate->changed.notify_all();
+    };
+
+    LoadAndPlay(TestClips::Short());
+    m_pClient->LoadMedia(TestClips::WithoutSubtitles());
+    m_pClient->Play();
+    {
+        std::unique_lock<std::mutex> guard(pGate->lock);
+        ASSERT_TRUE(pGate->changed.wait_for(guard, 10s, [&] { return pGate->nReached > 0; }))
+            << "the first player was never let go of";
+    }
+    // The retirement thread is held: the first player is not stopped yet.
+    m_pClient->LoadMedia(TestClips::WithSubtitles());
+    m_pClient->Play();
+    EXPECT_FALSE(m_pClient->RetirementIdle());
+    EXPECT_TRUE(WaitFor([&] { return State() == libvlc_Playing; }));
+    EXPECT_TRUE(PlayerMrl(CVLCClientTestAccess::Player(*m_pClient)).ends_with("/with-subtitles.mp4"))
+        << PlayerMrl(CVLCClientTestAccess::Player(*m_pClient));
+    release();
+    EXPECT_TRUE(WaitFor([&] { return m_pClient->RetirementIdle(); }));
+    EXPECT_TRUE(WaitFor([&] { return std::abs(m_pClient->Length() - 4000) <= 100; })) << m_pClient->Length();
+
+    // A stop of a paused player: it goes to the retirement thread, the stop
+    // is told once it is done, and the client reads stopped.
+    m_pClient->SetPause(true);
+    ASSERT_TRUE(WaitFor([&] { return State() == libvlc_Paused; }));
+    m_recorder.Clear();
+    m_pClient->Stop();
+    EXPECT_TRUE(WaitFor([&] { return m_recorder.Count(PLAYER_STOPPED) > 0; }))
+        << Describe(m_recorder.Codes());
+    EXPECT_EQ(m_pClient->State(), PlayerState::Stopped);
+    EXPECT_TRUE(WaitFor([&] { return m_pClient->RetirementIdle(); }));
+    // And the next load plays.
+    LoadAndPlay(TestClips::Short());
 }
 
 // Switching the callbacks off, or to another target, returns only once a

@@ -23,7 +23,9 @@
 #include "snapshots/CSnapShotWnd.h"
 #include "snapshots/CThumbnailListCtrl.h"
 #include "snapshots/SnapshotFolder.h"
+#include "support/FolderState.h"
 #include "support/MovieBoxes.h"
+#include "support/TempFolder.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -50,6 +52,8 @@
 #include <optional>
 #include <string>
 #include <vector>
+
+#include "UiStallMeter.h"
 
 using namespace qvvtest;
 
@@ -584,6 +588,56 @@ TEST_F(PlayerViewPlayback, AFileThatCannotBePlayedEndsInReadyWithItsName)
     EXPECT_FALSE(watch.Read()) << "the FIFO was opened for reading";
     // And the next video plays.
     PlayFile(ShortClip());
+}
+
+// A movie file of a flood of empty boxes held up the engine for seconds as
+// it opened the file, and the window with it when another video was chosen
+// (the engine let go of the file on the UI thread). Such a file never
+// reaches the engine, the state pane says why, and the next video chosen
+// plays.
+TEST_F(PlayerViewPlayback, AFloodOfBoxesIsNeverHandedToTheEngineAndSaysWhy)
+{
+    CQVVPlayerView& view = TestView();
+    TempFolder folder("qvv-box-flood");
+    const auto box = [](const std::string& strType, const std::string& strContent) {
+        const std::size_t nSize = 8 + strContent.size();
+        return std::string{static_cast<char>(nSize >> 24), static_cast<char>(nSize >> 16),
+                           static_cast<char>(nSize >> 8), static_cast<char>(nSize)} +
+               strType + strContent;
+    };
+    std::string strFlood;
+    for (int i = 0; i <= 100000; ++i)
+        strFlood += box("free", {});
+    struct Case {
+        const char* szName;
+        std::string strBytes;
+        const char* szWhere;
+    };
+    const Case arrCases[] = {
+        {"top.mp4", box("ftyp", "isom") + strFlood, "at its top level"},
+        {"header.mp4", box("ftyp", "isom") + box("moov", strFlood), "in its movie header"},
+    };
+    for (const Case& c : arrCases) {
+        SCOPED_TRACE(c.szName);
+        const std::string strPath = folder.File(c.szName, c.strBytes);
+        const auto before = FolderState(folder.Path().string());
+        PlayFile(ShortClip());
+        UiStallMeter stall;
+        TestDocument().OpenMediaFile(strPath);
+        const QString strRefused =
+            QStringLiteral("Ready - unable to play ") + IsolatedText(std::string(c.szName)) +
+            QStringLiteral(": holds more than 100,000 boxes ") + QString::fromLatin1(c.szWhere) +
+            QStringLiteral(": made to stall a player, not a recording");
+        EXPECT_TRUE(WaitUntil([&] { return StatePane() == strRefused; })) << StatePane().toStdString();
+        EXPECT_FALSE(view.Playback().IsStarted());
+        EXPECT_EQ(view.Playback().EngineMediaName().find(c.szName), std::string::npos)
+            << view.Playback().EngineMediaName();
+        // The next video chosen plays.
+        TestDocument().OpenMediaFile(CountedClip());
+        EXPECT_TRUE(WaitUntil([&] { return IsPlaying(view); })) << StatePane().toStdString();
+        RecordProperty(std::string("longest_ui_stall_ms_") + c.szName, static_cast<int>(stall.LongestMs()));
+        EXPECT_EQ(FolderState(folder.Path().string()), before);
+    }
 }
 
 TEST_F(PlayerViewPlayback, SnapshotKeyAddsAViewerAndTheAuditLogIsRefusedWithoutALog)

@@ -31,6 +31,8 @@
 
 #include <filesystem>
 
+#include "UiStallMeter.h"
+
 using namespace qvvtest;
 
 namespace {
@@ -123,6 +125,35 @@ int CodeInPicture(CCameraTile& tile, const TempFolder& folder)
     return picture.isNull() ? -2
                             : ReadFrameCode(picture.constBits(), picture.width(), picture.height(),
                                             static_cast<int>(picture.bytesPerLine()));
+}
+
+// Sixteen engines started on the UI thread held up the window for most of a
+// second: each camera's engine is started on a thread of its own, and every
+// camera shows its idle panel until its engine is in; then all play.
+TEST(CameraGrid, SixteenCamerasStartTheirEnginesOffTheUiThreadShowingTheirIdlePanelTillThen)
+{
+    ShownGrid shown;
+    CCameraGridView& grid = shown.grid;
+    std::vector<Camera> arrCameras;
+    for (int i = 1; i <= 16; ++i)
+        arrCameras.push_back({QString::number(i), ClipWithSubtitles(), std::nullopt});
+    UiStallMeter stall;
+    grid.ShowCameras(QStringLiteral("Event S"), std::move(arrCameras));
+    ASSERT_EQ(grid.CameraCount(), 16);
+    // As the command returns, no engine is in yet.
+    for (int i = 0; i < 16; ++i) {
+        EXPECT_FALSE(grid.Tile(i)->HasEngineReady()) << i;
+        EXPECT_EQ(grid.Tile(i)->IdleText(), QStringLiteral("opening")) << i;
+    }
+    EXPECT_TRUE(WaitUntil(
+        [&] {
+            for (int i = 0; i < 16; ++i)
+                if (!grid.Tile(i)->HasShownMedia() || !grid.Tile(i)->IdleText().isEmpty())
+                    return false;
+            return true;
+        },
+        60000));
+    RecordProperty("longest_ui_stall_ms", static_cast<int>(stall.LongestMs()));
 }
 
 TEST(CameraGrid, StepsAreExactFramesOfEachCameraAtTheSharedClockTime)

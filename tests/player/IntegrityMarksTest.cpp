@@ -3,6 +3,7 @@
 // like a video reported, never read; the list's missing files on the events.
 
 #include "ShellFixture.h"
+#include "UiStallMeter.h"
 
 #include "integrity/CSha256.h"
 #include "library/CVideoDirectory.h"
@@ -19,6 +20,8 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <fstream>
 
 using namespace qvvtest;
@@ -129,10 +132,14 @@ TEST_F(IntegrityMarksTest, LinksOutOfThePackageAndPlaylistEntriesSayWhyTheyAreNo
     const std::string link = "CAR01_20150612093004_1.ts";
     const std::string list = "CAR01_20150612093005_1.asx";
     m_folder.Link("pkg/CAR01_20150612_093000/1/" + link, secret);
+    // A streaming list renamed like a recording is skipped when loaded.
+    m_folder.File("pkg/CAR01_20150612_093000/1/CAR01_20150612093006_1.mp4",
+                  "#EXTM3U\n#EXTINF:10,\nhttp://127.0.0.1:8765/segment0.ts\n");
     m_folder.File("pkg/CAR01_20150612_093000/1/" + list,
                   "<asx><entry><ref href=\"http://127.0.0.1:8765/beacon.mp4\"/></entry>"
-                  "<entry><ref href=\"CAR01_20150612093001_1.ts\"/></entry></asx>");
-    // The package read again with its two new videos.
+                  "<entry><ref href=\"CAR01_20150612093001_1.ts\"/></entry>"
+                  "<entry><ref href=\"CAR01_20150612093006_1.mp4\"/></entry></asx>");
+    // The package read again with its new videos.
     m_app.LoadVideoLibrary();
     Tree().Populate();
     Select(VideoItem(link));
@@ -140,9 +147,10 @@ TEST_F(IntegrityMarksTest, LinksOutOfThePackageAndPlaylistEntriesSayWhyTheyAreNo
     // The playlist's row says what comes of each entry, before any hash.
     ASSERT_NE(VideoItem(list), nullptr);
     const QString listTip = Shown(VideoItem(list)->toolTip(0));
-    EXPECT_TRUE(
-        listTip.contains("Playlist of 2 entries:\n1. http://127.0.0.1:8765/beacon.mp4: names a network "
-                         "address, not opened\n2. CAR01_20150612093001_1.ts: played"))
+    EXPECT_TRUE(listTip.contains(
+        "Playlist of 3 entries:\n1. http://127.0.0.1:8765/beacon.mp4: names a network "
+        "address, not opened\n2. CAR01_20150612093001_1.ts: played\n"
+        "3. CAR01_20150612093006_1.mp4: holds a list of addresses, not a recording, skipped"))
         << listTip.toStdString();
 
     // The link's row: no hash of the file it leads to, anywhere.
@@ -261,6 +269,51 @@ TEST_F(IntegrityMarksTest, MarkingAPackageMeasuresEachRowAFewTimesNotOncePerChan
     // Filling, expanding and marking measure each row a few times (about
     // 9 on 126 rows); measured again after every change it was 108.
     EXPECT_LE(pDelegate->m_nMeasured, 20 * nRows) << nRows << " rows";
+}
+
+TEST_F(IntegrityMarksTest, AnEventOfThousandsOfFilesIsMarkedInBatchesNotRowByRow)
+{
+    // Written one by one, each row's mark had the mark column measured over
+    // the rows again: selecting an event of 8,000 numbered files held up the
+    // window for seconds. Shown, as on a start: a hidden tree measures nothing.
+    Tree().window()->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(Tree().window()));
+    constexpr int kFiles = 8000;
+    for (int i = 1; i <= kFiles; ++i) {
+        char szName[96];
+        std::snprintf(szName, sizeof szName, "pkg/CAR09_20150612_093000/1/CAR09_20150612093000_%04d.ts", i);
+        m_folder.File(szName);
+    }
+    m_app.LoadVideoLibrary();
+    auto* pDelegate = new CountingDelegate(&Tree());
+    Tree().setItemDelegateForColumn(CIntegrityTreeMarks::kMarkColumn, pDelegate);
+    Tree().Populate();
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !Tree().IsFilling(); }, 60000));
+    QTreeWidgetItem* pEvent = nullptr;
+    for (int e = 0; e < Tree().topLevelItemCount(); ++e)
+        if (Tree().topLevelItem(e)->text(0).contains("CAR09"))
+            pEvent = Tree().topLevelItem(e);
+    ASSERT_NE(pEvent, nullptr);
+    std::vector<QTreeWidgetItem*> arrRows;
+    for (int c = 0; c < pEvent->childCount(); ++c)
+        for (int v = 0; v < pEvent->child(c)->childCount(); ++v)
+            arrRows.push_back(pEvent->child(c)->child(v));
+    ASSERT_EQ(arrRows.size(), std::size_t{kFiles});
+    QCoreApplication::processEvents();
+    pDelegate->m_nMeasured = 0;
+
+    UiStallMeter stall;
+    Select(pEvent);
+    const auto allMarked = [&] {
+        return std::all_of(arrRows.begin(), arrRows.end(), [](const QTreeWidgetItem* pRow) {
+            return pRow->text(CIntegrityTreeMarks::kMarkColumn) == QStringLiteral("#");
+        });
+    };
+    EXPECT_TRUE(QTest::qWaitFor(allMarked, 120000));
+    RecordProperty("longest_ui_stall_ms", static_cast<int>(stall.LongestMs()));
+    // Each row is measured as it is written, and the column once a batch
+    // over the rows it measures, not once for every row written.
+    EXPECT_LE(pDelegate->m_nMeasured, 20 * kFiles);
 }
 
 TEST_F(IntegrityMarksTest, AFreshFillLeavesTheRowsOfOtherEventsUntouchedUntilTheyHaveSomethingToShow)
