@@ -1,5 +1,7 @@
 #include "frames/AvHandles.h"
 
+#include "frames/CMovieSampleTables.h"
+
 #include <algorithm>
 #include <thread>
 
@@ -23,6 +25,10 @@ AvInputPtr OpenAvInput(const std::string& strPath, std::string& strError, const 
         strError = "not a regular file";
         return nullptr;
     }
+    // A movie header that claims more frames than the index's budget would
+    // have the demuxer make an entry for each before anything is read.
+    if (!CMovieSampleTables::DemuxerMayOpen(strPath, strError))
+        return nullptr;
     av_log_set_level(AV_LOG_QUIET);
     AVFormatContext* pContext = avformat_alloc_context();
     if (pContext == nullptr) {

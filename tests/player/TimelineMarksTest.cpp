@@ -47,8 +47,10 @@ TEST(TimelineMarks, AGapIsMarkedOnTheSliderAndNamedInTheClockPane)
     EXPECT_NEAR(mark.fTo, 0.6, 0.001);
     const QRect rect = pSlider->MarkRect(mark);
     EXPECT_GE(rect.width(), 3);
-    EXPECT_EQ(pSlider->TipAt(rect.center().x()),
-              QStringLiteral("gap: frames 100 to 101 at 00:00:03.960, 2.040 s (51 steps of 40.000 ms)"));
+    EXPECT_EQ(
+        pSlider->TipAt(rect.center().x()),
+        QStringLiteral("gap: frames 100 to 101 at 00:00:03.960: missing 2.000 s, about 50 frames at 25.000 "
+                       "frames a second (a step of 2.040 s, 51 steps of 40.000 ms)"));
     EXPECT_TRUE(pSlider->TipAt(pSlider->width() / 10).isEmpty());
     EXPECT_TRUE(WaitUntil([&] {
         return pane.toolTip().contains(QStringLiteral("Timeline: 200 frames, 1 finding")) &&
