@@ -56,6 +56,10 @@ TEST(TimelineMarks, AGapIsMarkedOnTheSliderAndNamedInTheClockPane)
         return pane.toolTip().contains(QStringLiteral("Timeline: 200 frames, 1 finding")) &&
                pane.toolTip().contains(QStringLiteral("gap: frames 100 to 101"));
     })) << pane.toolTip().toStdString();
+    // The rate said while it plays is the recording's, not the engine's
+    // average over the hole (200 frames in 10 s).
+    EXPECT_TRUE(WaitUntil([] { return StatePane().contains(QStringLiteral("Fps : 25.000000")); }))
+        << StatePane().toStdString();
     // The mark is drawn in red on the groove.
     const QImage picture = pSlider->grab().toImage();
     const QColor colour = picture.pixelColor(rect.center());
