@@ -1,5 +1,6 @@
 #include "frames/AvHandles.h"
 
+#include "frames/CMovieSampleTables.h"
 #include "frames/CodecMessages.h"
 
 #include <algorithm>
@@ -25,6 +26,10 @@ AvInputPtr OpenAvInput(const std::string& strPath, std::string& strError, const 
         strError = "not a regular file";
         return nullptr;
     }
+    // A movie header that claims more frames than the index's budget would
+    // have the demuxer make an entry for each before anything is read.
+    if (!CMovieSampleTables::DemuxerMayOpen(strPath, strError))
+        return nullptr;
     KeepCodecMessagesQuiet();
     AVFormatContext* pContext = avformat_alloc_context();
     if (pContext == nullptr) {

@@ -7,8 +7,9 @@
 // How the decoder's pictures of a video are told apart where the packets'
 // own times do not give their display order (a container that keeps no
 // presentation times, or keeps only decoding times): each frame is known by
-// the file position of the packet it was decoded from, and each key frame
-// is sought by its packet's decoding time. Built once with the frame index;
+// the place in the file of the packet it was decoded from (CPacketPlace:
+// the packet's position, and how many packets without one came since), and
+// each key frame is sought by its packet's decoding time. Built once with the frame index;
 // immutable after.
 //
 // About 5 bytes a frame: the packets' positions ascending, each as 32 bits
@@ -18,13 +19,16 @@
 // where every distance fits one.
 class CDecodeOrder {
   public:
-    // arrPositions: the packet position of each frame, by frame number;
+    // arrPositions: the packet place (CPacketPlace) of each frame, by frame
+    // number;
     // arrKeySeek: the key frames' numbers and the decoding times to seek
     // them by (in the stream's time base).
     CDecodeOrder(const std::vector<std::int64_t>& arrPositions,
                  std::vector<std::pair<int, std::int64_t>> arrKeySeek);
 
-    // The frame decoded from the packet at this position, or -1.
+    // The frame decoded from the packet at this place (CPacketPlace::Next of
+    // the demuxer's position, counted since the file was opened or sought),
+    // or -1.
     int FrameOfPosition(std::int64_t nPosition) const;
     // The decoding time to seek a key frame by, if it is one.
     std::optional<std::int64_t> SeekTime(int nKeyFrame) const;

@@ -2,9 +2,11 @@
 
 #include "frames/AvHandles.h"
 #include "frames/CBitReader.h"
+#include "frames/CPacketPlace.h"
 
 #include <algorithm>
 #include <cstdlib>
+#include <limits>
 #include <memory>
 #include <thread>
 #include <unordered_map>
@@ -34,22 +36,100 @@ bool CDisplayOrder::PacketTimesSuffice(AVCodecID codec, bool bEveryPts, bool bPt
 
 char CDisplayOrder::PictureType(const std::uint8_t* pData, int nSize)
 {
-    // The picture start code, then 10 bits of temporal reference and 3 of
-    // coding type.
-    for (int i = 0; i + 5 < nSize; ++i)
-        if (pData[i] == 0 && pData[i + 1] == 0 && pData[i + 2] == 1 && pData[i + 3] == 0) {
-            switch ((pData[i + 5] >> 3) & 7) {
-            case 1:
-                return 'I';
-            case 2:
-                return 'P';
-            case 3:
-                return 'B';
-            default:
-                return '?';
-            }
+    return ReadMpegPicture(pData, nSize).cType;
+}
+
+CDisplayOrder::MpegPicture CDisplayOrder::ReadMpegPicture(const std::uint8_t* pData, int nSize)
+{
+    // A group of pictures start code may come first; then the picture start
+    // code, 10 bits of temporal reference and 3 of coding type.
+    MpegPicture picture;
+    for (int i = 0; i + 5 < nSize; ++i) {
+        if (pData[i] != 0 || pData[i + 1] != 0 || pData[i + 2] != 1)
+            continue;
+        if (pData[i + 3] == 0xB8) {
+            picture.bGroupStart = true;
+            continue;
         }
-    return '?';
+        if (pData[i + 3] != 0)
+            continue;
+        picture.nTemporalReference = pData[i + 4] << 2 | pData[i + 5] >> 6;
+        static const char arrTypes[] = {'?', 'I', 'P', 'B', '?', '?', '?', '?'};
+        picture.cType = arrTypes[(pData[i + 5] >> 3) & 7];
+        return picture;
+    }
+    return picture;
+}
+
+std::int64_t CDisplayOrder::TimeFromTemporalReference(std::int64_t nAnchorPts, int nAnchorReference,
+                                                      int nReference, AVRational frameRate,
+                                                      AVRational timeBase)
+{
+    int nFrames = (nReference - nAnchorReference) & 1023;
+    if (nFrames >= 512)
+        nFrames -= 1024;
+    std::int64_t nPts = 0;
+    if (__builtin_add_overflow(nAnchorPts, av_rescale_q(nFrames, av_inv_q(frameRate), timeBase), &nPts))
+        return nFrames < 0 ? std::numeric_limits<std::int64_t>::min() + 1
+                           : std::numeric_limits<std::int64_t>::max();
+    return nPts;
+}
+
+std::vector<std::int64_t> CDisplayOrder::MpegTimes(const std::vector<Packet>& arrPackets,
+                                                   AVRational frameRate, AVRational timeBase,
+                                                   std::string& strError)
+{
+    std::vector<std::int64_t> arrTimes(arrPackets.size(), AV_NOPTS_VALUE);
+    const std::int64_t nHalf = av_rescale_q(1, av_inv_q(frameRate), timeBase) / 2;
+    const auto placed = [&](std::size_t nAnchor, std::size_t nPacket) {
+        const Packet& anchor = arrPackets[nAnchor];
+        return TimeFromTemporalReference(anchor.nPts, anchor.nTemporalReference,
+                                         arrPackets[nPacket].nTemporalReference, frameRate, timeBase);
+    };
+    for (std::size_t nBegin = 0; nBegin < arrPackets.size();) {
+        std::size_t nEnd = nBegin + 1;
+        while (nEnd < arrPackets.size() && !arrPackets[nEnd].bGroupStart)
+            ++nEnd;
+        // Each picture of the group is placed from the nearest picture
+        // before it that has a time of its own (those before the first such
+        // from that one), and each time of its own must lie where its
+        // temporal reference puts it, within half a frame.
+        std::size_t nAnchor = nEnd;
+        for (std::size_t k = nBegin; k < nEnd; ++k) {
+            const Packet& packet = arrPackets[k];
+            if (packet.nTemporalReference < 0) {
+                strError = "a picture's temporal reference cannot be read";
+                return {};
+            }
+            if (packet.nPts == AV_NOPTS_VALUE)
+                continue;
+            if (nAnchor == nEnd) {
+                for (std::size_t j = nBegin; j < k; ++j)
+                    arrTimes[j] = placed(k, j);
+            } else {
+                std::int64_t nOff = 0;
+                if (__builtin_sub_overflow(packet.nPts, placed(nAnchor, k), &nOff) || nOff > nHalf ||
+                    nOff < -nHalf) {
+                    strError = "the pictures' times do not follow their temporal references";
+                    return {};
+                }
+            }
+            nAnchor = k;
+            arrTimes[k] = packet.nPts;
+        }
+        if (nAnchor == nEnd) {
+            strError = "a group of pictures carries no presentation time";
+            return {};
+        }
+        for (std::size_t k = nBegin, nLast = nEnd; k < nEnd; ++k) {
+            if (arrPackets[k].nPts != AV_NOPTS_VALUE)
+                nLast = k;
+            else if (nLast != nEnd)
+                arrTimes[k] = placed(nLast, k);
+        }
+        nBegin = nEnd;
+    }
+    return arrTimes;
 }
 
 int CDisplayOrder::VopTimeIncrementBits(const std::uint8_t* pData, int nSize)
@@ -236,10 +316,14 @@ std::vector<int> CDisplayOrder::OrderOfDecoder(const std::string& strPath, int n
             av_frame_unref(pFrame.get());
         }
     };
+    CPacketPlace place;
     int nRead = 0;
     while (!stop && (nRead = av_read_frame(pInput.get(), pPacket.get())) >= 0) {
+        // Every packet of the video counts for its place, as the index
+        // counted them; an empty one is not decoded.
+        const std::int64_t nPlace = pPacket->stream_index == nStream ? place.Next(pPacket->pos) : -1;
         if (pPacket->stream_index == nStream && pPacket->size > 0) {
-            pPacket->pts = pPacket->pos;
+            pPacket->pts = nPlace < 0 ? AV_NOPTS_VALUE : nPlace;
             pPacket->dts = AV_NOPTS_VALUE;
             const int nSent = avcodec_send_packet(pCodec.get(), pPacket.get());
             if (nSent < 0 && nSent != AVERROR_INVALIDDATA) {
@@ -300,7 +384,16 @@ std::optional<CFrameIndex> CDisplayOrder::Read(const std::string& strPath, int n
         }
 
     std::vector<int> arrOrder;
-    if (codec == AV_CODEC_ID_MPEG1VIDEO || codec == AV_CODEC_ID_MPEG2VIDEO) {
+    // MPEG-1/2 pictures without a time of their own take it from their
+    // temporal reference, where the packets carry times at all.
+    std::vector<std::int64_t> arrMpegTimes;
+    const bool bMpegVideo = codec == AV_CODEC_ID_MPEG1VIDEO || codec == AV_CODEC_ID_MPEG2VIDEO;
+    if (bMpegVideo && !bPtsAreDts) {
+        arrMpegTimes = MpegTimes(arrPackets, frameRate, timeBase, strError);
+        if (arrMpegTimes.empty())
+            return std::nullopt;
+    }
+    if (bMpegVideo) {
         arrOrder = OrderOfPictureTypes(arrPackets);
         if (arrOrder.empty()) {
             strError = "a picture's coding type cannot be read";
@@ -343,17 +436,24 @@ std::optional<CFrameIndex> CDisplayOrder::Read(const std::string& strPath, int n
     arrPositions.reserve(arrOrder.size());
     for (std::size_t k = 0; k < arrOrder.size(); ++k) {
         const Packet& packet = arrPackets[static_cast<std::size_t>(arrOrder[k])];
-        std::int64_t nPts = nBase + av_rescale_q(static_cast<std::int64_t>(k), frameTime, timeBase);
-        const std::int64_t nOwn = ownTime(arrOrder[k]);
-        if (nOwn != AV_NOPTS_VALUE) {
-            if (std::abs(nOwn - nPts) > nHalf) {
-                strError = "the video's frame times do not follow its frame rate";
-                return std::nullopt;
+        std::int64_t nPts = 0;
+        if (!arrMpegTimes.empty()) {
+            nPts = arrMpegTimes[static_cast<std::size_t>(arrOrder[k])];
+        } else {
+            nPts = nBase + av_rescale_q(static_cast<std::int64_t>(k), frameTime, timeBase);
+            const std::int64_t nOwn = ownTime(arrOrder[k]);
+            if (nOwn != AV_NOPTS_VALUE) {
+                std::int64_t nOff = 0;
+                if (__builtin_sub_overflow(nOwn, nPts, &nOff) || nOff > nHalf || nOff < -nHalf) {
+                    strError = "the video's frame times do not follow its frame rate";
+                    return std::nullopt;
+                }
+                nPts = nOwn;
             }
-            nPts = nOwn;
         }
         if (!arrPts.empty() && nPts <= arrPts.back()) {
-            strError = "the video's frame times do not follow its frame rate";
+            strError = arrMpegTimes.empty() ? "the video's frame times do not follow its frame rate"
+                                            : "the pictures' times do not follow their temporal references";
             return std::nullopt;
         }
         arrPts.push_back(nPts);

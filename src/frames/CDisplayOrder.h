@@ -17,7 +17,9 @@ extern "C" {
 // program stream leaves some frames without), or every packet's is its
 // decoding time while the codec may reorder pictures (a file remuxed from
 // an AVI). Display order then comes from the pictures themselves, and each
-// frame's time from the stream's frame rate:
+// frame's time from the stream's frame rate (MPEG-1/2 pictures without a
+// time: from their temporal reference, the frames they lie from a picture
+// of their group that has one):
 // - MPEG-1 and MPEG-2 video from each picture's coding type: a B-picture is
 //   shown as it comes, any other when the next one that is not a B-picture
 //   comes, as the decoder gives them out; MPEG-4 Part 2 likewise from each
@@ -42,6 +44,22 @@ class CDisplayOrder {
         char cType = '?';
         // H.264: frames are shown by ascending key (-1: none read).
         std::int64_t nOrderKey = -1;
+        // MPEG-1/2: the picture's temporal reference (-1: none read), and
+        // whether a group of pictures begins with it.
+        std::int16_t nTemporalReference = -1;
+        bool bGroupStart = false;
+    };
+
+    // What an MPEG-1/2 packet's headers say of its picture.
+    struct MpegPicture {
+        // 'I', 'P', 'B' ('?': no picture header, or another type).
+        char cType = '?';
+        // Its place in display order within its group of pictures, modulo
+        // 1024 (-1: no picture header).
+        int nTemporalReference = -1;
+        // A group of pictures header comes before it: the temporal
+        // references count afresh.
+        bool bGroupStart = false;
     };
 
     // Whether packet times alone give display order for this codec, given
@@ -50,6 +68,13 @@ class CDisplayOrder {
     static bool PacketTimesSuffice(AVCodecID codec, bool bEveryPts, bool bPtsAreDts);
     // The coding type of the MPEG-1/2 picture a packet starts ('?': none).
     static char PictureType(const std::uint8_t* pData, int nSize);
+    // The headers of the MPEG-1/2 picture a packet starts.
+    static MpegPicture ReadMpegPicture(const std::uint8_t* pData, int nSize);
+    // The time of an MPEG-1/2 picture from another of its group of pictures
+    // whose time is known: the frames their temporal references lie apart
+    // (modulo 1024, the nearer way), at the sequence's frame rate.
+    static std::int64_t TimeFromTemporalReference(std::int64_t nAnchorPts, int nAnchorReference,
+                                                  int nReference, AVRational frameRate, AVRational timeBase);
     // MPEG-4 Part 2: the bits of a VOP's time increment that a video object
     // layer header in the data tells (0: none there, or a layer whose VOPs
     // this reader does not follow).
@@ -75,6 +100,12 @@ class CDisplayOrder {
     static std::vector<int> OrderOfKeys(const std::vector<Packet>& arrPackets);
 
   private:
+    // The presentation time of each MPEG-1/2 packet in file order: its own,
+    // or from its temporal reference and a picture of its group that has
+    // one; empty with the reason when a group has none, or its times do not
+    // follow its temporal references.
+    static std::vector<std::int64_t> MpegTimes(const std::vector<Packet>& arrPackets, AVRational frameRate,
+                                               AVRational timeBase, std::string& strError);
     // Packet numbers in display order from the picture types; empty when
     // a type is missing.
     static std::vector<int> OrderOfPictureTypes(const std::vector<Packet>& arrPackets);

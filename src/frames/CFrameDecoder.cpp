@@ -106,6 +106,7 @@ bool CFrameDecoder::SeekToKeyFrame(int nKeyFrame, bool bEarlier)
         bSeeked = av_seek_frame(m_pInput.get(), m_nStream, nTarget, AVSEEK_FLAG_BACKWARD) >= 0;
     }
     avcodec_flush_buffers(m_pCodec.get());
+    m_place.Reset();
     m_nLastGiven = -1;
     m_bDrained = false;
     m_nTrustFrom = nKeyFrame;
@@ -180,7 +181,8 @@ bool CFrameDecoder::DecodeUntil(int nFrame)
             av_packet_unref(m_pPacket.get());
         if (nRead >= 0 && m_pIndex->DecodeOrder() != nullptr) {
             // Its pictures are known by their packets' places in the file.
-            m_pPacket->pts = m_pPacket->pos;
+            const std::int64_t nPlace = m_place.Next(m_pPacket->pos);
+            m_pPacket->pts = nPlace < 0 ? AV_NOPTS_VALUE : nPlace;
             m_pPacket->dts = AV_NOPTS_VALUE;
         }
         const int nSent = avcodec_send_packet(m_pCodec.get(), nRead >= 0 ? m_pPacket.get() : nullptr);

@@ -3,6 +3,7 @@
 #include "frames/AvHandles.h"
 #include "frames/CFrameIndex.h"
 #include "frames/CFramePicture.h"
+#include "frames/CPacketPlace.h"
 
 #include <atomic>
 #include <cstddef>
@@ -82,6 +83,8 @@ class CFrameDecoder {
     // The last frame of the index the decoder gave out since its last seek,
     // whole or broken (-1: none), and whether its input ran out.
     int m_nLastGiven = -1;
+    // Where the packets read since the last seek lie.
+    CPacketPlace m_place;
     bool m_bDrained = false;
     // The key frame of the last seek: pictures before it are not trusted.
     int m_nTrustFrom = 0;

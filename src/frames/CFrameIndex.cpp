@@ -1,6 +1,7 @@
 #include "frames/CFrameIndex.h"
 
 #include <algorithm>
+#include <limits>
 
 CFrameIndex::CFrameIndex(std::vector<std::int64_t> arrPts, const std::vector<std::int64_t>& arrKeyPts,
                          int nTimeBaseNum, int nTimeBaseDen)
@@ -21,12 +22,14 @@ CFrameIndex::CFrameIndex(std::vector<std::int64_t> arrPts, const std::vector<std
 std::int64_t CFrameIndex::MediaMs(int nFrame) const
 {
     // Rounded to the nearest millisecond, as a time stamped into a picture
-    // reads. Whole time-base units apart from the rest, so a fine time base
-    // over a long recording does not overflow; the ticks are never negative.
-    const std::int64_t nTicks = Pts(nFrame) - m_arrPts.front();
-    const std::int64_t nScale = static_cast<std::int64_t>(m_nTimeBaseNum) * 1000;
-    return nTicks / m_nTimeBaseDen * nScale + (nTicks % m_nTimeBaseDen * nScale * 2 + m_nTimeBaseDen) /
-                                                  (2 * static_cast<std::int64_t>(m_nTimeBaseDen));
+    // reads; worked out wider than the times, which may lie further apart
+    // than 64 bits hold in milliseconds (or at all), and held within them.
+    __extension__ typedef __int128 Wide;
+    const Wide nTicks = Wide(Pts(nFrame)) - m_arrPts.front();
+    const Wide nDen = m_nTimeBaseDen;
+    const Wide nMs = (nTicks * m_nTimeBaseNum * 2000 + nDen) / (2 * nDen);
+    constexpr std::int64_t nMost = std::numeric_limits<std::int64_t>::max() / 2;
+    return nMs > nMost ? nMost : static_cast<std::int64_t>(nMs);
 }
 
 int CFrameIndex::FrameAt(std::int64_t nMediaMs) const

@@ -4,9 +4,22 @@
 #include "frames/CDisplayOrder.h"
 #include "frames/CH264PictureOrder.h"
 #include "frames/CMovieSampleTables.h"
+#include "frames/CPacketPlace.h"
 
+#include <limits>
 #include <memory>
 #include <vector>
+
+namespace {
+
+// How far a decoding time went back, held within 64 bits.
+std::int64_t BackBy(std::int64_t nLast, std::int64_t nNow)
+{
+    std::int64_t nBack = 0;
+    return __builtin_sub_overflow(nLast, nNow, &nBack) ? std::numeric_limits<std::int64_t>::max() : nBack;
+}
+
+} // namespace
 
 CFrameIndexer::CFrameIndexer(std::string strPath, std::function<void()> done)
     : m_pShared(std::make_shared<Shared>())
@@ -129,19 +142,27 @@ std::optional<CFrameIndex> CFrameIndexer::ReadPackets(const std::string& strPath
         pPictureOrder =
             std::make_unique<CH264PictureOrder>(stream.codecpar->extradata, stream.codecpar->extradata_size);
     AvPacketPtr pPacket(av_packet_alloc());
+    CPacketPlace place;
     int nResult = 0;
     while (!stop && (nResult = av_read_frame(pInput.get(), pPacket.get())) >= 0) {
+        // Every packet of the video counts for its place in the file, as
+        // the decoder counts them.
+        const std::int64_t nPlace = pPacket->stream_index == nStream ? place.Next(pPacket->pos) : -1;
         // A packet the container marks as outside its edit is decoded
         // for the frames after it but never shown: it is no frame.
         if (pPacket->stream_index == nStream && (pPacket->flags & AV_PKT_FLAG_DISCARD) == 0) {
             CDisplayOrder::Packet packet;
             packet.nPts = pPacket->pts;
             packet.nDts = pPacket->dts;
-            packet.nPosition = pPacket->pos;
+            packet.nPosition = nPlace;
             packet.bKey = (pPacket->flags & AV_PKT_FLAG_KEY) != 0;
             packet.bEmpty = pPacket->size <= 0;
             if (bMpegVideo) {
-                packet.cType = CDisplayOrder::PictureType(pPacket->data, pPacket->size);
+                const CDisplayOrder::MpegPicture picture =
+                    CDisplayOrder::ReadMpegPicture(pPacket->data, pPacket->size);
+                packet.cType = picture.cType;
+                packet.nTemporalReference = static_cast<std::int16_t>(picture.nTemporalReference);
+                packet.bGroupStart = picture.bGroupStart;
                 if (arrPackets.empty())
                     frameRate = CDisplayOrder::SequenceFrameRate(pPacket->data, pPacket->size, frameRate);
             }
@@ -198,7 +219,7 @@ std::optional<CFrameIndex> CFrameIndexer::ReadPackets(const std::string& strPath
             continue;
         if (nLastDts != AV_NOPTS_VALUE && packet.nDts < nLastDts &&
             arrReversals.size() < CFrameIndex::kMaxReversals)
-            arrReversals.push_back({packet.nPts, nLastDts - packet.nDts});
+            arrReversals.push_back({packet.nPts, BackBy(nLastDts, packet.nDts)});
         nLastDts = packet.nDts;
     }
     CFrameIndex index(std::move(arrPts), arrKeyPts, timeBase.num, timeBase.den);

@@ -819,3 +819,45 @@ std::optional<CFrameIndex> CMovieSampleTables::Read(const std::string& strPath, 
         *pVerdict = verdict;
     return index;
 }
+
+bool CMovieSampleTables::DemuxerMayOpen(const std::string& strPath, std::string& strWhyNot)
+{
+    const int nFile = ::open(strPath.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (nFile < 0)
+        return true; // the demuxer gives the reason
+    const FileCloser closer{nFile};
+    struct stat status {};
+    if (::fstat(nFile, &status) != 0 || !S_ISREG(status.st_mode))
+        return true;
+    const auto nFileSize = static_cast<std::uint64_t>(status.st_size);
+    std::string strNotPlain;
+    Verdict verdict = Verdict::ReadPackets;
+    bool bFragmented = false;
+    std::uint64_t nMovieAt = 0;
+    const std::vector<std::uint8_t> arrMovie =
+        ReadMovieHeader(nFile, nFileSize, strNotPlain, verdict, bFragmented, nMovieAt);
+    if (verdict == Verdict::TooLarge) {
+        strWhyNot = strNotPlain;
+        return false;
+    }
+    if (arrMovie.empty())
+        return true;
+    const Movie movie = ReadMovie({arrMovie.data(), arrMovie.size()});
+    std::uint64_t nAll = 0;
+    for (const Track& track : movie.arrTracks) {
+        const std::uint64_t nClaimed = ClaimedSamples(track);
+        if (nClaimed > nFileSize) {
+            strWhyNot = "its header claims " + std::to_string(nClaimed) + " frames, more than the " +
+                        std::to_string(nFileSize) + " bytes of the file can hold";
+            return false;
+        }
+        nAll = SaturatedSum(nAll, nClaimed);
+    }
+    if (nAll > static_cast<std::uint64_t>(CFrameIndex::kMaxFrames)) {
+        strWhyNot = "its header claims " + std::to_string(nAll) +
+                    " frames in its tracks, more than a frame index holds (" +
+                    std::to_string(CFrameIndex::kMaxFrames) + "): it is not read";
+        return false;
+    }
+    return true;
+}

@@ -42,4 +42,12 @@ class CMovieSampleTables {
     static std::optional<CFrameIndex> Read(const std::string& strPath, std::string& strWhyNot,
                                            Verdict* pVerdict = nullptr,
                                            const std::atomic<bool>* pStop = nullptr);
+
+    // Whether the demuxer may be handed the file: false, with the reason,
+    // when its movie header's tables claim more frames than the file has
+    // bytes, or more in all its tracks than a frame index holds, or the
+    // header itself is larger than the index's budget. The demuxer makes an
+    // entry for every frame claimed (about 24 bytes each) before it reads
+    // one. A file that is no movie file is left to the demuxer.
+    static bool DemuxerMayOpen(const std::string& strPath, std::string& strWhyNot);
 };

@@ -6,8 +6,13 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <limits>
 
 namespace {
+
+// Wide enough for any two 64-bit times' difference times a time base's
+// numerator and a million.
+__extension__ typedef __int128 Wide;
 
 // Steps either side of a step that make its neighbourhood: the step itself
 // and eight either way, so a change of rate is met by as many steps of the
@@ -17,6 +22,32 @@ constexpr std::size_t kNeighbours = 8;
 constexpr double kGapFactor = 1.5;
 // Steps sampled for the recording's usual rate.
 constexpr std::size_t kRateSamples = 10001;
+// Frames closer than the usual step over this share their time.
+constexpr std::uint64_t kRepeatDivisor = 10;
+
+// How many ticks a later time lies after an earlier one: exact for any two
+// 64-bit times, which may lie further apart than a signed number holds.
+std::uint64_t Apart(std::int64_t nEarlier, std::int64_t nLater)
+{
+    return static_cast<std::uint64_t>(nLater) - static_cast<std::uint64_t>(nEarlier);
+}
+
+std::int64_t Saturated(Wide n)
+{
+    constexpr std::int64_t nMost = std::numeric_limits<std::int64_t>::max();
+    return n > nMost ? nMost : n < -nMost ? -nMost : static_cast<std::int64_t>(n);
+}
+
+std::int64_t TicksToUs(Wide nTicks, int nTimeBaseNum, int nTimeBaseDen)
+{
+    return Saturated(nTicks * nTimeBaseNum * 1000000 / nTimeBaseDen);
+}
+
+// Whether a step is no step: frames closer than a tenth of the usual step.
+bool IsRepeat(std::uint64_t nStep, std::uint64_t nUsual)
+{
+    return nStep == 0 || static_cast<Wide>(nStep) * kRepeatDivisor < nUsual;
+}
 
 // The frame number (from 1) of the first frame of a run at or after nPts.
 template <typename Times>
@@ -30,24 +61,26 @@ int FrameOf(const Times& arrPts, std::size_t nBegin, std::size_t nEnd, std::int6
 
 // The usual step at step i (between frames i and i + 1 of one run).
 template <typename Times>
-std::int64_t UsualStep(const Times& arrPts, std::size_t i, std::size_t nRunBegin, std::size_t nRunEnd)
+std::uint64_t UsualStep(const Times& arrPts, std::size_t i, std::size_t nRunBegin, std::size_t nRunEnd,
+                        std::uint64_t nUsual, std::uint64_t nBreak)
 {
     // Steps j (from frame j to j + 1) of the run around step i, those
-    // between frames of one time left out.
-    std::int64_t arrSteps[2 * kNeighbours + 1];
+    // between frames of one time and breaks left out.
+    std::uint64_t arrSteps[2 * kNeighbours + 1];
     std::size_t nSteps = 0;
     const std::size_t nFirst = i >= nRunBegin + kNeighbours ? i - kNeighbours : nRunBegin;
     const std::size_t nLast = std::min(i + kNeighbours, nRunEnd - 2);
     for (std::size_t j = nFirst; j <= nLast; ++j) {
-        const std::int64_t nStep = arrPts[j + 1] - arrPts[j];
-        if (nStep > 0)
+        const std::uint64_t nStep = Apart(arrPts[j], arrPts[j + 1]);
+        if (!IsRepeat(nStep, nUsual) && (nBreak == 0 || nStep <= nBreak))
             arrSteps[nSteps++] = nStep;
     }
     if (nSteps == 0)
         return 0;
     std::sort(arrSteps, arrSteps + nSteps);
     // The middle one, or the mean of the middle two.
-    return nSteps % 2 == 1 ? arrSteps[nSteps / 2] : (arrSteps[nSteps / 2 - 1] + arrSteps[nSteps / 2]) / 2;
+    return nSteps % 2 == 1 ? arrSteps[nSteps / 2]
+                           : arrSteps[nSteps / 2 - 1] + (arrSteps[nSteps / 2] - arrSteps[nSteps / 2 - 1]) / 2;
 }
 
 std::string Millis(std::int64_t nUs)
@@ -76,17 +109,24 @@ const char* CTimelineCheck::Finding::KindName(Kind kind)
         return "picture size changes";
     case Kind::NoTime:
         return "no time";
+    case Kind::Break:
+        return "times jump";
     }
     return "";
 }
 
 std::string CTimelineCheck::Finding::Text() const
 {
+    if (kind == Kind::Break)
+        return "times jump " + strDetail + " between frames " + std::to_string(nFirstFrame) + " and " +
+               std::to_string(nLastFrame);
     std::string text = std::string(KindName(kind)) + ": ";
     text += nFirstFrame == nLastFrame
                 ? "frame " + std::to_string(nFirstFrame)
                 : "frames " + std::to_string(nFirstFrame) + " to " + std::to_string(nLastFrame);
     text += " at " + MediaTimeText(nMediaUs);
+    if (kind == Kind::Gap)
+        return text + ": " + strDetail;
     if (nLengthUs != 0)
         text += ", " + LengthText(nLengthUs);
     if (!strDetail.empty())
@@ -109,6 +149,28 @@ std::string CTimelineCheck::LengthText(std::int64_t nUs)
 {
     char text[40];
     std::snprintf(text, sizeof text, "%.3f s", static_cast<double>(nUs) / 1e6);
+    return text;
+}
+
+std::string CTimelineCheck::JumpText(std::uint64_t nTicks, int nTimeBaseNum, int nTimeBaseDen)
+{
+    // In whole milliseconds first: any 64-bit span of ticks fits them.
+    const Wide nMs = Wide(nTicks) * nTimeBaseNum * 1000 / nTimeBaseDen;
+    constexpr Wide nDayMs = Wide(86400) * 1000;
+    if (nMs >= nDayMs) {
+        // Whole days, their thousands set apart.
+        const Wide nDays = std::min<Wide>(nMs / nDayMs, std::numeric_limits<unsigned long long>::max());
+        std::string strDays = std::to_string(static_cast<unsigned long long>(nDays));
+        for (std::size_t nAt = strDays.size(); nAt > 3; nAt -= 3)
+            strDays.insert(nAt - 3, ",");
+        return strDays + (nDays == 1 ? " day" : " days");
+    }
+    char text[48];
+    if (nMs >= Wide(3600) * 1000) {
+        std::snprintf(text, sizeof text, "%.1f hours", static_cast<double>(nMs) / 3.6e6);
+        return text;
+    }
+    std::snprintf(text, sizeof text, "%.3f s", static_cast<double>(nMs) / 1e3);
     return text;
 }
 
@@ -147,9 +209,25 @@ CTimelineCheck::CTimelineCheck(int nTimeBaseNum, int nTimeBaseDen)
 
 std::int64_t CTimelineCheck::ToUs(std::int64_t nTicks) const
 {
-    // Whole time-base units apart from the rest, so no product overflows.
-    const std::int64_t nScale = static_cast<std::int64_t>(m_nTimeBaseNum) * 1000000;
-    return nTicks / m_nTimeBaseDen * nScale + nTicks % m_nTimeBaseDen * nScale / m_nTimeBaseDen;
+    return TicksToUs(nTicks, m_nTimeBaseNum, m_nTimeBaseDen);
+}
+
+std::int64_t CTimelineCheck::ToUs(std::uint64_t nTicks) const
+{
+    return TicksToUs(nTicks, m_nTimeBaseNum, m_nTimeBaseDen);
+}
+
+CTimelineCheck::Finding CTimelineCheck::BackFinding(Finding finding, std::uint64_t nBackBy) const
+{
+    if (m_nBreakTicks > 0 && nBackBy > m_nBreakTicks) {
+        finding.kind = Kind::Break;
+        finding.nLengthUs = 0;
+        finding.strDetail = "back by " + JumpText(nBackBy, m_nTimeBaseNum, m_nTimeBaseDen);
+        return finding;
+    }
+    finding.kind = Kind::Reversal;
+    finding.nLengthUs = ToUs(nBackBy);
+    return finding;
 }
 
 void CTimelineCheck::FlushOutside()
@@ -158,7 +236,8 @@ void CTimelineCheck::FlushOutside()
         return;
     Pending pending;
     pending.finding.kind = Kind::OutsideEdit;
-    pending.finding.nLengthUs = ToUs(m_nOutsideLast - m_nOutsideFirst);
+    pending.finding.nLengthUs =
+        TicksToUs(Wide(m_nOutsideLast) - m_nOutsideFirst, m_nTimeBaseNum, m_nTimeBaseDen);
     pending.finding.strDetail = std::to_string(m_nOutside) + " packets decoded but never shown";
     pending.nRun = m_arrRuns.size() - 1;
     pending.nPts = m_nOutsideFirst;
@@ -186,7 +265,7 @@ void CTimelineCheck::Add(const CVideoPackets::Packet& packet)
             m_arrRuns.push_back(m_arrPacketPts.size());
             Pending pending;
             pending.finding.kind = Kind::Reversal;
-            pending.finding.nLengthUs = ToUs(m_nLastDts - packet.nDts);
+            pending.nBackBy = Apart(packet.nDts, m_nLastDts);
             pending.nRun = m_arrRuns.size() - 1;
             pending.nPts = nTime;
             m_arrPending.push_back(pending);
@@ -240,18 +319,47 @@ template <typename Times> CTimelineCheck::Result CTimelineCheck::Judge(Times& ar
     if (arrPts.empty())
         return result;
     const std::int64_t nZero = arrPts.front();
-    const auto mediaUs = [&](std::size_t nFrame) { return ToUs(arrPts[nFrame] - nZero); };
+    const auto mediaUs = [&](std::int64_t nPts) {
+        return TicksToUs(Wide(nPts) - nZero, m_nTimeBaseNum, m_nTimeBaseDen);
+    };
+    const auto runEnd = [&](std::size_t nRun) {
+        return nRun + 1 < m_arrRuns.size() ? m_arrRuns[nRun + 1] : arrPts.size();
+    };
+
+    // The usual step of the whole recording: the median of steps taken
+    // evenly along it (a bounded sample, so the memory stays with the times).
+    std::vector<std::uint64_t> arrSample;
+    const std::size_t nStride = std::max<std::size_t>(1, arrPts.size() / kRateSamples);
+    for (std::size_t i = 0; i + 1 < arrPts.size(); i += nStride)
+        if (arrPts[i + 1] > arrPts[i])
+            arrSample.push_back(Apart(arrPts[i], arrPts[i + 1]));
+    std::uint64_t nUsual = 0;
+    if (!arrSample.empty()) {
+        std::nth_element(arrSample.begin(),
+                         arrSample.begin() + static_cast<std::ptrdiff_t>(arrSample.size() / 2),
+                         arrSample.end());
+        nUsual = arrSample[arrSample.size() / 2];
+        result.fUsualRate = static_cast<double>(m_nTimeBaseDen) /
+                            (static_cast<double>(m_nTimeBaseNum) * static_cast<double>(nUsual));
+    }
+    // No recording holds more frames than an index does: a step longer than
+    // that many usual steps is a break in the times, not a gap.
+    const Wide nBreak = Wide(nUsual) * CFrameIndex::kMaxFrames;
+    m_nBreakTicks =
+        nBreak > std::numeric_limits<std::uint64_t>::max() ? 0 : static_cast<std::uint64_t>(nBreak);
+    const auto isBreak = [&](std::uint64_t nStep) { return m_nBreakTicks > 0 && nStep > m_nBreakTicks; };
 
     std::vector<Finding> arrFindings;
     for (const Pending& pending : m_arrPending) {
         Finding finding = pending.finding;
         const std::size_t nBegin = m_arrRuns[pending.nRun];
-        const std::size_t nEnd =
-            pending.nRun + 1 < m_arrRuns.size() ? m_arrRuns[pending.nRun + 1] : arrPts.size();
-        finding.nFirstFrame = finding.nLastFrame = FrameOf(arrPts, nBegin, nEnd, pending.nPts);
-        if (finding.kind == Kind::Reversal)
+        finding.nFirstFrame = finding.nLastFrame =
+            FrameOf(arrPts, nBegin, runEnd(pending.nRun), pending.nPts);
+        finding.nMediaUs = mediaUs(pending.nPts);
+        if (finding.kind == Kind::Reversal) {
             finding.nFirstFrame = std::max(1, finding.nLastFrame - 1);
-        finding.nMediaUs = ToUs(pending.nPts - nZero);
+            finding = BackFinding(finding, pending.nBackBy);
+        }
         arrFindings.push_back(finding);
     }
     if (m_nNoTime > 0) {
@@ -262,74 +370,94 @@ template <typename Times> CTimelineCheck::Result CTimelineCheck::Judge(Times& ar
         arrFindings.push_back(finding);
     }
 
+    // The frames' span: each stretch between breaks (and each run) up to
+    // the end of its last frame, at the step before it.
+    Wide nSpan = 0;
+    const auto addStretch = [&](std::size_t nFirst, std::size_t nLast) {
+        const std::uint64_t nLastStep = nLast > nFirst ? Apart(arrPts[nLast - 1], arrPts[nLast]) : 0;
+        nSpan += Wide(Apart(arrPts[nFirst], arrPts[nLast])) + (nLastStep > 0 ? nLastStep : nUsual);
+    };
     for (std::size_t nRun = 0; nRun < m_arrRuns.size(); ++nRun) {
         const std::size_t nBegin = m_arrRuns[nRun];
-        const std::size_t nEnd = nRun + 1 < m_arrRuns.size() ? m_arrRuns[nRun + 1] : arrPts.size();
+        const std::size_t nEnd = runEnd(nRun);
+        if (nBegin >= nEnd)
+            continue;
         // The usual step around a step is the median of steps none shorter
         // than the run's shortest: a step within 1.5 times that is no gap,
         // and its neighbourhood need not be looked at.
-        std::int64_t nShortest = 0;
+        std::uint64_t nShortest = 0;
         for (std::size_t i = nBegin; i + 1 < nEnd; ++i) {
-            const std::int64_t nStep = arrPts[i + 1] - arrPts[i];
-            if (nStep > 0 && (nShortest == 0 || nStep < nShortest))
+            const std::uint64_t nStep = Apart(arrPts[i], arrPts[i + 1]);
+            if (!IsRepeat(nStep, nUsual) && (nShortest == 0 || nStep < nShortest))
                 nShortest = nStep;
         }
+        std::size_t nStretch = nBegin;
         for (std::size_t i = nBegin; i + 1 < nEnd; ++i) {
-            const std::int64_t nStep = arrPts[i + 1] - arrPts[i];
-            if (nStep == 0) {
-                // Frames of one time, gathered.
+            const std::uint64_t nStep = Apart(arrPts[i], arrPts[i + 1]);
+            if (IsRepeat(nStep, nUsual)) {
+                // Frames of one time (or a tick or so apart), gathered.
                 std::size_t nLast = i + 1;
-                while (nLast + 1 < nEnd && arrPts[nLast + 1] == arrPts[i])
+                while (nLast + 1 < nEnd && IsRepeat(Apart(arrPts[i], arrPts[nLast + 1]), nUsual))
                     ++nLast;
                 Finding finding;
                 finding.kind = Kind::Repeat;
                 finding.nFirstFrame = static_cast<int>(i) + 1;
                 finding.nLastFrame = static_cast<int>(nLast) + 1;
-                finding.nMediaUs = mediaUs(i);
-                finding.strDetail = std::to_string(nLast - i + 1) + " frames of one time";
+                finding.nMediaUs = mediaUs(arrPts[i]);
+                const std::uint64_t nWithin = Apart(arrPts[i], arrPts[nLast]);
+                finding.strDetail =
+                    std::to_string(nLast - i + 1) +
+                    (nWithin == 0 ? " frames of one time" : " frames within " + Millis(ToUs(nWithin)));
                 arrFindings.push_back(finding);
                 i = nLast - 1;
                 continue;
             }
+            if (isBreak(nStep)) {
+                Finding finding;
+                finding.kind = Kind::Break;
+                finding.nFirstFrame = static_cast<int>(i) + 1;
+                finding.nLastFrame = static_cast<int>(i) + 2;
+                finding.nMediaUs = mediaUs(arrPts[i]);
+                finding.strDetail = "by " + JumpText(nStep, m_nTimeBaseNum, m_nTimeBaseDen);
+                arrFindings.push_back(finding);
+                addStretch(nStretch, i);
+                nStretch = i + 1;
+                continue;
+            }
             if (static_cast<double>(nStep) <= kGapFactor * static_cast<double>(nShortest))
                 continue;
-            const std::int64_t nUsual = UsualStep(arrPts, i, nBegin, nEnd);
-            if (nUsual > 0 && static_cast<double>(nStep) > kGapFactor * static_cast<double>(nUsual)) {
+            const std::uint64_t nUsualHere = UsualStep(arrPts, i, nBegin, nEnd, nUsual, m_nBreakTicks);
+            if (nUsualHere > 0 && static_cast<double>(nStep) > kGapFactor * static_cast<double>(nUsualHere)) {
                 Finding finding;
                 finding.kind = Kind::Gap;
                 finding.nFirstFrame = static_cast<int>(i) + 1;
                 finding.nLastFrame = static_cast<int>(i) + 2;
-                finding.nMediaUs = mediaUs(i);
+                finding.nMediaUs = mediaUs(arrPts[i]);
                 finding.nLengthUs = ToUs(nStep);
-                finding.strDetail = std::to_string(std::llround(static_cast<double>(nStep) / nUsual)) +
-                                    " steps of " + Millis(ToUs(nUsual));
+                // What is missing: the step less the one step the frames
+                // around it keep, as frames at the rate there.
+                const std::uint64_t nMissing = nStep - nUsualHere;
+                const long long nFrames =
+                    std::llround(static_cast<double>(nMissing) / static_cast<double>(nUsualHere));
+                char rate[48];
+                std::snprintf(rate, sizeof rate, "%.3f",
+                              1e6 / static_cast<double>(std::max<std::int64_t>(1, ToUs(nUsualHere))));
+                finding.strDetail =
+                    "missing " + LengthText(ToUs(nMissing)) + ", about " + std::to_string(nFrames) +
+                    (nFrames == 1 ? " frame" : " frames") + " at " + rate + " frames a second (a step of " +
+                    LengthText(finding.nLengthUs) + ", " +
+                    std::to_string(
+                        std::llround(static_cast<double>(nStep) / static_cast<double>(nUsualHere))) +
+                    " steps of " + Millis(ToUs(nUsualHere)) + ")";
                 arrFindings.push_back(finding);
             }
         }
+        addStretch(nStretch, nEnd - 1);
     }
     std::stable_sort(arrFindings.begin(), arrFindings.end(),
                      [](const Finding& a, const Finding& b) { return a.nFirstFrame < b.nFirstFrame; });
     result.arrFindings = std::move(arrFindings);
-
-    // The usual step of the whole recording: the median of steps taken
-    // evenly along it (a bounded sample, so the memory stays with the times).
-    std::vector<std::int64_t> arrSample;
-    const std::size_t nStride = std::max<std::size_t>(1, arrPts.size() / kRateSamples);
-    for (std::size_t i = 0; i + 1 < arrPts.size(); i += nStride)
-        if (arrPts[i + 1] > arrPts[i])
-            arrSample.push_back(arrPts[i + 1] - arrPts[i]);
-    std::int64_t nUsual = 0;
-    if (!arrSample.empty()) {
-        std::nth_element(arrSample.begin(),
-                         arrSample.begin() + static_cast<std::ptrdiff_t>(arrSample.size() / 2),
-                         arrSample.end());
-        nUsual = arrSample[arrSample.size() / 2];
-        result.fUsualRate = 1e6 / static_cast<double>(ToUs(nUsual));
-    }
-    // Up to the end of the last frame, at the step before it (as the index counts).
-    const std::size_t nLast = arrPts.size() - 1;
-    const std::int64_t nLastStep = nLast > 0 ? arrPts[nLast] - arrPts[nLast - 1] : 0;
-    result.nLengthUs = ToUs(arrPts[nLast] - nZero + (nLastStep > 0 ? nLastStep : nUsual));
+    result.nLengthUs = TicksToUs(nSpan, m_nTimeBaseNum, m_nTimeBaseDen);
     return result;
 }
 
@@ -356,11 +484,11 @@ CTimelineCheck::Result CTimelineCheck::OfIndex(const CFrameIndex& index)
         if (nFrame < 0)
             continue;
         Finding finding;
-        finding.kind = Kind::Reversal;
         finding.nFirstFrame = finding.nLastFrame = nFrame + 1;
-        finding.nMediaUs = check.ToUs(reversal.nPts - index.Pts(0));
-        finding.nLengthUs = check.ToUs(reversal.nBackBy);
-        result.arrFindings.push_back(finding);
+        finding.nMediaUs =
+            TicksToUs(Wide(reversal.nPts) - index.Pts(0), check.m_nTimeBaseNum, check.m_nTimeBaseDen);
+        result.arrFindings.push_back(check.BackFinding(
+            finding, static_cast<std::uint64_t>(std::max<std::int64_t>(0, reversal.nBackBy))));
     }
     std::stable_sort(result.arrFindings.begin(), result.arrFindings.end(),
                      [](const Finding& a, const Finding& b) { return a.nFirstFrame < b.nFirstFrame; });
@@ -373,7 +501,16 @@ CTimelineCheck::OfFile(const std::string& strPath, const std::atomic<bool>& stop
     CVideoPackets::Stream stream;
     {
         std::string strWhyNot;
-        if (std::optional<CFrameIndex> index = CMovieSampleTables::Read(strPath, strWhyNot)) {
+        CMovieSampleTables::Verdict verdict = CMovieSampleTables::Verdict::ReadPackets;
+        std::optional<CFrameIndex> index = CMovieSampleTables::Read(strPath, strWhyNot, &verdict, &stop);
+        // A header that lies, or claims more frames than an index holds, is
+        // not handed to the demuxer either.
+        if (verdict == CMovieSampleTables::Verdict::Refused ||
+            verdict == CMovieSampleTables::Verdict::TooLarge) {
+            strError = strWhyNot;
+            return std::nullopt;
+        }
+        if (index) {
             // The index's times, taken over rather than copied.
             CTimelineCheck check(index->TimeBaseNum(), index->TimeBaseDen());
             check.m_arrIndexPts = std::move(*index).TakePts();

@@ -16,7 +16,11 @@ class CFrameIndex;
 // median of the steps around them, so a recording whose rate varies is not
 // flagged where nothing is missing), frames that share a time, times that go
 // back, packets outside the container's edit, and a picture size or frame
-// rate that the stream's headers change partway.
+// rate that the stream's headers change partway. Frames closer than a tenth
+// of the usual step share their time (a muxer's one-tick bump of a repeated
+// time). A jump longer than the recording could hold (more than a frame
+// index's frames at the usual step) is a break in the times: never counted
+// as a length, a gap or a number of steps.
 //
 // Frames are numbered from 1 in the order they are shown, as the window
 // numbers them; media times count from the first frame. A stream whose
@@ -27,7 +31,7 @@ class CFrameIndex;
 // those of packets gathered in blocks, so they grow without being copied.
 class CTimelineCheck {
   public:
-    enum class Kind { Gap, Repeat, Reversal, OutsideEdit, RateChange, SizeChange, NoTime };
+    enum class Kind { Gap, Repeat, Reversal, OutsideEdit, RateChange, SizeChange, NoTime, Break };
 
     struct Finding {
         Kind kind = Kind::Gap;
@@ -35,17 +39,23 @@ class CTimelineCheck {
         int nLastFrame = 0;        // the frame after it, the last of them, ...
         std::int64_t nMediaUs = 0; // media time of the first frame
         // Gap: the time between the two frames; reversal: how far the time
-        // goes back; outside the edit: the span of those packets; else 0.
+        // goes back; outside the edit: the span of those packets; else 0
+        // (a break's jump is no length).
         std::int64_t nLengthUs = 0;
-        std::string strDetail; // "51 steps of 40.000 ms", "640x480 to 320x240", ...
+        // "51 steps of 40.000 ms: missing 2.000 s, about 50 frames at 25.000
+        // frames a second", "640x480 to 320x240", "by 53,375 days", ...
+        std::string strDetail;
 
-        // "gap: frames 100 to 101 at 00:00:03.960, 2.040 s (51 steps of 40.000 ms)"
+        // "gap: frames 100 to 101 at 00:00:03.960, 2.040 s (51 steps of ...)";
+        // a break: "times jump by 53,375 days between frames 25 and 26".
         std::string Text() const;
         static const char* KindName(Kind kind);
     };
 
     struct Result {
         int nFrames = 0;
+        // The frames' span, each stretch between breaks and reversals
+        // counted on its own, up to the end of its last frame.
         std::int64_t nLengthUs = 0;
         // Frames a second at the usual step (0 with fewer than two frames).
         double fUsualRate = 0.0;
@@ -86,6 +96,9 @@ class CTimelineCheck {
     static std::string MediaTimeText(std::int64_t nUs);
     // "2.040 s".
     static std::string LengthText(std::int64_t nUs);
+    // A long time, in ticks of a time base, in words: "53,375 days",
+    // "26.5 hours", "3.000 s".
+    static std::string JumpText(std::uint64_t nTicks, int nTimeBaseNum, int nTimeBaseDen);
 
   private:
     // A finding met while adding, placed among the frames by its time once
@@ -94,11 +107,18 @@ class CTimelineCheck {
         Finding finding;
         std::size_t nRun = 0;
         std::int64_t nPts = 0;
+        // A reversal: how far the time went back, in ticks.
+        std::uint64_t nBackBy = 0;
     };
 
     // Notes the packets outside the edit met since the last frame.
     void FlushOutside();
+    // Ticks of the time base in microseconds, held within 64 bits.
     std::int64_t ToUs(std::int64_t nTicks) const;
+    std::int64_t ToUs(std::uint64_t nTicks) const;
+    // The finding of a reversal, or of a break where it goes back further
+    // than the recording could hold.
+    Finding BackFinding(Finding finding, std::uint64_t nBackBy) const;
     // The findings over the times, whichever holds them.
     template <typename Times> Result Judge(Times& arrPts);
 
@@ -120,4 +140,7 @@ class CTimelineCheck {
     std::int64_t m_nOutsideFirst = 0;
     std::int64_t m_nOutsideLast = 0;
     int m_nNoTime = 0;
+    // A step or reversal longer than this many ticks is a break (0: none
+    // is, the usual step being unknown). Set by Judge.
+    std::uint64_t m_nBreakTicks = 0;
 };

@@ -1,8 +1,15 @@
 #include "frames/CVideoPackets.h"
 
 #include "frames/AvHandles.h"
+#include "frames/CDisplayOrder.h"
+
+#include <vector>
 
 namespace {
+
+// Pictures of a group held while none of them has a time yet; beyond this
+// they are given as they are.
+constexpr std::size_t kMostHeld = 4096;
 
 struct AvParserCloser {
     void operator()(AVCodecParserContext* pParser) const { av_parser_close(pParser); }
@@ -14,15 +21,12 @@ using AvParserPtr = std::unique_ptr<AVCodecParserContext, AvParserCloser>;
 bool CVideoPackets::Read(const std::string& strPath, const std::atomic<bool>& stop, Stream& stream,
                          const std::function<void(const Packet&)>& visit, std::string& strError)
 {
-    AvInputPtr pInput = OpenAvInput(strPath, strError);
+    // A container without a header (a program stream) makes its streams as
+    // their first packs come: they are read to find the video.
+    int nStream = -1;
+    AvInputPtr pInput = OpenVideoInput(strPath, nStream, strError, &stop);
     if (!pInput)
         return false;
-    const int nStream = FirstVideoStream(*pInput);
-    if (nStream < 0) {
-        strError = "no video stream";
-        return false;
-    }
-    KeepOnlyStream(*pInput, nStream);
     const AVStream& video = *pInput->streams[nStream];
     stream.nTimeBaseNum = video.time_base.num;
     stream.nTimeBaseDen = video.time_base.den;
@@ -38,6 +42,66 @@ bool CVideoPackets::Read(const std::string& strPath, const std::atomic<bool>& st
         pParser->flags |= PARSER_FLAG_COMPLETE_FRAMES;
     else
         pParser.reset();
+
+    // An MPEG-1/2 picture without a time of its own (a program stream gives
+    // one only to the first picture that starts in each of its packets)
+    // takes it from its temporal reference and a picture of its group
+    // that has one, at the sequence's frame rate; those before the group's
+    // first such picture wait for it.
+    const bool bMpegVideo = video.codecpar->codec_id == AV_CODEC_ID_MPEG1VIDEO ||
+                            video.codecpar->codec_id == AV_CODEC_ID_MPEG2VIDEO;
+    AVRational frameRate = video.avg_frame_rate.num > 0 ? video.avg_frame_rate : video.r_frame_rate;
+    bool bRateRead = false;
+    struct Held {
+        Packet packet;
+        int nReference;
+    };
+    std::vector<Held> arrHeld;
+    bool bAnchor = false;
+    std::int64_t nAnchorPts = 0;
+    int nAnchorReference = 0;
+    const auto giveHeld = [&] {
+        for (Held& held : arrHeld) {
+            if (bAnchor)
+                held.packet.nPts = CDisplayOrder::TimeFromTemporalReference(
+                    nAnchorPts, nAnchorReference, held.nReference, frameRate, video.time_base);
+            visit(held.packet);
+        }
+        arrHeld.clear();
+    };
+    const auto place = [&](Packet& packet, const AVPacket& data) {
+        if (!bRateRead) {
+            frameRate = CDisplayOrder::SequenceFrameRate(data.data, data.size, frameRate);
+            bRateRead = true;
+        }
+        const CDisplayOrder::MpegPicture picture = CDisplayOrder::ReadMpegPicture(data.data, data.size);
+        if (picture.bGroupStart) {
+            giveHeld();
+            bAnchor = false;
+        }
+        if (picture.nTemporalReference < 0 || frameRate.num <= 0 || frameRate.den <= 0) {
+            giveHeld();
+            visit(packet);
+            return;
+        }
+        if (packet.nPts != kNoTime) {
+            bAnchor = true;
+            nAnchorPts = packet.nPts;
+            nAnchorReference = picture.nTemporalReference;
+            giveHeld();
+            visit(packet);
+            return;
+        }
+        if (bAnchor) {
+            packet.nPts = CDisplayOrder::TimeFromTemporalReference(
+                nAnchorPts, nAnchorReference, picture.nTemporalReference, frameRate, video.time_base);
+            visit(packet);
+            return;
+        }
+        if (arrHeld.size() == kMostHeld)
+            giveHeld();
+        arrHeld.push_back({packet, picture.nTemporalReference});
+    };
 
     AvPacketPtr pPacket(av_packet_alloc());
     int nResult = 0;
@@ -63,10 +127,16 @@ bool CVideoPackets::Read(const std::string& strPath, const std::atomic<bool>& st
                     packet.nRateDen = pCodec->framerate.den;
                 }
             }
-            visit(packet);
+            if (bMpegVideo)
+                place(packet, *pPacket);
+            else
+                visit(packet);
         }
         av_packet_unref(pPacket.get());
     }
+    // A group that gave no picture a time: its pictures as they are.
+    bAnchor = false;
+    giveHeld();
     if (stop) {
         strError = "stopped";
         return false;

@@ -317,7 +317,7 @@ void CPlayback::PlayOrResume()
 
 void CPlayback::SayLength()
 {
-    m_fFpsSaid = m_pClient->FramesPerSecond();
+    m_fFpsSaid = FramesPerSecond();
     m_nLengthSaid = m_pClient->Length();
     emit LengthKnown(m_fFpsSaid, m_nLengthSaid);
 }
@@ -655,6 +655,9 @@ void CPlayback::OnTimelineChecked()
     emit TimelineChecked(pResult != nullptr ? QString::fromStdString(CTimelineCheck::Summary(*pResult))
                                             : QString(),
                          arrFindings);
+    // The rate said with the length is the recording's from now on.
+    if (m_fFpsSaid >= 0.0f && m_pClient->State() == PlayerState::Playing && FramesPerSecond() != m_fFpsSaid)
+        SayLength();
 }
 
 // ---------------------------------------------------------------------------
@@ -725,8 +728,7 @@ void CPlayback::OnEngineEvent(int nCode)
             m_pClient->Mute(true);
         // Said again only when it changed: the line it makes stands until
         // then, and a notice shown over it stays.
-        if (const float fFps = m_pClient->FramesPerSecond();
-            fFps != m_fFpsSaid || m_pClient->Length() != m_nLengthSaid)
+        if (const float fFps = FramesPerSecond(); fFps != m_fFpsSaid || m_pClient->Length() != m_nLengthSaid)
             SayLength();
         // A late time of the engine does not cover the exact frame's.
         if (m_pFrames->IsActive())
@@ -869,6 +871,11 @@ std::int32_t CPlayback::Length() const
 
 float CPlayback::FramesPerSecond() const
 {
+    // The recording's own rate once its frames' times are checked: the
+    // engine's is the average over the file, which a hole in it lowers.
+    if (const CTimelineCheck::Result* pResult = m_pFrames->Timeline();
+        pResult != nullptr && pResult->fUsualRate > 0)
+        return static_cast<float>(pResult->fUsualRate);
     return m_pClient->FramesPerSecond();
 }
 

@@ -34,9 +34,10 @@ std::vector<CPositionSlider::Mark> CPositionSlider::GapMarks(const CTimelineChec
     const double fLengthUs = static_cast<double>(nDurationMs) * 1000.0;
     for (const CTimelineCheck::Finding& finding : timeline.arrFindings)
         if (finding.kind == CTimelineCheck::Kind::Gap)
-            arrMarks.push_back({static_cast<double>(finding.nMediaUs) / fLengthUs,
-                                static_cast<double>(finding.nMediaUs + finding.nLengthUs) / fLengthUs,
-                                QString::fromStdString(finding.Text())});
+            arrMarks.push_back(
+                {static_cast<double>(finding.nMediaUs) / fLengthUs,
+                 (static_cast<double>(finding.nMediaUs) + static_cast<double>(finding.nLengthUs)) / fLengthUs,
+                 QString::fromStdString(finding.Text())});
     return arrMarks;
 }
 

@@ -49,6 +49,9 @@ struct CountedClipRecipe {
     // (a container format, say).
     std::vector<std::string> arrCodec;
     std::vector<std::string> arrOutput;
+    // The picture under the numbers: a moving one, or a still one whose
+    // pictures after the first code small.
+    std::string strSource = "testsrc2";
 };
 
 inline void MakeCountedClip(const std::string& strPath, const CountedClipRecipe& recipe = {})
@@ -72,7 +75,7 @@ inline void MakeCountedClip(const std::string& strPath, const CountedClipRecipe&
                                      "-f",
                                      "lavfi",
                                      "-i",
-                                     "testsrc2=s=" + strSize + ":r=25",
+                                     recipe.strSource + "=s=" + strSize + ":r=25",
                                      "-f",
                                      "lavfi",
                                      "-i",

@@ -7,6 +7,7 @@
 #include "frames/CFrameDecoder.h"
 #include "frames/CFrameIndexer.h"
 #include "frames/CPictureAtTime.h"
+#include "frames/CTimelineCheck.h"
 
 #include <gtest/gtest.h>
 
@@ -133,4 +134,58 @@ TEST(FrameFormats, WithoutAnIndexThePictureAtATimeCarriesItsOwnTime)
     CPictureAtTime sound(strSound);
     EXPECT_EQ(sound.At(500), nullptr);
     EXPECT_EQ(sound.Error(), "no video stream");
+}
+
+TEST(FrameFormats, ProgramStreamPicturesWithoutTimesArePlacedByTheirTemporalReference)
+{
+    // A still picture with sharp edges at 704 x 396: the pictures after each
+    // key frame are small, several start in one pack, and only the first of
+    // them carries a time. Either muxer.
+    TempFolder dir;
+    for (const char* pMuxer : {"mpeg", "vob"}) {
+        SCOPED_TRACE(pMuxer);
+        CountedClipRecipe recipe;
+        recipe.nWidth = 704;
+        recipe.nHeight = 396;
+        recipe.nFrames = 200;
+        recipe.nKeyInterval = 50;
+        recipe.strSource = "smptebars";
+        recipe.arrCodec = {"-c:v", "mpeg2video", "-bf", "2", "-g", "50", "-q:v", "2"};
+        recipe.arrOutput = {"-f", pMuxer};
+        const std::string strPath = dir / (std::string("still-") + pMuxer + ".mpg");
+        MakeCountedClip(strPath, recipe);
+        const ProgramRun probe =
+            RunProgram("ffprobe", {"-v", "error", "-select_streams", "v", "-show_entries", "packet=pts",
+                                   "-of", "csv=p=0", strPath});
+        ASSERT_NE(probe.out.find("N/A"), std::string::npos) << "every picture of the clip carries a time";
+
+        std::atomic<bool> stop{false};
+        std::string strError;
+        std::optional<CFrameIndex> index = CFrameIndexer::Read(strPath, stop, strError);
+        ASSERT_TRUE(index) << strError;
+        ASSERT_EQ(index->Count(), 200);
+        // The clip's frames are 40 ms apart: no time is guessed otherwise.
+        for (int i = 0; i < index->Count(); ++i)
+            ASSERT_EQ(index->MediaMs(i), 40 * i) << i;
+        // The timeline's reader of the packets places them alike.
+        const std::optional<CTimelineCheck::Result> timeline =
+            CTimelineCheck::OfFile(strPath, stop, strError);
+        ASSERT_TRUE(timeline) << strError;
+        EXPECT_EQ(timeline->nFrames, 200);
+        EXPECT_TRUE(timeline->arrFindings.empty()) << timeline->arrFindings.front().Text();
+
+        // Each picture is known again after a seek, across a key frame and
+        // in the packs where pictures share one.
+        CFrameDecoder decoder(strPath, std::make_shared<const CFrameIndex>(std::move(*index)));
+        for (const int nFrame : {101, 100, 99, 98, 99, 100, 37, 150, 199}) {
+            SCOPED_TRACE(nFrame);
+            const std::unique_ptr<CFramePicture> pPicture = decoder.Picture(nFrame);
+            ASSERT_TRUE(pPicture) << decoder.Error();
+            EXPECT_EQ(pPicture->nFrame, nFrame);
+            EXPECT_EQ(ReadFrameCode(pPicture->arrPixels.data(), pPicture->nWidth, pPicture->nHeight,
+                                    pPicture->nWidth * 4),
+                      nFrame);
+        }
+        EXPECT_FALSE(decoder.OrderContradicted());
+    }
 }

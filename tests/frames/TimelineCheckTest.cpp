@@ -168,7 +168,40 @@ TEST(TimelineCheck, SaysHowLongAGapIsAndWhereItLies)
     EXPECT_DOUBLE_EQ(result.fUsualRate, 25.0);
     ASSERT_EQ(result.arrFindings.size(), 1u);
     EXPECT_EQ(result.arrFindings[0].Text(),
-              "gap: frames 5 to 6 at 00:00:00.160, 0.160 s (4 steps of 40.000 ms)");
+              "gap: frames 5 to 6 at 00:00:00.160: missing 0.120 s, about 3 frames at 25.000 frames a second "
+              "(a step of 0.160 s, 4 steps of 40.000 ms)");
+}
+
+TEST(TimelineCheck, FramesCloserThanATenthOfAStepShareTheirTime)
+{
+    // 25 frames a second in microseconds; the eleventh frame takes the
+    // tenth's time bumped by a tick or so, its own time is missing.
+    using K = CTimelineCheck::Kind;
+    const struct {
+        std::int64_t nBumpUs;
+        std::vector<std::tuple<K, int, int>> findings;
+    } arrCases[] = {
+        {0, {{K::Repeat, 10, 11}, {K::Gap, 11, 12}}},
+        {11, {{K::Repeat, 10, 11}, {K::Gap, 11, 12}}},
+        {3999, {{K::Repeat, 10, 11}, {K::Gap, 11, 12}}},
+        // A tenth of a step apart or more: two frames, and no repeat.
+        {4000, {{K::Gap, 11, 12}}},
+    };
+    for (const auto& c : arrCases) {
+        SCOPED_TRACE(c.nBumpUs);
+        CTimelineCheck check(1, 1000000);
+        for (int frame = 0; frame < 30; ++frame) {
+            CVideoPackets::Packet packet;
+            packet.nPts = packet.nDts = frame == 10 ? 9 * 40000 + c.nBumpUs : frame * 40000;
+            check.Add(packet);
+        }
+        const CTimelineCheck::Result result = check.Finish();
+        EXPECT_EQ(result.nFrames, 30);
+        std::vector<std::tuple<K, int, int>> found;
+        for (const CTimelineCheck::Finding& finding : result.arrFindings)
+            found.emplace_back(finding.kind, finding.nFirstFrame, finding.nLastFrame);
+        EXPECT_EQ(found, c.findings) << Findings(result);
+    }
 }
 
 TEST(TimelineCheck, FilesThatCannotBeReadGiveTheReason)

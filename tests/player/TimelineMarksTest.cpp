@@ -47,13 +47,19 @@ TEST(TimelineMarks, AGapIsMarkedOnTheSliderAndNamedInTheClockPane)
     EXPECT_NEAR(mark.fTo, 0.6, 0.001);
     const QRect rect = pSlider->MarkRect(mark);
     EXPECT_GE(rect.width(), 3);
-    EXPECT_EQ(pSlider->TipAt(rect.center().x()),
-              QStringLiteral("gap: frames 100 to 101 at 00:00:03.960, 2.040 s (51 steps of 40.000 ms)"));
+    EXPECT_EQ(
+        pSlider->TipAt(rect.center().x()),
+        QStringLiteral("gap: frames 100 to 101 at 00:00:03.960: missing 2.000 s, about 50 frames at 25.000 "
+                       "frames a second (a step of 2.040 s, 51 steps of 40.000 ms)"));
     EXPECT_TRUE(pSlider->TipAt(pSlider->width() / 10).isEmpty());
     EXPECT_TRUE(WaitUntil([&] {
         return pane.toolTip().contains(QStringLiteral("Timeline: 200 frames, 1 finding")) &&
                pane.toolTip().contains(QStringLiteral("gap: frames 100 to 101"));
     })) << pane.toolTip().toStdString();
+    // The rate said while it plays is the recording's, not the engine's
+    // average over the hole (200 frames in 10 s).
+    EXPECT_TRUE(WaitUntil([] { return StatePane().contains(QStringLiteral("Fps : 25.000000")); }))
+        << StatePane().toStdString();
     // The mark is drawn in red on the groove.
     const QImage picture = pSlider->grab().toImage();
     const QColor colour = picture.pixelColor(rect.center());
