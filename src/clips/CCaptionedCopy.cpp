@@ -233,8 +233,9 @@ bool CCaptionedCopy::Write(const std::string& strSource, const CFrameIndex& inde
         }
         const std::unique_ptr<AVPacket, void (*)(AVPacket*)> unref(pPacket.get(), av_packet_unref);
         if (pPacket->stream_index == nVideo) {
+            const std::int64_t nPlace = NextClipPacketPlace(streams, *pPacket);
             if (!bAtKey) {
-                const int nFrame = FrameOfClipPacket(index, *pPacket);
+                const int nFrame = FrameOfClipPacket(index, *pPacket, nPlace);
                 bAtKey = nFrame == nKey;
                 if (!bAtKey && nFrame > nKey && index.IsKeyFrame(nFrame) && !bFromStart) {
                     // The seek landed after the key frame: from the start.
@@ -245,7 +246,7 @@ bool CCaptionedCopy::Write(const std::string& strSource, const CFrameIndex& inde
                 }
             }
             if (bAtKey && !bVideoDone && pOrder != nullptr) {
-                pPacket->pts = pPacket->pos;
+                pPacket->pts = nPlace < 0 ? AV_NOPTS_VALUE : nPlace;
                 pPacket->dts = AV_NOPTS_VALUE;
             }
             if (bAtKey && !bVideoDone && !decode(pPacket.get())) {

@@ -54,7 +54,7 @@ bool FindSpan(const std::string& strSource, const CFrameIndex& index, int nKey, 
             const std::unique_ptr<AVPacket, void (*)(AVPacket*)> unref(pPacket.get(), av_packet_unref);
             if (pPacket->stream_index != streams.nVideo)
                 continue;
-            const int nFrame = FrameOfClipPacket(index, *pPacket);
+            const int nFrame = FrameOfClipPacket(index, *pPacket, NextClipPacketPlace(streams, *pPacket));
             if (!bStarted) {
                 if (nFrame == nKey) {
                     bStarted = true;
@@ -232,7 +232,7 @@ bool CExactCopy::Write(const std::string& strSource, const CFrameIndex& index, i
         const AVRational base = streams.pInput->streams[pPacket->stream_index]->time_base;
         bool bTake = false;
         if (bIsVideo) {
-            const int nFrame = FrameOfClipPacket(index, *pPacket);
+            const int nFrame = FrameOfClipPacket(index, *pPacket, NextClipPacketPlace(streams, *pPacket));
             bStarted = bStarted || nFrame == nKey;
             if (!bStarted || nNext >= nPackets) {
                 if (bStarted && pPacket->pts != AV_NOPTS_VALUE &&

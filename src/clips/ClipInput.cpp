@@ -55,13 +55,18 @@ bool OpenClipStreams(const std::string& strPath, const CFrameIndex& index, int n
     return OpenClipStreams(strPath, stop, streams, strError);
 }
 
-int FrameOfClipPacket(const CFrameIndex& index, const AVPacket& packet)
+int FrameOfClipPacket(const CFrameIndex& index, const AVPacket& packet, std::int64_t nPlace)
 {
     if ((packet.flags & AV_PKT_FLAG_DISCARD) != 0)
         return -1;
     if (const CDecodeOrder* pOrder = index.DecodeOrder())
-        return packet.pos < 0 ? -1 : pOrder->FrameOfPosition(packet.pos);
+        return nPlace < 0 ? -1 : pOrder->FrameOfPosition(nPlace);
     return packet.pts == AV_NOPTS_VALUE ? -1 : index.FrameOfPts(packet.pts);
+}
+
+std::int64_t NextClipPacketPlace(ClipStreams& streams, const AVPacket& packet)
+{
+    return streams.place.Next(packet.pos);
 }
 
 bool SeekBeforeKeyFrame(const std::string& strPath, const CFrameIndex& index, int nKey, bool bFromStart,
@@ -80,5 +85,6 @@ bool SeekBeforeKeyFrame(const std::string& strPath, const CFrameIndex& index, in
         av_rescale_q(2'000'000, AVRational{1, 1'000'000}, videoBase);
     if (av_seek_frame(streams.pInput.get(), streams.nVideo, nTarget, AVSEEK_FLAG_BACKWARD) < 0)
         return SeekBeforeKeyFrame(strPath, index, nKey, true, stop, streams, strError);
+    streams.place.Reset();
     return true;
 }

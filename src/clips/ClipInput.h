@@ -2,8 +2,10 @@
 
 #include "frames/AvHandles.h"
 #include "frames/CFrameIndex.h"
+#include "frames/CPacketPlace.h"
 
 #include <atomic>
+#include <cstdint>
 #include <string>
 
 // A recording opened for cutting a clip: its streams' parameters read from
@@ -19,6 +21,9 @@ struct ClipStreams {
     AvInputPtr pInput;
     int nVideo = -1;
     int nSound = -1;
+    // The video packets' places in the file, counted since it was opened or
+    // sought, as the frame index counted them.
+    CPacketPlace place;
 };
 bool OpenClipStreams(const std::string& strPath, const std::atomic<bool>& stop, ClipStreams& streams,
                      std::string& strError);
@@ -30,7 +35,10 @@ bool OpenClipStreams(const std::string& strPath, const CFrameIndex& index, int n
 // The frame of the index a video packet holds (-1: none, or outside the
 // container's edit): by its place in the file where display order came
 // from the decoder, else by its presentation time.
-int FrameOfClipPacket(const CFrameIndex& index, const AVPacket& packet);
+int FrameOfClipPacket(const CFrameIndex& index, const AVPacket& packet, std::int64_t nPlace);
+// The place in the file of the next video packet read (CPacketPlace): to be
+// asked once for every video packet, in the order they are read.
+std::int64_t NextClipPacketPlace(ClipStreams& streams, const AVPacket& packet);
 
 // Sets the reading a little before key frame nKey, so sound stored ahead of
 // it is not missed (a video whose display order came from its decoder is
