@@ -37,13 +37,12 @@ struct ReviewReportContent {
     std::vector<Snapshot> snapshots;
 };
 
-// The printed review: a cover page (package, checksum list, reviewer, date,
-// program), then one page per marker in clock order (camera, file, SHA-256,
-// frame N of M, media time, clock time with its source, title, note, who
-// marked it, and the marked frame's picture, for a range its first and last
-// frames), then a page per snapshot of the run with its notes; "Page N of M"
-// at the bottom of each. All text from the package or the review is plain
-// text.
+// The printed review: a cover (package, checksum list, reviewer, date,
+// program, and a list of the markers: title, camera, frame, clock time and
+// the page it is on, continued on further pages when long), then one page per marker in clock order (camera,
+// file, SHA-256, frame N of M, media time, clock time with its source, title, note, who marked it, and the
+// marked frame's picture, for a range its first and last frames), then a page per snapshot of the run with
+// its notes; "Page N of M" at the bottom of each. All text from the package or the review is plain text.
 class CReviewReport {
   public:
     // pictures gives each marked frame's picture (null with the reason when
@@ -64,7 +63,14 @@ class CReviewReport {
     static std::vector<QString> MarkerLines(const Marker& marker, const std::string& strCurrentSha256);
 
   private:
-    void DrawCover(CDrawingSurface& surface, const QRect& page) const;
+    void DrawCover(CDrawingSurface& surface, const QRect& page, int nCoverPage) const;
+    // Rows of the cover's list of markers from nFirst, from y down.
+    void DrawMarkerList(CDrawingSurface& surface, const QRect& page, int y, std::size_t nFirst,
+                        std::size_t nCount) const;
+    // The page a marker (by its place in the list) is printed on.
+    int MarkerPage(std::size_t nMarker) const;
+    // Where the cover's list begins.
+    int CoverListTop(int nPageHeight) const;
     void DrawMarker(CDrawingSurface& surface, const QRect& page, std::size_t nMarker) const;
     void DrawSnapshot(CDrawingSurface& surface, const QRect& page, std::size_t nSnapshot) const;
     void DrawFooter(CDrawingSurface& surface, const QRect& page, int nPage) const;
@@ -74,6 +80,11 @@ class CReviewReport {
     const ReviewReportContent& m_content;
     PictureSource m_pictures;
     int m_nPages = 0;
+    // The cover's pages, and how many list rows the first and every further
+    // one holds.
+    int m_nCoverPages = 1;
+    std::size_t m_nFirstRows = 0;
+    std::size_t m_nMoreRows = 0;
     int m_nMargin = 0;
     int m_nText = 1;
     int m_nLine = 1;
