@@ -148,7 +148,13 @@ void CExportClipDlg::ShowWay()
     const QString strOther =
         strWanted == QStringLiteral(".ts") ? QStringLiteral(".mp4") : QStringLiteral(".ts");
     if (strName.endsWith(strOther, Qt::CaseInsensitive))
-        m_pFile->setText(strName.left(strName.size() - strOther.size()) + strWanted);
+        strName = strName.left(strName.size() - strOther.size()) + strWanted;
+    // A proposed name says its way: it follows the way chosen.
+    const QString strWay = bCaptions ? QStringLiteral("_captioned") : QStringLiteral("_exact");
+    const QString strOtherWay = bCaptions ? QStringLiteral("_exact") : QStringLiteral("_captioned");
+    if (const qsizetype nAt = strName.lastIndexOf(strOtherWay + QLatin1Char('.')); nAt >= 0)
+        strName.replace(nAt, strOtherWay.size(), strWay);
+    m_pFile->setText(strName);
 }
 
 void CExportClipDlg::ChooseFile()
