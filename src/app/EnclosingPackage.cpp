@@ -1,0 +1,42 @@
+#include "app/EnclosingPackage.h"
+
+#include "integrity/CPackageManifest.h"
+
+#include <filesystem>
+#include <system_error>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Folders deeper than this above a video are not looked at.
+constexpr int kMostLevels = 64;
+
+bool HoldsPackageMarker(const fs::path& folder)
+{
+    std::error_code error;
+    fs::directory_iterator it(folder, fs::directory_options::skip_permission_denied, error);
+    for (; !error && it != fs::directory_iterator(); it.increment(error))
+        if (it->path().extension() == ".qvplayer")
+            return true;
+    return false;
+}
+
+} // namespace
+
+std::string EnclosingPackageFolder(const std::string& strVideoPath)
+{
+    std::error_code error;
+    const fs::path video = fs::absolute(strVideoPath, error).lexically_normal();
+    if (error)
+        return {};
+    fs::path folder = video.parent_path();
+    for (int nLevel = 0; nLevel < kMostLevels && !folder.empty(); ++nLevel) {
+        if (HoldsPackageMarker(folder) || !CPackageManifest::FindManifest(folder.string()).empty())
+            return folder.string();
+        if (folder == folder.root_path())
+            break;
+        folder = folder.parent_path();
+    }
+    return {};
+}
