@@ -24,7 +24,7 @@ struct ReviewReportContent {
     QString strListState; // "manifest-sha256.txt: every listed file matches", "no checksum list", ...
     QString strIdentity;  // the review identity and its source
     QString strReviewer;
-    QString strDate;    // when printed, UTC
+    QString strDate;    // when printed, ISO 8601 with the offset
     QString strProgram; // "QVV Player 3.1.2.0"
     std::vector<Marker> markers;
     // A marked file's SHA-256 now (kFileGone when gone, "" when not read).
