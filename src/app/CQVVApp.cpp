@@ -476,12 +476,15 @@ void CQVVApp::PlayItem(const CPlayItem& item)
     // the tree's new fill then shows it.
     const bool bOtherPackage = OpenPackageOf(item.strPath);
     m_pView->OnUpdate(item);
+    // The clock pane: the recording's start.
+    m_pMainFrame->ClockPane().LoadRecording(QString::fromStdString(item.strPath));
     // The tree shows the row of the video that plays, and none for a file
     // it does not hold; the markers are those of its package, or of the
-    // video alone.
+    // video alone. After another package was opened, the end of its fill
+    // does both.
     CPlayListTreeCtrl& tree = m_pMainFrame->PlayListTree();
     if (bOtherPackage)
-        return; // the end of the new fill shows it and opens its review
+        return;
     if (!tree.IsFilling()) {
         tree.ShowPlaying(item.strPath);
         m_pMarkers->FollowVideo(item.strPath);
@@ -490,8 +493,6 @@ void CQVVApp::PlayItem(const CPlayItem& item)
         // it has its own review opened then.
         m_strFollowAfterFill = item.strPath;
     }
-    // The clock pane: the recording's start.
-    m_pMainFrame->ClockPane().LoadRecording(QString::fromStdString(item.strPath));
 }
 
 bool CQVVApp::OpenPackageOf(const std::string& strVideo)

@@ -13,6 +13,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QFontMetrics>
 #include <QMessageBox>
 #include <QPageLayout>
 #include <QPainter>
@@ -341,13 +342,17 @@ void CSnapShot::DrawPage(QPainter& painter, const QRect& pageRect) const
     const int y0 = pageRect.top();
     if (!m_strSummary.isEmpty())
         DrawTextAt(painter, x0 + 100, y0 + 100, m_strSummary, font);
-    DrawTextAt(painter, x0 + 3500, y0 + 100, CreatedText(), font);
+    // The time at its place, or moved left to end inside a narrower page.
+    const QString strCreated = CreatedText();
+    const int nCreatedWidth = QFontMetrics(MakeFont(font, painter.device())).horizontalAdvance(strCreated);
+    DrawTextAt(painter, std::min(x0 + 3500, pageRect.right() - nCreatedWidth), y0 + 100, strCreated, font);
     // The line between the heading and the details, which begin at 300.
     const QString strFrameLine = FrameLineText();
     if (!strFrameLine.isEmpty())
         DrawTextAt(painter, x0 + 100, y0 + 200, strFrameLine, font);
     if (!m_strDetails.isEmpty()) {
-        DrawTextWrapped(painter, QRect(QPoint(x0 + 100, y0 + 300), QPoint(x0 + 4500 - 1, y0 + 2000 - 1)),
+        DrawTextWrapped(painter,
+                        QRect(QPoint(x0 + 100, y0 + 300), QPoint(std::min(x0 + 4500 - 1, pageRect.right()), y0 + 2000 - 1)),
                         m_strDetails, font);
         nTop = 1200;
     }
