@@ -352,7 +352,8 @@ void CSnapShot::DrawPage(QPainter& painter, const QRect& pageRect) const
         DrawTextAt(painter, x0 + 100, y0 + 200, strFrameLine, font);
     if (!m_strDetails.isEmpty()) {
         DrawTextWrapped(painter,
-                        QRect(QPoint(x0 + 100, y0 + 300), QPoint(std::min(x0 + 4500 - 1, pageRect.right()), y0 + 2000 - 1)),
+                        QRect(QPoint(x0 + 100, y0 + 300),
+                              QPoint(std::min(x0 + 4500 - 1, pageRect.right()), y0 + 2000 - 1)),
                         m_strDetails, font);
         nTop = 1200;
     }
