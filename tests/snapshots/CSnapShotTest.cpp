@@ -382,7 +382,7 @@ TEST(CSnapShot, APrintedPageKeepsInsideThePrintableAreaUnderAHeadingNamingWhatIt
         EXPECT_EQ(strTopmost, QStringLiteral("Package:"));
         for (const char* strWanted : {"EXPORT-7", "Camera:", "front", "File:", "CAR12_0001.mp4", "Summary"})
             EXPECT_TRUE(arrWords.contains(QString::fromLatin1(strWanted))) << strWanted;
-        EXPECT_TRUE(arrWords.join(QLatin1Char(' ')).contains(QStringLiteral("2015-06-12T09:05:07")))
+        EXPECT_TRUE(arrWords.join(QString()).contains(QStringLiteral("2015-06-12T09:05:07")))
             << arrWords.join(QLatin1Char(' ')).toStdString();
     }
 }
