@@ -229,6 +229,9 @@ void CMarkerDesk::OnIdentity(unsigned nGeneration, const std::string& strFolder,
         Report(QStringLiteral("Markers cannot be kept: neither XDG_DATA_HOME nor HOME names a folder."));
     else
         m_pStore = std::make_unique<CReviewStore>(strFolder, identity.sha256, identity.source, strName);
+    // A lone video's identity is its own hash: its markers take it as is.
+    if (!m_strLoneVideo.empty() && !identity.sha256.empty())
+        m_currentHashes[strName] = identity.sha256;
     if (m_pStore && !m_pStore->Problem().empty())
         Report(Q(m_pStore->TakeProblem()));
     Refresh();
