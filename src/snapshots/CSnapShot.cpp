@@ -344,7 +344,8 @@ void CSnapShot::DrawPage(QPainter& painter, const QRect& pageRect) const
         DrawTextAt(painter, x0 + 100, y0 + 100, m_strSummary, font);
     // The time at its place, or moved left to end inside a narrower page.
     const QString strCreated = CreatedText();
-    const int nCreatedWidth = QFontMetrics(MakeFont(font, painter.device())).horizontalAdvance(strCreated);
+    const int nCreatedWidth =
+        QFontMetrics(MakeFont(font, painter.device()), painter.device()).horizontalAdvance(strCreated);
     DrawTextAt(painter, std::min(x0 + 3500, pageRect.right() - nCreatedWidth), y0 + 100, strCreated, font);
     // The line between the heading and the details, which begin at 300.
     const QString strFrameLine = FrameLineText();
@@ -403,12 +404,14 @@ bool CSnapShot::PrintTo(QPrinter& printer) const
     layout.setMargins(QMarginsF(
         std::max({now.left(), least.left(), fLeast}), std::max({now.top(), least.top(), fLeast}),
         std::max({now.right(), least.right(), fLeast}), std::max({now.bottom(), least.bottom(), fLeast})));
-    printer.setFullPage(true);
+    printer.setFullPage(false);
     printer.setPageLayout(layout);
     QPainter painter;
     if (!painter.begin(&printer))
         return false;
-    DrawPrintedPage(painter, printer.pageLayout().paintRectPixels(printer.resolution()));
+    // Without the full page the painter's origin is the printable area's
+    // top-left corner, and the device is as large as that area.
+    DrawPrintedPage(painter, QRect(0, 0, printer.width(), printer.height()));
     return painter.end();
 }
 

@@ -346,6 +346,8 @@ TEST(CSnapShot, APrintedPageKeepsInsideThePrintableAreaUnderAHeadingNamingWhatIt
                                           QMarginsF(fMarginMm, fMarginMm, fMarginMm, fMarginMm),
                                           QPageLayout::Millimeter));
         ASSERT_TRUE(snapshot.PrintTo(printer));
+        if (const char* szKeep = std::getenv("QVV_KEEP_PRINTED_PAGE"); szKeep != nullptr && fMarginMm == 0.0)
+            QFile::copy(QString::fromStdString(strPdf), QString::fromLocal8Bit(szKeep));
         const qvvtest::ProgramRun run = qvvtest::RunProgram("pdftotext", {"-bbox", strPdf, "-"});
         ASSERT_EQ(run.status, 0) << run.err;
         const QString strBoxes = QString::fromStdString(run.out);
