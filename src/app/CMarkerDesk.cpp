@@ -141,6 +141,7 @@ void CMarkerDesk::Report(const QString& strText) const
 unsigned CMarkerDesk::BeginReview(const std::string& strFilesDir)
 {
     m_pStore.reset();
+    m_strLoneProblem.clear();
     m_rangeStart.reset();
     m_pendingGoTo.reset();
     m_currentHashes.clear();
@@ -221,14 +222,21 @@ void CMarkerDesk::OnIdentity(unsigned nGeneration, const std::string& strFolder,
     const std::string strName =
         m_strLoneVideo.empty() ? std::filesystem::path(m_strPackageDir).lexically_normal().filename().string()
                                : std::filesystem::path(m_strLoneVideo).filename().string();
-    if (identity.sha256.empty())
-        Report((m_strLoneVideo.empty() ? QStringLiteral("Markers cannot be kept for this package: ")
-                                       : QStringLiteral("Markers cannot be kept for this video: ")) +
-               Q(identity.error));
-    else if (strFolder.empty())
-        Report(QStringLiteral("Markers cannot be kept: neither XDG_DATA_HOME nor HOME names a folder."));
-    else
+    // A lone video that cannot be read (gone, not a regular file) is
+    // reported by the view already; a mark on it says why it has no review.
+    m_strLoneProblem = m_strLoneVideo.empty() ? std::string() : identity.error;
+    if (identity.sha256.empty()) {
+        if (m_strLoneVideo.empty())
+            Report(QStringLiteral("Markers cannot be kept for this package: ") + Q(identity.error));
+    } else if (strFolder.empty()) {
+        const char* const strWhy = "neither XDG_DATA_HOME nor HOME names a folder.";
+        if (m_strLoneVideo.empty())
+            Report(QStringLiteral("Markers cannot be kept: ") + QString::fromLatin1(strWhy));
+        else
+            m_strLoneProblem = strWhy;
+    } else {
         m_pStore = std::make_unique<CReviewStore>(strFolder, identity.sha256, identity.source, strName);
+    }
     // A lone video's identity is its own hash: its markers take it as is.
     if (!m_strLoneVideo.empty() && !identity.sha256.empty())
         m_currentHashes[strName] = identity.sha256;
@@ -359,8 +367,9 @@ Marker CMarkerDesk::NewMarker(const OnScreen& shown, const QString& strAuthor) c
 void CMarkerDesk::Mark(bool bRange)
 {
     if (!m_pStore) {
-        Report(m_strLoneVideo.empty()
-                   ? QStringLiteral("Markers are kept for the videos of an open package.")
+        Report(m_strLoneVideo.empty() ? QStringLiteral("Markers are kept for the videos of an open package.")
+               : !m_strLoneProblem.empty()
+                   ? QStringLiteral("Markers cannot be kept for this video: ") + Q(m_strLoneProblem)
                    : QStringLiteral("The video's SHA-256, which its markers are kept under, is still being "
                                     "read: mark again in a moment."));
         return;

@@ -190,6 +190,8 @@ class CMarkerDesk : public QObject {
     // instead of the package's (empty: none).
     std::string m_strOpenPackage;
     std::string m_strLoneVideo;
+    // Why the lone video's review could not be read (its hash), or empty.
+    std::string m_strLoneProblem;
     std::unique_ptr<CReviewStore> m_pStore;
     // The start of a range marked with Shift+M, waiting for its end.
     std::optional<OnScreen> m_rangeStart;
