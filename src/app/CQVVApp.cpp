@@ -497,7 +497,8 @@ void CQVVApp::PlayItem(const CPlayItem& item)
 
 bool CQVVApp::OpenPackageOf(const std::string& strVideo)
 {
-    if (strVideo.empty() || (!m_strBaseFolder.empty() && IsInsideFolder(strVideo, m_strBaseFolder)))
+    if (strVideo.empty() || !IsVideoName(strVideo) ||
+        (!m_strBaseFolder.empty() && IsInsideFolder(strVideo, m_strBaseFolder)))
         return false;
     const std::string strPackage = EnclosingPackageFolder(strVideo);
     if (strPackage.empty())
@@ -748,7 +749,8 @@ void CQVVApp::ReadPackageArgument(const CommandLine& line)
         m_strStartMedia = strOperand;
         // A video of a package opens that package, the video played and
         // selected in its tree.
-        if (const std::string strPackage = EnclosingPackageFolder(strOperand); !strPackage.empty())
+        if (const std::string strPackage = IsVideoName(strOperand) ? EnclosingPackageFolder(strOperand) : "";
+            !strPackage.empty())
             m_strBaseFolder = strPackage + "/";
     }
 }

@@ -1,6 +1,10 @@
 #include "app/EnclosingPackage.h"
 
 #include "integrity/CPackageManifest.h"
+#include "library/VideoLibrary.h"
+
+#include <algorithm>
+#include <cctype>
 
 #include <filesystem>
 #include <system_error>
@@ -39,4 +43,13 @@ std::string EnclosingPackageFolder(const std::string& strVideoPath)
         folder = folder.parent_path();
     }
     return {};
+}
+
+bool IsVideoName(const std::string& strPath)
+{
+    std::string strExtension = fs::path(strPath).extension().string();
+    std::transform(strExtension.begin(), strExtension.end(), strExtension.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return std::any_of(kVideoPatterns.begin(), kVideoPatterns.end(),
+                       [&](const char* strPattern) { return strExtension == strPattern + 1; });
 }

@@ -7,3 +7,8 @@
 // list. Only the folders' names are looked at, nothing is opened. Empty when
 // no folder up to the root holds either.
 std::string EnclosingPackageFolder(const std::string& strVideoPath);
+
+// Whether a file's name is one of a video the library lists (".ts", ".mp4",
+// ".avi", ".mpg", ".asx", ".wmv", in any letter case): only a video opens
+// the package it lies in.
+bool IsVideoName(const std::string& strPath);

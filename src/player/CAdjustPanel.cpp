@@ -96,6 +96,9 @@ CAdjustPanel::CAdjustPanel(QWidget* pParent) : QDialog(pParent)
     connect(pButtons, &QDialogButtonBox::rejected, this, &QDialog::hide);
     pLayout->addWidget(pButtons);
     SetView(nullptr);
+    // Laid out at its size from the start, shown or not: each text has its
+    // room.
+    adjustSize();
 }
 
 void CAdjustPanel::SetView(CPictureView* pView)
