@@ -11,6 +11,10 @@ void CPlayListNameDelegate::initStyleOption(QStyleOptionViewItem* pOption, const
     const QString strName = index.data(CPlayListRoles::FileNameRole).toString();
     // A name from the package, set apart so that its characters cannot
     // turn the label around.
-    if (!strName.isEmpty())
-        pOption->text += QStringLiteral("   ") + IsolatedText(strName);
+    if (strName.isEmpty())
+        return;
+    pOption->text += QStringLiteral("   ") + IsolatedText(strName);
+    // Too long for the pane, the row keeps its label and the name's end (the
+    // part that tells one recording from the next).
+    pOption->textElideMode = Qt::ElideMiddle;
 }

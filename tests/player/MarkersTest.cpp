@@ -405,6 +405,14 @@ TEST_F(MarkersTest, MarkersCarryTheReviewersNameAndTheirEventAndThePageAndTitleN
                     .data(Qt::ToolTipRole)
                     .toString()
                     .contains(QString::fromStdString(kVideo)));
+    // To look at: the window with the Markers page.
+    if (const char* szKeep = std::getenv("QVV_KEEP_WINDOW")) {
+        if (!TestFrame().IsNavigationShown())
+            TestFrame().ToggleNavigationBar();
+        TestFrame().NavigationBar().GetUnderlyingWindow()->SetActiveTab(2);
+        QTest::qWait(600);
+        TestFrame().grab().save(QString::fromLocal8Bit(szKeep) + QStringLiteral("/markers-page.png"));
+    }
 
     // Reached from the page after the video stopped, the marker's frame is
     // on screen and the title names its video's event; the tree shows its row.

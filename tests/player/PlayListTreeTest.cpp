@@ -15,6 +15,7 @@
 #include <QSignalSpy>
 #include <QTreeWidgetItemIterator>
 
+#include <cstdlib>
 #include <filesystem>
 
 using namespace qvvtest;
@@ -140,6 +141,11 @@ TEST_F(PlayListTreeTest, FileNamesShowBesideTheLabelsAndOnlyThePlayingVideosRowI
     EXPECT_EQ(drawn(pVideo), QStringLiteral("Video-3   ") + IsolatedText(strFile));
     EXPECT_EQ(pVideo->text(0), QStringLiteral("Video-3"));
     EXPECT_EQ(drawn(pCamera), pCamera->text(0));
+    // To look at: the tree with the file names.
+    if (const char* szKeep = std::getenv("QVV_KEEP_WINDOW")) {
+        QTest::qWait(300);
+        m_pFrame->grab().save(QString::fromLocal8Bit(szKeep) + QStringLiteral("/file-names.png"));
+    }
     command.trigger();
     EXPECT_EQ(drawn(pVideo), QStringLiteral("Video-3"));
 
