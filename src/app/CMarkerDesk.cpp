@@ -3,6 +3,8 @@
 #include "auditdlg/COutputPrintDialog.h"
 #include "common/CFileReplacement.h"
 #include "common/FileCreationMask.h"
+#include "common/OutputPlace.h"
+#include "common/SettingsKeys.h"
 #include "frames/CFrameIndex.h"
 #include "integrity/CPackageManifest.h"
 #include "library/CClockTime.h"
@@ -29,6 +31,7 @@
 #include <QMessageBox>
 #include <QPageLayout>
 #include <QPrinter>
+#include <QSettings>
 #include <QTimer>
 
 #include <algorithm>
@@ -89,6 +92,15 @@ CMarkerDesk::CMarkerDesk(Windows windows, std::function<void(const CPlayItem&)> 
             return std::nullopt;
         return std::make_pair(dialog.Title(), dialog.Note());
     };
+    m_askReviewer = [this](const QString& strOffered) -> std::optional<QString> {
+        bool bOk = false;
+        const QString strName = QInputDialog::getText(
+            m_windows.pDialogOwner, QStringLiteral("Reviewer"),
+            QStringLiteral("Your name, as the markers you make and the reviews you print carry it.\n"
+                           "It is kept for you; printing a review lets you change it."),
+            QLineEdit::Normal, strOffered, &bOk);
+        return bOk ? std::optional<QString>(strName) : std::nullopt;
+    };
     m_report = [this](const QString& strText) {
         QMessageBox box(QMessageBox::Warning, QStringLiteral("Markers"), strText, QMessageBox::Ok,
                         m_windows.pDialogOwner);
@@ -127,16 +139,61 @@ void CMarkerDesk::Report(const QString& strText) const
         m_report(strText);
 }
 
-void CMarkerDesk::OpenPackage(const std::string& strPackageDir)
+unsigned CMarkerDesk::BeginReview(const std::string& strFilesDir)
 {
     m_pStore.reset();
+    m_strLoneProblem.clear();
     m_rangeStart.reset();
     m_pendingGoTo.reset();
     m_currentHashes.clear();
     m_hashing.clear();
-    const unsigned nGeneration = ++m_nGeneration;
-    m_strPackageDir = strPackageDir;
+    m_strPackageDir = strFilesDir;
     Refresh();
+    return ++m_nGeneration;
+}
+
+void CMarkerDesk::FollowVideo(const std::string& strVideoPath)
+{
+    if (strVideoPath.empty())
+        return;
+    std::error_code error;
+    const bool bInPackage = !m_strOpenPackage.empty() &&
+                            std::filesystem::is_directory(m_strOpenPackage, error) &&
+                            !PackageRelativePath(m_strOpenPackage, strVideoPath).empty();
+    if (bInPackage) {
+        if (!m_strLoneVideo.empty())
+            OpenPackage(m_strOpenPackage);
+        return;
+    }
+    if (strVideoPath != m_strLoneVideo)
+        OpenLoneVideo(strVideoPath);
+}
+
+void CMarkerDesk::OpenLoneVideo(const std::string& strVideoPath)
+{
+    const std::filesystem::path video = std::filesystem::absolute(strVideoPath).lexically_normal();
+    const unsigned nGeneration = BeginReview(video.parent_path().string());
+    m_strLoneVideo = strVideoPath;
+    // The whole video is read for its hash: off the window's thread.
+    m_hashThread.start(
+        [this, nGeneration, strVideo = video.string(), strFolder = CReviewStore::ReviewsFolder()] {
+            if (m_bStopHashing)
+                return;
+            ReviewIdentity identity = VideoReviewIdentity(strVideo, &m_bStopHashing);
+            QMetaObject::invokeMethod(
+                this,
+                [this, nGeneration, strFolder, identity = std::move(identity)] {
+                    OnIdentity(nGeneration, strFolder, identity);
+                },
+                Qt::QueuedConnection);
+        });
+}
+
+void CMarkerDesk::OpenPackage(const std::string& strPackageDir)
+{
+    const unsigned nGeneration = BeginReview(strPackageDir);
+    m_strOpenPackage = strPackageDir;
+    m_strLoneVideo.clear();
     std::error_code error;
     if (strPackageDir.empty() || !std::filesystem::is_directory(strPackageDir, error))
         return;
@@ -162,14 +219,28 @@ void CMarkerDesk::OnIdentity(unsigned nGeneration, const std::string& strFolder,
 {
     if (nGeneration != m_nGeneration)
         return; // of a package no longer open
-    if (identity.sha256.empty())
-        Report(QStringLiteral("Markers cannot be kept for this package: ") + Q(identity.error));
-    else if (strFolder.empty())
-        Report(QStringLiteral("Markers cannot be kept: neither XDG_DATA_HOME nor HOME names a folder."));
-    else
-        m_pStore = std::make_unique<CReviewStore>(
-            strFolder, identity.sha256, identity.source,
-            std::filesystem::path(m_strPackageDir).lexically_normal().filename().string());
+    // A lone video's review is named after the video.
+    const std::string strName =
+        m_strLoneVideo.empty() ? std::filesystem::path(m_strPackageDir).lexically_normal().filename().string()
+                               : std::filesystem::path(m_strLoneVideo).filename().string();
+    // A lone video that cannot be read (gone, not a regular file) is
+    // reported by the view already; a mark on it says why it has no review.
+    m_strLoneProblem = m_strLoneVideo.empty() ? std::string() : identity.error;
+    if (identity.sha256.empty()) {
+        if (m_strLoneVideo.empty())
+            Report(QStringLiteral("Markers cannot be kept for this package: ") + Q(identity.error));
+    } else if (strFolder.empty()) {
+        const char* const strWhy = "neither XDG_DATA_HOME nor HOME names a folder.";
+        if (m_strLoneVideo.empty())
+            Report(QStringLiteral("Markers cannot be kept: ") + QString::fromLatin1(strWhy));
+        else
+            m_strLoneProblem = strWhy;
+    } else {
+        m_pStore = std::make_unique<CReviewStore>(strFolder, identity.sha256, identity.source, strName);
+    }
+    // A lone video's identity is its own hash: its markers take it as is.
+    if (!m_strLoneVideo.empty() && !identity.sha256.empty())
+        m_currentHashes[strName] = identity.sha256;
     if (m_pStore && !m_pStore->Problem().empty())
         Report(Q(m_pStore->TakeProblem()));
     Refresh();
@@ -226,7 +297,13 @@ std::string CMarkerDesk::CurrentSha256(const std::string& strRelative) const
 
 std::string CMarkerDesk::RelativePath(const std::string& strPath) const
 {
-    return m_strPackageDir.empty() ? std::string() : PackageRelativePath(m_strPackageDir, strPath);
+    if (m_strPackageDir.empty())
+        return {};
+    const std::string strRelative = PackageRelativePath(m_strPackageDir, strPath);
+    // A lone video's review holds that video alone, not its neighbours.
+    if (!m_strLoneVideo.empty() && strRelative != std::filesystem::path(m_strLoneVideo).filename().string())
+        return {};
+    return strRelative;
 }
 
 std::string CMarkerDesk::KnownSha256(const std::string& strRelative) const
@@ -268,7 +345,7 @@ std::optional<CMarkerDesk::OnScreen> CMarkerDesk::FrameOnScreen(QString& strWhy)
     return shown;
 }
 
-Marker CMarkerDesk::NewMarker(const OnScreen& shown) const
+Marker CMarkerDesk::NewMarker(const OnScreen& shown, const QString& strAuthor) const
 {
     Marker marker;
     marker.id = NewMarkerId();
@@ -277,13 +354,13 @@ Marker CMarkerDesk::NewMarker(const OnScreen& shown) const
     marker.fileSha256 = strNow == kFileGone ? std::string() : strNow;
     const std::filesystem::path path(shown.strPath);
     marker.camera = shown.strCamera.empty() ? path.parent_path().filename().string() : shown.strCamera;
-    if (shown.bEvent) {
+    // Every marker names its event, whether it is the event's or a file's.
+    marker.event = EventOf(marker.file);
+    if (shown.bEvent)
         marker.scope = MarkerScope::event;
-        marker.event = EventOf(marker.file);
-    }
     marker.frameCount = shown.nFrameCount;
     marker.start = shown.moment;
-    marker.author = CurrentReviewerName();
+    marker.author = strAuthor.toStdString();
     marker.created = UtcNowText();
     return marker;
 }
@@ -291,7 +368,11 @@ Marker CMarkerDesk::NewMarker(const OnScreen& shown) const
 void CMarkerDesk::Mark(bool bRange)
 {
     if (!m_pStore) {
-        Report(QStringLiteral("Markers are kept for the videos of an open package."));
+        Report(m_strLoneVideo.empty() ? QStringLiteral("Markers are kept for the videos of an open package.")
+               : !m_strLoneProblem.empty()
+                   ? QStringLiteral("Markers cannot be kept for this video: ") + Q(m_strLoneProblem)
+                   : QStringLiteral("The video's SHA-256, which its markers are kept under, is still being "
+                                    "read: mark again in a moment."));
         return;
     }
     QString strWhy;
@@ -325,9 +406,32 @@ void CMarkerDesk::Mark(bool bRange)
     MarkOn(*shown, bRange);
 }
 
+QString CMarkerDesk::KeptReviewerName()
+{
+    return QSettings().value(QLatin1String(SettingsKeys::kReviewerName)).toString().trimmed();
+}
+
+void CMarkerDesk::SetReviewerName(const QString& strName)
+{
+    if (!strName.trimmed().isEmpty())
+        QSettings().setValue(QLatin1String(SettingsKeys::kReviewerName), strName.trimmed());
+}
+
+QString CMarkerDesk::ReviewerName()
+{
+    if (const QString strKept = KeptReviewerName(); !strKept.isEmpty())
+        return strKept;
+    const QString strOffered = Q(CurrentReviewerName());
+    const std::optional<QString> answer = m_askReviewer(strOffered);
+    if (!answer || answer->trimmed().isEmpty())
+        return strOffered;
+    SetReviewerName(*answer);
+    return KeptReviewerName();
+}
+
 void CMarkerDesk::MarkOn(const OnScreen& shown, bool bRange)
 {
-    Marker marker = NewMarker(shown);
+    Marker marker = NewMarker(shown, ReviewerName());
     if (bRange) {
         // The first press marks the start; the second, on the same video,
         // the end (whichever of the two comes first is the start).
@@ -713,11 +817,14 @@ void CMarkerDesk::ChoosePrint()
         return;
     }
     bool bOk = false;
-    const QString strReviewer =
-        QInputDialog::getText(m_windows.pDialogOwner, QStringLiteral("Print Review"),
-                              QStringLiteral("Reviewer:"), QLineEdit::Normal, Q(CurrentReviewerName()), &bOk);
+    const QString strKept = KeptReviewerName();
+    const QString strReviewer = QInputDialog::getText(
+        m_windows.pDialogOwner, QStringLiteral("Print Review"), QStringLiteral("Reviewer:"),
+        QLineEdit::Normal, strKept.isEmpty() ? Q(CurrentReviewerName()) : strKept, &bOk);
     if (!bOk)
         return;
+    // The name given here is the reviewer's from now on.
+    SetReviewerName(strReviewer);
     QPrinter printer(QPrinter::HighResolution);
     const QStringList arrEvidence{Q(m_strPackageDir)};
     COutputPrintDialog dialog(&printer, arrEvidence, m_windows.pDialogOwner);

@@ -54,8 +54,15 @@ class CMarkerDesk : public QObject {
     // then its review (a file that cannot be read is kept aside and
     // reported, once). An empty folder: no package.
     void OpenPackage(const std::string& strPackageDir);
-    // The review of the open package; null without one, and until its
-    // identity is read.
+    // The markers follow the video on screen: one of the open package has
+    // the package's review; one outside it (and outside any package) has a
+    // review of its own, kept under the video's SHA-256, read off the
+    // window's thread.
+    void FollowVideo(const std::string& strVideoPath);
+    // The video whose own review is open; empty while the package's is.
+    const std::string& LoneVideo() const { return m_strLoneVideo; }
+    // The review of the open package (or lone video); null without one, and
+    // until its identity is read.
     const CReviewStore* Review() const { return m_pStore.get(); }
     const std::string& PackageDir() const { return m_strPackageDir; }
 
@@ -103,6 +110,18 @@ class CMarkerDesk : public QObject {
         const QString& strWhere, const QString& strTitle, const QString& strNote)>;
     void SetAsk(AskMarker ask) { m_ask = std::move(ask); }
     void SetReport(std::function<void(const QString&)> report) { m_report = std::move(report); }
+    // How the reviewer's name is asked (given the name offered); nothing:
+    // not answered.
+    using AskReviewer = std::function<std::optional<QString>(const QString& strOffered)>;
+    void SetAskReviewer(AskReviewer ask) { m_askReviewer = std::move(ask); }
+
+    // The reviewer's name new markers carry: the one kept for this user, or,
+    // the first time, the one asked for (the account's full name offered),
+    // then kept. Not answered: the name offered, asked again next time.
+    QString ReviewerName();
+    // Changes the kept name; markers made before keep theirs.
+    static void SetReviewerName(const QString& strName);
+    static QString KeptReviewerName();
 
   signals:
     // A short text for the state pane.
@@ -134,7 +153,7 @@ class CMarkerDesk : public QObject {
     std::optional<std::int64_t> GridMomentOf(const Marker& marker) const;
     std::string GridEvent() const;
     void MarkOn(const OnScreen& shown, bool bRange);
-    Marker NewMarker(const OnScreen& shown) const;
+    Marker NewMarker(const OnScreen& shown, const QString& strAuthor) const;
     std::string RelativePath(const std::string& strPath) const;
     std::string KnownSha256(const std::string& strRelative) const;
     void Keep(Marker marker);
@@ -149,6 +168,9 @@ class CMarkerDesk : public QObject {
     // window's thread; the answers come back by queued calls.
     void HashMarkedFilesLater();
     void OnIdentity(unsigned nGeneration, const std::string& strFolder, const ReviewIdentity& identity);
+    // Forgets the review shown; a new generation begins.
+    unsigned BeginReview(const std::string& strFilesDir);
+    void OpenLoneVideo(const std::string& strVideoPath);
     void OnMarkedFilesHashed(unsigned nGeneration, const std::map<std::string, std::string>& hashes);
     // A marker's file as it hashes now: "", kFileGone or the SHA-256.
     std::string CurrentSha256(const std::string& strRelative) const;
@@ -158,9 +180,18 @@ class CMarkerDesk : public QObject {
     Windows m_windows;
     std::function<void(const CPlayItem&)> m_play;
     AskMarker m_ask;
+    AskReviewer m_askReviewer;
     std::function<void(const QString&)> m_report;
     SnapshotSource m_snapshots;
+    // The folder the review's files are named from: the package's, or the
+    // lone video's own folder.
     std::string m_strPackageDir;
+    // The package opened last, and the video whose own review is open
+    // instead of the package's (empty: none).
+    std::string m_strOpenPackage;
+    std::string m_strLoneVideo;
+    // Why the lone video's review could not be read (its hash), or empty.
+    std::string m_strLoneProblem;
     std::unique_ptr<CReviewStore> m_pStore;
     // The start of a range marked with Shift+M, waiting for its end.
     std::optional<OnScreen> m_rangeStart;

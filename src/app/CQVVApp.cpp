@@ -6,7 +6,9 @@
 #include "app/CSingleInstance.h"
 #include "app/CSplashScreenEx.h"
 #include "app/CTerminationDeadline.h"
+#include "app/EnclosingPackage.h"
 #include "auditdlg/CAuditLogDlg.h"
+#include "common/OutputPlace.h"
 #include "common/SettingsKeys.h"
 #include "engine/DebugOutput.h"
 #include "engine/EngineEnvironment.h"
@@ -92,6 +94,19 @@ CMainFrame* CQVVApp::GetMainFrame() const
 {
     return m_pMainFrame.data();
 }
+
+namespace {
+
+// A folder's own name, with or without a slash at its end.
+std::string FolderName(const std::string& strFolder)
+{
+    std::filesystem::path folder = std::filesystem::path(strFolder).lexically_normal();
+    if (folder.filename().empty())
+        folder = folder.parent_path();
+    return folder.filename().string();
+}
+
+} // namespace
 
 CQVVApp::CQVVApp() = default;
 
@@ -359,8 +374,14 @@ void CQVVApp::ConnectMarkers()
     auto* pPage = new CMarkersPage;
     m_pMainFrame->AddMarkersPage(pPage);
     m_pMarkers = new CMarkerDesk(
-        {m_pView.data(), m_pGrid.data(), pPage, &m_pMainFrame->ClockPane(), m_pIntegrity, m_pMainFrame.data()},
-        [this](const CPlayItem& item) { PlayItem(item); }, m_pMainFrame.data());
+        {m_pView.data(), m_pGrid.data(), pPage, &m_pMainFrame->ClockPane(), m_pIntegrity,
+         m_pMainFrame.data()},
+        [this](const CPlayItem& item) {
+            // Through the document: the title and the folders kept from
+            // outputs follow the video on screen, however it was reached.
+            m_pDocument->PlayItem(item, m_pMainFrame->PlayListTree().FindVideo(item.strPath));
+        },
+        m_pMainFrame.data());
     connect(m_pMarkers, &CMarkerDesk::StateText, this, &CQVVApp::ShowStateText);
     // An output that could not be entered in its disclosure record, or a
     // record found unreadable and kept aside, is said in the window; the
@@ -396,7 +417,7 @@ void CQVVApp::ConnectMarkers()
         WaitForDisclosures();
     });
     connect(&m_pMainFrame->PlayListTree(), &CPlayListTreeCtrl::FillFinished, m_pMarkers,
-            [this] { m_pMarkers->OpenPackage(m_strBaseFolder); });
+            [this] { OnPlayListFilled(); });
     connect(pPage, &CMarkersPage::ClipRangeWanted, m_pMarkers, &CMarkerDesk::UseAsClipRange);
     connect(m_pMarkers, &CMarkerDesk::ClipFramesWanted, m_pClips, &CClipExportControl::UseFrames);
     connect(m_pMarkers, &CMarkerDesk::ClipMomentsWanted, m_pClips, &CClipExportControl::UseMoments);
@@ -492,9 +513,55 @@ void CQVVApp::PlayItem(const CPlayItem& item)
         m_pGrid->CloseCameras();
         m_pView->SetGridArea(nullptr);
     }
+    // A video of another package, opened on its own, opens that package;
+    // the tree's new fill then shows it.
+    const bool bOtherPackage = OpenPackageOf(item.strPath);
     m_pView->OnUpdate(item);
     // The clock pane: the recording's start.
     m_pMainFrame->ClockPane().LoadRecording(QString::fromStdString(item.strPath));
+    // The tree shows the row of the video that plays, and none for a file
+    // it does not hold; the markers are those of its package, or of the
+    // video alone. After another package was opened, the end of its fill
+    // does both.
+    CPlayListTreeCtrl& tree = m_pMainFrame->PlayListTree();
+    if (bOtherPackage)
+        return;
+    if (!tree.IsFilling()) {
+        tree.ShowPlaying(item.strPath);
+        m_pMarkers->FollowVideo(item.strPath);
+    } else {
+        // The end of the fill opens the package's review; a video outside
+        // it has its own review opened then.
+        m_strFollowAfterFill = item.strPath;
+    }
+}
+
+bool CQVVApp::OpenPackageOf(const std::string& strVideo)
+{
+    if (strVideo.empty() || !IsVideoName(strVideo) ||
+        (!m_strBaseFolder.empty() && IsInsideFolder(strVideo, m_strBaseFolder)))
+        return false;
+    const std::string strPackage = EnclosingPackageFolder(strVideo);
+    if (strPackage.empty())
+        return false;
+    OnPackageFolderChosen(strPackage + "/");
+    return true;
+}
+
+void CQVVApp::OnPlayListFilled()
+{
+    // The review of the package the tree now holds; the video playing (one
+    // opened on its own may have brought the package) is the row selected.
+    m_pMarkers->OpenPackage(m_strBaseFolder);
+    const std::string strPlaying = m_pView->Playback().Item().strPath;
+    if (!strPlaying.empty())
+        m_pMainFrame->PlayListTree().ShowPlaying(strPlaying);
+    // A package opened by the reviewer shows its own review, whatever is
+    // on screen; a video played while the tree filled has its own when it
+    // lies outside the package.
+    if (!m_strFollowAfterFill.empty() && m_strFollowAfterFill == strPlaying)
+        m_pMarkers->FollowVideo(strPlaying);
+    m_strFollowAfterFill.clear();
 }
 
 void CQVVApp::BeginSnapshot(CSnapshotRequest request)
@@ -509,6 +576,16 @@ void CQVVApp::BeginSnapshot(CSnapshotRequest request)
     // printed or pointed at.
     if (request.strSourceSha256.isEmpty() && !request.strSourcePath.isEmpty())
         request.strSourceSha256 = m_pIntegrity->KnownSha256(request.strSourcePath);
+    // The camera is its folder's name, as the cameras side by side name
+    // theirs; the package, when the recording lies in the open one.
+    if (!request.strSourcePath.isEmpty()) {
+        const std::filesystem::path source(request.strSourcePath.toStdString());
+        if (request.strCamera.isEmpty())
+            request.strCamera = QString::fromStdString(source.parent_path().filename().string());
+        if (request.strPackage.isEmpty() && !m_strBaseFolder.empty() &&
+            IsInsideFolder(source.string(), m_strBaseFolder))
+            request.strPackage = QString::fromStdString(FolderName(m_strBaseFolder));
+    }
     m_pSnapshots->BeginSnapshot(request);
     // A failure shows its own box.
     if (request.bWritten)
@@ -732,10 +809,16 @@ void CQVVApp::ReadPackageArgument(const CommandLine& line)
     // One folder: that folder is the package. One media file: the program's
     // own package, and the file is played once the window is up.
     const std::string& strOperand = line.arrOperands.front();
-    if (IsExistingPath(strOperand, std::filesystem::file_type::directory))
+    if (IsExistingPath(strOperand, std::filesystem::file_type::directory)) {
         m_strBaseFolder = strOperand;
-    else if (IsExistingPath(strOperand, std::filesystem::file_type::regular))
+    } else if (IsExistingPath(strOperand, std::filesystem::file_type::regular)) {
         m_strStartMedia = strOperand;
+        // A video of a package opens that package, the video played and
+        // selected in its tree.
+        if (const std::string strPackage = IsVideoName(strOperand) ? EnclosingPackageFolder(strOperand) : "";
+            !strPackage.empty())
+            m_strBaseFolder = strPackage + "/";
+    }
 }
 
 void CQVVApp::ShowSplashText(const char* strText)

@@ -127,6 +127,11 @@ class CQVVApp : public QObject {
     void ShowTimeText(const QString& strText);
     void OnCurrentEventChanged(const CAuditLog* pLog, bool bAvailable);
     void OnPackageFolderChosen(const std::string& strFolder);
+    // Opens the package a video outside the open one lies in; false when it
+    // lies in the open one or in none.
+    bool OpenPackageOf(const std::string& strVideo);
+    // The tree holds the library: its review, and the row of what plays.
+    void OnPlayListFilled();
     void OpenCurrentVideo();
     void PlayItem(const CPlayItem& item);
     // A snapshot asked for by the view or the grid goes to the Snapshots page.
@@ -171,6 +176,9 @@ class CQVVApp : public QObject {
     std::unique_ptr<QSocketNotifier> m_pSignalNotifier;
     // A media file named on the command line, played once the window shows.
     std::string m_strStartMedia;
+    // A video played while the tree filled: its markers follow it once the
+    // package's review is open.
+    std::string m_strFollowAfterFill;
     int m_nExitCode = 0;
     bool m_bMainFrameClosed = false;
     // "Play All Cameras" reads the cameras' files here, off the UI thread;

@@ -49,9 +49,24 @@ void CQVVPlayerDoc::OpenVideo(const CVideoFile* pFile)
     }
     m_item = CPlayItem::FromVideo(*pFile);
     UpdateAllViews();
-    const CVideoDirectory* pDirectory = pFile->m_pParent;
+    SetTitleFromVideo(*pFile);
+}
+
+void CQVVPlayerDoc::SetTitleFromVideo(const CVideoFile& video)
+{
+    const CVideoDirectory* pDirectory = video.m_pParent;
     if (pDirectory != nullptr && pDirectory->m_pParent != nullptr)
         SetTitle(EventDisplayName(pDirectory->m_pParent->GetName()));
+}
+
+void CQVVPlayerDoc::PlayItem(const CPlayItem& item, const CVideoFile* pVideo)
+{
+    m_item = item;
+    UpdateAllViews();
+    if (pVideo != nullptr)
+        SetTitleFromVideo(*pVideo);
+    else
+        SetTitleFromPath(m_item.strPath);
 }
 
 QFileDialog* CQVVPlayerDoc::MakeOpenDialog(QWidget* pOwner)

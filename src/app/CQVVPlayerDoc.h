@@ -40,6 +40,9 @@ class CQVVPlayerDoc : public QObject {
     // A path dropped on the window: a folder is opened as the package, a
     // file as File Open opens it.
     void OpenDroppedPath(const std::string& strPath);
+    // Plays what another window asked for (a marker's video): the title as
+    // for a video of the library when pVideo is it, else the file's.
+    void PlayItem(const CPlayItem& item, const CVideoFile* pVideo);
     // Plays a media file, with the microphone names of its own folder.
     void OpenMediaFile(const std::string& strPath);
     void SetTitleFromPath(const std::string& strPath);
@@ -64,6 +67,7 @@ class CQVVPlayerDoc : public QObject {
 
   private:
     void UpdateAllViews();
+    void SetTitleFromVideo(const CVideoFile& video);
 
     CPlayItem m_item;
     QString m_strTitle;

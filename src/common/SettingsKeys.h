@@ -31,4 +31,8 @@ inline constexpr const char* kSnapshotSaveType = "SnapshotSaveType";
 // as shown) or "original" (the original frame, the default).
 inline constexpr const char* kSnapshotKeeps = "SnapshotOfChangedView";
 
+// The reviewer's name, which markers and printed reviews carry: asked once
+// per user (the account's full name offered), changed when printing.
+inline constexpr const char* kReviewerName = "ReviewerName";
+
 } // namespace SettingsKeys

@@ -3,6 +3,7 @@
 #include "player/CPictureView.h"
 #include "player/CSnapshotKeep.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QFormLayout>
@@ -57,6 +58,15 @@ CAdjustPanel::CAdjustPanel(QWidget* pParent) : QDialog(pParent)
     m_cmbDeinterlace->addItems({QStringLiteral("Off"), QStringLiteral("Automatic"), QStringLiteral("On")});
     pForm->addRow(QStringLiteral("Deinterlacing:"), m_cmbDeinterlace);
     connect(m_cmbDeinterlace, &QComboBox::currentIndexChanged, this, &CAdjustPanel::ApplyToView);
+    // The levels belong to the video they were made on, unless kept.
+    m_chkKeep = new QCheckBox(QStringLiteral("Keep for the next video"), this);
+    m_chkKeep->setObjectName(QStringLiteral("KeepForNextVideo"));
+    m_chkKeep->setToolTip(QStringLiteral("Another video starts with these levels instead of as recorded"));
+    pForm->addRow(QString(), m_chkKeep);
+    connect(m_chkKeep, &QCheckBox::toggled, this, [this](bool bKeep) {
+        if (!m_bShowing && m_pView != nullptr)
+            m_pView->SetKeepForNext(bKeep);
+    });
     m_cmbScaling = new QComboBox(this);
     m_cmbScaling->addItems({QStringLiteral("Nearest pixel"), QStringLiteral("Smooth")});
     m_cmbScaling->setToolTip(QStringLiteral("How a zoomed paused frame is scaled: nearest pixel shows each "
@@ -86,6 +96,9 @@ CAdjustPanel::CAdjustPanel(QWidget* pParent) : QDialog(pParent)
     connect(pButtons, &QDialogButtonBox::rejected, this, &QDialog::hide);
     pLayout->addWidget(pButtons);
     SetView(nullptr);
+    // Laid out at its size from the start, shown or not: each text has its
+    // room.
+    adjustSize();
 }
 
 void CAdjustPanel::SetView(CPictureView* pView)
@@ -120,6 +133,8 @@ void CAdjustPanel::ShowView()
     }
     m_cmbDeinterlace->setEnabled(bEnabled);
     m_cmbDeinterlace->setCurrentIndex(static_cast<int>(adjust.deinterlace));
+    m_chkKeep->setEnabled(bEnabled);
+    m_chkKeep->setChecked(bEnabled && m_pView->KeepsForNext());
     m_cmbScaling->setEnabled(bEnabled);
     m_cmbScaling->setCurrentIndex(bEnabled && m_pView->Smooth() ? 1 : 0);
     m_bShowing = false;

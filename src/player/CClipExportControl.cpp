@@ -236,16 +236,25 @@ void CClipExportControl::Export()
     if (strFolder.isEmpty() || !QFileInfo(strFolder).isDir())
         strFolder = QDir::homePath();
     // The exact copy keeps the recording's container (or goes into
-    // Matroska); its name says which.
+    // Matroska), the copy with captions is an MP4 file; the name says which.
     const QString strExtension =
-        QString::fromStdString(CCopyContainer::ForName(strSource).arrExtensions.front().substr(1));
-    request.strOut = QDir(strFolder)
-                         .filePath(QStringLiteral("%1_frames_%2-%3.%4")
-                                       .arg(source.completeBaseName())
-                                       .arg(request.nFirst + 1)
-                                       .arg(request.nLast + 1)
-                                       .arg(strExtension))
-                         .toStdString();
+        request.way == ClipRequest::Way::Captions
+            ? QStringLiteral("mp4")
+            : QString::fromStdString(CCopyContainer::ForName(strSource).arrExtensions.front().substr(1));
+    // The way is in the name, and a name already taken is not proposed: a
+    // captioned clip made after the exact copy of the same frames does not
+    // offer to replace it.
+    const QString strStem = QStringLiteral("%1_frames_%2-%3_%4")
+                                .arg(source.completeBaseName())
+                                .arg(request.nFirst + 1)
+                                .arg(request.nLast + 1)
+                                .arg(request.way == ClipRequest::Way::Captions ? QStringLiteral("captioned")
+                                                                               : QStringLiteral("exact"));
+    QString strOut = QDir(strFolder).filePath(strStem + QLatin1Char('.') + strExtension);
+    for (int nCopy = 2; QFileInfo::exists(strOut) && nCopy < 1000; ++nCopy)
+        strOut =
+            QDir(strFolder).filePath(QStringLiteral("%1_%2.%3").arg(strStem).arg(nCopy).arg(strExtension));
+    request.strOut = strOut.toStdString();
 
     CExportClipDlg dialog(std::move(request), m_pMarks->Text(), &m_frame);
     if (dialog.exec() != QDialog::Accepted)

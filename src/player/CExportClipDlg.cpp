@@ -164,7 +164,13 @@ void CExportClipDlg::ShowWay()
                                   : CCopyContainer::ForName(m_arrRequests.front().strSource)
                                         .TakesExtension(strSuffix.toStdString());
     if (!bTaken && arrClipSuffixes.contains(strSuffix))
-        m_pFile->setText(strName.left(strName.size() - strSuffix.size()) + strWanted);
+        strName = strName.left(strName.size() - strSuffix.size()) + strWanted;
+    // A proposed name says its way: it follows the way chosen.
+    const QString strWay = bCaptions ? QStringLiteral("_captioned") : QStringLiteral("_exact");
+    const QString strOtherWay = bCaptions ? QStringLiteral("_exact") : QStringLiteral("_captioned");
+    if (const qsizetype nAt = strName.lastIndexOf(strOtherWay + QLatin1Char('.')); nAt >= 0)
+        strName.replace(nAt, strOtherWay.size(), strWay);
+    m_pFile->setText(strName);
 }
 
 void CExportClipDlg::ChooseFile()

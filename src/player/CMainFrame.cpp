@@ -187,6 +187,13 @@ void CMainFrame::BuildRibbon()
     pCaptionBar->setToolTip(QStringLiteral("Toggle Caption Bar"));
     connect(pCaptionBar, &QAction::triggered, this, [this] { OnViewCaptionBar(); });
     pViewPanel->addAction(pCaptionBar);
+    QAction* pFileNames = AddCommand(ID_VIEW_FILE_NAMES, QStringLiteral("File Names in the List"));
+    pFileNames->setCheckable(true);
+    pFileNames->setChecked(false);
+    pFileNames->setStatusTip(QStringLiteral("Show or hide each video's file name beside its label"));
+    pFileNames->setToolTip(QStringLiteral("Toggle File Names in the List"));
+    connect(pFileNames, &QAction::toggled, this, [this](bool bShow) { PlayListTree().ShowFileNames(bShow); });
+    pViewPanel->addAction(pFileNames);
     // The package's files that the list does not show; enabled while there are any.
     QAction* pUnlisted = AddCommand(ID_VIEW_UNLISTED_FILES, QStringLiteral("Files Not in the List..."));
     pUnlisted->setStatusTip(

@@ -8,6 +8,15 @@
 #include <QTableView>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
+namespace {
+
+// The most the file column takes before its path is cut in the middle.
+constexpr int kMostFileWidth = 150;
+
+} // namespace
+
 class CMarkersPage::Model : public QAbstractTableModel {
   public:
     using QAbstractTableModel::QAbstractTableModel;
@@ -35,6 +44,11 @@ class CMarkersPage::Model : public QAbstractTableModel {
         case Qt::DisplayRole:
             return Text(row, index.column());
         case Qt::ToolTipRole:
+            // The file's whole path, which its column may show cut.
+            if (index.column() == File)
+                return row.strFile.isEmpty() ? QVariant()
+                                             : QVariant(QStringLiteral("<p style='white-space:pre'>") +
+                                                        row.strFile.toHtmlEscaped() + QStringLiteral("</p>"));
             // Review text as the plain text it is, its lines kept.
             return row.strTip.isEmpty() ? QVariant()
                                         : QVariant(QStringLiteral("<p style='white-space:pre-wrap'>") +
@@ -100,6 +114,15 @@ CMarkersPage::CMarkersPage(QWidget* pParent) : QWidget(pParent)
     m_pTable->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     m_pTable->verticalHeader()->setDefaultSectionSize(m_pTable->fontMetrics().height() + 6);
     m_pTable->horizontalHeader()->setStretchLastSection(true);
+    // Each column as wide as its content; the file's path, the longest,
+    // has a width of its own and is cut in the middle, where its folders
+    // are, keeping the name's end. The frame follows the camera, so the
+    // narrow page always shows it.
+    QHeaderView* pHeader = m_pTable->horizontalHeader();
+    pHeader->setSectionResizeMode(QHeaderView::ResizeToContents);
+    pHeader->setSectionResizeMode(File, QHeaderView::Interactive);
+    pHeader->moveSection(pHeader->visualIndex(Frame), 1);
+    m_pTable->setTextElideMode(Qt::ElideMiddle);
     m_pTable->setContextMenuPolicy(Qt::CustomContextMenu);
     pLayout->addWidget(m_pTable);
 
@@ -167,6 +190,8 @@ void CMarkersPage::SetRows(std::vector<Row> arrRows)
 {
     const QString strCurrent = CurrentId();
     m_pModel->SetRows(std::move(arrRows));
+    m_pTable->resizeColumnToContents(File);
+    m_pTable->setColumnWidth(File, std::min(m_pTable->columnWidth(File), kMostFileWidth));
     if (!strCurrent.isEmpty())
         SelectId(strCurrent);
 }

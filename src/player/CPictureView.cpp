@@ -61,6 +61,22 @@ void CPictureView::SetAdjust(const CPictureAdjust& adjust)
     Tell();
 }
 
+void CPictureView::StartOtherVideo()
+{
+    m_transform.Fit();
+    if (!m_bKeepForNext)
+        m_adjust = CPictureAdjust();
+    Tell();
+}
+
+void CPictureView::SetKeepForNext(bool bKeep)
+{
+    if (bKeep == m_bKeepForNext)
+        return;
+    m_bKeepForNext = bKeep;
+    Tell();
+}
+
 void CPictureView::SetSmooth(bool bSmooth)
 {
     if (bSmooth == m_bSmooth)
@@ -82,7 +98,8 @@ QString CPictureView::BadgeText(bool bZoomShown) const
     if (IsZoomed() && bZoomShown)
         arrParts << QStringLiteral("Zoom %1\u00D7").arg(m_transform.Zoom(), 0, 'f', 1);
     if (IsAdjusted())
-        arrParts << QStringLiteral("Adjusted");
+        arrParts << (m_bKeepForNext ? QStringLiteral("Adjusted, kept for the next video")
+                                    : QStringLiteral("Adjusted"));
     return arrParts.join(QStringLiteral("  \u00B7  "));
 }
 

@@ -9,7 +9,8 @@
 #include <QString>
 
 // How one video's picture is examined: the zoom and pan, the scaling of a
-// paused frame (nearest pixel or smooth) and the levels. The exact frame
+// paused frame (nearest pixel or smooth) and the levels, which belong to the
+// video they were made on. The exact frame
 // painted while paused and the engine while playing both follow it, so the
 // view holds across play, pause and steps. The single view and each camera
 // tile own one each (through their playback). Changed is emitted on every
@@ -37,6 +38,13 @@ class CPictureView : public QObject {
     void ShowSourcePixels();
     void SetAdjust(const CPictureAdjust& adjust);
     void SetSmooth(bool bSmooth);
+    // Another video is loaded: it is seen whole, and as recorded unless the
+    // levels are kept for the next video.
+    void StartOtherVideo();
+    // "Keep for the next video": the levels (and deinterlacing) stay when
+    // another video is loaded.
+    void SetKeepForNext(bool bKeep);
+    bool KeepsForNext() const { return m_bKeepForNext; }
 
     bool IsZoomed() const { return m_transform.IsChanged(); }
     bool IsAdjusted() const { return m_adjust.IsChanged(); }
@@ -44,7 +52,8 @@ class CPictureView : public QObject {
     bool IsChanged() const { return IsZoomed() || IsAdjusted(); }
     // The part of the picture shown, in whole source pixels.
     QRect ZoomRect() const;
-    // "Zoom 4.0×", "Adjusted", both joined, or empty when nothing changed;
+    // "Zoom 4.0×", "Adjusted" ("Adjusted, kept for the next video" while
+    // the levels are kept), both joined, or empty when nothing changed;
     // bZoomShown false: the picture on screen is whole (the engine plays it
     // uncropped), so only the levels are named.
     QString BadgeText(bool bZoomShown = true) const;
@@ -65,4 +74,5 @@ class CPictureView : public QObject {
     CViewTransform m_transform;
     CPictureAdjust m_adjust;
     bool m_bSmooth = false;
+    bool m_bKeepForNext = false;
 };

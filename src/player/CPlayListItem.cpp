@@ -1,7 +1,10 @@
 #include "player/CPlayListItem.h"
 
+#include "library/CVideoFile.h"
 #include "player/CPlayListIcons.h"
 #include "player/CPlayListRoles.h"
+
+#include <filesystem>
 
 CPlayListItem::CPlayListItem(const CPlayListIcons* pIcons, const QString& strText, int nKind,
                              quintptr nObject, int nImage, int nSelectedImage)
@@ -23,6 +26,14 @@ QVariant CPlayListItem::data(int nColumn, int nRole) const
         return m_nImage;
     case CPlayListRoles::SelectedImageRole:
         return m_nSelectedImage;
+    case CPlayListRoles::FileNameRole:
+        // Read when a row is drawn, so a fill names no file.
+        if (m_nKind == CPlayListRoles::kVideo && m_nObject != 0)
+            return QString::fromStdString(
+                std::filesystem::path(reinterpret_cast<const CVideoFile*>(m_nObject)->GetFullPath())
+                    .filename()
+                    .string());
+        return {};
     case Qt::DecorationRole:
         if (m_pIcons != nullptr)
             if (const QIcon* pIcon = m_pIcons->Icon(m_nImage, m_nSelectedImage))

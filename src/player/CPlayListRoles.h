@@ -12,4 +12,6 @@ struct CPlayListRoles {
     static constexpr int ItemKindRole = Qt::UserRole + 1; // ItemKind
     static constexpr int ImageRole = Qt::UserRole + 2;    // picture index
     static constexpr int SelectedImageRole = Qt::UserRole + 3;
+    // A video row's file name (without its folder); none for other rows.
+    static constexpr int FileNameRole = Qt::UserRole + 4;
 };

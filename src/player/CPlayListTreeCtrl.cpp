@@ -7,14 +7,17 @@
 #include "library/CVideoFile.h"
 #include "library/ParentFolder.h"
 #include "player/CPlayListItem.h"
+#include "player/CPlayListNameDelegate.h"
 #include "res/resource.h"
 
 #include <QCoreApplication>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QScrollBar>
+#include <QTreeWidgetItemIterator>
 
 #include <algorithm>
+#include <filesystem>
 
 namespace {
 
@@ -66,6 +69,16 @@ std::vector<QTreeWidgetItem*> MakeEventItems(const CPlayListIcons* pIcons, const
     return arrItems;
 }
 
+// A path as two names of one file compare: absolute, without "." or "..".
+std::string ComparablePath(const std::string& strPath)
+{
+    if (strPath.empty())
+        return {};
+    std::error_code error;
+    const std::filesystem::path absolute = std::filesystem::absolute(strPath, error);
+    return error ? std::string() : absolute.lexically_normal().string();
+}
+
 } // namespace
 
 // A batch of event items from the fill thread. The items belong to the
@@ -100,6 +113,8 @@ CPlayListTreeCtrl::CPlayListTreeCtrl(QWidget* pParent) : QTreeWidget(pParent)
     setIconSize(QSize(CPlayListIcons::kPictureSize, CPlayListIcons::kPictureSize));
     setUniformRowHeights(true);
     setFrameShape(QFrame::NoFrame);
+    m_pNameDelegate = new CPlayListNameDelegate(this);
+    setItemDelegateForColumn(0, m_pNameDelegate);
     // An inactive window still shows which item is current.
     QPalette palette = this->palette();
     palette.setBrush(QPalette::Inactive, QPalette::Highlight,
@@ -302,6 +317,60 @@ void CPlayListTreeCtrl::OnSelChanged(QTreeWidgetItem* pItem)
             m_pCurrentVideo = first.m_arrFiles.GetSize() > 0 ? first.m_arrFiles[0].get() : nullptr;
         }
     }
+}
+
+QTreeWidgetItem* CPlayListTreeCtrl::FindVideoItem(const std::string& strPath) const
+{
+    const std::string strWanted = ComparablePath(strPath);
+    if (strWanted.empty())
+        return nullptr;
+    // Only a row of the same file name is looked at closer.
+    const std::string strName = std::filesystem::path(strWanted).filename().string();
+    for (QTreeWidgetItemIterator it(const_cast<CPlayListTreeCtrl*>(this)); *it != nullptr; ++it) {
+        if ((*it)->data(0, ItemKindRole).toInt() != kVideo)
+            continue;
+        const std::string& strFull = ItemObject<CVideoFile>(*it)->GetFullPath();
+        if (strFull.ends_with(strName) && ComparablePath(strFull) == strWanted)
+            return *it;
+    }
+    return nullptr;
+}
+
+CVideoFile* CPlayListTreeCtrl::FindVideo(const std::string& strPath) const
+{
+    const QTreeWidgetItem* pItem = FindVideoItem(strPath);
+    return pItem != nullptr ? ItemObject<CVideoFile>(pItem) : nullptr;
+}
+
+CVideoFile* CPlayListTreeCtrl::ShowPlaying(const std::string& strPath)
+{
+    QTreeWidgetItem* pFound = FindVideoItem(strPath);
+    if (pFound == nullptr) {
+        // Nothing of the tree plays: no row looks as if it did. The current
+        // event stays what it was.
+        clearSelection();
+        return nullptr;
+    }
+    if (currentItem() != pFound)
+        setCurrentItem(pFound);
+    pFound->setSelected(true);
+    scrollToItem(pFound);
+    return ItemObject<CVideoFile>(pFound);
+}
+
+void CPlayListTreeCtrl::ShowFileNames(bool bShown)
+{
+    if (bShown == m_pNameDelegate->FileNamesShown())
+        return;
+    m_pNameDelegate->SetFileNamesShown(bShown);
+    // The rows are as wide as their text: measured again.
+    doItemsLayout();
+    viewport()->update();
+}
+
+bool CPlayListTreeCtrl::FileNamesShown() const
+{
+    return m_pNameDelegate->FileNamesShown();
 }
 
 void CPlayListTreeCtrl::OnDoubleClick(QTreeWidgetItem* /*pItem*/)

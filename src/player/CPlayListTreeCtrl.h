@@ -9,10 +9,12 @@
 #include <QTreeWidget>
 
 #include <atomic>
+#include <string>
 #include <thread>
 #include <vector>
 
 class CAuditLog;
+class CPlayListNameDelegate;
 class CVideoFile;
 
 // The tree of the "Videos" page: recording events, their camera folders and
@@ -56,6 +58,16 @@ class CPlayListTreeCtrl : public QTreeWidget, public CPlayListRoles {
     bool IsLogAvailable() const { return m_bLogAvailable; }
     CVideoFile* CurrentVideo() const { return m_pCurrentVideo; }
 
+    // The row of the video that plays is the one selected: the video of the
+    // library at this path (made current, as a click would), or, for a file
+    // not in the tree, none. Returns that video, or null.
+    CVideoFile* ShowPlaying(const std::string& strPath);
+    // The video of the library at this path, or null; nothing changes.
+    CVideoFile* FindVideo(const std::string& strPath) const;
+    // Each video's file name beside its label (off at start).
+    void ShowFileNames(bool bShown);
+    bool FileNamesShown() const;
+
     // The picture index an item shows, and the one it shows when selected.
     static int ItemImage(const QTreeWidgetItem* pItem);
     static int ItemSelectedImage(const QTreeWidgetItem* pItem);
@@ -79,6 +91,7 @@ class CPlayListTreeCtrl : public QTreeWidget, public CPlayListRoles {
     class FillBatchEvent;
 
     void StopFill();
+    QTreeWidgetItem* FindVideoItem(const std::string& strPath) const;
     void AddBatch(std::vector<QTreeWidgetItem*>& arrItems);
     void FinishFill();
     void SetItemImages(QTreeWidgetItem* pItem, int nImage, int nSelectedImage);
@@ -92,6 +105,7 @@ class CPlayListTreeCtrl : public QTreeWidget, public CPlayListRoles {
     bool m_bLogAvailable = false;
     const VideoLibrary* m_pLibrary = nullptr;
     CPlayListIcons m_icons;
+    CPlayListNameDelegate* m_pNameDelegate = nullptr;
     QPixmap m_background;
     std::thread m_fillThread;
     std::atomic<bool> m_bStopFill{false};

@@ -123,10 +123,16 @@ void CPlayback::Open(const CPlayItem& item)
 
 void CPlayback::PlayVideo(const CPlayItem& item)
 {
+    const bool bOther = item.strPath != m_item.strPath;
     m_item = item;
     emit ItemLoaded(m_item);
-    // Another video is seen whole first; the levels chosen stay.
-    m_pView->Fit();
+    // Another video is seen whole and as recorded first (its levels too,
+    // unless they are kept for the next video); the same one again is seen
+    // whole with the levels chosen for it.
+    if (bOther)
+        m_pView->StartOtherVideo();
+    else
+        m_pView->Fit();
     // Each video of the single view has its frame index read afresh.
     m_pFrames->Unload();
     if (!Load(item.strPath, CPlaylistRun::BoundOf(item.strPath, PackageFolder())))

@@ -55,8 +55,8 @@ CQVVPlayerView::CQVVPlayerView(QWidget* pParent, std::vector<std::string> arrEng
     ConnectPlayback();
     // Play stays enabled; everything that needs a playing video is not.
     m_pStrip->ApplyState(State::Idle);
-    m_wndVideo->hide();
-    m_wndIdle->hide();
+    // Nothing plays yet: the idle panel says so from the start.
+    ShowVideoArea(false);
     m_pStrip->Button(IDC_CAPTIONS).setChecked(m_bCaptions);
     m_pStrip->Button(IDC_MUTE).setChecked(m_bSoundOn);
     RefreshAudioLabels();

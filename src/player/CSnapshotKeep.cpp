@@ -21,7 +21,7 @@ CSnapshotKeep::Keep AskInBox(QWidget* pParent, CSnapshotKeep::Keep offered)
         QStringLiteral("The picture is zoomed or adjusted. Keep the picture as shown, or the original "
                        "frame? Either way the snapshot records the view and the frame it shows."));
     box.setInformativeText(
-        QStringLiteral("The choice holds for this run; it can be changed in the Adjust panel (Ctrl+J)."));
+        QStringLiteral("The choice is kept; it can be changed in the Adjust panel (Ctrl+J)."));
     QPushButton* pShown = box.addButton(QStringLiteral("As shown"), QMessageBox::AcceptRole);
     QPushButton* pOriginal = box.addButton(QStringLiteral("The original frame"), QMessageBox::AcceptRole);
     box.setDefaultButton(offered == CSnapshotKeep::Keep::AsShown ? pShown : pOriginal);
@@ -33,7 +33,9 @@ CSnapshotKeep::Keep AskInBox(QWidget* pParent, CSnapshotKeep::Keep offered)
 
 CSnapshotKeep::Keep CSnapshotKeep::Choice(QWidget* pParent)
 {
-    if (g_bAnswered)
+    // A choice kept in the settings (in the Adjust panel, or an answer of an
+    // earlier run) is the answer: the question is for a user who never chose.
+    if (g_bAnswered || QSettings().contains(QLatin1String(SettingsKeys::kSnapshotKeeps)))
         return Stored();
     const Keep answer = g_asker ? g_asker(pParent, Stored()) : AskInBox(pParent, Stored());
     SetChoice(answer);
@@ -64,4 +66,5 @@ void CSnapshotKeep::SetAsker(std::function<Keep(QWidget*, Keep)> asker)
 void CSnapshotKeep::ForgetAnswer()
 {
     g_bAnswered = false;
+    QSettings().remove(QLatin1String(SettingsKeys::kSnapshotKeeps));
 }

@@ -6,14 +6,14 @@ class QWidget;
 
 // What a snapshot of a zoomed or adjusted view keeps: the picture as shown
 // (the zoom rectangle's pixels with the levels applied) or the original
-// frame. Asked once per run at the first such snapshot, with the last
-// choice kept in the settings as the answer offered; the adjust panel
-// changes it at any time, which also counts as the run's answer.
+// frame. A choice kept in the settings is the answer from the first such
+// snapshot on; only a user who never chose is asked, once, and the answer is
+// kept. The adjust panel changes it at any time.
 class CSnapshotKeep {
   public:
     enum class Keep { AsShown, Original };
 
-    // The choice for a snapshot now: asks when the run has not answered.
+    // The choice for a snapshot now: asks only when none was ever made.
     static Keep Choice(QWidget* pParent);
     // The choice kept in the settings (the original frame when none is).
     static Keep Stored();
@@ -22,6 +22,6 @@ class CSnapshotKeep {
     // How the question is put (a seam for tests): returns the answer, the
     // stored choice offered first. Empty: the program's own question box.
     static void SetAsker(std::function<Keep(QWidget* pParent, Keep offered)> asker);
-    // Forgets the run's answer, as a new run would.
+    // Forgets the choice, kept one included, as for a user who never chose.
     static void ForgetAnswer();
 };

@@ -9,6 +9,7 @@
 inline constexpr int ID_VIEW_AUDIT_LOG = 220;
 inline constexpr int ID_VIEW_CAPTION_BAR = 221;
 inline constexpr int ID_PLAY_ALL_CAMERAS = 222;
+inline constexpr int ID_VIEW_FILE_NAMES = 223; // View: each video's file name beside its label
 inline constexpr int ID_FULL_SCREEN = 32785;
 inline constexpr int ID_COPY_FRAME_LINE = 32791; // Ctrl+Shift+C: the clock pane's line
 inline constexpr int ID_KEYBOARD_SHORTCUTS = 32792; // F1: the list of keys

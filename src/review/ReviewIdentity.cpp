@@ -75,3 +75,18 @@ ReviewIdentity PackageReviewIdentity(const std::string& packageDir)
     identity.source = "file paths and sizes";
     return identity;
 }
+
+ReviewIdentity VideoReviewIdentity(const std::string& videoPath, const std::atomic<bool>* cancel)
+{
+    ReviewIdentity identity;
+    HashControl control;
+    control.cancel = cancel;
+    const FileHashResult result = HashFile(videoPath, control);
+    if (result.outcome != HashOutcome::hashed) {
+        identity.error = videoPath + ": " + HashOutcomeText(result);
+        return identity;
+    }
+    identity.sha256 = result.sha256;
+    identity.source = "the video's own SHA-256 (one video, outside any package)";
+    return identity;
+}

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <string>
 
 // What recognises a package across copies and runs, so its review is found
@@ -15,3 +16,8 @@ struct ReviewIdentity {
 };
 
 ReviewIdentity PackageReviewIdentity(const std::string& packageDir);
+
+// What recognises one video opened outside any package: its own SHA-256, so
+// its markers are found again wherever a copy of it lies. The review is
+// then of that one video.
+ReviewIdentity VideoReviewIdentity(const std::string& videoPath, const std::atomic<bool>* cancel = nullptr);

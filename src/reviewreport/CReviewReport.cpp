@@ -9,6 +9,7 @@
 #include <QFontMetricsF>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
 
@@ -162,7 +163,23 @@ int CReviewReport::Paginate(const QSize& page, double dpi)
     m_nText = std::max(1, static_cast<int>(kTextMm * dpi / kMmPerInch));
     m_nLine = std::max(1, static_cast<int>(kLineMm * dpi / kMmPerInch));
     m_nTitle = std::max(1, static_cast<int>(kTitleMm * dpi / kMmPerInch));
-    m_arrPages.assign(1, Page{});
+    // The list of markers takes the cover below its facts, a row each (and
+    // a row for its heading), down to the footer; further pages hold the
+    // rest from the top.
+    const int nListBottom = page.height() - m_nMargin - 2 * m_nLine;
+    m_nFirstRows =
+        static_cast<std::size_t>(std::max(0, (nListBottom - CoverListTop(page.height())) / m_nLine - 1));
+    m_nMoreRows = static_cast<std::size_t>(std::max(1, (nListBottom - m_nMargin) / m_nLine - 1));
+    const std::size_t nMarkers = m_content.markers.size();
+    m_nCoverPages = 1;
+    if (nMarkers > m_nFirstRows)
+        m_nCoverPages += static_cast<int>((nMarkers - m_nFirstRows + m_nMoreRows - 1) / m_nMoreRows);
+    m_arrPages.clear();
+    for (int nCover = 0; nCover < m_nCoverPages; ++nCover) {
+        Page cover;
+        cover.nItem = static_cast<std::size_t>(nCover);
+        m_arrPages.push_back(cover);
+    }
     const int nWidth = page.width() - 2 * m_nMargin;
     for (std::size_t i = 0; i < m_content.markers.size(); ++i)
         PlanItem(Page::Kind::marker, i, page, MarkerNoteY(m_content.markers[i], nWidth),
@@ -254,6 +271,15 @@ void CReviewReport::PlanItem(Page::Kind kind, std::size_t nItem, const QSize& pa
     }
 }
 
+int CReviewReport::MarkerPage(std::size_t nMarker) const
+{
+    // The page of the marker's heading, as planned.
+    for (std::size_t i = 0; i < m_arrPages.size(); ++i)
+        if (m_arrPages[i].kind == Page::Kind::marker && m_arrPages[i].nItem == nMarker && m_arrPages[i].bFirst)
+            return static_cast<int>(i) + 1;
+    return 0;
+}
+
 std::vector<QString> CReviewReport::MarkerLines(const Marker& marker, const std::string& strCurrentSha256)
 {
     std::vector<QString> lines;
@@ -311,7 +337,7 @@ void CReviewReport::PrintPage(CDrawingSurface& surface, const QRect& page, int n
         const Page& plan = m_arrPages[static_cast<std::size_t>(nPage - 1)];
         switch (plan.kind) {
         case Page::Kind::cover:
-            DrawCover(surface, page);
+            DrawCover(surface, page, static_cast<int>(plan.nItem));
             break;
         case Page::Kind::marker:
             DrawMarker(surface, page, plan);
@@ -347,10 +373,16 @@ void CReviewReport::DrawNote(CDrawingSurface& surface, const QRect& page, const 
                            CTextFont{QStringLiteral("Arial"), m_nText, 0, 700}, Qt::black);
 }
 
-void CReviewReport::DrawCover(CDrawingSurface& surface, const QRect& page) const
+void CReviewReport::DrawCover(CDrawingSurface& surface, const QRect& page, int nCoverPage) const
 {
     const CTextFont title{QStringLiteral("Arial"), m_nTitle, 0, 700};
     const CTextFont text{QStringLiteral("Arial"), m_nText, 0, 400};
+    if (nCoverPage > 0) {
+        // The list goes on.
+        const std::size_t nFirst = m_nFirstRows + static_cast<std::size_t>(nCoverPage - 1) * m_nMoreRows;
+        DrawMarkerList(surface, page, m_nMargin, nFirst, m_nMoreRows);
+        return;
+    }
     int y = m_nMargin;
     surface.DrawTextAt(m_nMargin, y, QStringLiteral("Review of a package"), title, Qt::black);
     y += 2 * m_nTitle;
@@ -365,10 +397,63 @@ void CReviewReport::DrawCover(CDrawingSurface& surface, const QRect& page) const
         QStringLiteral("Snapshots of this run: %1").arg(m_content.snapshots.size()),
     };
     const QFont font = MakeFont(text, nullptr);
+    // The facts keep above the list, however long a path or name is.
+    const int nListTop = CoverListTop(page.height());
     for (const QString& line : lines)
-        y = DrawParagraphs(surface, font, m_nMargin, y, page.width() - 2 * m_nMargin,
-                           page.height() - m_nMargin, line, Qt::black) +
+        y = DrawParagraphs(surface, font, m_nMargin, y, page.width() - 2 * m_nMargin, nListTop - m_nLine,
+                           line, Qt::black) +
             m_nLine - m_nText;
+    DrawMarkerList(surface, page, nListTop, 0, m_nFirstRows);
+}
+
+void CReviewReport::DrawMarkerList(CDrawingSurface& surface, const QRect& page, int y, std::size_t nFirst,
+                                   std::size_t nCount) const
+{
+    const std::vector<Marker>& markers = m_content.markers;
+    if (nFirst >= markers.size())
+        return;
+    const CTextFont text{QStringLiteral("Arial"), m_nText, 0, 400};
+    const CTextFont bold{QStringLiteral("Arial"), m_nText, 0, 700};
+    const QFont font = MakeFont(text, nullptr);
+    const QFontMetricsF metrics(font);
+    const int nWidth = page.width() - 2 * m_nMargin;
+    // Title, camera, frame, clock time and page, as parts of the width.
+    const double arrParts[] = {0.34, 0.18, 0.16, 0.22, 0.10};
+    const auto row = [&](const std::array<QString, 5>& cells, const CTextFont& face) {
+        double x = m_nMargin;
+        for (std::size_t i = 0; i < cells.size(); ++i) {
+            const double fCell = nWidth * arrParts[i];
+            // Cut to its cell at a letter's edge: one row a marker.
+            surface.DrawTextAt(static_cast<int>(x), y,
+                               metrics.elidedText(cells[i], Qt::ElideRight, fCell - m_nText), face,
+                               Qt::black);
+            x += fCell;
+        }
+        y += m_nLine;
+    };
+    row({QStringLiteral("Marker"), QStringLiteral("Camera"), QStringLiteral("Frame"),
+         QStringLiteral("Clock time"), QStringLiteral("Page")},
+        bold);
+    const std::size_t nEnd = std::min(markers.size(), nFirst + nCount);
+    for (std::size_t i = nFirst; i < nEnd; ++i) {
+        const Marker& marker = markers[i];
+        const QString strFrame =
+            marker.end && marker.end->frame != marker.start.frame
+                ? QStringLiteral("%1 to %2 of %3")
+                      .arg(marker.start.frame)
+                      .arg(marker.end->frame)
+                      .arg(marker.frameCount)
+                : QStringLiteral("%1 of %2").arg(marker.start.frame).arg(marker.frameCount);
+        const QString strClock = marker.start.clockTimeUs ? Q(CClockTime::Format(*marker.start.clockTimeUs))
+                                                          : QStringLiteral("none");
+        row({Q(marker.title), Q(marker.camera), strFrame, strClock, QString::number(MarkerPage(i))}, text);
+    }
+}
+
+int CReviewReport::CoverListTop(int nPageHeight) const
+{
+    // Below the title and the eight facts, each given room for two lines.
+    return std::min(m_nMargin + 2 * m_nTitle + 16 * m_nLine, nPageHeight / 2);
 }
 
 int CReviewReport::DrawPicture(CDrawingSurface& surface, const QRect& box, const QImage& image,

@@ -24,7 +24,7 @@ struct ReviewReportContent {
     QString strListState; // "manifest-sha256.txt: every listed file matches", "no checksum list", ...
     QString strIdentity;  // the review identity and its source
     QString strReviewer;
-    QString strDate;    // when printed, UTC
+    QString strDate;    // when printed, ISO 8601 with the offset
     QString strProgram; // "QVV Player 3.1.2.0"
     std::vector<Marker> markers;
     // A marked file's SHA-256 now (kFileGone when gone, "" when not read).
@@ -39,16 +39,17 @@ struct ReviewReportContent {
     std::vector<QString> disclosureLines;
 };
 
-// The printed review: a cover page (package, checksum list, reviewer, date,
-// program), then the pages of each marker in clock order (camera, file,
-// SHA-256, frame N of M, media time, clock time with its source, title,
-// note, who marked it, and the marked frame's picture, for a range its first
-// and last frames), then those of each snapshot of the run with its notes;
-// "Page N of M" at the bottom of each. A note is printed whole: what does not
-// fit goes on to pages headed "note continued", and the picture always has a
-// place of its own at a readable size, on a page of its own when the note
-// leaves too little room. All text from the package or the review is plain
-// text.
+// The printed review: a cover (package, checksum list, reviewer, date,
+// program, and a list of the markers: title, camera, frame, clock time and
+// the page it is on, continued on further pages when long), then the pages
+// of each marker in clock order (camera, file, SHA-256, frame N of M, media
+// time, clock time with its source, title, note, who marked it, and the
+// marked frame's picture, for a range its first and last frames), then those
+// of each snapshot of the run with its notes; "Page N of M" at the bottom of
+// each. A note is printed whole: what does not fit goes on to pages headed
+// "note continued", and the picture always has a place of its own at a
+// readable size, on a page of its own when the note leaves too little room.
+// All text from the package or the review is plain text.
 class CReviewReport {
   public:
     // pictures gives each marked frame's picture (null with the reason when
@@ -91,7 +92,16 @@ class CReviewReport {
     int MarkerNoteY(const Marker& marker, int nWidth) const;
     int SnapshotNoteY(const ReviewReportContent::Snapshot& snapshot, int nWidth) const;
     int BottomOfText(const QRect& page) const;
-    void DrawCover(CDrawingSurface& surface, const QRect& page) const;
+    // The cover's first page, or (nCoverPage > 0) one that goes on with its
+    // list of markers.
+    void DrawCover(CDrawingSurface& surface, const QRect& page, int nCoverPage) const;
+    // Rows of the cover's list of markers from nFirst, from y down.
+    void DrawMarkerList(CDrawingSurface& surface, const QRect& page, int y, std::size_t nFirst,
+                        std::size_t nCount) const;
+    // The page a marker (by its place in the list) begins on.
+    int MarkerPage(std::size_t nMarker) const;
+    // Where the cover's list begins.
+    int CoverListTop(int nPageHeight) const;
     void DrawMarker(CDrawingSurface& surface, const QRect& page, const Page& plan) const;
     void DrawSnapshot(CDrawingSurface& surface, const QRect& page, const Page& plan) const;
     // The part of a note the page holds, and the words that say it goes on.
@@ -109,6 +119,11 @@ class CReviewReport {
     std::vector<Page> m_arrPages;
     int m_nPages = 0;
     std::vector<std::size_t> m_arrDisclosurePageStarts;
+    // The cover's pages, and how many list rows the first and every further
+    // one holds.
+    int m_nCoverPages = 1;
+    std::size_t m_nFirstRows = 0;
+    std::size_t m_nMoreRows = 0;
     int m_nMargin = 0;
     int m_nText = 1;
     int m_nLine = 1;

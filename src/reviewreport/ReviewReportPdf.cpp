@@ -6,6 +6,7 @@
 #include "auditdlg/CPdfDocument.h"
 #include "auditdlg/CPdfSurface.h"
 #include "common/ProgramVersion.h"
+#include "gui/IsoDateTime.h"
 #include "integrity/CPackageManifest.h"
 #include "review/MarkedFiles.h"
 #include "reviewreport/CMarkerPictures.h"
@@ -76,8 +77,7 @@ ReviewReportContent MakeReviewReportContent(const std::string& strPackageDir, st
     content.strListState = ListState(strPackageDir, content.currentSha256);
     content.strIdentity = Q(strIdentity);
     content.strReviewer = strReviewer;
-    content.strDate = QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")) +
-                      QStringLiteral(" UTC");
+    content.strDate = IsoDateTimeText(QDateTime::currentDateTime());
     content.strProgram = QStringLiteral("QVV Player ") + QString::fromLatin1(kProgramVersion);
     content.disclosureLines = ReviewDisclosureLines(strPackageDir, markers);
     content.markers = std::move(markers);

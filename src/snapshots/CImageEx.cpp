@@ -2,6 +2,7 @@
 
 #include "common/CFileReplacement.h"
 #include "common/FileCreationMask.h"
+#include "gui/IsoDateTime.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -37,7 +38,7 @@ QString CImageDescription::Text(bool bSoftwareAndTime) const
     if (!strView.isEmpty())
         strText += strView + QLatin1Char('\n');
     if (bSoftwareAndTime && dtTaken.isValid())
-        strText += QStringLiteral("Taken: %1\n").arg(dtTaken.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
+        strText += QStringLiteral("Taken: %1\n").arg(IsoDateTimeText(dtTaken));
     if (!strSummary.isEmpty())
         strText += QStringLiteral("Summary: %1\n").arg(strSummary);
     if (bSoftwareAndTime && !strSoftware.isEmpty())
@@ -193,7 +194,7 @@ bool WritePng(const QImage& rgb, FILE* pFile, const CImageDescription& descripti
             add(strLine.left(nColon).toLatin1().constData(), strLine.mid(nColon + 2));
     }
     if (description.dtTaken.isValid())
-        add("Creation Time", description.dtTaken.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
+        add("Creation Time", IsoDateTimeText(description.dtTaken));
     add("Description", description.strSummary);
     add("Software", description.strSoftware);
     std::vector<png_text> arrText(arrKeys.size());

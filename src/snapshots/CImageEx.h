@@ -11,13 +11,13 @@
 // (PNG text chunks, a JPEG comment, TIFF description, date and software tags).
 struct CImageDescription {
     QString strSourceName;        // file name of the recording the frame belongs to
-    QString strCamera;            // the camera, of the cameras side by side; empty: one video
+    QString strCamera;            // the camera; empty when not known
     QString strSourceSha256;      // that recording's SHA-256, when known
     std::int64_t nMediaTime = -1; // media time of the frame in milliseconds; < 0: unknown
     QString strFrame;             // the frame: "13 of 24", "not available"; empty: not noted
     QString strClockTime;         // its clock time with the source, or "no clock time (REASON)"
     QString strView;              // how it was viewed, "Name: value" lines; empty: as recorded
-    QDateTime dtTaken;            // local time the snapshot was taken
+    QDateTime dtTaken;            // local time the snapshot was taken (written in ISO 8601 with its offset)
     QString strSummary;           // the notes' summary line
     QString strSoftware;          // program name and version
 

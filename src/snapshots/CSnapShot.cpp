@@ -3,6 +3,7 @@
 #include "auditdlg/COutputPrintDialog.h"
 #include "common/SettingsKeys.h"
 #include "gui/EvidenceFolders.h"
+#include "gui/IsoDateTime.h"
 #include "gui/TextDrawing.h"
 #include "snapshots/COutputFileDialog.h"
 #include "snapshots/CPicturePopup.h"
@@ -12,7 +13,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QFontMetrics>
 #include <QMessageBox>
+#include <QPageLayout>
 #include <QPainter>
 #include <QPrinter>
 #include <QSettings>
@@ -20,6 +23,7 @@
 
 #include <malloc.h>
 
+#include <algorithm>
 #include <mutex>
 
 namespace {
@@ -28,6 +32,11 @@ namespace {
 // copy is made for it.
 constexpr int kReducedWidth = 180;
 constexpr int kReducedHeight = 85;
+// The printed page: its dots, the least margin of a PDF page, and the band
+// of the heading (two lines and the rule under them) in dots.
+constexpr int kPrintDotsPerInch = 600;
+constexpr double kLeastPdfMarginMm = 10.0;
+constexpr int kHeadingHeight = 300;
 
 } // namespace
 
@@ -286,11 +295,21 @@ QString CSnapShot::SaveAs(QWidget* pParent, const QStringList& arrEvidenceFolder
 
 QString CSnapShot::CreatedText() const
 {
-    const QDateTime local = QDateTime::fromSecsSinceEpoch(m_tCreated).toLocalTime();
-    const QDate date = local.date();
-    const QTime time = local.time();
-    return QString::asprintf("%02d:%02d:%02d %02d/%02d/%02d", time.hour(), time.minute(), time.second(),
-                             date.month(), date.day(), date.year());
+    return IsoDateTimeText(QDateTime::fromSecsSinceEpoch(m_tCreated).toLocalTime());
+}
+
+QString CSnapShot::HeadingText() const
+{
+    QStringList arrParts;
+    const auto add = [&](const char* strName, const QString& strValue) {
+        if (!strValue.isEmpty())
+            arrParts << QString::fromLatin1(strName) + QStringLiteral(": ") + strValue;
+    };
+    add("Package", m_request.strPackage);
+    add("Camera", m_request.strCamera);
+    add("File", m_request.strSourceName);
+    add("Frame", Frame());
+    return arrParts.join(QStringLiteral("   "));
 }
 
 QString CSnapShot::FrameLineText() const
@@ -323,13 +342,19 @@ void CSnapShot::DrawPage(QPainter& painter, const QRect& pageRect) const
     const int y0 = pageRect.top();
     if (!m_strSummary.isEmpty())
         DrawTextAt(painter, x0 + 100, y0 + 100, m_strSummary, font);
-    DrawTextAt(painter, x0 + 3500, y0 + 100, CreatedText(), font);
+    // The time at its place, or moved left to end inside a narrower page.
+    const QString strCreated = CreatedText();
+    const int nCreatedWidth =
+        QFontMetrics(MakeFont(font, painter.device()), painter.device()).horizontalAdvance(strCreated);
+    DrawTextAt(painter, std::min(x0 + 3500, pageRect.right() - nCreatedWidth), y0 + 100, strCreated, font);
     // The line between the heading and the details, which begin at 300.
     const QString strFrameLine = FrameLineText();
     if (!strFrameLine.isEmpty())
         DrawTextAt(painter, x0 + 100, y0 + 200, strFrameLine, font);
     if (!m_strDetails.isEmpty()) {
-        DrawTextWrapped(painter, QRect(QPoint(x0 + 100, y0 + 300), QPoint(x0 + 4500 - 1, y0 + 2000 - 1)),
+        DrawTextWrapped(painter,
+                        QRect(QPoint(x0 + 100, y0 + 300),
+                              QPoint(std::min(x0 + 4500 - 1, pageRect.right()), y0 + 2000 - 1)),
                         m_strDetails, font);
         nTop = 1200;
     }
@@ -362,11 +387,54 @@ void CSnapShot::PrintSnapshot(QWidget* pParent, const QStringList& arrEvidenceFo
     dialog.setOption(QAbstractPrintDialog::PrintCurrentPage, false);
     if (dialog.exec() != QDialog::Accepted)
         return;
+    PrintTo(printer);
+}
+
+bool CSnapShot::PrintTo(QPrinter& printer) const
+{
+    // The page is laid out in dots of 600 per inch; it keeps inside what the
+    // printer can print, and a PDF page keeps a margin a printer of it can.
+    if (printer.outputFormat() == QPrinter::PdfFormat)
+        printer.setResolution(kPrintDotsPerInch);
+    QPageLayout layout = printer.pageLayout();
+    layout.setUnits(QPageLayout::Millimeter);
+    const double fLeast = printer.outputFormat() == QPrinter::PdfFormat ? kLeastPdfMarginMm : 0.0;
+    const QMarginsF least = layout.minimumMargins();
+    const QMarginsF now = layout.margins();
+    layout.setMargins(QMarginsF(
+        std::max({now.left(), least.left(), fLeast}), std::max({now.top(), least.top(), fLeast}),
+        std::max({now.right(), least.right(), fLeast}), std::max({now.bottom(), least.bottom(), fLeast})));
+    printer.setFullPage(false);
+    printer.setPageLayout(layout);
     QPainter painter;
     if (!painter.begin(&printer))
-        return;
-    DrawPage(painter, QRect(0, 0, printer.width(), printer.height()));
-    painter.end();
+        return false;
+    // Without the full page the painter's origin is the printable area's
+    // top-left corner, and the device is as large as that area.
+    DrawPrintedPage(painter, QRect(0, 0, printer.width(), printer.height()));
+    return painter.end();
+}
+
+void CSnapShot::DrawPrintedPage(QPainter& painter, const QRect& printable) const
+{
+    // The heading says what the page shows before anything else does:
+    // package, camera, file and frame, bold, over a rule.
+    const CTextFont heading{QStringLiteral("Arial"), 100, 40, 700};
+    const QString strHeading = HeadingText();
+    int nBodyTop = printable.top();
+    if (!strHeading.isEmpty()) {
+        DrawTextWrapped(painter,
+                        QRect(printable.left(), printable.top(), printable.width(), kHeadingHeight - 40),
+                        strHeading, heading);
+        painter.save();
+        painter.setPen(QPen(Qt::black, 4));
+        painter.drawLine(printable.left(), printable.top() + kHeadingHeight - 20, printable.right(),
+                         printable.top() + kHeadingHeight - 20);
+        painter.restore();
+        nBodyTop += kHeadingHeight;
+    }
+    DrawPage(painter,
+             QRect(printable.left(), nBodyTop, printable.width(), printable.bottom() - nBodyTop + 1));
 }
 
 // ---------------------------------------------------------------- preview

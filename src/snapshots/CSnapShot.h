@@ -13,6 +13,7 @@
 #include <functional>
 
 class QPainter;
+class QPrinter;
 class QWidget;
 
 // One snapshot of the run: its temporary PNG file, the user's notes, when it
@@ -92,10 +93,19 @@ class CSnapShot {
     // Asks for a printer and prints the one page; a PDF file inside one of
     // arrEvidenceFolders is refused.
     void PrintSnapshot(QWidget* pParent, const QStringList& arrEvidenceFolders);
+    // Prints the page on a printer already chosen, inside its printable area
+    // (at least 10 mm from the edges of a PDF page); false when it could not.
+    bool PrintTo(QPrinter& printer) const;
+    // The printed page within the printer's printable area: the heading,
+    // then the page below it.
+    void DrawPrintedPage(QPainter& painter, const QRect& printable) const;
+    // The heading: "Package: P   Camera: C   File: F   Frame: 13 of 24", each
+    // part that is known.
+    QString HeadingText() const;
     // Draws the printed page into pageRect (device units of the painter's
     // device, origin at the page's top-left corner).
     void DrawPage(QPainter& painter, const QRect& pageRect) const;
-    // "hh:mm:ss MM/dd/yyyy" of the creation time in local time.
+    // The creation time in local time, ISO 8601 with its offset.
     QString CreatedText() const;
     // The printed page's line about the frame: "Frame: 13 of 24   Clock
     // Time: ..."; empty when neither was noted.

@@ -22,6 +22,9 @@ struct CSnapshotRequest {
     QString strSourceName;
     QString strSourcePath;
     QString strSourceSha256;
+    // The package the recording belongs to (its folder's name); empty when
+    // it lies outside the open package.
+    QString strPackage;
 
     // The frame: whether one was noted at all (a picture of all cameras has
     // none of its own), its number from 1 (-1: not known) of nFrameCount (0:
@@ -36,8 +39,8 @@ struct CSnapshotRequest {
     // empty when not noted.
     QString strClockTime;
 
-    // Of the cameras side by side: the camera's name, and its offset against
-    // the event's clock in frames (0: none).
+    // The camera's name (its folder's, for one video), and, of the cameras
+    // side by side, its offset against the event's clock in frames (0: none).
     QString strCamera;
     int nOffsetFrames = 0;
     // A picture of all the cameras as one.

@@ -192,9 +192,9 @@ TEST(PlayerViewLayout, NormalAndFullScreenTablesAtA640PixelHighView)
     EXPECT_EQ(rcRate.top(), 545);
     EXPECT_FALSE(Control(view, IDC_BALANCE)->isVisible());
     EXPECT_FALSE(Control(view, IDC_BALANCE_SLIDER)->isVisible());
-    // Nothing loaded: neither the video nor the idle panel; only Play.
+    // Nothing loaded: the idle panel, not a black video area; only Play.
     EXPECT_FALSE(Control(view, IDC_VIDEO_AREA)->isVisible());
-    EXPECT_FALSE(Control(view, IDC_IDLE_PANEL)->isVisible());
+    EXPECT_TRUE(Control(view, IDC_IDLE_PANEL)->isVisible());
     EXPECT_EQ(EnabledRow(view), "EDDDDDDDD");
     EXPECT_EQ(static_cast<QPushButton*>(Control(view, IDC_PLAY_RATE))->text(),
               QStringLiteral("Play Rate : 1X"));

@@ -167,6 +167,13 @@ TEST(ClipWindow, IAndOMarkTheFramesOnScreenAndCtrlEExportsThem)
     const ClipFinishWatch finished(pControl);
     WhenShown<CExportClipDlg>([&](CExportClipDlg& dialog) {
         EXPECT_TRUE(dialog.ExactWay()->isChecked());
+        // The name proposed says the way, and follows the way chosen.
+        EXPECT_TRUE(dialog.FileName()->text().endsWith(QStringLiteral("_frames_31-61_exact.mp4")))
+            << dialog.FileName()->text().toStdString();
+        dialog.CaptionsWay()->setChecked(true);
+        EXPECT_TRUE(dialog.FileName()->text().endsWith(QStringLiteral("_frames_31-61_captioned.mp4")))
+            << dialog.FileName()->text().toStdString();
+        dialog.ExactWay()->setChecked(true);
         dialog.FileName()->setText(QString::fromStdString(CountedClip() + ".clip.mp4"));
         dialog.accept();
         for (const QLabel* pLabel : dialog.findChildren<QLabel*>())

@@ -9,10 +9,15 @@
 
 #include "app/CMarkerDesk.h"
 #include "app/CQVVPlayerDoc.h"
+#include "common/SettingsKeys.h"
 #include "frames/FrameClips.h"
+#include "gui/PackageText.h"
 #include "integrity/CSha256.h"
 #include "library/CClockTime.h"
 #include "library/CRecordingClock.h"
+#include "library/CVideoDirectory.h"
+#include "library/CVideoFile.h"
+#include "library/ParentFolder.h"
 #include "player/CCameraGridView.h"
 #include "player/CCameraTile.h"
 #include "player/CClipExportControl.h"
@@ -22,6 +27,7 @@
 #include "player/CMarkerDlg.h"
 #include "player/CMarkersPage.h"
 #include "player/COutlookBar.h"
+#include "player/CPlayListTreeCtrl.h"
 #include "player/CPositionSlider.h"
 #include "player/CQVVPlayerView.h"
 #include "res/resource.h"
@@ -34,8 +40,10 @@
 #include "support/TempFolder.h"
 
 #include <QAbstractButton>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QSettings>
 #include <QSignalSpy>
 #include <QTableView>
 #include <QTest>
@@ -91,6 +99,8 @@ class MarkersTest : public ::testing::Test {
             return m_answer;
         });
         m_desk.SetReport([this](const QString& strText) { m_arrReports.append(strText); });
+        // The reviewer takes the name offered.
+        m_desk.SetAskReviewer([](const QString& strOffered) { return std::optional<QString>(strOffered); });
         // Keys reach the view only in the active window.
         TestFrame().activateWindow();
         EXPECT_TRUE(QTest::qWaitForWindowActive(&TestFrame()));
@@ -103,6 +113,7 @@ class MarkersTest : public ::testing::Test {
             return std::optional<std::pair<QString, QString>>();
         });
         m_desk.SetReport([](const QString&) {});
+        m_desk.SetAskReviewer([](const QString&) { return std::optional<QString>(); });
     }
 
     CMarkersPage& Page() const
@@ -115,12 +126,17 @@ class MarkersTest : public ::testing::Test {
     }
     const std::vector<Marker>& Markers() const { return m_desk.Review()->Markers(); }
 
-    // Opens the package's review, read once its identity is (off the
+    // Opens the package as the reviewer does: the window's library and tree
+    // hold it, and its review is read once its identity is (off the
     // window's thread).
     void Open(const std::string& strPackage)
     {
-        m_desk.OpenPackage(strPackage);
-        ASSERT_TRUE(WaitUntil([&] { return m_desk.Review() != nullptr; }));
+        m_desk.OpenPackage({});
+        TestDocument().OpenChosenPath(strPackage + "/export.qvplayer");
+        ASSERT_TRUE(WaitUntil([&] {
+            return !TestFrame().PlayListTree().IsFilling() && m_desk.PackageDir() == strPackage &&
+                   m_desk.Review() != nullptr;
+        })) << m_desk.PackageDir();
     }
 
     void Key(int nKey, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
@@ -275,6 +291,144 @@ TEST_F(MarkersTest, AMarkedFrameIsKeptOutsideThePackageAndARestartGoesBackToItEx
     // Its neighbours look otherwise: the comparison tells frames apart.
     EXPECT_LT(Psnr(pPicture->arrPixels, arrReference[0]), fOwn - 3.0);
     EXPECT_LT(Psnr(pPicture->arrPixels, arrReference[2]), fOwn - 3.0);
+}
+
+TEST_F(MarkersTest, AVideoOpenedByItselfOpensItsPackageAndOneOutsideAnyPackageHasItsOwnReview)
+{
+    DataHome home;
+    TempFolder folder("qvvopened");
+    // PKG/EVENT/cam1/clip.mp4, the package's marker at its top; a copy of
+    // the video in a folder of no package.
+    folder.File("PKG/export.qvplayer");
+    const std::string strClip = folder.Path("PKG/EVENT/cam1/clip.mp4");
+    const std::string strLone = folder.Path("loose/clip.mp4");
+    for (const std::string& strCopy : {strClip, strLone}) {
+        std::filesystem::create_directories(std::filesystem::path(strCopy).parent_path());
+        std::filesystem::copy_file(CountedClip(), strCopy);
+    }
+    const auto same = [](const std::string& a, const std::string& b) {
+        std::error_code error;
+        return std::filesystem::equivalent(a, b, error);
+    };
+    CPlayListTreeCtrl& tree = TestFrame().PlayListTree();
+    const auto ready = [&] {
+        return m_desk.Review() != nullptr && !tree.IsFilling() &&
+               m_view.Playback().Frames().GetIndexState() == CFrameReview::IndexState::Ready &&
+               m_view.Playback().EngineState() == PlayerState::Playing;
+    };
+
+    // Opened by itself: its package is opened, it plays and is the row
+    // selected in the tree, and it is marked as a file of the package.
+    TestDocument().OpenChosenPath(strClip);
+    ASSERT_TRUE(WaitUntil([&] { return same(m_desk.PackageDir(), folder.Path("PKG")) && ready(); }))
+        << m_desk.PackageDir() << " " << StatePane().toStdString();
+    ASSERT_NE(tree.CurrentVideo(), nullptr);
+    EXPECT_TRUE(same(tree.CurrentVideo()->GetFullPath(), strClip)) << tree.CurrentVideo()->GetFullPath();
+    ASSERT_EQ(tree.selectedItems().size(), 1);
+    EXPECT_EQ(tree.selectedItems()[0], tree.currentItem());
+    m_view.OnPause();
+    ASSERT_NO_FATAL_FAILURE(ShowFrame(10));
+    Key(Qt::Key_M);
+    ASSERT_EQ(Markers().size(), 1u) << m_arrReports.join('\n').toStdString();
+    EXPECT_EQ(Markers()[0].file, "EVENT/cam1/clip.mp4");
+    EXPECT_EQ(Markers()[0].event, "EVENT");
+    EXPECT_EQ(Markers()[0].camera, "cam1");
+
+    // Outside any package: its own review, under its own SHA-256; no row of
+    // the tree is selected.
+    TestDocument().OpenChosenPath(strLone);
+    ASSERT_TRUE(WaitUntil([&] { return m_desk.LoneVideo() == strLone && ready(); })) << m_desk.LoneVideo();
+    EXPECT_TRUE(tree.selectedItems().isEmpty());
+    EXPECT_TRUE(Page().Rows().empty());
+    m_view.OnPause();
+    ASSERT_NO_FATAL_FAILURE(ShowFrame(5));
+    Key(Qt::Key_M);
+    ASSERT_EQ(Markers().size(), 1u) << m_arrReports.join('\n').toStdString();
+    EXPECT_EQ(Markers()[0].file, "clip.mp4");
+    EXPECT_EQ(Markers()[0].start.frame, 6);
+    EXPECT_TRUE(std::filesystem::is_regular_file(home.Reviews() + "/" + FileSha256(strLone) + ".json"));
+    EXPECT_TRUE(m_arrReports.isEmpty()) << m_arrReports.join('\n').toStdString();
+
+    // The package's video again: the package's review.
+    TestDocument().OpenChosenPath(strClip);
+    ASSERT_TRUE(WaitUntil([&] { return m_desk.LoneVideo().empty() && ready(); }));
+    ASSERT_EQ(Markers().size(), 1u);
+    EXPECT_EQ(Markers()[0].file, "EVENT/cam1/clip.mp4");
+    Stop();
+}
+
+TEST_F(MarkersTest, MarkersCarryTheReviewersNameAndTheirEventAndThePageAndTitleNameTheVideo)
+{
+    DataHome home;
+    // The reviewer's name is asked once per user, the account's full name
+    // offered, and kept.
+    QSettings().remove(QLatin1String(SettingsKeys::kReviewerName));
+    QStringList arrOffered;
+    m_desk.SetAskReviewer([&](const QString& strOffered) {
+        arrOffered << strOffered;
+        return std::optional<QString>(QStringLiteral("Dana Reviewer"));
+    });
+    ASSERT_NO_FATAL_FAILURE(Open(QuickDemoPackage()));
+    ASSERT_NO_FATAL_FAILURE(Play(Video()));
+    m_view.OnPause();
+    for (const int nFrame : {16, 4}) {
+        ASSERT_NO_FATAL_FAILURE(ShowFrame(nFrame));
+        Key(Qt::Key_M);
+    }
+    ASSERT_EQ(Markers().size(), 2u);
+    EXPECT_EQ(arrOffered, QStringList{QString::fromStdString(CurrentReviewerName())});
+    // Changed: the markers made before keep theirs.
+    CMarkerDesk::SetReviewerName(QStringLiteral("Dana B. Reviewer"));
+    ASSERT_NO_FATAL_FAILURE(ShowFrame(1));
+    Key(Qt::Key_M);
+    ASSERT_EQ(Markers().size(), 3u);
+    EXPECT_EQ(arrOffered.size(), 1);
+    std::vector<std::string> arrAuthors;
+    for (const Marker& marker : Markers()) {
+        arrAuthors.push_back(marker.author);
+        // Every marker names its event, in the kept file too.
+        EXPECT_EQ(marker.event, "BWC21_20150611_Unit1");
+    }
+    EXPECT_EQ(arrAuthors, (std::vector<std::string>{"Dana Reviewer", "Dana Reviewer", "Dana B. Reviewer"}));
+    EXPECT_NE(ReadFile(m_desk.Review()->FilePath()).find("\"event\": \"BWC21_20150611_Unit1\""),
+              std::string::npos);
+
+    // The page: the frame right after the camera and as wide as its text;
+    // the file's path cut in the middle, whole in its tooltip.
+    const QTableView& table = Page().Table();
+    ASSERT_EQ(Page().Rows().size(), 3u);
+    EXPECT_EQ(table.horizontalHeader()->visualIndex(CMarkersPage::Frame), 1);
+    EXPECT_GE(table.columnWidth(CMarkersPage::Frame),
+              table.fontMetrics().horizontalAdvance(QStringLiteral("17 of 24")));
+    EXPECT_LT(table.columnWidth(CMarkersPage::File),
+              table.fontMetrics().horizontalAdvance(QString::fromStdString(kVideo)));
+    EXPECT_EQ(table.textElideMode(), Qt::ElideMiddle);
+    EXPECT_TRUE(table.model()
+                    ->index(0, CMarkersPage::File)
+                    .data(Qt::ToolTipRole)
+                    .toString()
+                    .contains(QString::fromStdString(kVideo)));
+    // To look at: the window with the Markers page.
+    if (const char* szKeep = std::getenv("QVV_KEEP_WINDOW")) {
+        if (!TestFrame().IsNavigationShown())
+            TestFrame().ToggleNavigationBar();
+        TestFrame().NavigationBar().GetUnderlyingWindow()->SetActiveTab(2);
+        QTest::qWait(600);
+        TestFrame().grab().save(QString::fromLocal8Bit(szKeep) + QStringLiteral("/markers-page.png"));
+    }
+
+    // Reached from the page after the video stopped, the marker's frame is
+    // on screen and the title names its video's event; the tree shows its row.
+    Stop();
+    EXPECT_EQ(TestDocument().GetTitle(), QStringLiteral("No Selection Made."));
+    m_desk.GoTo(QString::fromStdString(Markers()[0].id));
+    ASSERT_TRUE(WaitUntil([&] {
+        return m_view.Playback().Item().strPath == Video() && m_view.Playback().Frames().FrameShown() >= 0;
+    }));
+    const CVideoFile* pVideo = TestFrame().PlayListTree().FindVideo(Video());
+    ASSERT_NE(pVideo, nullptr);
+    EXPECT_EQ(TestFrame().PlayListTree().CurrentVideo(), pVideo);
+    EXPECT_EQ(TestDocument().GetTitle(), EventDisplayName(pVideo->m_pParent->m_pParent->GetName()));
 }
 
 TEST_F(MarkersTest, MarkingWhilePlayingStandsStillOnTheFrameItMarks)

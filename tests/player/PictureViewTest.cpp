@@ -7,6 +7,7 @@
 #include "PlayerTestSupport.h"
 
 #include "app/CQVVPlayerDoc.h"
+#include "common/SettingsKeys.h"
 #include "engine/VideoOutputChoice.h"
 #include "frames/FrameClips.h"
 #include "frames/PictureConversion.h"
@@ -14,20 +15,29 @@
 #include "player/CCameraGridView.h"
 #include "player/CCameraTile.h"
 #include "player/CFrameLabel.h"
+#include "player/CMainFrame.h"
 #include "player/CPictureSurface.h"
 #include "player/CPictureView.h"
 #include "player/CPictureViewControl.h"
 #include "player/CQVVPlayerView.h"
 #include "player/CSnapshotKeep.h"
+#include "player/CViewBadge.h"
 #include "snapshots/CImageEx.h"
+#include "snapshots/CSnapShot.h"
+#include "snapshots/CSnapShotWnd.h"
+#include "snapshots/CThumbnailListCtrl.h"
 #include "support/ProgramRun.h"
 #include "support/TempFolder.h"
 
+#include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QImage>
 #include <QPushButton>
 #include <QScreen>
+#include <QSettings>
 #include <QSlider>
 #include <QTest>
 
@@ -36,6 +46,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <filesystem>
 #include <optional>
 
 using namespace qvvtest;
@@ -65,6 +76,7 @@ class PictureView : public ::testing::Test {
     }
     void TearDown() override
     {
+        TestView().AdjustPanel().KeepBox().setChecked(false);
         TestView().AdjustPanel().Reset();
         TestView().Playback().ViewControl().Fit();
         CSnapshotKeep::SetAsker({});
@@ -217,6 +229,68 @@ TEST_F(PictureView, BrightnessLiftsWhatIsShownAndTheOriginalFrameIsKeptUntouched
     EXPECT_EQ(m_nAsked, 1);
     EXPECT_TRUE(plain.strView.isEmpty());
     EXPECT_EQ(plainPicture, Label().Image().convertToFormat(QImage::Format_RGB32));
+}
+
+TEST_F(PictureView, AKeptChoiceIsTheAnswerFromTheFirstSnapshotOnAndTheSnapshotNamesItsCamera)
+{
+    // Chosen in the Adjust panel of an earlier run: this run asks nothing.
+    const struct Case {
+        const char* strKept;
+        const char* strRecord;
+    } arrCases[] = {{"shown", "Picture kept: as shown"}, {"original", "Picture kept: the original frame"}};
+    const CThumbnailListCtrl& page = *TestFrame().findChild<CThumbnailListCtrl*>();
+    for (const Case& c : arrCases) {
+        SCOPED_TRACE(c.strKept);
+        CSnapshotKeep::ForgetAnswer();
+        QSettings().setValue(QLatin1String(SettingsKeys::kSnapshotKeeps), QString::fromLatin1(c.strKept));
+        Playback().ViewControl().Fit();
+        Playback().View().ZoomAt(QPointF(Label().width() * 0.3, Label().height() * 0.4), 4.0);
+        const int nBefore = page.GetViewerCount();
+        const auto [request, picture] = TakeSnapshot();
+        EXPECT_EQ(m_nAsked, 0);
+        EXPECT_TRUE(request.strView.contains(QString::fromLatin1(c.strRecord)))
+            << request.strView.toStdString();
+        // On the Snapshots page it names the camera, its folder, as its
+        // saved files do.
+        ASSERT_TRUE(WaitUntil([&] { return page.GetViewerCount() > nBefore; }));
+        const CSnapShot* pSnapshot = page.GetViewer(page.GetViewerCount() - 1)->Snapshot();
+        ASSERT_NE(pSnapshot, nullptr);
+        EXPECT_EQ(pSnapshot->Description().strCamera,
+                  QFileInfo(QString::fromStdString(CountedClip())).dir().dirName());
+    }
+}
+
+TEST_F(PictureView, LevelsBelongToTheirVideoUnlessKeptForTheNextOne)
+{
+    TempFolder folder("qvvlevels");
+    const std::string strOther = folder.Path("other.mp4");
+    std::filesystem::copy_file(CountedClip(), strOther);
+    const auto load = [](const std::string& strPath) {
+        TestDocument().OpenMediaFile(strPath);
+        return WaitUntil(
+            [&] { return Playback().Item().strPath == strPath && Playback().Frames().Index() != nullptr; });
+    };
+    CAdjustPanel& panel = TestView().AdjustPanel();
+    const CViewBadge& badge = Playback().ViewControl().Badge();
+    const struct Case {
+        bool bKeep;
+        int nBrightnessAfter;
+        const char* strBadge; // before the next video
+    } arrCases[] = {{false, 0, "Adjusted"}, {true, 20, "Adjusted, kept for the next video"}};
+    for (const Case& c : arrCases) {
+        SCOPED_TRACE(c.bKeep);
+        panel.KeepBox().setChecked(c.bKeep);
+        panel.Slider(CAdjustPanel::Brightness).setValue(20);
+        panel.DeinterlaceBox().setCurrentIndex(2);
+        EXPECT_EQ(badge.Text(), QString::fromLatin1(c.strBadge));
+        ASSERT_TRUE(load(Playback().Item().strPath == strOther ? CountedClip() : strOther));
+        EXPECT_EQ(View().Adjust().nBrightness, c.nBrightnessAfter);
+        EXPECT_EQ(panel.Slider(CAdjustPanel::Brightness).value(), c.nBrightnessAfter);
+        EXPECT_EQ(View().Adjust().deinterlace == CPictureAdjust::Deinterlace::On, c.bKeep);
+        EXPECT_EQ(badge.Text().isEmpty(), !c.bKeep);
+    }
+    panel.KeepBox().setChecked(false);
+    ASSERT_TRUE(load(CountedClip()));
 }
 
 TEST_F(PictureView, TheBadgeIsOnExactlyWhileTheViewIsChangedAndTheViewHoldsAcrossPlayAndSteps)

@@ -8,11 +8,15 @@
 #include "library/CVideoDirectory.h"
 #include "library/CVideoFile.h"
 #include "library/ParentFolder.h"
+#include "player/CPlayListNameDelegate.h"
 #include "res/resource.h"
 
 #include <QAction>
 #include <QSignalSpy>
 #include <QTreeWidgetItemIterator>
+
+#include <cstdlib>
+#include <filesystem>
 
 using namespace qvvtest;
 
@@ -107,6 +111,52 @@ TEST_F(PlayListTreeTest, DoubleClickingAVideoHandsItToTheDocument)
     EXPECT_EQ(Doc().GetVideoPath(), Video(1, 1, 1).GetFullPath());
     EXPECT_EQ(Doc().GetTitle(), EventDisplayName(Event(1).GetName()));
     EXPECT_EQ(m_pFrame->windowTitle(), EventDisplayName(Event(1).GetName()) + " - Quorvin Video Player");
+}
+
+TEST_F(PlayListTreeTest, FileNamesShowBesideTheLabelsAndOnlyThePlayingVideosRowIsSelected)
+{
+    m_pFrame->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(m_pFrame));
+    // What a row draws: its text as the delegate gives it.
+    const auto drawn = [this](QTreeWidgetItem* pItem) {
+        struct Probe : CPlayListNameDelegate {
+            using CPlayListNameDelegate::initStyleOption;
+        };
+        auto* pDelegate = static_cast<CPlayListNameDelegate*>(Tree().itemDelegateForColumn(0));
+        Probe probe;
+        probe.SetFileNamesShown(pDelegate->FileNamesShown());
+        QStyleOptionViewItem option;
+        probe.initStyleOption(&option, Tree().indexFromItem(pItem));
+        return option.text;
+    };
+    QTreeWidgetItem* pVideo = Tree().topLevelItem(0)->child(1)->child(2);
+    QTreeWidgetItem* pCamera = Tree().topLevelItem(0)->child(1);
+    const QString strFile =
+        QString::fromStdString(std::filesystem::path(Video(0, 1, 2).GetFullPath()).filename());
+    QAction& command = *m_pFrame->CommandAction(ID_VIEW_FILE_NAMES);
+    EXPECT_FALSE(command.isChecked());
+    EXPECT_EQ(drawn(pVideo), QStringLiteral("Video-3"));
+    command.trigger();
+    EXPECT_TRUE(command.isChecked());
+    EXPECT_EQ(drawn(pVideo), QStringLiteral("Video-3   ") + IsolatedText(strFile));
+    EXPECT_EQ(pVideo->text(0), QStringLiteral("Video-3"));
+    EXPECT_EQ(drawn(pCamera), pCamera->text(0));
+    // To look at: the tree with the file names.
+    if (const char* szKeep = std::getenv("QVV_KEEP_WINDOW")) {
+        QTest::qWait(300);
+        m_pFrame->grab().save(QString::fromLocal8Bit(szKeep) + QStringLiteral("/file-names.png"));
+    }
+    command.trigger();
+    EXPECT_EQ(drawn(pVideo), QStringLiteral("Video-3"));
+
+    // The row of the video that plays is the one selected; none for a file
+    // the tree does not hold.
+    EXPECT_EQ(Tree().ShowPlaying(Video(1, 0, 1).GetFullPath()), &Video(1, 0, 1));
+    ASSERT_EQ(Tree().selectedItems().size(), 1);
+    EXPECT_EQ(Tree().selectedItems()[0], Tree().topLevelItem(1)->child(0)->child(1));
+    EXPECT_EQ(m_pFrame->GetCurrentVideo(), &Video(1, 0, 1));
+    EXPECT_EQ(Tree().ShowPlaying(m_folder.File("elsewhere/clip.mp4")), nullptr);
+    EXPECT_TRUE(Tree().selectedItems().isEmpty());
 }
 
 TEST_F(PlayListTreeTest, DoubleClickingAFolderCollapsesItAndFoldersShowTheirState)

@@ -18,6 +18,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <iterator>
 #include <sstream>
@@ -182,6 +183,34 @@ TEST(ReviewReport, ThePdfNamesEachMarkerAndShowsItsFrameAsTheDecoderGivesIt)
     ASSERT_NE(nTimeline, std::string::npos) << text.out;
     for (const Marked& marked : arrMarked)
         EXPECT_NE(text.out.find(marked.strFile, nTimeline), std::string::npos) << marked.strFile;
+    // The cover lists the markers in clock order, each with its camera,
+    // frame, clock time and the page it is on.
+    const ProgramRun cover = RunProgram("pdftotext", {"-layout", "-f", "1", "-l", "1", strPdf, "-"});
+    ASSERT_EQ(cover.status, 0) << cover.err;
+    const struct Row {
+        const char* strTitle;
+        const char* strFrame;
+        const char* strClock;
+        const char* strPage;
+    } arrRows[] = {{"Title 5", "5 of 24", "2015-06-11 15:45:00.333", "2"},
+                   {"Title 17", "17 of 24", "2015-06-11 15:45:01.333", "3"},
+                   {"Title 3", "3 to 8 of 24", "2015-06-12 09:30:00.166", "4"}};
+    std::size_t nAfter = 0;
+    for (const Row& row : arrRows) {
+        SCOPED_TRACE(row.strTitle);
+        const std::size_t nAt = cover.out.find(std::string(row.strTitle) + " ");
+        ASSERT_NE(nAt, std::string::npos) << cover.out;
+        EXPECT_GE(nAt, nAfter);
+        nAfter = nAt;
+        const std::string strLine = cover.out.substr(nAt, cover.out.find('\n', nAt) - nAt);
+        for (const char* strCell : {"cam", row.strFrame, row.strClock})
+            EXPECT_NE(strLine.find(strCell), std::string::npos) << strLine;
+        EXPECT_EQ(strLine.substr(strLine.find_last_not_of(' ') - std::strlen(row.strPage) + 1,
+                                 std::strlen(row.strPage)),
+                  row.strPage)
+            << strLine;
+    }
+
     // In clock order: frame 5 before frame 17 before the other camera's.
     EXPECT_LT(text.out.find("A car passes."), text.out.find("The door opens."));
     EXPECT_LT(text.out.find("The door opens."), text.out.find("Both hands visible."));

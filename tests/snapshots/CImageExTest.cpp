@@ -35,7 +35,9 @@ CImageDescription SampleDescription()
     description.nMediaTime = 83125;
     description.strFrame = QStringLiteral("998 of 1200");
     description.strClockTime = QStringLiteral("2015-06-12 09:31:23.125 (camera clock, from the file name)");
-    description.dtTaken = QDateTime(QDate(2015, 6, 12), QTime(9, 5, 7));
+    // Two hours ahead of UTC, as a summer's day in much of Europe: the
+    // files write the offset with the time.
+    description.dtTaken = QDateTime(QDate(2015, 6, 12), QTime(9, 5, 7), Qt::OffsetFromUTC, 2 * 3600);
     description.strSummary = QStringLiteral("Stop at the crossing");
     description.strSoftware = QStringLiteral("QVV Player 3.1.2.0");
     return description;
@@ -212,7 +214,7 @@ TEST(CImageEx, JpegIsBaselineQuality75WithThreeComponentsAndAComment)
     EXPECT_TRUE(strComment.contains(QStringLiteral("Media Time: 83125 ms")));
     EXPECT_TRUE(strComment.contains(QStringLiteral("Frame: 998 of 1200\nClock Time: 2015-06-12 09:31:23.125 "
                                                    "(camera clock, from the file name)\n")));
-    EXPECT_TRUE(strComment.contains(QStringLiteral("Taken: 2015-06-12 09:05:07")));
+    EXPECT_TRUE(strComment.contains(QStringLiteral("Taken: 2015-06-12T09:05:07+02:00")));
     EXPECT_TRUE(strComment.contains(QStringLiteral("Summary: Stop at the crossing")));
     EXPECT_TRUE(strComment.contains(QStringLiteral("Software: QVV Player 3.1.2.0")));
 }
@@ -233,7 +235,7 @@ TEST(CImageEx, PngIsEightBitRgbWithTextChunksAndDecodesBack)
     EXPECT_EQ(texts.at("Media Time"), "83125 ms");
     EXPECT_EQ(texts.at("Frame"), "998 of 1200");
     EXPECT_EQ(texts.at("Clock Time"), "2015-06-12 09:31:23.125 (camera clock, from the file name)");
-    EXPECT_EQ(texts.at("Creation Time"), "2015-06-12 09:05:07");
+    EXPECT_EQ(texts.at("Creation Time"), "2015-06-12T09:05:07+02:00");
     EXPECT_EQ(texts.at("Description"), "Stop at the crossing");
     EXPECT_EQ(texts.at("Software"), "QVV Player 3.1.2.0");
 

@@ -3,6 +3,8 @@
 
 #include "SnapshotTestSupport.h"
 
+#include "support/ProgramRun.h"
+
 #include "common/SettingsKeys.h"
 #include "snapshots/CSnapShot.h"
 #include "snapshots/CSnapShotWnd.h"
@@ -16,6 +18,8 @@
 #include <QLineEdit>
 #include <QPageLayout>
 #include <QPdfWriter>
+#include <QPrinter>
+#include <QRegularExpression>
 #include <QSettings>
 #include <QSignalSpy>
 
@@ -198,7 +202,11 @@ TEST(CSnapShot, ThePrintedPagePlacesNotesTimeAndPicture)
     CSnapShot snapshot(qvvtest::WritePng(folder, "qvvs0.png", 640, 480));
     ASSERT_TRUE(snapshot.LoadPicture());
     snapshot.SetCreated(QDateTime(QDate(2015, 6, 12), QTime(9, 5, 7)).toSecsSinceEpoch());
-    EXPECT_EQ(snapshot.CreatedText(), QStringLiteral("09:05:07 06/12/2015"));
+    // ISO 8601 in local time, with that time's offset from UTC.
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^2015-06-12T09:05:07[+-]\\d\\d:\\d\\d$"))
+                    .match(snapshot.CreatedText())
+                    .hasMatch())
+        << snapshot.CreatedText().toStdString();
 
     // Without notes: only the time at (3500, 100) and the picture from y 500.
     {
@@ -310,6 +318,75 @@ TEST(CSnapShot, ThePageDrawsIntoA600DpiPdf)
     EXPECT_TRUE(pdf.readAll().startsWith("%PDF"));
     if (const char* szKeep = std::getenv("QVV_KEEP_PAGE"))
         QFile::copy(strPdf, QString::fromLocal8Bit(szKeep));
+}
+
+TEST(CSnapShot, APrintedPageKeepsInsideThePrintableAreaUnderAHeadingNamingWhatItShows)
+{
+    TempFolder folder;
+    CSnapshotRequest request =
+        qvvtest::Request(qvvtest::WritePng(folder, "qvvs3.png", 640, 480), QStringLiteral("CAR12_0001.mp4"));
+    request.strPackage = QStringLiteral("EXPORT-7");
+    request.strCamera = QStringLiteral("front");
+    request.bFrameNoted = true;
+    request.nFrame = 25;
+    request.nFrameCount = 48;
+    CSnapShot snapshot(request);
+    ASSERT_TRUE(snapshot.LoadPicture());
+    snapshot.SetCreated(QDateTime(QDate(2015, 6, 12), QTime(9, 5, 7)).toSecsSinceEpoch());
+    snapshot.SetNotes(QStringLiteral("Summary line"), QStringLiteral("Details of the snapshot."));
+    // A PDF asked for without margins still keeps 10 mm; wider margins are
+    // kept as asked.
+    for (const double fMarginMm : {0.0, 25.0}) {
+        SCOPED_TRACE(fMarginMm);
+        const std::string strPdf = folder.Path("page.pdf");
+        QPrinter printer(QPrinter::HighResolution);
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(QString::fromStdString(strPdf));
+        printer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait,
+                                          QMarginsF(fMarginMm, fMarginMm, fMarginMm, fMarginMm),
+                                          QPageLayout::Millimeter));
+        ASSERT_TRUE(snapshot.PrintTo(printer));
+        if (const char* szKeep = std::getenv("QVV_KEEP_PRINTED_PAGE"); szKeep != nullptr && fMarginMm == 0.0)
+            QFile::copy(QString::fromStdString(strPdf), QString::fromLocal8Bit(szKeep));
+        const qvvtest::ProgramRun run = qvvtest::RunProgram("pdftotext", {"-bbox", strPdf, "-"});
+        ASSERT_EQ(run.status, 0) << run.err;
+        const QString strBoxes = QString::fromStdString(run.out);
+        const QRegularExpressionMatch page =
+            QRegularExpression(QStringLiteral("<page width=\"([0-9.]+)\" height=\"([0-9.]+)\""))
+                .match(strBoxes);
+        ASSERT_TRUE(page.hasMatch()) << run.out;
+        const double fLeast = std::max(fMarginMm, 10.0) * 72.0 / 25.4;
+        const double fRight = page.captured(1).toDouble() - fLeast;
+        const double fBottom = page.captured(2).toDouble() - fLeast;
+        QStringList arrWords;
+        double fTopmost = 1e9;
+        QString strTopmost;
+        QRegularExpressionMatchIterator it =
+            QRegularExpression(
+                QStringLiteral("<word xMin=\"([0-9.]+)\" yMin=\"([0-9.]+)\" xMax=\"([0-9.]+)\" "
+                               "yMax=\"([0-9.]+)\">([^<]*)</word>"))
+                .globalMatch(strBoxes);
+        while (it.hasNext()) {
+            const QRegularExpressionMatch word = it.next();
+            const QString strWord = word.captured(5);
+            arrWords << strWord;
+            EXPECT_GE(word.captured(1).toDouble(), fLeast - 0.5) << strWord.toStdString();
+            EXPECT_GE(word.captured(2).toDouble(), fLeast - 0.5) << strWord.toStdString();
+            EXPECT_LE(word.captured(3).toDouble(), fRight + 0.5) << strWord.toStdString();
+            EXPECT_LE(word.captured(4).toDouble(), fBottom + 0.5) << strWord.toStdString();
+            if (word.captured(2).toDouble() < fTopmost - 0.5) {
+                fTopmost = word.captured(2).toDouble();
+                strTopmost = strWord;
+            }
+        }
+        // The heading comes first and names the package, camera, file and
+        // frame; the time is ISO 8601.
+        EXPECT_EQ(strTopmost, QStringLiteral("Package:"));
+        for (const char* strWanted : {"EXPORT-7", "Camera:", "front", "File:", "CAR12_0001.mp4", "Summary"})
+            EXPECT_TRUE(arrWords.contains(QString::fromLatin1(strWanted))) << strWanted;
+        EXPECT_TRUE(arrWords.join(QString()).contains(QStringLiteral("2015-06-12T09:05:07")))
+            << arrWords.join(QLatin1Char(' ')).toStdString();
+    }
 }
 
 namespace {

@@ -260,6 +260,9 @@ int main(int argc, char** argv)
             desk.SetAsk([&](const QString&, const QString&, const QString&) {
                 return std::optional(std::make_pair(strTitle, strNote));
             });
+            // The reviewer's name, asked at the first mark.
+            desk.SetAskReviewer(
+                [](const QString&) { return std::optional<QString>(QStringLiteral("A. Reviewer")); });
             const auto markers = [&] { return desk.Review() ? desk.Review()->Markers().size() : 0u; };
             strTitle = QStringLiteral("Second car arrives");
             strNote = QStringLiteral("Both cameras show the second car pulling in behind.");
