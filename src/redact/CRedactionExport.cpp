@@ -175,8 +175,8 @@ std::string LogText(const LogFacts& facts)
                 out << ", \"lost\": true}";
             else {
                 out << ", \"box\": " << BoxJson(key.box);
-                if (key.clippedFrom)
-                    out << ", \"cut from\": " << BoxJson(*key.clippedFrom);
+                if (key.inPicture)
+                    out << ", \"in the picture\": " << BoxJson(*key.inPicture);
                 out << "}";
             }
         }

@@ -379,12 +379,12 @@ bool CRedactionPlan::Fit(int nFrames, int nWidth, int nHeight, long long nDurati
             const RedactionBox cut{static_cast<int>(nLeft), static_cast<int>(nTop),
                                    static_cast<int>(nRight - nLeft), static_cast<int>(nBottom - nTop)};
             if (cut != box) {
-                key.clippedFrom = box;
-                key.box = cut;
-                arrNotes.push_back(
-                    RegionName(i, region) + ": the box on frame " + std::to_string(key.nFrame + 1) + " (" +
-                    strBox + ") reaches out of the picture and was cut to " + std::to_string(cut.w) + "x" +
-                    std::to_string(cut.h) + " at " + std::to_string(cut.x) + "," + std::to_string(cut.y));
+                key.inPicture = cut;
+                arrNotes.push_back(RegionName(i, region) + ": the box on frame " +
+                                   std::to_string(key.nFrame + 1) + " (" + strBox +
+                                   ") reaches out of the picture; only its part in it is covered, " +
+                                   std::to_string(cut.w) + "x" + std::to_string(cut.h) + " at " +
+                                   std::to_string(cut.x) + "," + std::to_string(cut.y));
             }
         }
     }

@@ -26,9 +26,9 @@ struct RedactionKey {
     // The tracker lost the content here: no box on this frame, nor after it
     // until the next key.
     bool bLost = false;
-    // The box as the plan gave it, when it reached out of the picture and
-    // was cut to it.
-    std::optional<RedactionBox> clippedFrom;
+    // When the box reaches out of the picture: its part in the picture, the
+    // part drawn. The box itself is kept, so an ellipse keeps its shape.
+    std::optional<RedactionBox> inPicture;
 };
 
 // One frame span of covered frames.

@@ -40,26 +40,27 @@ std::pair<int, int> PictureRow(const RedactionBox& box, RedactionShape shape, in
             std::min(box.x + box.w, static_cast<int>(std::ceil(fCx + fHalf)))};
 }
 
-PlaneSpans Spans(const RedactionBox& box, RedactionShape shape, bool bColour)
+// The covered columns of the plane's rows [nFirstRow, nEndRow); colour rows
+// span two picture rows each. Only the rows asked for are looked at, so a
+// box far larger than the picture costs no more than the picture.
+PlaneSpans Spans(const RedactionBox& box, RedactionShape shape, bool bColour, int nFirstRow, int nEndRow)
 {
     PlaneSpans spans;
-    if (!bColour) {
-        spans.nTop = box.y;
-        for (int nRow = box.y; nRow < box.y + box.h; ++nRow)
+    spans.nTop = nFirstRow;
+    for (int nRow = nFirstRow; nRow < nEndRow; ++nRow) {
+        if (!bColour) {
             spans.arrRows.push_back(PictureRow(box, shape, nRow));
-        return spans;
-    }
-    spans.nTop = box.y / 2;
-    for (int nRow = box.y / 2; nRow < (box.y + box.h + 1) / 2; ++nRow) {
+            continue;
+        }
         int nFirst = INT32_MAX;
         int nEnd = INT32_MIN;
         for (int nPictureRow = 2 * nRow; nPictureRow <= 2 * nRow + 1; ++nPictureRow) {
-            if (nPictureRow < box.y || nPictureRow >= box.y + box.h)
+            if (nPictureRow < box.y || nPictureRow - box.y >= box.h)
                 continue;
             const auto [nLeft, nRight] = PictureRow(box, shape, nPictureRow);
             if (nLeft < nRight) {
-                nFirst = std::min(nFirst, nLeft / 2);
-                nEnd = std::max(nEnd, (nRight + 1) / 2);
+                nFirst = std::min(nFirst, nLeft >> 1);
+                nEnd = std::max(nEnd, (nRight + 1) >> 1);
             }
         }
         spans.arrRows.emplace_back(nFirst == INT32_MAX ? 0 : nFirst, nFirst == INT32_MAX ? 0 : nEnd);
@@ -84,8 +85,12 @@ void Fill(const Plane& plane, const PlaneSpans& spans, std::uint8_t nValue)
 
 void Mosaic(const Plane& plane, const PlaneSpans& spans, int nCell, int nOriginX, int nOriginY)
 {
-    for (int nCellTop = nOriginY; nCellTop < plane.nBottom; nCellTop += nCell)
-        for (int nCellLeft = nOriginX; nCellLeft < plane.nRight; nCellLeft += nCell) {
+    // The first cells that reach into the window.
+    const auto firstCell = [nCell](int nOrigin, int nStart) {
+        return nStart <= nOrigin ? nOrigin : nOrigin + (nStart - nOrigin) / nCell * nCell;
+    };
+    for (int nCellTop = firstCell(nOriginY, plane.nTop); nCellTop < plane.nBottom; nCellTop += nCell)
+        for (int nCellLeft = firstCell(nOriginX, plane.nLeft); nCellLeft < plane.nRight; nCellLeft += nCell) {
             const int nX0 = std::max(nCellLeft, plane.nLeft), nX1 = std::min(nCellLeft + nCell, plane.nRight);
             const int nY0 = std::max(nCellTop, plane.nTop), nY1 = std::min(nCellTop + nCell, plane.nBottom);
             long long nSum = 0;
@@ -127,6 +132,8 @@ void Blur(const Plane& plane, const PlaneSpans& spans, int nRadius)
     const int nH = plane.nBottom - plane.nTop;
     if (nW <= 0 || nH <= 0)
         return;
+    // Wider than the window, the blur is its mean all the same.
+    nRadius = std::min(nRadius, std::max(nW, nH));
     std::vector<int> arrValues(static_cast<std::size_t>(nW) * nH);
     for (int y = 0; y < nH; ++y)
         for (int x = 0; x < nW; ++x)
@@ -187,26 +194,21 @@ void CRedactionRenderer::Paint(AVFrame& picture, RedactionBox box, RedactionShap
               nBottom = std::min(box.y + box.h, picture.height);
     if (nRight <= nLeft || nBottom <= nTop)
         return;
-    // The shape is drawn from the whole box, then only its part in the
-    // picture is touched.
+    // The shape is the whole box's; only its part in the picture is touched.
     const bool bFull = picture.format == AV_PIX_FMT_YUVJ420P || picture.color_range == AVCOL_RANGE_JPEG;
     const int nCell = Cell(box);
     for (int nPlane = 0; nPlane < 3; ++nPlane) {
         const bool bColour = nPlane > 0;
         const int nShift = bColour ? 1 : 0;
-        const PlaneSpans spansFull = Spans(box, shape, bColour);
-        // The spans of the visible rows only, columns cut to the picture.
+        // The rows in the picture, their columns cut to it.
         const int nPlaneTop = nTop >> nShift;
         const int nPlaneBottom = (nBottom + nShift) >> nShift;
         const int nPlaneLeft = nLeft >> nShift;
         const int nPlaneRight = (nRight + nShift) >> nShift;
-        PlaneSpans spans;
-        spans.nTop = nPlaneTop;
-        for (int y = nPlaneTop; y < nPlaneBottom; ++y) {
-            auto row = spansFull.arrRows[static_cast<std::size_t>(y - spansFull.nTop)];
+        PlaneSpans spans = Spans(box, shape, bColour, nPlaneTop, nPlaneBottom);
+        for (auto& row : spans.arrRows) {
             row.first = std::max(row.first, nPlaneLeft);
             row.second = std::min(row.second, nPlaneRight);
-            spans.arrRows.push_back(row);
         }
         const Plane plane{picture.data[nPlane], picture.linesize[nPlane], nPlaneLeft, nPlaneTop, nPlaneRight,
                           nPlaneBottom};
