@@ -83,14 +83,12 @@ void Fill(const Plane& plane, const PlaneSpans& spans, std::uint8_t nValue)
             plane.At(x, spans.nTop + static_cast<int>(i)) = nValue;
 }
 
-void Mosaic(const Plane& plane, const PlaneSpans& spans, int nCell, int nOriginX, int nOriginY)
+// Cells on a grid from the plane's corner: only those that reach into the
+// window are looked at.
+void Mosaic(const Plane& plane, const PlaneSpans& spans, int nCell)
 {
-    // The first cells that reach into the window.
-    const auto firstCell = [nCell](int nOrigin, int nStart) {
-        return nStart <= nOrigin ? nOrigin : nOrigin + (nStart - nOrigin) / nCell * nCell;
-    };
-    for (int nCellTop = firstCell(nOriginY, plane.nTop); nCellTop < plane.nBottom; nCellTop += nCell)
-        for (int nCellLeft = firstCell(nOriginX, plane.nLeft); nCellLeft < plane.nRight; nCellLeft += nCell) {
+    for (int nCellTop = plane.nTop / nCell * nCell; nCellTop < plane.nBottom; nCellTop += nCell)
+        for (int nCellLeft = plane.nLeft / nCell * nCell; nCellLeft < plane.nRight; nCellLeft += nCell) {
             const int nX0 = std::max(nCellLeft, plane.nLeft), nX1 = std::min(nCellLeft + nCell, plane.nRight);
             const int nY0 = std::max(nCellTop, plane.nTop), nY1 = std::min(nCellTop + nCell, plane.nBottom);
             long long nSum = 0;
@@ -174,7 +172,7 @@ bool CRedactionRenderer::Covers(const AVFrame& picture)
 int CRedactionRenderer::Cell(const RedactionBox& box)
 {
     const int nCell = std::max(12, (std::min(box.w, box.h) + 7) / 8);
-    return nCell + (nCell & 1);
+    return (nCell + 7) / 8 * 8;
 }
 
 int CRedactionRenderer::BlurRadius(const RedactionBox& box)
@@ -217,7 +215,7 @@ void CRedactionRenderer::Paint(AVFrame& picture, RedactionBox box, RedactionShap
             Fill(plane, spans, bColour ? 128 : (bFull ? 0 : 16));
             break;
         case RedactionEffect::mosaic:
-            Mosaic(plane, spans, nCell >> nShift, (box.x & ~1) >> nShift, (box.y & ~1) >> nShift);
+            Mosaic(plane, spans, nCell >> nShift);
             break;
         case RedactionEffect::blur:
             Blur(plane, spans, std::max(1, BlurRadius(box) >> nShift));

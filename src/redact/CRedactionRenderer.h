@@ -23,7 +23,10 @@ class CRedactionRenderer {
     static bool Covers(const AVFrame& picture);
     static void Paint(AVFrame& picture, RedactionBox box, RedactionShape shape, RedactionEffect effect);
     // The side of a mosaic's cells: at least 12 pixels and an eighth of the
-    // box's smaller side, even, so the colour planes' cells line up.
+    // box's smaller side, a multiple of 8. The cells lie on a grid from the
+    // picture's corner, so each is whole blocks of the encoder's transform
+    // and stays one flat value through the encoding, in the colour planes
+    // as well.
     static int Cell(const RedactionBox& box);
     // The blur's half width.
     static int BlurRadius(const RedactionBox& box);

@@ -83,9 +83,10 @@ TEST(RedactionRenderer, CoversTheShapeInEveryPlaneAndNothingElse)
                             ++nInside;
                             nUnchangedInside += !bChanged;
                         }
-                        if (bAnyInside && effect == RedactionEffect::solid)
+                        if (bAnyInside && effect == RedactionEffect::solid) {
                             EXPECT_EQ(At(*pAfter, nPlane, x, y), nPlane ? 128 : 16)
                                 << nPlane << " " << x << "," << y;
+                        }
                     }
             }
             EXPECT_EQ(nChangedOutside, 0);
@@ -106,20 +107,19 @@ TEST(RedactionRenderer, MosaicCellsAreConstantAndLargeEnough)
         RedactionBox box;
         int nCell;
     } cases[] = {
-        {{40, 40, 60, 50}, 12},   // small: the 12-pixel floor
-        {{10, 20, 200, 170}, 22}, // an eighth of 170 is 21.25: 22
-        {{-30, -30, 100, 100}, 14},
+        {{40, 40, 60, 50}, 16},   // small: the 12-pixel floor, in whole blocks of 8
+        {{10, 20, 200, 170}, 24}, // an eighth of 170 is 21.25: 24
+        {{-30, -30, 100, 100}, 16},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(CRedactionRenderer::Cell(c.box), c.nCell);
         const AvFramePtr pFrame = DetailedPicture();
         CRedactionRenderer::Paint(*pFrame, c.box, RedactionShape::rectangle, RedactionEffect::mosaic);
-        // Every cell (anchored at the box's even corner) holds one value.
-        const int nOriginX = c.box.x & ~1, nOriginY = c.box.y & ~1;
+        // Every cell (on the grid from the picture's corner) holds one value.
         for (int y = std::max(c.box.y, 0); y < std::min(c.box.y + c.box.h, kHeight); ++y)
             for (int x = std::max(c.box.x, 0); x < std::min(c.box.x + c.box.w, kWidth); ++x) {
-                const int nCellX = nOriginX + (x - nOriginX) / c.nCell * c.nCell;
-                const int nCellY = nOriginY + (y - nOriginY) / c.nCell * c.nCell;
+                const int nCellX = x / c.nCell * c.nCell;
+                const int nCellY = y / c.nCell * c.nCell;
                 const int nRefX = std::max({nCellX, c.box.x, 0}), nRefY = std::max({nCellY, c.box.y, 0});
                 ASSERT_EQ(At(*pFrame, 0, x, y), At(*pFrame, 0, nRefX, nRefY)) << x << "," << y;
             }
