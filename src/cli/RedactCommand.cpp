@@ -90,10 +90,7 @@ int MakeRedactedCopy(const RedactOptions& options, std::ostream& out, std::ostre
     }
     if (!bMade) {
         err << "qvvinspect: " << TerminalText(options.out) << ": " << TerminalText(strError) << "\n";
-        return strError.rfind("redaction needs", 0) == 0 || strError.rfind("region", 0) == 0 ||
-                       strError.rfind("sound range", 0) == 0
-                   ? kExitInputError
-                   : kExitOutput;
+        return outcome.bBadInput ? kExitInputError : kExitOutput;
     }
     out << "redacted copy of " << outcome.nFrames << " frames\n"
         << "copy: " << TerminalText(outcome.strCopy) << "\n"

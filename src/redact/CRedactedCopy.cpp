@@ -64,6 +64,10 @@ bool CRedactedCopy::Write(const std::string& strSource, const CFrameIndex& index
     for (unsigned i = 0; i < pInput->nb_streams; ++i)
         if (static_cast<int>(i) != nVideo && static_cast<int>(i) != nSound)
             pInput->streams[i]->discard = AVDISCARD_ALL;
+    // A stream that names its size only in its pictures (a transport
+    // stream) is read a little for it; the copy is encoded at that size.
+    if (pInput->streams[nVideo]->codecpar->width <= 0)
+        avformat_find_stream_info(pInput.get(), nullptr);
     const AVStream& videoStream = *pInput->streams[nVideo];
     AvCodecContextPtr pDecoder = OpenPictureDecoder(videoStream, strError);
     if (!pDecoder)
@@ -142,11 +146,13 @@ bool CRedactedCopy::Write(const std::string& strSource, const CFrameIndex& index
             return true;
         const int nFrame = index.FrameOfPts(nPts);
         if (nFrame != nNext) {
+            result.bSourceFault = true;
             strFault = nFrame < 0 ? "a decoded picture has a time the frame index does not know"
                                   : "frame " + std::to_string(nNext + 1) + " could not be decoded";
             return false;
         }
         if (frame.width != pEncoder->width || frame.height != pEncoder->height) {
+            result.bSourceFault = true;
             strFault = "the picture size changes at frame " + std::to_string(nFrame + 1) + ", from " +
                        SizeText(pEncoder->width, pEncoder->height) + " to " +
                        SizeText(frame.width, frame.height) + ": a redacted copy keeps one size";
@@ -223,6 +229,7 @@ bool CRedactedCopy::Write(const std::string& strSource, const CFrameIndex& index
         if (nRead == AVERROR_EOF)
             break;
         if (nRead < 0) {
+            result.bSourceFault = true;
             strError = "the recording could not be read: " + CopyErrorText(nRead);
             return false;
         }
@@ -250,6 +257,7 @@ bool CRedactedCopy::Write(const std::string& strSource, const CFrameIndex& index
         return false;
     }
     if (nNext != nLast + 1) {
+        result.bSourceFault = true;
         strError = "frame " + std::to_string(nNext + 1) + " could not be decoded";
         return false;
     }

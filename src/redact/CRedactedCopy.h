@@ -25,6 +25,9 @@ class CRedactedCopy {
         int nWidth = 0;
         int nHeight = 0;
         bool bSound = false;
+        // Whether a failure lay in the recording (a frame that cannot be
+        // decoded, a picture size that changes), not in the writing.
+        bool bSourceFault = false;
         std::string strVideoSettings;
         std::string strSoundSettings; // empty without sound
         // The first and last pictures as encoded (planar YUV 4:2:0), for the

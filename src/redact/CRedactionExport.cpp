@@ -245,22 +245,33 @@ bool CRedactionExport::Run(const Request& request, const CRedactionPlan& planGiv
         return false;
     }
     if (!index || index->IsEmpty()) {
+        outcome.bBadInput = true;
         strError =
             "redaction needs exact frames: " + (strWhy.empty() ? "the recording has no frames" : strWhy);
         return false;
     }
     int nStream = -1;
     AvInputPtr pProbe = OpenVideoInput(request.strSource, nStream, strError, &stop);
+    outcome.bBadInput = true; // until the plan fits the recording
     if (!pProbe)
         return false;
+    // A stream that names its size only in its pictures (a transport
+    // stream) is read a little for it.
+    if (pProbe->streams[nStream]->codecpar->width <= 0)
+        avformat_find_stream_info(pProbe.get(), nullptr);
     const int nWidth = pProbe->streams[nStream]->codecpar->width;
     const int nHeight = pProbe->streams[nStream]->codecpar->height;
     pProbe.reset();
+    if (nWidth <= 0 || nHeight <= 0) {
+        strError = "the recording's picture size cannot be read";
+        return false;
+    }
 
     CRedactionPlan plan = planGiven;
     LogFacts facts;
     if (!plan.Fit(index->Count(), nWidth, nHeight, index->DurationMs(), facts.arrNotes, strError))
         return false;
+    outcome.bBadInput = false;
     facts.nFirst = 0;
     facts.nLast = index->Count() - 1;
     for (std::size_t i = 0; i < plan.m_arrRegions.size(); ++i) {
@@ -296,8 +307,10 @@ bool CRedactionExport::Run(const Request& request, const CRedactionPlan& planGiv
             progress(std::clamp(0.9 * fShare, 0.0, 1.0));
     };
     if (!CRedactedCopy::Write(request.strSource, *index, facts.nFirst, facts.nLast, facts.arrRegions,
-                              plan.m_arrSound, copy.Descriptor(), stop, report, result, strError))
+                              plan.m_arrSound, copy.Descriptor(), stop, report, result, strError)) {
+        outcome.bBadInput = result.bSourceFault;
         return false;
+    }
     if (!HashDescriptor(copy.Descriptor(), outcome.strCopySha256, strError))
         return false;
     // Read back through the open work file: what is checked is what will be

@@ -29,6 +29,9 @@ class CRedactionExport {
         std::string strCopySha256;
         std::string strSourceSha256;
         int nFrames = 0;
+        // Set when the run failed for the plan or the recording (a plan that
+        // does not fit it, a recording without exact frames), not the place.
+        bool bBadInput = false;
         // Boxes cut to the picture, suggestions left out.
         std::vector<std::string> arrNotes;
         // Set when the copy was refused for frames without a box: one line

@@ -306,11 +306,33 @@ TEST(RedactedCopy, RefusedRunsLeaveNothing)
         EXPECT_NE(run.err.find(c.strError), std::string::npos) << c.pName << ": " << run.err;
         EXPECT_EQ(FolderState(out.Path()), outBefore) << c.pName;
     }
-    // A recording without frame numbers.
-    const ProgramRun notVideo = RunProgram(
-        QVV_BIN_DIR "/qvvinspect", {"--redact", strNotVideo, "--plan", strGood, "--out", out / "c.mp4"});
-    EXPECT_EQ(notVideo.status, 2);
-    EXPECT_NE(notVideo.err.find("redaction needs exact frames"), std::string::npos) << notVideo.err;
+    // A recording without frame numbers, and one whose picture size changes
+    // after a second (two transport streams of two sizes, one after the other).
+    const std::string strHalves = out.Folder("elsewhere");
+    RunFfmpeg({"-f", "lavfi", "-i", "testsrc2=s=320x240:r=25:d=1", "-c:v", "libx264", "-preset", "ultrafast",
+               "-f", "mpegts", strHalves + "/a.ts"});
+    RunFfmpeg({"-f", "lavfi", "-i", "testsrc2=s=160x120:r=25:d=1", "-c:v", "libx264", "-preset", "ultrafast",
+               "-output_ts_offset", "1", "-f", "mpegts", strHalves + "/b.ts"});
+    const std::string strResized = strHalves + "/resized.ts";
+    const std::string strShort = out / "short.json";
+    std::ofstream(strShort) << R"({"regions": [{"label": "a", "from": 1, "to": 10, "keys": [)"
+                            << BoxKey(1, kSolid) << "]}]}";
+    std::ofstream(strResized) << ReadFile(strHalves + "/a.ts") << ReadFile(strHalves + "/b.ts");
+    const struct {
+        std::string strRecording;
+        std::string strError;
+    } recordings[] = {
+        {strNotVideo, "redaction needs exact frames"},
+        {strResized, "the picture size changes at frame 26, from 320x240 to 160x120"},
+    };
+    for (const auto& r : recordings) {
+        const auto outBefore = FolderState(out.Path());
+        const ProgramRun run = RunProgram(QVV_BIN_DIR "/qvvinspect", {"--redact", r.strRecording, "--plan",
+                                                                      strShort, "--out", out / "c.mp4"});
+        EXPECT_EQ(run.status, 2) << run.err;
+        EXPECT_NE(run.err.find(r.strError), std::string::npos) << run.err;
+        EXPECT_EQ(FolderState(out.Path()), outBefore);
+    }
     EXPECT_EQ(FolderState(package.strPackage), before);
 
     // A link at the copy's name is replaced, never written through.
