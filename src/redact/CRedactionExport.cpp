@@ -10,6 +10,8 @@
 #include "integrity/FileCheck.h"
 #include "integrity/FileHash.h"
 #include "library/COutputGuard.h"
+#include "library/CRecordingClock.h"
+#include "library/ClockEntry.h"
 #include "redact/CRedactedCopy.h"
 
 #include <pwd.h>
@@ -188,7 +190,13 @@ std::string LogText(const LogFacts& facts)
         out << (i ? ",\n" : "\n") << "    {\"from\": " << JsonQuote(PlanTimeText(range.nFromMs))
             << ", \"to\": " << JsonQuote(PlanTimeText(range.nToMs))
             << ", \"channels\": " << JsonQuote(ChannelsName(range.channels))
-            << ", \"effect\": " << JsonQuote(SoundEffectName(range.effect)) << "}";
+            << ", \"effect\": " << JsonQuote(SoundEffectName(range.effect));
+        if (!range.strFromClock.empty() || !range.strToClock.empty())
+            out << ", \"as given\": "
+                << JsonQuote((range.strFromClock.empty() ? PlanTimeText(range.nFromMs) : range.strFromClock) +
+                             " to " +
+                             (range.strToClock.empty() ? PlanTimeText(range.nToMs) : range.strToClock));
+        out << "}";
     }
     out << "],\n  \"notes\": [";
     for (std::size_t i = 0; i < facts.arrNotes.size(); ++i)
@@ -269,7 +277,10 @@ bool CRedactionExport::Run(const Request& request, const CRedactionPlan& planGiv
 
     CRedactionPlan plan = planGiven;
     LogFacts facts;
-    if (!plan.Fit(index->Count(), nWidth, nHeight, index->DurationMs(), facts.arrNotes, strError))
+    const RecordingStart start = CRecordingClock().StartOf(request.strSource);
+    const auto clockToMediaMs = [&start](std::string_view text) { return MediaMsOfClockText(text, start); };
+    if (!plan.Fit(index->Count(), nWidth, nHeight, index->DurationMs(), clockToMediaMs, facts.arrNotes,
+                  strError))
         return false;
     outcome.bBadInput = false;
     facts.nFirst = 0;

@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
+#include <tuple>
 
 namespace {
 
@@ -212,18 +213,30 @@ bool ReadSound(const PlanJson& value, SoundRange& range, std::string& strError)
         "effect", {{"mute", SoundRange::Effect::mute}, {"tone", SoundRange::Effect::tone}});
     if (!from || !to || !channels || !effect)
         return false;
-    const std::optional<long long> nFrom = ParseMediaTime(*from);
-    const std::optional<long long> nTo = ParseMediaTime(*to);
+    // A time with its date is a clock time, read once the recording is known.
+    const auto isClock = [](const std::string& strText) {
+        return strText.size() > 11 && strText[4] == '-' && strText[7] == '-' && strText[10] == ' ';
+    };
+    const std::optional<long long> nFrom =
+        isClock(*from) ? std::optional<long long>(0) : ParseMediaTime(*from);
+    const std::optional<long long> nTo = isClock(*to) ? std::optional<long long>(0) : ParseMediaTime(*to);
     if (!nFrom || !nTo) {
         strError = "\"" + std::string(nFrom ? "to" : "from") + "\" is " + (nFrom ? *to : *from) +
-                   ": not a media time (HH:MM:SS.mmm)";
+                   ": not a media time (HH:MM:SS.mmm) nor a clock time with its date";
         return false;
     }
-    if (*nTo <= *nFrom) {
+    if (isClock(*from))
+        range.strFromClock = *from;
+    if (isClock(*to))
+        range.strToClock = *to;
+    if (range.strFromClock.empty() && range.strToClock.empty() && *nTo <= *nFrom) {
         strError = "it ends at " + *to + ", not after its start " + *from;
         return false;
     }
-    range = {*nFrom, *nTo, *channels, *effect};
+    range.nFromMs = *nFrom;
+    range.nToMs = *nTo;
+    range.channels = *channels;
+    range.effect = *effect;
     return true;
 }
 
@@ -350,7 +363,8 @@ std::optional<CRedactionPlan> CRedactionPlan::Read(const std::string& strPath, s
 }
 
 bool CRedactionPlan::Fit(int nFrames, int nWidth, int nHeight, long long nDurationMs,
-                         std::vector<std::string>& arrNotes, std::string& strError)
+                         const ClockReader& clockToMediaMs, std::vector<std::string>& arrNotes,
+                         std::string& strError)
 {
     for (std::size_t i = 0; i < m_arrRegions.size(); ++i) {
         CRedactionRegion& region = m_arrRegions[i];
@@ -388,12 +402,31 @@ bool CRedactionPlan::Fit(int nFrames, int nWidth, int nHeight, long long nDurati
             }
         }
     }
-    for (std::size_t i = 0; i < m_arrSound.size(); ++i)
-        if (m_arrSound[i].nFromMs >= nDurationMs) {
-            strError = "sound range " + std::to_string(i + 1) + ": it starts at " +
-                       PlanTimeText(m_arrSound[i].nFromMs) + ", after the recording's end at " +
-                       PlanTimeText(nDurationMs);
+    for (std::size_t i = 0; i < m_arrSound.size(); ++i) {
+        SoundRange& range = m_arrSound[i];
+        const std::string strRange = "sound range " + std::to_string(i + 1) + ": ";
+        for (auto [pText, pMs, pName] : {std::tuple(&range.strFromClock, &range.nFromMs, "from"),
+                                         std::tuple(&range.strToClock, &range.nToMs, "to")}) {
+            if (pText->empty())
+                continue;
+            const std::optional<long long> nMs = clockToMediaMs ? clockToMediaMs(*pText) : std::nullopt;
+            if (!nMs) {
+                strError = strRange + "\"" + pName + "\" is " + *pText +
+                           ": not a clock time of this recording (it has no clock, or the time is not in it)";
+                return false;
+            }
+            *pMs = std::max(*nMs, 0LL);
+        }
+        if (range.nToMs <= range.nFromMs) {
+            strError = strRange + "it ends at " + PlanTimeText(range.nToMs) + ", not after its start " +
+                       PlanTimeText(range.nFromMs);
             return false;
         }
+        if (range.nFromMs >= nDurationMs) {
+            strError = strRange + "it starts at " + PlanTimeText(range.nFromMs) +
+                       ", after the recording's end at " + PlanTimeText(nDurationMs);
+            return false;
+        }
+    }
     return true;
 }

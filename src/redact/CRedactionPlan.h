@@ -3,6 +3,7 @@
 #include "redact/CRedactionRegion.h"
 
 #include <cstddef>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -16,6 +17,11 @@ struct SoundRange {
     long long nToMs = 0;
     Channels channels = Channels::both;
     Effect effect = Effect::mute;
+    // The plan's clock times ("2015-06-11 15:45:02.500"), when it gave them
+    // so: their media times are found when the plan is held against the
+    // recording.
+    std::string strFromClock;
+    std::string strToClock;
 };
 
 const char* ChannelsName(SoundRange::Channels channels);
@@ -30,7 +36,9 @@ std::string PlanTimeText(long long nMs);
 //                 "keys": [{"frame": 1, "x": 100, "y": 80, "w": 120, "h": 140}]}],
 //    "audio": [{"from": "00:00:02.000", "to": "00:00:03.500", "channels": "both",
 //               "effect": "mute"}]}
-// Frames count from 1 in the file and from 0 here.
+// Frames count from 1 in the file and from 0 here. A sound range's times are
+// media times ("HH:MM:SS.mmm"), or clock times of the recording given with
+// their date ("2015-06-11 15:45:02.500").
 class CRedactionPlan {
   public:
     static constexpr std::size_t kMaxBytes = 16u << 20;
@@ -45,8 +53,11 @@ class CRedactionPlan {
     // to the picture (arrNotes gets a line for each box cut), every sound
     // range within the recording's time. False with the reason, naming the
     // region, otherwise.
-    bool Fit(int nFrames, int nWidth, int nHeight, long long nDurationMs, std::vector<std::string>& arrNotes,
-             std::string& strError);
+    // clockToMediaMs: the media time of a clock time of the recording (none
+    // when the recording has no clock or the text is no time of it).
+    using ClockReader = std::function<std::optional<long long>(std::string_view)>;
+    bool Fit(int nFrames, int nWidth, int nHeight, long long nDurationMs, const ClockReader& clockToMediaMs,
+             std::vector<std::string>& arrNotes, std::string& strError);
 
     // "region 2 ('bystander 1')"
     static std::string RegionName(std::size_t nIndex, const CRedactionRegion& region);

@@ -49,6 +49,8 @@ class Parser {
     {
         if (nDepth > PlanJson::kMaxDepth)
             return Fail("nested too deeply");
+        if (++m_nValues > PlanJson::kMaxValues)
+            return Fail("more than " + std::to_string(PlanJson::kMaxValues) + " values");
         SkipSpace();
         if (m_nAt >= m_text.size())
             return Fail("the plan ends early");
@@ -270,6 +272,7 @@ class Parser {
 
     std::string_view m_text;
     std::size_t m_nAt = 0;
+    std::size_t m_nValues = 0;
     std::string m_strError;
 };
 

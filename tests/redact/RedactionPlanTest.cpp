@@ -3,6 +3,7 @@
 // on every frame between and around keyframes, and the gaps named.
 
 #include "redact/CRedactionPlan.h"
+#include "redact/PlanJson.h"
 
 #include <gtest/gtest.h>
 
@@ -71,6 +72,10 @@ TEST(RedactionPlan, RefusesBadPlansNamingTheRegion)
     std::string strManyRegions;
     for (std::size_t i = 0; i <= CRedactionPlan::kMaxRegions; ++i)
         strManyRegions += (i ? "," : "") + Region("", kKey);
+    std::string strManyValues = "[0";
+    for (std::size_t i = 0; i < PlanJson::kMaxValues; ++i)
+        strManyValues += ",0";
+    strManyValues += "]";
     const struct {
         const char* pName;
         std::string strPlan;
@@ -101,6 +106,7 @@ TEST(RedactionPlan, RefusesBadPlansNamingTheRegion)
         {"too many regions", Plan(strManyRegions), "at most 10000 are read"},
         {"larger than 16 MiB", std::string(CRedactionPlan::kMaxBytes + 1, ' '), "larger than 16 MiB"},
         {"nested too deeply", std::string(100, '[') + std::string(100, ']'), "nested too deeply"},
+        {"too many values", strManyValues, "more than 2000000 values"},
         {"broken JSON", R"({"regions": [)", "line 1: the plan ends early"},
         {"not an object", "[]", "not a JSON object"},
     };
@@ -132,16 +138,32 @@ TEST(RedactionPlan, HoldsThePlanAgainstTheRecording)
          "30x20 at 0,220"},
         {"sound after the end", Plan("", R"({"from": "00:00:03.000", "to": "00:00:04.000"})"),
          "sound range 1: it starts at 00:00:03.000, after the recording's end", ""},
+        {"clock times", Plan("", R"({"from": "2015-06-11 15:45:01.000", "to": "00:00:02.500"})"), "", ""},
+        {"clock time not of the recording",
+         Plan("", R"({"from": "2015-06-11 15:45:01.000", "to": "2015-06-12 15:45:02.000"})"),
+         "sound range 1: \"to\" is 2015-06-12 15:45:02.000: not a clock time of this recording", ""},
+        {"clock times backwards", Plan("", R"({"from": "2015-06-11 15:45:01.000", "to": "00:00:00.500"})"),
+         "sound range 1: it ends at 00:00:00.500, not after its start 00:00:01.000", ""},
+    };
+    // The recording's clock: 15:45:00 on its day is its first frame.
+    const CRedactionPlan::ClockReader clock = [](std::string_view text) -> std::optional<long long> {
+        if (text == "2015-06-11 15:45:01.000")
+            return 1000;
+        return std::nullopt;
     };
     for (const auto& c : cases) {
         std::string strError;
         std::optional<CRedactionPlan> plan = CRedactionPlan::Parse(c.strPlan, strError);
         ASSERT_TRUE(plan) << c.pName << ": " << strError;
         std::vector<std::string> arrNotes;
-        const bool bFits = plan->Fit(kFrames, kWidth, kHeight, kDurationMs, arrNotes, strError);
+        const bool bFits = plan->Fit(kFrames, kWidth, kHeight, kDurationMs, clock, arrNotes, strError);
         EXPECT_EQ(bFits, c.strError.empty()) << c.pName;
         EXPECT_NE(strError.find(c.strError), std::string::npos) << c.pName << ": " << strError;
         ASSERT_EQ(arrNotes.size(), c.strNote.empty() ? 0u : 1u) << c.pName;
+        if (bFits && !plan->m_arrSound.empty()) {
+            EXPECT_EQ(plan->m_arrSound[0].nFromMs, 1000) << c.pName;
+            EXPECT_EQ(plan->m_arrSound[0].nToMs, 2500) << c.pName;
+        }
         if (!c.strNote.empty()) {
             EXPECT_NE(arrNotes[0].find(c.strNote), std::string::npos) << arrNotes[0];
             // The box is kept whole (an ellipse keeps its shape); its part in
