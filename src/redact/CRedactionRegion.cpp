@@ -63,8 +63,12 @@ std::string CRedactionRegion::GapText(const FrameSpan& gap) const
                    ? "frame " + std::to_string(gap.nFirst + 1)
                    : "frames " + std::to_string(gap.nFirst + 1) + " to " + std::to_string(gap.nLast + 1);
     strText += ": draw it there or ";
-    strText += gap.nFirst > m_nFrom ? "end the region at " + std::to_string(gap.nFirst)
-                                    : "start the region at " + std::to_string(gap.nLast + 2);
+    if (gap.nFirst > m_nFrom)
+        strText += "end the region at " + std::to_string(gap.nFirst);
+    else if (gap.nLast < m_nTo)
+        strText += "start the region at " + std::to_string(gap.nLast + 2);
+    else
+        strText += "delete the region";
     return strText;
 }
 

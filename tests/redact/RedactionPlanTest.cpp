@@ -236,6 +236,11 @@ TEST(RedactionRegion, GivesEveryFrameItsBoxOrNamesTheGap)
     ASSERT_EQ(arrSlipped.size(), 1u);
     EXPECT_EQ(slipped.GapText(arrSlipped[0]),
               "Region 'bystander 1' has no box on frames 413 to 419: draw it there or end the region at 412");
+    // A region with no box at all.
+    const CRedactionRegion empty = RegionWith({lost}, false, 412, 412);
+    ASSERT_EQ(empty.Gaps(0, 1000).size(), 1u);
+    EXPECT_EQ(empty.GapText(empty.Gaps(0, 1000)[0]),
+              "Region 'bystander 1' has no box on frame 413: draw it there or delete the region");
 }
 
 } // namespace
