@@ -1,5 +1,6 @@
 #include "cli/RedactCommand.h"
 
+#include "cli/PackageHashes.h"
 #include "cli/PackageSearch.h"
 #include "cli/Reports.h"
 #include "common/ProgramVersion.h"
@@ -9,6 +10,8 @@
 #include <signal.h>
 
 #include <atomic>
+#include <chrono>
+#include <cstdio>
 #include <ostream>
 
 namespace {
@@ -50,6 +53,37 @@ class RedactionSignals {
     struct sigaction m_arrFormer[std::size(kSignals)]{};
 };
 
+// "making the redacted copy:  42%", rewritten in place at most ten times a
+// second on a terminal.
+class RedactionProgressLine {
+  public:
+    RedactionProgressLine(std::ostream& err, bool bOn) : m_err(err), m_bOn(bOn) {}
+    void Show(double fShare)
+    {
+        const auto now = std::chrono::steady_clock::now();
+        if (!m_bOn || (m_bShown && now - m_last < std::chrono::milliseconds(100) && fShare < 1))
+            return;
+        m_last = now;
+        m_bShown = true;
+        char text[64];
+        std::snprintf(text, sizeof text, "\rqvvinspect: making the redacted copy: %3d%%",
+                      static_cast<int>(fShare * 100));
+        m_err << text << std::flush;
+    }
+    void Clear()
+    {
+        if (m_bShown)
+            m_err << "\r\033[K" << std::flush;
+        m_bShown = false;
+    }
+
+  private:
+    std::ostream& m_err;
+    bool m_bOn;
+    bool m_bShown = false;
+    std::chrono::steady_clock::time_point m_last;
+};
+
 } // namespace
 
 int MakeRedactedCopy(const RedactOptions& options, std::ostream& out, std::ostream& err)
@@ -75,7 +109,11 @@ int MakeRedactedCopy(const RedactOptions& options, std::ostream& out, std::ostre
         return kExitInputError;
     }
     CRedactionExport::Outcome outcome;
-    const bool bMade = CRedactionExport::Run(request, *plan, g_bStopRedaction, {}, outcome, strError);
+    RedactionProgressLine progress(err, ErrorIsTerminal());
+    const bool bMade = CRedactionExport::Run(
+        request, *plan, g_bStopRedaction, [&progress](double fShare) { progress.Show(fShare); }, outcome,
+        strError);
+    progress.Clear();
     for (const std::string& strNote : outcome.arrNotes)
         err << "qvvinspect: " << TerminalText(strNote) << "\n";
     if (g_bStopRedaction) {
