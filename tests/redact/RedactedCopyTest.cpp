@@ -127,11 +127,12 @@ int At(const AVFrame& frame, int nPlane, int x, int y)
     return frame.data[nPlane][y * frame.linesize[nPlane] + x];
 }
 
-// The sound as mono samples at 48 kHz.
-std::vector<float> DecodeSound(const std::string& strPath, const TempFolder& dir)
+// One channel of the sound (0 left, 1 right) as samples at 48 kHz.
+std::vector<float> DecodeSound(const std::string& strPath, int nChannel, const TempFolder& dir)
 {
     const std::string strRaw = dir / "sound.f32";
-    RunFfmpeg({"-i", strPath, "-vn", "-ac", "1", "-ar", std::to_string(kRate), "-f", "f32le", strRaw});
+    RunFfmpeg({"-i", strPath, "-vn", "-af", "pan=mono|c0=c" + std::to_string(nChannel), "-ar",
+               std::to_string(kRate), "-f", "f32le", strRaw});
     const std::string strBytes = ReadFile(strRaw);
     std::vector<float> arrSamples(strBytes.size() / sizeof(float));
     std::memcpy(arrSamples.data(), strBytes.data(), arrSamples.size() * sizeof(float));
@@ -167,7 +168,8 @@ TEST(RedactedCopy, CoversEveryFrameAndMutesTheRangeLeavingThePackageAlone)
                            << BoxKey(1, kMosaic) << R"(]},
         {"label": "face?", "source": "suggested", "from": 1, "to": 75, "keys": [)"
                            << BoxKey(1, {0, 200, 60, 40}) << R"(]}],
-      "audio": [{"from": "00:00:01.000", "to": "00:00:02.000", "channels": "both", "effect": "mute"}]})";
+      "audio": [{"from": "00:00:01.000", "to": "00:00:02.000", "channels": "both", "effect": "mute"},
+                {"from": "00:00:02.200", "to": "00:00:02.800", "channels": "right", "effect": "tone"}]})";
     const auto before = FolderState(package.strPackage);
     const std::string strCopy = out / "release/front redacted.mp4";
     out.Folder("release");
@@ -232,12 +234,19 @@ TEST(RedactedCopy, CoversEveryFrameAndMutesTheRangeLeavingThePackageAlone)
     // The suggestion not accepted is not covered: its corner keeps the picture.
     EXPECT_GT(std::abs(At(*arrCopy[40], 0, 20, 220) - 16), 8);
 
-    // The muted second is silent; the rest keeps its tone.
-    const std::vector<float> arrCopySound = DecodeSound(strCopy, out);
-    const std::vector<float> arrSourceSound = DecodeSound(package.strRecording, out);
-    EXPECT_LT(LevelDb(arrCopySound, 1.05, 1.95), -60);
-    EXPECT_NEAR(LevelDb(arrCopySound, 0.2, 0.8), LevelDb(arrSourceSound, 0.2, 0.8), 1.0);
-    EXPECT_NEAR(LevelDb(arrCopySound, 2.2, 2.8), LevelDb(arrSourceSound, 2.2, 2.8), 1.0);
+    // The muted second is silent on both channels; the rest keeps its sound.
+    // The right channel alone carries the tone (0.25 of full scale: -15 dB)
+    // from 2.2 s to 2.8 s; the left keeps the recording's.
+    for (int nChannel = 0; nChannel < 2; ++nChannel) {
+        SCOPED_TRACE(nChannel ? "right" : "left");
+        const std::vector<float> arrCopySound = DecodeSound(strCopy, nChannel, out);
+        const std::vector<float> arrSourceSound = DecodeSound(package.strRecording, nChannel, out);
+        EXPECT_LT(LevelDb(arrCopySound, 1.05, 1.95), -60);
+        EXPECT_NEAR(LevelDb(arrCopySound, 0.2, 0.8), LevelDb(arrSourceSound, 0.2, 0.8), 1.0);
+        EXPECT_NEAR(LevelDb(arrCopySound, 2.25, 2.75),
+                    nChannel ? 20 * std::log10(0.25 / std::sqrt(2.0)) : LevelDb(arrSourceSound, 2.25, 2.75),
+                    1.0);
+    }
 
     // The log: its hashes are sha256sum's, the source checked against the
     // package's list, the regions and ranges as made.
@@ -253,7 +262,7 @@ TEST(RedactedCopy, CoversEveryFrameAndMutesTheRangeLeavingThePackageAlone)
     ASSERT_EQ(log->Member("regions")->arrItems.size(), 2u);
     EXPECT_EQ(Member(log->Member("regions")->arrItems[1], "effect"), "mosaic");
     ASSERT_NE(log->Member("sound ranges"), nullptr);
-    EXPECT_EQ(log->Member("sound ranges")->arrItems.size(), 1u);
+    EXPECT_EQ(log->Member("sound ranges")->arrItems.size(), 2u);
     EXPECT_EQ(ReadFile(out / "release/front redacted.sha256"), Sha256Sum(strCopy) + "  front redacted.mp4\n");
 }
 
