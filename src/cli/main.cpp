@@ -2,6 +2,7 @@
 #include "cli/ClipCommand.h"
 #endif
 #include "cli/PackageHashes.h"
+#include "cli/RedactCommand.h"
 #include "cli/Reports.h"
 #include "cli/TimelineReport.h"
 #include "common/WorkFiles.h"
@@ -40,6 +41,8 @@ void PrintUsage(std::ostream& out)
            "                  (OUT: .mp4 with --captions; without, the recording's own container's\n"
            "                  extension, .mkv where it goes into Matroska)\n"
 #endif
+           "       qvvinspect --redact FILE --plan PLAN.json --out OUT.mp4 [--accept-suggested]\n"
+           "                  [--package PACKAGE_DIR]\n"
 #ifdef QVV_HAVE_REVIEW_REPORT
            "       qvvinspect --review PACKAGE_DIR --report OUT.pdf [--reviewer NAME] [--no-record]\n"
            "       qvvinspect --review PACKAGE_DIR --disclosures [--json] [--check]\n"
@@ -90,6 +93,9 @@ int main(int argc, char** argv)
     bool disclosures = false;
     bool check = false;
     bool noRecord = false;
+    std::optional<std::string> redact;
+    std::optional<std::string> plan;
+    bool acceptSuggested = false;
     std::vector<std::string> operands;
 
     for (int i = 1; i < argc; ++i) {
@@ -137,6 +143,12 @@ int main(int argc, char** argv)
              : arg == "--out"      ? clipOut
              : arg == "--captions" ? captions
                                    : camera) = argv[++i];
+        } else if (arg == "--accept-suggested") {
+            acceptSuggested = true;
+        } else if (arg == "--redact" || arg == "--plan") {
+            if (i + 1 >= argc)
+                return UsageError(std::string(arg) + " needs a value");
+            (arg == "--redact" ? redact : plan) = argv[++i];
         } else if (arg == "--review" || arg == "--reviewer") {
             if (i + 1 >= argc)
                 return UsageError(std::string(arg) + " needs a value");
@@ -151,6 +163,14 @@ int main(int argc, char** argv)
         }
     }
 
+    if (redact || plan || acceptSuggested) {
+        if (!redact || !plan || !clipOut)
+            return UsageError("--redact needs --plan and --out");
+        if (json || print || hash || verify || timeline || frames || auditFile || filter || report ||
+            review || reviewer || clip || from || to || captions || camera || !operands.empty())
+            return UsageError("--redact takes only --plan, --out, --accept-suggested and --package");
+        return MakeRedactedCopy({*redact, *plan, *clipOut, acceptSuggested, package}, std::cout, std::cerr);
+    }
     if (clip || from || to || clipOut || captions || camera) {
 #ifdef QVV_HAVE_CLIPS
         if (!clip || !from || !to || !clipOut)

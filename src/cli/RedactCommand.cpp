@@ -1,0 +1,139 @@
+#include "cli/RedactCommand.h"
+
+#include "cli/PackageHashes.h"
+#include "cli/PackageSearch.h"
+#include "cli/Reports.h"
+#include "common/ProgramVersion.h"
+#include "common/TerminalText.h"
+#include "redact/CRedactionExport.h"
+
+#include <signal.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <ostream>
+
+namespace {
+
+constexpr int kExitUncovered = 1;
+constexpr int kExitOutput = 1;
+constexpr int kExitStoppedRun = 130;
+
+std::atomic<bool> g_bStopRedaction{false};
+static_assert(std::atomic<bool>::is_always_lock_free, "set from a signal handler");
+
+extern "C" void StopRedactionOnSignal(int)
+{
+    g_bStopRedaction.store(true);
+}
+
+// Ctrl+C, a termination signal or a closed terminal stop the copy; the
+// signals' former handling comes back afterwards.
+class RedactionSignals {
+  public:
+    RedactionSignals()
+    {
+        struct sigaction action {};
+        action.sa_handler = &StopRedactionOnSignal;
+        sigemptyset(&action.sa_mask);
+        for (std::size_t i = 0; i < std::size(kSignals); ++i)
+            ::sigaction(kSignals[i], &action, &m_arrFormer[i]);
+    }
+    ~RedactionSignals()
+    {
+        for (std::size_t i = 0; i < std::size(kSignals); ++i)
+            ::sigaction(kSignals[i], &m_arrFormer[i], nullptr);
+    }
+    RedactionSignals(const RedactionSignals&) = delete;
+    RedactionSignals& operator=(const RedactionSignals&) = delete;
+
+  private:
+    static constexpr int kSignals[] = {SIGINT, SIGTERM, SIGHUP};
+    struct sigaction m_arrFormer[std::size(kSignals)]{};
+};
+
+// "making the redacted copy:  42%", rewritten in place at most ten times a
+// second on a terminal.
+class RedactionProgressLine {
+  public:
+    RedactionProgressLine(std::ostream& err, bool bOn) : m_err(err), m_bOn(bOn) {}
+    void Show(double fShare)
+    {
+        const auto now = std::chrono::steady_clock::now();
+        if (!m_bOn || (m_bShown && now - m_last < std::chrono::milliseconds(100) && fShare < 1))
+            return;
+        m_last = now;
+        m_bShown = true;
+        char text[64];
+        std::snprintf(text, sizeof text, "\rqvvinspect: making the redacted copy: %3d%%",
+                      static_cast<int>(fShare * 100));
+        m_err << text << std::flush;
+    }
+    void Clear()
+    {
+        if (m_bShown)
+            m_err << "\r\033[K" << std::flush;
+        m_bShown = false;
+    }
+
+  private:
+    std::ostream& m_err;
+    bool m_bOn;
+    bool m_bShown = false;
+    std::chrono::steady_clock::time_point m_last;
+};
+
+} // namespace
+
+int MakeRedactedCopy(const RedactOptions& options, std::ostream& out, std::ostream& err)
+{
+    g_bStopRedaction = false;
+    const RedactionSignals signals;
+    CRedactionExport::Request request;
+    request.strSource = options.file;
+    request.strPackageDir = options.package ? *options.package : PackageAboveFile(options.file);
+    request.strPlan = options.plan;
+    request.strOut = options.out;
+    request.bAcceptSuggested = options.acceptSuggested;
+    request.strProgram = std::string("qvvinspect ") + kProgramVersion;
+    // The place is checked before anything is read.
+    if (const std::string strWhy = CRedactionExport::RefusalReason(request); !strWhy.empty()) {
+        err << "qvvinspect: " << TerminalText(options.out) << ": " << TerminalText(strWhy) << "\n";
+        return kExitOutput;
+    }
+    std::string strError;
+    const std::optional<CRedactionPlan> plan = CRedactionPlan::Read(options.plan, strError);
+    if (!plan) {
+        err << "qvvinspect: " << TerminalText(options.plan) << ": " << TerminalText(strError) << "\n";
+        return kExitInputError;
+    }
+    CRedactionExport::Outcome outcome;
+    RedactionProgressLine progress(err, ErrorIsTerminal());
+    const bool bMade = CRedactionExport::Run(
+        request, *plan, g_bStopRedaction, [&progress](double fShare) { progress.Show(fShare); }, outcome,
+        strError);
+    progress.Clear();
+    for (const std::string& strNote : outcome.arrNotes)
+        err << "qvvinspect: " << TerminalText(strNote) << "\n";
+    if (g_bStopRedaction) {
+        err << "qvvinspect: stopped; nothing written\n";
+        return kExitStoppedRun;
+    }
+    if (!outcome.arrGaps.empty()) {
+        for (const std::string& strGap : outcome.arrGaps)
+            err << TerminalText(strGap) << "\n";
+        err << "qvvinspect: " << TerminalText(strError) << "\n";
+        return kExitUncovered;
+    }
+    if (!bMade) {
+        err << "qvvinspect: " << TerminalText(options.out) << ": " << TerminalText(strError) << "\n";
+        return outcome.bBadInput ? kExitInputError : kExitOutput;
+    }
+    out << "redacted copy of " << outcome.nFrames << " frames\n"
+        << "copy: " << TerminalText(outcome.strCopy) << "\n"
+        << "redaction log: " << TerminalText(outcome.strLog) << "\n"
+        << "checksum: " << TerminalText(outcome.strChecksum) << "\n"
+        << "sha256: " << outcome.strCopySha256 << "\n";
+    return kExitOk;
+}

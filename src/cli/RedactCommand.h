@@ -1,0 +1,21 @@
+#pragma once
+
+#include <iosfwd>
+#include <optional>
+#include <string>
+
+// What qvvinspect --redact is given.
+struct RedactOptions {
+    std::string file;
+    std::string plan;
+    std::string out;
+    bool acceptSuggested = false;
+    std::optional<std::string> package; // else the package the file lies in, if it shows as one
+};
+
+// qvvinspect --redact FILE --plan PLAN.json --out OUT.mp4 [--accept-suggested]:
+// the redacted copy of the whole recording with its redaction log and
+// checksum beside it. Status 1 with the uncovered frames on stderr when a
+// region leaves frames without a box; 2 for a plan or recording that cannot
+// be used.
+int MakeRedactedCopy(const RedactOptions& options, std::ostream& out, std::ostream& err);
