@@ -55,6 +55,13 @@ void PrepareEngineProcess()
     ::setenv("XDG_CONFIG_HOME", (home / ".config").c_str(), 1);
     ::setenv("XDG_DATA_HOME", (home / ".local/share").c_str(), 1);
     ::setenv("XDG_CACHE_HOME", (home / ".cache").c_str(), 1);
+    // A runtime folder of the user's own, as every desktop session has:
+    // without one, the engine's look for a Wayland compositor (it asks while
+    // a video starts, even on X11) writes its complaint to standard error.
+    const fs::path runtime = ProgramTempFolder() / "runtime";
+    fs::create_directories(runtime);
+    fs::permissions(runtime, fs::perms::owner_all);
+    ::setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
 }
 
 // One engine instance is kept for the whole test program, as the player keeps
