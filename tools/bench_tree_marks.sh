@@ -11,6 +11,7 @@
 #   is a disabled case of that test program)
 #   Runs under the current DISPLAY, or starts its own Xvfb when there is none.
 set -euo pipefail
+. "$(dirname "${BASH_SOURCE[0]}")/bench_load.sh"
 
 root=$(cd "$(dirname "$0")/.." && pwd)
 program=${1:-$root/build/bin/test_player}
@@ -24,7 +25,7 @@ cleanup() {
     [[ -n $xvfb_pid ]] && kill "$xvfb_pid" 2>/dev/null
     rm -rf "$work"
 }
-trap cleanup EXIT
+trap 'bench_on_exit cleanup' EXIT
 
 if [[ -z ${DISPLAY:-} ]]; then
     command -v Xvfb >/dev/null || { echo "bench_tree_marks: no DISPLAY and no Xvfb" >&2; exit 2; }
