@@ -498,14 +498,22 @@ TEST(AuditLogPrinting, APdfFileGetsThePagesQvvinspectWrites)
                             {{{"TZ", "UTC"}}, {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}});
     ASSERT_EQ(inspect.status, 0) << inspect.err;
 
-    // Page for page the same text but the title's time of printing (the first line).
+    // Page for page the same text but the title's time of printing.
     const int pages = PdfPageCount(QString::fromStdString(fromDialog));
     EXPECT_GT(pages, 3);
     EXPECT_EQ(PdfPageCount(QString::fromStdString(fromInspect)), pages);
     std::string dialogText = PdfText(fromDialog, 1, pages);
     std::string inspectText = PdfText(fromInspect, 1, pages);
-    dialogText.erase(0, dialogText.find('\n'));
-    inspectText.erase(0, inspectText.find('\n'));
+    // The first page opens with its page line, then the title.
+    const auto dropTitle = [](std::string& text) {
+        const std::size_t title = text.find("Audit Log Report : ");
+        if (title == std::string::npos)
+            return false;
+        text.erase(0, text.find('\n', title));
+        return true;
+    };
+    EXPECT_TRUE(dropTitle(dialogText));
+    EXPECT_TRUE(dropTitle(inspectText));
     EXPECT_EQ(dialogText, inspectText);
 }
 
