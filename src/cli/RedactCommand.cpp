@@ -6,6 +6,10 @@
 #include "common/ProgramVersion.h"
 #include "common/TerminalText.h"
 #include "redact/CRedactionExport.h"
+#ifdef QVV_HAVE_DISCLOSURE_RECORD
+#include "cli/DisclosureReport.h"
+#include "review/DisclosureOutput.h"
+#endif
 
 #include <signal.h>
 
@@ -84,6 +88,32 @@ class RedactionProgressLine {
     std::chrono::steady_clock::time_point m_last;
 };
 
+// Enters the copy kept in its package's disclosure record: the copy with its
+// log and checksum beside it, made from the whole recording. What goes wrong
+// there is said, and the copy stays.
+void RecordRedactedCopy(const CRedactionExport::Request& request, const CRedactionExport::Outcome& outcome,
+                        std::ostream& err)
+{
+#ifdef QVV_HAVE_DISCLOSURE_RECORD
+    if (request.strPackageDir.empty()) {
+        err << "qvvinspect: the recording belongs to no package, so the copy is in no disclosure record\n";
+        return;
+    }
+    DisclosureRequest disclosure;
+    disclosure.kind = DisclosureKind::redactedCopy;
+    disclosure.packageDir = request.strPackageDir;
+    disclosure.outputs = {outcome.strCopy, outcome.strLog, outcome.strChecksum};
+    disclosure.sources = {request.strSource};
+    disclosure.frames = "frames 1 to " + std::to_string(outcome.nFrames);
+    disclosure.program = request.strProgram;
+    ReportDisclosureProblem(RecordDisclosure(disclosure), err);
+#else
+    (void)request;
+    (void)outcome;
+    (void)err;
+#endif
+}
+
 } // namespace
 
 int MakeRedactedCopy(const RedactOptions& options, std::ostream& out, std::ostream& err)
@@ -135,5 +165,7 @@ int MakeRedactedCopy(const RedactOptions& options, std::ostream& out, std::ostre
         << "redaction log: " << TerminalText(outcome.strLog) << "\n"
         << "checksum: " << TerminalText(outcome.strChecksum) << "\n"
         << "sha256: " << outcome.strCopySha256 << "\n";
+    if (options.record)
+        RecordRedactedCopy(request, outcome, err);
     return kExitOk;
 }

@@ -6,7 +6,9 @@
 #include "audit/CAuditLogFile.h"
 #include "audit/CAuditRowModel.h"
 #include "audit/CDisplayFilterList.h"
+#include "auditdlg/AuditReportDisclosure.h"
 #include "auditdlg/AuditReportPdf.h"
+#include "cli/DisclosureReport.h"
 #include "cli/HashProgress.h"
 #include "cli/OffscreenApplication.h"
 #include "cli/PackageHashes.h"
@@ -147,7 +149,7 @@ QPageSize LocalPaper()
 
 int WriteAuditReportPdf(const std::string& logFile, const std::optional<std::string>& filterLabel,
                         const std::string& outFile, std::ostream& out, std::ostream& err,
-                        const std::optional<std::string>& packageDir)
+                        const std::optional<std::string>& packageDir, bool bRecord)
 {
     if (SameFile(logFile, outFile)) {
         err << "qvvinspect: " << outFile << ": will not replace the audit log with its report\n";
@@ -211,5 +213,9 @@ int WriteAuditReportPdf(const std::string& logFile, const std::optional<std::str
         return kExitOutputError;
     }
     out << outFile << ": " << pages << (pages == 1 ? " page\n" : " pages\n");
+    // A report of a log in no package is made from no package: recorded nowhere.
+    if (bRecord && !files.packageDir.empty())
+        ReportDisclosureProblem(
+            RecordDisclosure(AuditReportDisclosure(files, outFile, {}, pages, "qvvinspect")), err);
     return kExitOk;
 }

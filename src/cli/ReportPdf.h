@@ -17,6 +17,9 @@ constexpr int kExitOutputError = 1;
 // files of the log's event, hashed now, found in `packageDir` or, without
 // it, in the folder one or two above the log that holds a package marker or
 // a checksum list.
+//
+// A report of an event of a package is entered in that package's disclosure
+// record unless bRecord is false (an output that is not disclosed).
 int WriteAuditReportPdf(const std::string& logFile, const std::optional<std::string>& filterLabel,
                         const std::string& outFile, std::ostream& out, std::ostream& err,
-                        const std::optional<std::string>& packageDir = std::nullopt);
+                        const std::optional<std::string>& packageDir = std::nullopt, bool bRecord = true);

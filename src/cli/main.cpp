@@ -33,6 +33,7 @@ void PrintUsage(std::ostream& out)
            "       qvvinspect --audit FILE.qvva [--filter LABEL] [--print] [--json]\n"
 #ifdef QVV_HAVE_REPORT_PDF
            "       qvvinspect --audit FILE.qvva [--filter LABEL] --report OUT.pdf [--package PACKAGE_DIR]\n"
+           "                  [--no-record]\n"
 #endif
 #ifdef QVV_HAVE_CLIPS
            "       qvvinspect --clip FILE --from A --to B --out OUT [--captions "
@@ -42,7 +43,7 @@ void PrintUsage(std::ostream& out)
            "                  extension, .mkv where it goes into Matroska)\n"
 #endif
            "       qvvinspect --redact FILE --plan PLAN.json --out OUT.mp4 [--accept-suggested]\n"
-           "                  [--package PACKAGE_DIR]\n"
+           "                  [--package PACKAGE_DIR] [--no-record]\n"
 #ifdef QVV_HAVE_REVIEW_REPORT
            "       qvvinspect --review PACKAGE_DIR --report OUT.pdf [--reviewer NAME] [--no-record]\n"
            "       qvvinspect --review PACKAGE_DIR --disclosures [--json] [--check]\n"
@@ -50,9 +51,10 @@ void PrintUsage(std::ostream& out)
            "       qvvinspect --help | --version\n"
 #if defined(QVV_HAVE_CLIPS) || defined(QVV_HAVE_REVIEW_REPORT)
            "\n"
-           "A clip or a review report is entered in its package's disclosure record (kept\n"
-           "with the review, outside the package). --no-record leaves it out: only for an\n"
-           "output that is not disclosed. --disclosures lists the record, newest first;\n"
+           "A clip, a review report, an audit report or a redacted copy is entered in its\n"
+           "package's disclosure record (kept with the review, outside the package).\n"
+           "--no-record leaves it out: only for an output that is not disclosed.\n"
+           "--disclosures lists the record, newest first;\n"
            "--check hashes each output again (status 1 when one has changed or is gone).\n"
 #endif
         ;
@@ -168,8 +170,10 @@ int main(int argc, char** argv)
             return UsageError("--redact needs --plan and --out");
         if (json || print || hash || verify || timeline || frames || auditFile || filter || report ||
             review || reviewer || clip || from || to || captions || camera || !operands.empty())
-            return UsageError("--redact takes only --plan, --out, --accept-suggested and --package");
-        return MakeRedactedCopy({*redact, *plan, *clipOut, acceptSuggested, package}, std::cout, std::cerr);
+            return UsageError(
+                "--redact takes only --plan, --out, --accept-suggested, --package and --no-record");
+        return MakeRedactedCopy({*redact, *plan, *clipOut, acceptSuggested, package, !noRecord}, std::cout,
+                                std::cerr);
     }
     if (clip || from || to || clipOut || captions || camera) {
 #ifdef QVV_HAVE_CLIPS
@@ -204,8 +208,9 @@ int main(int argc, char** argv)
     }
     if (disclosures || check)
         return UsageError("--disclosures and --check go with --review");
-    if (noRecord)
-        return UsageError("--no-record goes with --clip or --review --report");
+    if (noRecord && !(auditFile && report))
+        return UsageError("--no-record goes with --clip, --redact, --audit --report or --review --report");
+
     if (timeline || frames) {
         if (timeline && frames)
             return UsageError("--timeline and --frames go alone");
@@ -226,7 +231,7 @@ int main(int argc, char** argv)
 #ifdef QVV_HAVE_REPORT_PDF
             if (print || json)
                 return UsageError("--report takes neither --print nor --json");
-            return WriteAuditReportPdf(*auditFile, filter, *report, std::cout, std::cerr, package);
+            return WriteAuditReportPdf(*auditFile, filter, *report, std::cout, std::cerr, package, !noRecord);
 #else
             return UsageError("--report is not built into this qvvinspect (it needs Qt)");
 #endif

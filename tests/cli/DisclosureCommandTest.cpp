@@ -117,6 +117,82 @@ TEST(DisclosureCommand, ListsWhatWasMadeAndCheckTellsChangedFromGone)
                                                "manifest-sha256.txt"}));
 }
 
+// The audit report and the redacted copy qvvinspect makes from a package
+// are each one entry of its record, with the hash sha256sum prints of what
+// was written; --no-record leaves one out; the package stays as it was.
+TEST(DisclosureCommand, EveryOutputOfTheCommandLineIsOneEntryWithItsHash)
+{
+    SKIP_WITHOUT_CLIPS();
+    TempFolder dir{"qvvdisclosekinds"};
+    const std::string strPackage = dir.Folder("package");
+    const std::string strVideo = dir.Folder("package/EVT_20150611_1/1") + "/EVT_20150611154500_0001.mp4";
+    qvvtest::CountedClipRecipe recipe;
+    recipe.nFrames = 30;
+    qvvtest::MakeCountedClip(strVideo, recipe);
+    const std::string strLog = dir.File(
+        "package/EVT_20150611_1/EVT.qvva",
+        "<qvva recordingEventID=\"RE-1\"><entry action=\"ImportRE\" event=\"A\" "
+        "dateTime=\"2015-06-01T08:00:00Z\" userName=\"Alice\" user2Name=\"Bob\">in</entry></qvva>\n");
+    std::ofstream(strPackage + "/manifest-sha256.txt")
+        << Sha256sum(strVideo) << "  EVT_20150611_1/1/EVT_20150611154500_0001.mp4\n"
+        << Sha256sum(strLog) << "  EVT_20150611_1/EVT.qvva\n";
+    const std::string strPlan = dir.File("plan.json", R"({"regions": [{"label": "plate", "from": 1, "to": 30,
+                                   "keys": [{"frame": 1, "x": 8, "y": 8, "w": 64, "h": 48}]}]})");
+    dir.Folder("out");
+    const auto before = qvvtest::FolderState(strPackage);
+
+    struct Case {
+        const char* kind;
+        std::vector<std::string> arguments;
+        std::string output;
+        std::string source;
+        std::string frames;
+    };
+    const Case cases[] = {
+        {"audit-report",
+         {"--audit", strLog, "--report", dir / "out/audit.pdf"},
+         dir / "out/audit.pdf",
+         "EVT_20150611_1/EVT.qvva",
+         ""},
+        {"redacted-copy",
+         {"--redact", strVideo, "--plan", strPlan, "--out", dir / "out/redacted.mp4"},
+         dir / "out/redacted.mp4",
+         "EVT_20150611_1/1/EVT_20150611154500_0001.mp4",
+         "frames 1 to 30"},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.kind);
+        const std::vector<std::pair<std::string, std::string>> environment{
+            {"XDG_DATA_HOME", dir / (std::string("data-") + test.kind)}};
+        std::vector<std::string> draft = test.arguments;
+        draft.back() = dir / (std::string("out/draft-") + test.kind +
+                              std::filesystem::path(test.output).extension().string());
+        draft.push_back("--no-record");
+        const ProgramRun notDisclosed = Inspect(draft, environment);
+        ASSERT_EQ(notDisclosed.status, 0) << notDisclosed.err;
+        const ProgramRun made = Inspect(test.arguments, environment);
+        ASSERT_EQ(made.status, 0) << made.err;
+        EXPECT_EQ(made.err.find("disclosure record"), std::string::npos) << made.err;
+
+        const ProgramRun listed = Inspect({"--review", strPackage, "--disclosures", "--json"}, environment);
+        ASSERT_EQ(listed.status, 0) << listed.err;
+        // One entry, the one not disclosed left out.
+        EXPECT_EQ(Count(listed.out, "\"kind\":"), 1u) << listed.out;
+        EXPECT_NE(listed.out.find(std::string("\"kind\":\"") + test.kind + "\""), std::string::npos)
+            << listed.out;
+        EXPECT_NE(listed.out.find("{\"path\":\"" + test.output + "\",\"sha256\":\"" + Sha256sum(test.output) +
+                                  "\",\"size\":" + std::to_string(std::filesystem::file_size(test.output))),
+                  std::string::npos)
+            << listed.out;
+        EXPECT_NE(listed.out.find("{\"file\":\"" + test.source + "\",\"sha256\":\""), std::string::npos)
+            << listed.out;
+        EXPECT_NE(listed.out.find("verified against manifest-sha256.txt"), std::string::npos) << listed.out;
+        EXPECT_NE(listed.out.find("\"frames\":\"" + test.frames + "\""), std::string::npos) << listed.out;
+        EXPECT_NE(listed.out.find("\"program\":\"qvvinspect "), std::string::npos) << listed.out;
+    }
+    EXPECT_EQ(qvvtest::FolderState(strPackage), before);
+}
+
 TEST(DisclosureCommand, OptionsThatDoNotGoTogetherAreRefused)
 {
     SKIP_WITHOUT_CLIPS();
@@ -124,6 +200,7 @@ TEST(DisclosureCommand, OptionsThatDoNotGoTogetherAreRefused)
              {"--disclosures", "/tmp"},
              {"--review", "/tmp", "--disclosures", "--report", "/tmp/x.pdf"},
              {"--no-record", "/tmp"},
+             {"--audit", "/tmp/x.qvva", "--no-record"},
              {"--review", "/tmp", "--disclosures", "--no-record"}}) {
         const ProgramRun run = Inspect(arguments);
         EXPECT_EQ(run.status, 64) << arguments[0] << " " << run.err;
