@@ -2,6 +2,7 @@
 
 #include "audit/CDisplayFilterList.h"
 #include "auditdlg/AuditCellDrawing.h"
+#include "auditdlg/AuditReportDisclosure.h"
 #include "auditdlg/AuditReportFileName.h"
 #include "auditdlg/AuditReportPdf.h"
 #include "auditdlg/CAuditGrid.h"
@@ -12,6 +13,7 @@
 #include "gui/PackageText.h"
 #include "gui/Pictures.h"
 #include "res/resource.h"
+#include "review/DisclosureQueue.h"
 
 #include <QComboBox>
 #include <QFile>
@@ -196,6 +198,7 @@ void CAuditLogDlg::OnPrint()
     const ReportEventFiles* pFiles = files ? &*files : nullptr;
 
     ReportPrintResult result = ReportPrintResult::printed;
+    int nPages = 0;
     QString where = printer.printerName();
     if (printer.outputFormat() == QPrinter::PdfFormat) {
         // A PDF file gets the pages qvvinspect --report writes, written whole
@@ -220,18 +223,25 @@ void CAuditLogDlg::OnPrint()
         result = replacement.IsOpen() && file.open(replacement.Descriptor(), QIODevice::WriteOnly,
                                                    QFileDevice::DontCloseHandle)
                      ? PrintAuditReportPdf(file, m_grid->GetRows(), m_log.GetRecordingEventID(), page,
-                                           kPdfResolution, nullptr, pFiles)
+                                           kPdfResolution, &nPages, pFiles)
                      : ReportPrintResult::cannotStart;
         const bool bFlushed = file.isOpen() && file.flush() && file.error() == QFileDevice::NoError;
         file.close();
         if (result == ReportPrintResult::printed && (!bFlushed || !replacement.Commit()))
             result = ReportPrintResult::cannotStart;
     } else {
-        result = PrintAuditReport(printer, m_grid->GetRows(), m_log.GetRecordingEventID(), nullptr, pFiles);
+        result = PrintAuditReport(printer, m_grid->GetRows(), m_log.GetRecordingEventID(), &nPages, pFiles);
         if (result == ReportPrintResult::pageFailed)
             printer.abort();
     }
     backToScreen();
+    // A report of an event of the open package goes into its disclosure
+    // record: the file as read back, or the printer and the pages.
+    if (result == ReportPrintResult::printed && pFiles != nullptr && !pFiles->packageDir.empty())
+        QueueDisclosure(AuditReportDisclosure(
+            *pFiles,
+            printer.outputFormat() == QPrinter::PdfFormat ? QFile::encodeName(where).toStdString() : "",
+            where.toStdString(), nPages, "qvvplayer"));
 
     if (result == ReportPrintResult::cannotStart || result == ReportPrintResult::pageFailed)
         ShowPrintError(QStringLiteral("The audit log report could not be printed to %1.").arg(where));

@@ -7,6 +7,7 @@
 #include "gui/TextDrawing.h"
 #include "snapshots/COutputFileDialog.h"
 #include "snapshots/CPicturePopup.h"
+#include "snapshots/SnapshotDisclosure.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -387,7 +388,17 @@ void CSnapShot::PrintSnapshot(QWidget* pParent, const QStringList& arrEvidenceFo
     dialog.setOption(QAbstractPrintDialog::PrintCurrentPage, false);
     if (dialog.exec() != QDialog::Accepted)
         return;
-    PrintTo(printer);
+    PrintAndRecord(printer, arrEvidenceFolders);
+}
+
+bool CSnapShot::PrintAndRecord(QPrinter& printer, const QStringList& arrEvidenceFolders) const
+{
+    if (!PrintTo(printer))
+        return false;
+    const bool bFile = printer.outputFormat() == QPrinter::PdfFormat;
+    QueueSnapshotPageDisclosure(Request(), bFile ? printer.outputFileName() : QString(),
+                                bFile ? QString() : printer.printerName(), arrEvidenceFolders.value(0));
+    return true;
 }
 
 bool CSnapShot::PrintTo(QPrinter& printer) const

@@ -93,6 +93,10 @@ class CSnapShot {
     // Asks for a printer and prints the one page; a PDF file inside one of
     // arrEvidenceFolders is refused.
     void PrintSnapshot(QWidget* pParent, const QStringList& arrEvidenceFolders);
+    // Prints the page on a printer already chosen and, once it is printed,
+    // enters it in the open package's disclosure record (the first of
+    // arrEvidenceFolders): the PDF file, or the printer's name and the page.
+    bool PrintAndRecord(QPrinter& printer, const QStringList& arrEvidenceFolders) const;
     // Prints the page on a printer already chosen, inside its printable area
     // (at least 10 mm from the edges of a PDF page); false when it could not.
     bool PrintTo(QPrinter& printer) const;

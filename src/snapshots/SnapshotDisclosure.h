@@ -11,3 +11,9 @@
 // it) is recorded nowhere, as is a picture of all cameras as one.
 void QueueSnapshotDisclosure(const CSnapshotRequest& request, const QString& strSaved,
                              const QString& strPackageDir);
+
+// A snapshot page printed, as the record is to hold it: to a PDF file
+// (strFile, read back), or on a printer (strFile empty: strPrinter and its
+// one page). Recorded only where a saved snapshot would be.
+void QueueSnapshotPageDisclosure(const CSnapshotRequest& request, const QString& strFile,
+                                 const QString& strPrinter, const QString& strPackageDir);

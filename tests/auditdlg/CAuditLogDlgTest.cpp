@@ -6,6 +6,11 @@
 #include "auditdlg/AuditCellDrawing.h"
 #include "auditdlg/CAuditGrid.h"
 #include "auditdlg/CPainterSurface.h"
+#include "review/CDisclosureRecord.h"
+#include "review/CReviewStore.h"
+#include "review/DisclosureQueue.h"
+#include "review/ReviewIdentity.h"
+#include "support/FolderState.h"
 #include "support/TempFolder.h"
 
 #include <QComboBox>
@@ -515,6 +520,50 @@ TEST(AuditLogPrinting, APdfFileGetsThePagesQvvinspectWrites)
     EXPECT_TRUE(dropTitle(dialogText));
     EXPECT_TRUE(dropTitle(inspectText));
     EXPECT_EQ(dialogText, inspectText);
+}
+
+// A report of an event of the open package is entered in its disclosure
+// record: the PDF with the hash sha256sum prints, made from the event's
+// files; the package stays as it was.
+TEST(AuditLogPrinting, AReportOfThePackagesEventIsOneEntryOfItsRecord)
+{
+    const qvvtest::TempFolder folder;
+    const std::string video = folder.File("pkg/EVT/1/EVT_0001.mp4", "video");
+    const std::string logFile = folder.File("pkg/EVT/EVT.qvva", Document(ManyImports(3)));
+    const std::string pdf = folder.Path("out/report.pdf");
+    folder.Folder("out");
+    const auto before = qvvtest::FolderState(folder.Path("pkg"));
+    CAuditLogFile record;
+    record.Load(logFile);
+    PrintingDialog dialog(record.m_log, QString::fromStdString(pdf), true);
+    dialog.SetEvidenceFolders({QString::fromStdString(folder.Path("pkg"))});
+    dialog.SetEventFiles([&] {
+        ReportEventFiles files{
+            {CheckFile({video, EventFileKind::video}, folder.Path("pkg"), nullptr, HashFile(video)),
+             CheckFile({logFile, EventFileKind::auditLog}, folder.Path("pkg"), nullptr, HashFile(logFile))},
+            {}};
+        files.packageDir = folder.Path("pkg");
+        return files;
+    });
+    dialog.OnPrint();
+    ASSERT_TRUE(dialog.m_errors.isEmpty());
+    WaitForDisclosures();
+
+    const CDisclosureRecord disclosures(CReviewStore::ReviewsFolder(),
+                                        PackageReviewIdentity(folder.Path("pkg")).sha256, "pkg");
+    ASSERT_EQ(disclosures.Entries().size(), 1u) << disclosures.Problem();
+    const DisclosureEntry& entry = disclosures.Entries()[0];
+    EXPECT_EQ(entry.kind, DisclosureKind::auditReport);
+    ASSERT_EQ(entry.files.size(), 1u);
+    EXPECT_EQ(entry.files[0].path, pdf);
+    EXPECT_EQ(entry.files[0].sha256, qvvtest::RunProgram("sha256sum", {pdf}).out.substr(0, 64));
+    EXPECT_EQ(entry.files[0].size, static_cast<std::int64_t>(std::filesystem::file_size(pdf)));
+    ASSERT_EQ(entry.sources.size(), 2u);
+    EXPECT_EQ(entry.sources[0].file, "EVT/1/EVT_0001.mp4");
+    EXPECT_EQ(entry.sources[1].file, "EVT/EVT.qvva");
+    EXPECT_EQ(entry.sources[1].checksumList, "no checksum list in the package");
+    EXPECT_EQ(entry.program.rfind("qvvplayer ", 0), 0u) << entry.program;
+    EXPECT_EQ(qvvtest::FolderState(folder.Path("pkg")), before);
 }
 
 TEST(AuditLogPrinting, CancelPrintsNothingAndGoesBackToScreenHeights)
