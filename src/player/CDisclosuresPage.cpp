@@ -12,6 +12,7 @@
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTableView>
 #include <QVBoxLayout>
 
@@ -22,6 +23,31 @@ namespace {
 QString Q(const std::string& strText)
 {
     return QString::fromStdString(strText);
+}
+
+// The first frame an entry names ("frames 101 to 250", "frame 17 of 24",
+// "front frames 5 to 20; rear ..."), from 0; -1 when it names none.
+int FirstFrameOf(const DisclosureEntry& entry)
+{
+    static const QRegularExpression frame(QStringLiteral("(?:^|\\s)frames? (\\d{1,9})\\b"));
+    const QRegularExpressionMatch match = frame.match(Q(entry.frames));
+    const int nFrame = match.hasMatch() ? match.captured(1).toInt() : 0;
+    return nFrame > 0 ? nFrame - 1 : -1;
+}
+
+// A source's file in the package, or empty for a name that would lead out
+// of it (the record is a file of its own, which may have been edited).
+QString SourceFile(const std::string& strPackageDir, const DisclosureEntry& entry)
+{
+    if (strPackageDir.empty() || entry.sources.empty())
+        return {};
+    const std::filesystem::path relative(entry.sources.front().file);
+    if (relative.empty() || relative.is_absolute())
+        return {};
+    for (const std::filesystem::path& part : relative)
+        if (part == "..")
+            return {};
+    return Q((std::filesystem::path(strPackageDir) / relative).lexically_normal().string());
 }
 
 } // namespace
@@ -158,7 +184,7 @@ CDisclosuresPage::CDisclosuresPage(QWidget* pParent)
     pLayout->addLayout(pButtons);
     connect(m_pCheck, &QPushButton::clicked, this, &CDisclosuresPage::CheckAgain);
     connect(m_pTable, &QTableView::doubleClicked, this,
-            [this](const QModelIndex& index) { OnDoubleClick(index.row()); });
+            [this](const QModelIndex& index) { OnDoubleClick(index.row(), index.column()); });
 }
 
 CDisclosuresPage::~CDisclosuresPage()
@@ -267,11 +293,14 @@ void CDisclosuresPage::Start(bool bCheck)
     });
 }
 
-void CDisclosuresPage::OnDoubleClick(int nRow)
+void CDisclosuresPage::OnDoubleClick(int nRow, int nColumn)
 {
     if (nRow < 0 || nRow >= m_pModel->rowCount({}))
         return;
     const DisclosureEntry& entry = m_pModel->Entry(nRow);
-    if (!entry.files.empty())
+    const bool bOutput = nColumn == Output || nColumn == Sha256;
+    if (const QString strSource = SourceFile(m_strPackageDir, entry); !bOutput && !strSource.isEmpty())
+        emit SourceWanted(strSource, FirstFrameOf(entry));
+    else if (!entry.files.empty())
         emit FolderWanted(QFileInfo(Q(entry.files.front().path)).absolutePath());
 }

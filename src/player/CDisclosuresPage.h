@@ -21,9 +21,11 @@ class QTableView;
 // thread of the page's own by the integrity marks' rules (a source is read
 // only inside the package); each row then says whether its output is
 // unchanged, changed since it was made, moved or gone, or its source no
-// longer matches. A double click asks for the output's folder to be shown.
-// The record is read on that thread too, so a long one never holds up the
-// window. All text is plain text.
+// longer matches. A double click on an output's file name or SHA-256 asks
+// for its folder to be shown; anywhere else on the row, for its source: the
+// recording at the output's first frame, or the file alone for an output of
+// no frames (a report). The record is read on that thread too, so a long one
+// never holds up the window. All text is plain text.
 class CDisclosuresPage : public QWidget {
     Q_OBJECT
 
@@ -48,6 +50,10 @@ class CDisclosuresPage : public QWidget {
   signals:
     // The folder of an output, to be shown.
     void FolderWanted(const QString& strFolder);
+    // The source of an output, to be gone to: the file of the package
+    // (absolute) and the output's first frame (0 is the first), or -1 when
+    // the output names no frame.
+    void SourceWanted(const QString& strFile, int nFrame);
     // A record found unreadable and kept aside, said once.
     void Problem(const QString& strText);
     void Loaded();
@@ -56,7 +62,7 @@ class CDisclosuresPage : public QWidget {
   private:
     class Model;
     void Start(bool bCheck);
-    void OnDoubleClick(int nRow);
+    void OnDoubleClick(int nRow, int nColumn);
 
     std::string m_strPackageDir;
     Model* m_pModel = nullptr;

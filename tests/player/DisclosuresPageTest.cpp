@@ -1,6 +1,6 @@
 // The Disclosures page: the package's record newest first, "Check Again"
 // telling each output's state, names shown as plain text, and a double
-// click asking for the output's folder.
+// click asking for the output's folder, or for its source at its frame.
 
 #include "player/CDisclosuresPage.h"
 #include "review/CDisclosureRecord.h"
@@ -38,9 +38,11 @@ TEST(DisclosuresPage, ListsNewestFirstAndCheckAgainTellsEachOutputsState)
     const std::string strVideo = folder.File("package/EVENT1/front.mp4", "front video");
     const std::string strRear = folder.File("package/EVENT1/rear.mp4", "rear video");
     folder.File("package/export.qvplayer");
-    auto Record = [&](DisclosureKind kind, const std::string& strName, const std::string& strSource) {
+    auto Record = [&](DisclosureKind kind, const std::string& strName, const std::string& strSource,
+                      const std::string& strFrames = {}) {
         DisclosureRequest request;
         request.kind = kind;
+        request.frames = strFrames;
         request.packageDir = strPackage;
         request.outputs = {folder.File("out/" + strName, "made as " + strName)};
         request.sources = {strSource};
@@ -50,7 +52,8 @@ TEST(DisclosuresPage, ListsNewestFirstAndCheckAgainTellsEachOutputsState)
         return request.outputs[0];
     };
     Record(DisclosureKind::clipExact, "kept.mp4", strVideo);
-    const std::string strChanged = Record(DisclosureKind::clipCaptioned, "changed.mp4", strVideo);
+    const std::string strChanged =
+        Record(DisclosureKind::clipCaptioned, "changed.mp4", strVideo, "frames 101 to 250");
     const std::string strGone = Record(DisclosureKind::snapshot, "<i>gone.png", strVideo);
     Record(DisclosureKind::markers, "markers.json", strRear);
     folder.File("out/changed.mp4", "MADE as changed.mp4");
@@ -86,10 +89,20 @@ TEST(DisclosuresPage, ListsNewestFirstAndCheckAgainTellsEachOutputsState)
                     .toString()
                     .contains(QStringLiteral("&lt;i&gt;gone.png")));
 
+    // On the output's name or hash: its folder. Elsewhere: its source, at
+    // its first frame (from 0), or alone for an output of no frames.
     QSignalSpy folderWanted(&page, &CDisclosuresPage::FolderWanted);
-    emit page.Table().doubleClicked(model.index(2, 0));
+    QSignalSpy sourceWanted(&page, &CDisclosuresPage::SourceWanted);
+    emit page.Table().doubleClicked(model.index(2, CDisclosuresPage::Output));
+    emit page.Table().doubleClicked(model.index(2, CDisclosuresPage::When));
+    emit page.Table().doubleClicked(model.index(0, CDisclosuresPage::Frames));
     ASSERT_EQ(folderWanted.size(), 1);
     EXPECT_EQ(folderWanted[0][0].toString(), QString::fromStdString(folder / "out"));
+    ASSERT_EQ(sourceWanted.size(), 2);
+    EXPECT_EQ(sourceWanted[0][0].toString(), QString::fromStdString(strVideo));
+    EXPECT_EQ(sourceWanted[0][1].toInt(), 100);
+    EXPECT_EQ(sourceWanted[1][0].toString(), QString::fromStdString(strRear));
+    EXPECT_EQ(sourceWanted[1][1].toInt(), -1);
     ::setenv("XDG_DATA_HOME", strOld.c_str(), 1);
 }
 
