@@ -13,8 +13,10 @@ DisclosureRequest AuditReportDisclosure(const ReportEventFiles& files, const std
         request.outputs = {strFile};
     for (const FileCheck& file : files.files)
         request.sources.push_back(file.path);
-    request.printer = strFile.empty() ? strPrinter : std::string();
-    request.pages = strFile.empty() ? nPages : 0;
+    if (strFile.empty()) {
+        request.printer = strPrinter.empty() ? std::string("the default printer") : strPrinter;
+        request.pages = nPages;
+    }
     request.program = strProgram + " " + kProgramVersion;
     return request;
 }
