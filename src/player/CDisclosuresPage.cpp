@@ -139,7 +139,10 @@ class CDisclosuresPage::Model : public QAbstractTableModel {
             return QString::fromLatin1(DisclosureKindName(entry.kind));
         case Output:
             if (entry.files.empty())
-                return QStringLiteral("printed on %1, %2 pages").arg(Q(entry.printer)).arg(entry.pages);
+                return QStringLiteral("printed on %1, %2 %3")
+                    .arg(Q(entry.printer))
+                    .arg(entry.pages)
+                    .arg(entry.pages == 1 ? QStringLiteral("page") : QStringLiteral("pages"));
             return QFileInfo(Q(entry.files.front().path)).fileName() +
                    (entry.files.size() > 1 ? QStringLiteral(" and %1 more").arg(entry.files.size() - 1)
                                            : QString());

@@ -53,10 +53,13 @@ void AddOutputs(const std::string& strPackageDir, std::vector<QString>& lines)
         const DisclosureEntry& entry = record.entries[i];
         const DisclosureCheck check = CheckDisclosure(entry, strPackageDir, sourceHashes);
         lines.push_back({});
-        QString strName = entry.files.empty()
-                              ? QStringLiteral("printed on ") + Q(entry.printer) +
-                                    QStringLiteral(", %1 pages").arg(entry.pages)
-                              : Q(std::filesystem::path(entry.files.front().path).filename().string());
+        QString strName =
+            entry.files.empty()
+                ? QStringLiteral("printed on ") + Q(entry.printer) +
+                      QStringLiteral(", %1 %2")
+                          .arg(entry.pages)
+                          .arg(entry.pages == 1 ? QStringLiteral("page") : QStringLiteral("pages"))
+                : Q(std::filesystem::path(entry.files.front().path).filename().string());
         if (entry.files.size() > 1)
             strName += QStringLiteral(" and %1 more").arg(entry.files.size() - 1);
         lines.push_back(
