@@ -2,7 +2,15 @@
 // telling each output's state, names shown as plain text, and a double
 // click asking for the output's folder, or for its source at its frame.
 
+#include "PlayerTestSupport.h"
+#include "app/CQVVPlayerDoc.h"
+#include "library/CVideoFile.h"
+#include "player/CControlOutLook.h"
 #include "player/CDisclosuresPage.h"
+#include "player/CMainFrame.h"
+#include "player/COutlookBar.h"
+#include "player/CPlayListTreeCtrl.h"
+#include "player/CQVVPlayerView.h"
 #include "review/CDisclosureRecord.h"
 #include "review/DisclosureOutput.h"
 #include "support/ProgramRun.h"
@@ -103,6 +111,64 @@ TEST(DisclosuresPage, ListsNewestFirstAndCheckAgainTellsEachOutputsState)
     EXPECT_EQ(sourceWanted[0][1].toInt(), 100);
     EXPECT_EQ(sourceWanted[1][0].toString(), QString::fromStdString(strRear));
     EXPECT_EQ(sourceWanted[1][1].toInt(), -1);
+    ::setenv("XDG_DATA_HOME", strOld.c_str(), 1);
+}
+
+// In the window: a double click on a clip's row plays its recording and
+// stops on the clip's first frame; on a printed review's row, which names
+// no frame, its file is selected on the Videos page.
+TEST(DisclosuresPage, InTheWindowADoubleClickGoesToTheSourceFrameOrSelectsTheFile)
+{
+    TempFolder folder{"qvvdisclosewin"};
+    const std::string strOld = std::getenv("XDG_DATA_HOME") ? std::getenv("XDG_DATA_HOME") : "";
+    ::setenv("XDG_DATA_HOME", (folder / "data").c_str(), 1);
+    const std::string strPackage = qvvtest::QuickDemoPackage();
+    const std::string strClipped = strPackage + "/BWC21_20150611_Unit1/BWC21_20150611154500_0002.mp4";
+    const std::string strReviewed = strPackage + "/BWC21_20150611_Unit1/BWC21_20150611154500_0001.mp4";
+    auto Record = [&](DisclosureKind kind, const std::string& strName, const std::string& strSource,
+                      const std::string& strFrames) {
+        DisclosureRequest request;
+        request.kind = kind;
+        request.packageDir = strPackage;
+        request.outputs = {folder.File("out/" + strName, "made as " + strName)};
+        request.sources = {strSource};
+        request.frames = strFrames;
+        request.program = "qvvplayer test";
+        EXPECT_EQ(RecordDisclosure(request), "");
+    };
+    Record(DisclosureKind::reviewReport, "review.pdf", strReviewed, "1 marker");
+    Record(DisclosureKind::clipExact, "clip.mp4", strClipped, "frames 8 to 12");
+
+    CMainFrame& frame = qvvtest::TestFrame();
+    qvvtest::TestDocument().OpenChosenPath(strPackage + "/export.qvplayer");
+    ASSERT_TRUE(qvvtest::WaitUntil([&] {
+        return !frame.PlayListTree().IsFilling() && frame.PlayListTree().FindVideo(strClipped) != nullptr;
+    }));
+    auto& page = *frame.findChild<CDisclosuresPage*>(QStringLiteral("DisclosuresPage"));
+    QSignalSpy loaded(&page, &CDisclosuresPage::Loaded);
+    page.Reload();
+    ASSERT_TRUE(WaitFor([&] { return !loaded.isEmpty(); }));
+    const QAbstractItemModel& model = *page.Table().model();
+    ASSERT_EQ(model.rowCount(), 2);
+
+    emit page.Table().doubleClicked(model.index(0, CDisclosuresPage::Kind));
+    CPlayback& playback = qvvtest::TestView().Playback();
+    ASSERT_TRUE(qvvtest::WaitUntil([&] {
+        return playback.Item().strPath == strClipped && playback.Frames().FrameShown() == 7 &&
+               playback.EngineState() == PlayerState::Paused;
+    })) << playback.Item().strPath
+        << " " << playback.Frames().FrameShown();
+    EXPECT_TRUE(qvvtest::TimePane().endsWith(QStringLiteral("frame 8 of 24")))
+        << qvvtest::TimePane().toStdString();
+
+    emit page.Table().doubleClicked(model.index(1, CDisclosuresPage::Frames));
+    const CVideoFile* pSelected = frame.PlayListTree().CurrentVideo();
+    ASSERT_NE(pSelected, nullptr);
+    EXPECT_EQ(pSelected, frame.PlayListTree().FindVideo(strReviewed));
+    EXPECT_EQ(frame.NavigationBar().GetUnderlyingWindow()->GetActiveTab(), 0);
+    // Going there plays nothing else.
+    EXPECT_EQ(playback.Item().strPath, strClipped);
+    qvvtest::TestView().OnStop();
     ::setenv("XDG_DATA_HOME", strOld.c_str(), 1);
 }
 
