@@ -21,7 +21,6 @@
 #include "player/CClockPane.h"
 #include "player/CControlOutLook.h"
 #include "player/CDisclosuresPage.h"
-#include "player/CFrameGoTo.h"
 #include "player/CMainFrame.h"
 #include "player/CMarkersPage.h"
 #include "player/COutlookBar.h"
@@ -29,6 +28,7 @@
 #include "player/CPlayListTreeCtrl.h"
 #include "player/CPlayListWnd.h"
 #include "player/CQVVPlayerView.h"
+#include "player/CSourceGoTo.h"
 #include "player/CUnlistedFilesDlg.h"
 #include "player/IntegrityWiring.h"
 #include "res/resource.h"
@@ -402,22 +402,13 @@ void CQVVApp::ConnectMarkers()
             [](const QString& strFolder) { QDesktopServices::openUrl(QUrl::fromLocalFile(strFolder)); });
     // An output's source: its recording at the output's first frame, or the
     // file selected in the tree.
-    auto* pGoTo = new CFrameGoTo(
-        *m_pView,
+    auto* pGoTo = new CSourceGoTo(
+        {m_pView.data(), &m_pMainFrame->PlayListTree(), m_pMainFrame->NavigationBar().GetUnderlyingWindow()},
         [this](const CPlayItem& item) {
             m_pDocument->PlayItem(item, m_pMainFrame->PlayListTree().FindVideo(item.strPath));
         },
         this);
-    connect(pDisclosures, &CDisclosuresPage::SourceWanted, this,
-            [this, pGoTo](const QString& strFile, int nFrame) {
-                CPlayListTreeCtrl& tree = m_pMainFrame->PlayListTree();
-                if (nFrame >= 0) {
-                    pGoTo->GoTo(strFile.toStdString(), nFrame);
-                } else if (tree.FindVideo(strFile.toStdString()) != nullptr) {
-                    m_pMainFrame->NavigationBar().GetUnderlyingWindow()->SetActiveTab(0); // "Videos"
-                    tree.ShowPlaying(strFile.toStdString());
-                }
-            });
+    connect(pDisclosures, &CDisclosuresPage::SourceWanted, pGoTo, &CSourceGoTo::GoTo);
     connect(&m_pMainFrame->PlayListTree(), &CPlayListTreeCtrl::FillFinished, pDisclosures,
             [this, pDisclosures] { pDisclosures->SetPackage(m_strBaseFolder); });
     // Told on the record's thread: the page is looked at on the window's.
