@@ -7,6 +7,7 @@
 #include <QMetaObject>
 
 #include <algorithm>
+#include <iterator>
 #include <unordered_set>
 
 namespace {
@@ -23,12 +24,21 @@ CPackageIntegrity::CPackageIntegrity(QObject* pParent) : QObject(pParent)
     m_requestTimer.setSingleShot(true);
     m_requestTimer.setInterval(0);
     connect(&m_requestTimer, &QTimer::timeout, this, &CPackageIntegrity::TakeInRequests);
-    // Called on the hashing threads: the news goes on to this object's
-    // thread as a queued call, which Qt drops should this object be gone.
+    m_newsTimer.setSingleShot(true);
+    m_newsTimer.setInterval(0);
+    connect(&m_newsTimer, &QTimer::timeout, this, &CPackageIntegrity::TakeInNews);
+    // Called on the hashing threads: the news waits for this object's
+    // thread, which a queued call wakes when the first arrives (Qt drops the
+    // call should this object be gone).
     m_pScheduler = std::make_unique<CHashScheduler>([this](HashNews news) {
-        QMetaObject::invokeMethod(
-            this, [this, news = std::move(news)]() mutable { OnHashNews(std::move(news)); },
-            Qt::QueuedConnection);
+        bool bFirst = false;
+        {
+            const std::lock_guard lock(m_newsMutex);
+            bFirst = m_newsInbox.empty();
+            m_newsInbox.push_back(std::move(news));
+        }
+        if (bFirst)
+            QMetaObject::invokeMethod(this, &CPackageIntegrity::TakeInNews, Qt::QueuedConnection);
     });
     m_pTimelines = std::make_unique<CTimelineQueue>([this](CTimelineQueue::Outcome outcome) {
         QMetaObject::invokeMethod(
@@ -380,6 +390,26 @@ void CPackageIntegrity::OnTimelineChecked(CTimelineQueue::Outcome outcome)
         return; // a file of a package no longer open, or one whose frames cannot be read
     found->second = FromStd(CTimelineCheck::Summary(*outcome.result));
     emit FileStateChanged(FromStd(outcome.strPath));
+}
+
+void CPackageIntegrity::TakeInNews()
+{
+    {
+        const std::lock_guard lock(m_newsMutex);
+        std::move(m_newsInbox.begin(), m_newsInbox.end(), std::back_inserter(m_news));
+        m_newsInbox.clear();
+    }
+    // A turn's time: well inside what the window may be held up for.
+    constexpr qint64 kTurnMs = 8;
+    QElapsedTimer spent;
+    spent.start();
+    while (!m_news.empty() && spent.elapsed() < kTurnMs) {
+        HashNews news = std::move(m_news.front());
+        m_news.pop_front();
+        OnHashNews(std::move(news));
+    }
+    if (!m_news.empty() && !m_newsTimer.isActive())
+        m_newsTimer.start();
 }
 
 void CPackageIntegrity::OnHashNews(HashNews news)

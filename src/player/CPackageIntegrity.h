@@ -92,6 +92,11 @@ class CPackageIntegrity : public QObject {
     void ManifestRead();
 
   private:
+    // The hashing threads' news taken in, a few milliseconds' worth at a
+    // time: with thousands of small files, the news of hundreds arrived
+    // between two turns of the window's events, and all were taken in at
+    // once.
+    void TakeInNews();
     // The news of a hashing thread and the list read, on this object's thread.
     void OnHashNews(HashNews news);
     // pManifest is null when the package has none.
@@ -122,6 +127,12 @@ class CPackageIntegrity : public QObject {
     void RequestTimeline(const std::string& path);
 
     std::unique_ptr<CHashScheduler> m_pScheduler;
+    // The hashing threads' news: handed over (m_newsMutex), and being taken
+    // in (this object's thread).
+    std::mutex m_newsMutex;
+    std::deque<HashNews> m_newsInbox;
+    std::deque<HashNews> m_news;
+    QTimer m_newsTimer;
     // The requests not yet taken in whole, the most urgent first. The files
     // of one go to the scheduler together once all are taken in, so an
     // event's files are hashed in their order.
