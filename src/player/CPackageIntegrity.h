@@ -27,9 +27,10 @@ class ParentFolder;
 // The hashes of the open package's evidence files for the window: hashing on
 // background threads (one per disk), the package's checksum list read on a
 // thread of its own, and every result put against that list. Each video
-// once hashed has its timeline checked, on a thread of its own. The threads
-// only hand their news to this object by queued calls (OnHashNews,
-// OnManifestRead, OnTimelineChecked); everything else happens on the
+// once hashed has its timeline checked, on a thread of its own, and the
+// files of an event asked for are listed on another. The threads only hand
+// their news to this object by queued calls (TakeInNews, OnManifestRead,
+// OnTimelineChecked, OnEventListed); everything else happens on the
 // window's thread, which alone reads and changes the states kept here. Every
 // thread ends before this object goes, and a call still queued then is
 // dropped with it.
