@@ -443,7 +443,8 @@ std::string WaitForWindow(const std::string& strTitle, BackgroundProgram& progra
 {
     const auto deadline = std::chrono::steady_clock::now() + 60s;
     std::string strId;
-    while ((strId = WindowId(strTitle)).empty() && program.Running() && std::chrono::steady_clock::now() < deadline)
+    while ((strId = WindowId(strTitle)).empty() && program.Running() &&
+           std::chrono::steady_clock::now() < deadline)
         std::this_thread::sleep_for(100ms);
     return strId;
 }
@@ -468,10 +469,11 @@ TEST(PlayerStart, ATerminationSignalDuringAClipExportEndsItAndLeavesNothing)
     const std::string strPackage = folder.Folder("package");
     std::ofstream(strPackage + "/case.qvplayer") << "package\n";
     const std::string strVideo = folder.Folder("package/EVENT_1/1") + "/clip.mp4";
-    const ProgramRun made = RunProgram("ffmpeg", {"-v", "error", "-f", "lavfi", "-i",
-                                                  "testsrc2=size=1280x720:rate=25:duration=12", "-c:v", "libx264",
-                                                  "-preset", "ultrafast", "-qp", "0", strVideo},
-                                       {}, 120s);
+    const ProgramRun made =
+        RunProgram("ffmpeg",
+                   {"-v", "error", "-f", "lavfi", "-i", "testsrc2=size=1280x720:rate=25:duration=12", "-c:v",
+                    "libx264", "-preset", "ultrafast", "-qp", "0", strVideo},
+                   {}, 120s);
     ASSERT_EQ(made.status, 0) << made.err;
     const auto packageBefore = FolderState(strPackage);
     // The dialog proposes the clip in the documents folder.
