@@ -17,7 +17,7 @@ packages=(
   libx11-dev
   libxcb1-dev libxcb-render0-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  ffmpeg xvfb xauth x11-utils desktop-file-utils poppler-utils vdpau-driver-all
+  ffmpeg xvfb xauth x11-utils desktop-file-utils poppler-utils vdpau-driver-all xdotool
   fonts-liberation2 fonts-dejavu-core tzdata
   dpkg-dev appstream mandoc lintian
   weston xwayland qt6-wayland

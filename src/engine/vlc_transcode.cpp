@@ -366,6 +366,14 @@ void VlcTranscode::Transcode(const std::string& strSource)
         return;
     // The player holds its own reference.
     pMedia.reset();
+    // Evidence is decoded in software, with no graphics driver probed (the
+    // VDPAU library writes its failure to find one straight to standard
+    // error). The stream output's decoder takes its settings from the
+    // player, not from the media, and the player's hardware setting is
+    // empty, which lets the decoder probe every driver: this call is the
+    // one that sets it to none. The chain has no display, so the picture
+    // callbacks it also names are never called.
+    libvlc_video_set_callbacks(pPlayer.get(), nullptr, nullptr, nullptr, nullptr);
 
     CEngineEventLink events(libvlc_media_player_event_manager(pPlayer.get()), HandleEvent, this);
     m_nOutcome = Outcome::Running;

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <string_view>
 
 namespace {
 
@@ -45,9 +46,18 @@ std::vector<EventFile> ListEventFiles(const ParentFolder& event)
 std::vector<EventFile> ListEventFiles(const EventPaths& event)
 {
     std::vector<EventFile> files;
+    files.reserve(event.videos.size() + 1);
     std::vector<std::string> folders;
+    // The videos of a folder come one after another: the folder is worked
+    // out where it changes only, not once for each of thousands of files.
+    std::string_view lastFolder;
     for (const std::string& video : event.videos) {
         files.push_back({video, EventFileKind::video});
+        const std::string_view here(video.data(), video.rfind(CPath::kSeparator) + 1);
+        if (!lastFolder.empty() && here == lastFolder)
+            continue;
+        // A quoted path is taken apart without its quotes.
+        lastFolder = video.starts_with('"') ? std::string_view() : here;
         std::string folder = CPath(video).GetDirectory();
         while (folder.size() > 1 && folder.back() == CPath::kSeparator)
             folder.pop_back();

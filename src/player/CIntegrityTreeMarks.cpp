@@ -202,8 +202,9 @@ void CIntegrityTreeMarks::OnFileStateChanged(const QString& path)
 void CIntegrityTreeMarks::ApplyChangedRows()
 {
     // A batch's time: well inside what the window may be held up for, with
-    // room for the column's one measuring at its end.
-    constexpr qint64 kBatchMs = 15;
+    // room for the column's one measuring at its end, and for the other
+    // work of the same turn (the hashes' news, the files asked for).
+    constexpr qint64 kBatchMs = 8;
     QElapsedTimer spent;
     spent.start();
     const MarkColumnMeasuredAfter measured(m_tree);

@@ -3,8 +3,11 @@
 #include "frames/CTimelineCheck.h"
 #include "frames/CTimelineQueue.h"
 
+#include <QElapsedTimer>
 #include <QMetaObject>
 
+#include <algorithm>
+#include <iterator>
 #include <unordered_set>
 
 namespace {
@@ -18,25 +21,109 @@ QString FromStd(const std::string& text)
 
 CPackageIntegrity::CPackageIntegrity(QObject* pParent) : QObject(pParent)
 {
-    // Called on the hashing threads: the news goes on to this object's
-    // thread as a queued call, which Qt drops should this object be gone.
+    m_requestTimer.setSingleShot(true);
+    m_requestTimer.setInterval(0);
+    connect(&m_requestTimer, &QTimer::timeout, this, &CPackageIntegrity::TakeInRequests);
+    m_newsTimer.setSingleShot(true);
+    m_newsTimer.setInterval(0);
+    connect(&m_newsTimer, &QTimer::timeout, this, &CPackageIntegrity::TakeInNews);
+    // Called on the hashing threads: the news waits for this object's
+    // thread, which a queued call wakes when the first arrives (Qt drops the
+    // call should this object be gone).
     m_pScheduler = std::make_unique<CHashScheduler>([this](HashNews news) {
-        QMetaObject::invokeMethod(
-            this, [this, news = std::move(news)]() mutable { OnHashNews(std::move(news)); },
-            Qt::QueuedConnection);
+        bool bFirst = false;
+        {
+            const std::lock_guard lock(m_newsMutex);
+            bFirst = m_newsInbox.empty();
+            m_newsInbox.push_back(std::move(news));
+        }
+        if (bFirst)
+            QMetaObject::invokeMethod(this, &CPackageIntegrity::TakeInNews, Qt::QueuedConnection);
     });
     m_pTimelines = std::make_unique<CTimelineQueue>([this](CTimelineQueue::Outcome outcome) {
         QMetaObject::invokeMethod(
             this, [this, outcome = std::move(outcome)]() mutable { OnTimelineChecked(std::move(outcome)); },
             Qt::QueuedConnection);
     });
+    m_listThread = std::thread([this] { ListEvents(); });
 }
 
 CPackageIntegrity::~CPackageIntegrity()
 {
+    StopLister();
     m_pTimelines.reset(); // breaks off the check under way and joins its thread
     StopManifestThread();
     m_pScheduler.reset(); // joins the hashing threads before this object goes
+}
+
+void CPackageIntegrity::StopLister()
+{
+    {
+        const std::lock_guard lock(m_listMutex);
+        m_bStopLister = true;
+        m_listJobs.clear();
+    }
+    m_listWake.notify_all();
+    if (m_listThread.joinable())
+        m_listThread.join();
+}
+
+void CPackageIntegrity::ListEvents()
+{
+    std::unique_lock lock(m_listMutex);
+    for (;;) {
+        m_listWake.wait(lock, [this] { return m_bStopLister || !m_listJobs.empty(); });
+        if (m_bStopLister)
+            return;
+        ListJob job = std::move(m_listJobs.front());
+        m_listJobs.pop_front();
+        lock.unlock();
+        std::vector<EventFile> files = ListEventFiles(job.event);
+        // Dropped by Qt should this object be gone meanwhile.
+        QMetaObject::invokeMethod(
+            this,
+            [this, nGeneration = job.nGeneration, files = std::move(files), urgent = job.bUrgent]() mutable {
+                OnEventListed(nGeneration, std::move(files), urgent);
+            },
+            Qt::QueuedConnection);
+        lock.lock();
+    }
+}
+
+void CPackageIntegrity::AskForList(EventPaths event, bool urgent)
+{
+    {
+        const std::lock_guard lock(m_listMutex);
+        const auto same = std::find_if(m_listJobs.begin(), m_listJobs.end(), [&event](const ListJob& job) {
+            return job.event.videos == event.videos && job.event.auditLog == event.auditLog;
+        });
+        if (same != m_listJobs.end()) {
+            // Asked for again before it was listed: listed once, first when
+            // asked for urgently.
+            if (!urgent)
+                return;
+            m_listJobs.erase(same);
+            --m_nListing;
+        }
+        if (urgent) {
+            // An event asked for before and not yet listed gives way: its
+            // files are hashed after those queued already.
+            for (ListJob& job : m_listJobs)
+                job.bUrgent = false;
+            m_listJobs.push_front({std::move(event), true, m_nGeneration});
+        } else {
+            m_listJobs.push_back({std::move(event), false, m_nGeneration});
+        }
+    }
+    ++m_nListing;
+    m_listWake.notify_one();
+}
+
+void CPackageIntegrity::OnEventListed(unsigned nGeneration, std::vector<EventFile> files, bool urgent)
+{
+    --m_nListing;
+    if (nGeneration == m_nGeneration)
+        Request(std::move(files), urgent);
 }
 
 void CPackageIntegrity::StopManifestThread()
@@ -52,6 +139,14 @@ void CPackageIntegrity::StopManifestThread()
 void CPackageIntegrity::OpenPackage(const std::string& packageDir, std::vector<EventPaths> events)
 {
     m_pScheduler->ClearQueue();
+    m_pending.clear();
+    m_requestTimer.stop();
+    {
+        // A list under way comes back with the old generation, and is dropped.
+        const std::lock_guard lock(m_listMutex);
+        m_nListing -= static_cast<int>(m_listJobs.size());
+        m_listJobs.clear();
+    }
     StopManifestThread();
     ++m_nGeneration;
     m_strPackageDir = packageDir;
@@ -93,33 +188,82 @@ FileCheck CPackageIntegrity::MakeCheck(const EventFile& file, FileHashResult has
     return CheckFile(file, m_strPackageDir, m_pManifest.get(), std::move(hash));
 }
 
-void CPackageIntegrity::Request(const std::vector<EventFile>& files, bool urgent)
+void CPackageIntegrity::Request(std::vector<EventFile> files, bool urgent)
 {
     // Files are hashed as files of the open package only: before one is
     // open (while the tree is filled anew, say) nothing is read.
     if (m_strPackageDir.empty())
         return;
-    std::vector<std::string> paths;
-    for (const EventFile& file : files) {
-        m_files[file.path] = file;
-        FileState& state = m_states[file.path];
-        if (const std::optional<FileHashResult> known = m_pScheduler->Known(file.path)) {
-            const bool changed = state.phase != FileState::Phase::done;
-            state.phase = FileState::Phase::done;
-            state.check = MakeCheck(file, *known);
-            if (changed)
-                emit FileStateChanged(FromStd(file.path));
-            if (file.kind == EventFileKind::video && state.check.hash.outcome == HashOutcome::hashed)
-                RequestTimeline(file.path);
-            continue;
-        }
-        if (state.phase == FileState::Phase::unknown || state.phase == FileState::Phase::done) {
-            state.phase = FileState::Phase::queued;
-            emit FileStateChanged(FromStd(file.path));
-        }
-        paths.push_back(file.path);
+    const auto sameFiles = [&files](const PendingRequest& request) {
+        return std::equal(files.begin(), files.end(), request.files.begin(), request.files.end(),
+                          [](const EventFile& a, const EventFile& b) { return a.path == b.path; });
+    };
+    if (!urgent) {
+        m_pending.push_back({std::move(files), 0, false, {}});
+    } else if (const auto same = std::find_if(m_pending.begin(), m_pending.end(), sameFiles);
+               same != m_pending.end() && same->bUrgent) {
+        // The same event asked for again (another of its rows selected)
+        // while it is taken in: it goes on from where it is, first.
+        PendingRequest request = std::move(*same);
+        m_pending.erase(same);
+        m_pending.push_front(std::move(request));
+    } else {
+        // An event asked for before and not yet taken in whole gives way:
+        // its files are hashed after those queued already.
+        for (PendingRequest& request : m_pending)
+            request.bUrgent = false;
+        m_pending.push_front({std::move(files), 0, true, {}});
     }
-    m_pScheduler->Request(paths, urgent);
+    if (!m_requestTimer.isActive())
+        m_requestTimer.start();
+}
+
+void CPackageIntegrity::TakeInRequests()
+{
+    // A slice's time: well inside what the window may be held up for.
+    constexpr qint64 kSliceMs = 8;
+    constexpr std::size_t kFilesBetweenLooks = 16;
+    QElapsedTimer spent;
+    spent.start();
+    while (!m_pending.empty()) {
+        PendingRequest& request = m_pending.front();
+        while (request.nNext < request.files.size()) {
+            TakeIn(request.files[request.nNext++], request.toHash);
+            if (request.nNext % kFilesBetweenLooks == 0 && spent.elapsed() >= kSliceMs) {
+                m_requestTimer.start();
+                return;
+            }
+        }
+        const std::vector<std::string> toHash = std::move(request.toHash);
+        const bool urgent = request.bUrgent;
+        m_pending.pop_front();
+        m_pScheduler->Request(toHash, urgent);
+        if (spent.elapsed() >= kSliceMs)
+            break;
+    }
+    if (!m_pending.empty())
+        m_requestTimer.start();
+}
+
+void CPackageIntegrity::TakeIn(const EventFile& file, std::vector<std::string>& toHash)
+{
+    m_files[file.path] = file;
+    FileState& state = m_states[file.path];
+    if (const std::optional<FileHashResult> known = m_pScheduler->Known(file.path)) {
+        const bool changed = state.phase != FileState::Phase::done;
+        state.phase = FileState::Phase::done;
+        state.check = MakeCheck(file, *known);
+        if (changed)
+            emit FileStateChanged(FromStd(file.path));
+        if (file.kind == EventFileKind::video && state.check.hash.outcome == HashOutcome::hashed)
+            RequestTimeline(file.path);
+        return;
+    }
+    if (state.phase == FileState::Phase::unknown || state.phase == FileState::Phase::done) {
+        state.phase = FileState::Phase::queued;
+        emit FileStateChanged(FromStd(file.path));
+    }
+    toHash.push_back(file.path);
 }
 
 void CPackageIntegrity::RequestEvent(const EventPaths& event)
@@ -127,7 +271,7 @@ void CPackageIntegrity::RequestEvent(const EventPaths& event)
     if (m_strPackageDir.empty())
         return;
     m_currentEvent = event;
-    Request(ListEventFiles(event), true);
+    AskForList(event, true);
 }
 
 ReportEventFiles CPackageIntegrity::CurrentEventFilesNow()
@@ -149,7 +293,7 @@ ReportEventFiles CPackageIntegrity::CurrentEventFilesNow()
 void CPackageIntegrity::RequestAll()
 {
     for (const EventPaths& event : *m_pEvents)
-        Request(ListEventFiles(event), false);
+        AskForList(event, false);
 }
 
 void CPackageIntegrity::RequestTimeline(const std::string& path)
@@ -246,6 +390,26 @@ void CPackageIntegrity::OnTimelineChecked(CTimelineQueue::Outcome outcome)
         return; // a file of a package no longer open, or one whose frames cannot be read
     found->second = FromStd(CTimelineCheck::Summary(*outcome.result));
     emit FileStateChanged(FromStd(outcome.strPath));
+}
+
+void CPackageIntegrity::TakeInNews()
+{
+    {
+        const std::lock_guard lock(m_newsMutex);
+        std::move(m_newsInbox.begin(), m_newsInbox.end(), std::back_inserter(m_news));
+        m_newsInbox.clear();
+    }
+    // A turn's time: well inside what the window may be held up for.
+    constexpr qint64 kTurnMs = 8;
+    QElapsedTimer spent;
+    spent.start();
+    while (!m_news.empty() && spent.elapsed() < kTurnMs) {
+        HashNews news = std::move(m_news.front());
+        m_news.pop_front();
+        OnHashNews(std::move(news));
+    }
+    if (!m_news.empty() && !m_newsTimer.isActive())
+        m_newsTimer.start();
 }
 
 void CPackageIntegrity::OnHashNews(HashNews news)

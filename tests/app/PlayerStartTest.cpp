@@ -3,6 +3,7 @@
 // start while it runs and a clean end on SIGTERM.
 
 #include "support/DemoPackage.h"
+#include "support/FolderState.h"
 #include "support/ProgramRun.h"
 
 #include <gtest/gtest.h>
@@ -146,6 +147,7 @@ class BackgroundProgram {
         return WIFEXITED(m_nStatus) ? WEXITSTATUS(m_nStatus) : -1;
     }
     void Signal(int nSignal) { ::kill(m_pid, nSignal); }
+    pid_t Pid() const { return m_pid; }
     // How it ended, for a failure's message.
     std::string Ending() const
     {
@@ -423,6 +425,119 @@ TEST(PlayerStart, APlayedVideoWithoutASoundDeviceWritesNothingToStandardError)
         std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - signalled);
     EXPECT_EQ(ReadText(strErr), "");
     std::cout << "SIGTERM while playing to the end: " << took.count() << " ms\n";
+}
+
+// The window of the program under the test display whose title is given,
+// as xwininfo names it ("0x400101"); empty while there is none.
+std::string WindowId(const std::string& strTitle)
+{
+    const ProgramRun tree = RunProgram("xwininfo", {"-root", "-tree"}, {}, 10s);
+    const std::size_t nTitle = tree.out.find(" \"" + strTitle + "\"");
+    if (nTitle == std::string::npos)
+        return {};
+    const std::size_t nStart = tree.out.rfind("0x", nTitle);
+    return nStart == std::string::npos ? std::string() : tree.out.substr(nStart, nTitle - nStart);
+}
+
+std::string WaitForWindow(const std::string& strTitle, BackgroundProgram& program)
+{
+    const auto deadline = std::chrono::steady_clock::now() + 60s;
+    std::string strId;
+    while ((strId = WindowId(strTitle)).empty() && program.Running() &&
+           std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(100ms);
+    return strId;
+}
+
+// Keys typed on the keyboard (the X server's test extension) into the
+// window given the focus, as a user types them.
+void TypeInto(const std::string& strWindow, const std::vector<std::string>& arrKeys)
+{
+    ASSERT_EQ(RunProgram("xdotool", {"windowfocus", "--sync", strWindow}, {}, 10s).status, 0);
+    for (const std::string& strKey : arrKeys)
+        ASSERT_EQ(RunProgram("xdotool", {"key", "--delay", "50", strKey}, {}, 10s).status, 0) << strKey;
+}
+
+TEST(PlayerStart, ATerminationSignalDuringAClipExportEndsItAndLeavesNothing)
+{
+    if (std::getenv("DISPLAY") == nullptr)
+        GTEST_SKIP() << "no display";
+    ASSERT_NE(FindProgram("xdotool"), "xdotool") << "xdotool is not installed (./setup.sh installs it)";
+    const TempFolder folder("qvvclipterm");
+    // A package of one recording, large enough (every frame coded whole)
+    // that its clip takes a while to make.
+    const std::string strPackage = folder.Folder("package");
+    std::ofstream(strPackage + "/case.qvplayer") << "package\n";
+    const std::string strVideo = folder.Folder("package/EVENT_1/1") + "/clip.mp4";
+    const ProgramRun made =
+        RunProgram("ffmpeg",
+                   {"-v", "error", "-f", "lavfi", "-i", "testsrc2=size=1280x720:rate=25:duration=12", "-c:v",
+                    "libx264", "-preset", "ultrafast", "-qp", "0", strVideo},
+                   {}, 120s);
+    ASSERT_EQ(made.status, 0) << made.err;
+    const auto packageBefore = FolderState(strPackage);
+    // The dialog proposes the clip in the documents folder.
+    const std::string strHome = folder.Folder("home");
+    const std::string strDocuments = folder.Folder("home/Documents");
+
+    const std::string strErr = folder.Path("player.err");
+    BackgroundProgram player({kPlayer, strVideo}, {{{"HOME", strHome}}, {}}, strErr);
+    const std::string strWindow = WaitForWindow("\u2068clip\u2069 - Quorvin Video Player", player);
+    ASSERT_FALSE(strWindow.empty()) << player.Ending() << "\n" << ReadText(strErr);
+    // In on the first frame, Out on the 300th, then Ctrl+E and Export.
+    for (const auto& [strFrame, strKey] : {std::pair{"1", "i"}, std::pair{"300", "o"}}) {
+        TypeInto(strWindow, {"ctrl+g"});
+        const std::string strGoTo = WaitForWindow("Go To Frame \u2014 Quorvin Video Player", player);
+        ASSERT_FALSE(strGoTo.empty());
+        std::vector<std::string> arrKeys{"ctrl+a"};
+        for (const char cDigit : std::string(strFrame))
+            arrKeys.emplace_back(1, cDigit);
+        arrKeys.emplace_back("Return");
+        TypeInto(strGoTo, arrKeys);
+        const auto closed = std::chrono::steady_clock::now() + 30s;
+        while (!WindowId("Go To Frame \u2014 Quorvin Video Player").empty() &&
+               std::chrono::steady_clock::now() < closed)
+            std::this_thread::sleep_for(100ms);
+        // Back to the main window: without a window manager nobody gives it
+        // the keys again.
+        TypeInto(strWindow, {strKey});
+    }
+    TypeInto(strWindow, {"ctrl+e"});
+    const std::string strDialog = WaitForWindow("Export Clip \u2014 Quorvin Video Player", player);
+    ASSERT_FALSE(strDialog.empty());
+    TypeInto(strDialog, {"Return"});
+
+    // The signal comes once the clip's work files are there.
+    const std::string strWork = ".qvv-" + std::to_string(player.Pid()) + "-";
+    const auto working = [&] {
+        std::error_code error;
+        for (fs::directory_iterator it(strDocuments, error), end; !error && it != end; it.increment(error))
+            if (it->path().filename().string().starts_with(strWork))
+                return true;
+        return false;
+    };
+    const auto deadline = std::chrono::steady_clock::now() + 60s;
+    while (!working() && player.Running() && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(1ms);
+    ASSERT_TRUE(working()) << "no clip was being made; " << player.Ending() << "\n" << ReadText(strErr);
+    player.Signal(SIGTERM);
+    const auto signalled = std::chrono::steady_clock::now();
+    // The bound only tells an end from none, as for the end while playing.
+    EXPECT_EQ(player.WaitForEnd(10s), 0) << player.Ending();
+    const auto took =
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - signalled);
+
+    // Nothing of the clip: no work file, no clip, no provenance.
+    std::vector<std::string> arrLeft;
+    for (const fs::directory_entry& entry : fs::directory_iterator(strDocuments))
+        arrLeft.push_back(entry.path().filename().string());
+    EXPECT_EQ(arrLeft, std::vector<std::string>{});
+    const std::string strErrors = ReadText(strErr);
+    EXPECT_TRUE(strErrors.empty() ||
+                strErrors == "qvvplayer: ended without waiting for its threads (termination signal)\n")
+        << strErrors;
+    EXPECT_EQ(FolderState(strPackage), packageBefore);
+    std::cout << "SIGTERM during a clip export to the end: " << took.count() << " ms\n";
 }
 
 TEST(PlayerStart, OfTwoStartsAtTheSameMomentExactlyOneServes)

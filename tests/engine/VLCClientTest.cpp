@@ -4,6 +4,7 @@
 #include "EngineTestEnvironment.h"
 
 #include "engine/VLCClient.h"
+#include "engine/vlc_transcode.h"
 
 #include <gtest/gtest.h>
 
@@ -606,7 +607,7 @@ TEST_F(ClientTest, OutsideDebugModeADayOfPlayingWritesNothingToStandardError)
 {
     // Where a desktop's VDPAU drivers are installed (and under Xvfb none of
     // them can work) a hardware decoder's probe would write its failure
-    // here at every video start; the engine's failures (no sound output
+    // here at every video start, played or transcoded; the engine's failures (no sound output
     // yet), the engine's log and FFmpeg's complaints while a decoder is
     // stopped in the middle of a picture have no place here either.
     m_pClient.reset();
@@ -631,6 +632,16 @@ TEST_F(ClientTest, OutsideDebugModeADayOfPlayingWritesNothingToStandardError)
         pClient->Play();
         ASSERT_TRUE(WaitFor([&] { return pClient->CurrentTime() > 200; }));
         // Gone while it plays, as at the program's end.
+    }
+    {
+        // A transcoding run's decoder belongs to its stream output, which
+        // takes its settings from the engine's player rather than the media.
+        TempFolder dir;
+        VlcTranscode transcode;
+        RunWithDeadline([&] { transcode.OverlayDVBS(TestClips::WithSubtitles(), dir / "copy.ts"); }, 90s,
+                        "the transcoding run");
+        transcode.ReleaseInstance();
+        EXPECT_EQ(transcode.GetOutcome(), VlcTranscode::Outcome::EndReached) << transcode.ErrorText();
     }
     // The engine has set FFmpeg's message level for its decoders by now;
     // what FFmpeg says at that level is dropped all the same.
