@@ -181,7 +181,10 @@ std::optional<CFrameIndex> ReadPacketsOnce(const std::string& strPath, const std
             packet.nPosition = nPlace;
             packet.bKey = (pPacket->flags & AV_PKT_FLAG_KEY) != 0;
             CH264AccessUnits::Picture stored;
-            if (bUncutNow && !units.Add(pPacket->data, pPacket->size, stored)) {
+            // A picture without a time of its own is left to the parser,
+            // whose reckoning of times the stored packets would not follow.
+            if (bUncutNow &&
+                (pPacket->pts == AV_NOPTS_VALUE || !units.Add(pPacket->data, pPacket->size, stored))) {
                 bCutInstead = true;
                 return std::nullopt;
             }

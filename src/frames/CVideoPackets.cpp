@@ -130,7 +130,10 @@ bool CVideoPackets::ReadOnce(const std::string& strPath, const std::atomic<bool>
             packet.nBytes = pPacket->size;
             packet.bKey = (pPacket->flags & AV_PKT_FLAG_KEY) != 0;
             CH264AccessUnits::Picture picture;
-            if (bUncutNow && !units.Add(pPacket->data, pPacket->size, picture)) {
+            // A picture without a time of its own is left to the parser,
+            // whose reckoning of times the stored packets would not follow.
+            if (bUncutNow &&
+                (pPacket->pts == AV_NOPTS_VALUE || !units.Add(pPacket->data, pPacket->size, picture))) {
                 bCutInstead = true;
                 return false;
             }
