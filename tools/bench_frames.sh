@@ -15,10 +15,11 @@
 # beside it the limit (FFmpeg decoding from the previous key frame to that
 # frame) and mpv's own frame-back-step through its JSON IPC socket, timed to
 # its playback-restart event. Last the index: its time against
-# `ffprobe -show_packets` on the same file (target <= 5 %; <= 50 % for the
-# program stream, which has no index of its own, and for the AVI, which
-# keeps no presentation times: its display order is read from the H.264
-# slice headers) and its bytes per frame (target <= 16).
+# `ffprobe -show_packets` on the same file (target <= 5 %; <= 25 % for the
+# TS and the program stream, which have no index of their own and are read
+# packet by packet; <= 50 % for the AVI, which keeps no presentation times:
+# its display order is read from the H.264 slice headers) and its bytes per
+# frame (target <= 16).
 #
 # Needs ffmpeg and ffprobe; mpv (Debian package mpv) and python3 for the
 # peer, which is left out with a note when missing. Uses $DISPLAY or a
@@ -113,11 +114,12 @@ milliseconds() { # command... : wall-clock milliseconds of one run
 
 echo "== frame index vs ffprobe -show_packets"
 for file in "$dir/clip.mp4" "$dir/clip.ts" "$dir/clip.avi" "$dir/clip.mpg" "$dir/clip-mpeg4.avi" "$long"; do
-  # A file without an index of its own, or without presentation times, is
-  # read packet by packet, as ffprobe reads it: the target there is half of
-  # ffprobe's time.
+  # A file without an index of its own is read packet by packet, as ffprobe
+  # reads it: the target there is a quarter of ffprobe's time; without
+  # presentation times, half of it.
   case "$file" in
-  *.mpg | *.avi) target=0.5 ;;
+  *.ts | *.mpg) target=0.25 ;;
+  *.avi) target=0.5 ;;
   *) target=0.05 ;;
   esac
   line=$("$bin/bench_frames" "$file" 0 | grep '^index:')

@@ -2,8 +2,10 @@
 # Examining the picture, side by side in one run (build/bin/bench_zoom):
 # redraws per second of a dragged pan over a 1920 x 1080 paused frame zoomed
 # 8 times (target >= 30), and the processor time of playing a 60-second
-# 1280 x 720 H.264 recording zoomed 4 times and adjusted against playing it
-# plainly in the same 1280 x 720 window, alternating (target <= 1.1 x).
+# 1280 x 720 H.264 recording zoomed 4 times and adjusted, and adjusted alone,
+# against playing it plainly in the same 1280 x 720 window, alternating
+# (target <= 1.1 x each; adjusted alone also with the X server's processor
+# time added).
 #
 #   tools/bench_zoom.sh
 #

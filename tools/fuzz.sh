@@ -12,7 +12,7 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
-targets=(fuzz_audit_log fuzz_video_metadata fuzz_manifest)
+targets=(fuzz_audit_log fuzz_video_metadata fuzz_manifest fuzz_h264_access_units)
 
 if [[ ${1:-} == --list ]]; then
     printf '%s\n' "${targets[@]}"

@@ -245,7 +245,14 @@ int ListFrames(const std::string& file, bool json, std::ostream& out, std::ostre
             }
             frames.push_back({packet.nPts, packet.nDts, packet.nBytes, packet.bKey});
         },
-        strError);
+        strError,
+        [&] {
+            frames.clear();
+            runs.assign(1, 0);
+            nLastDts = CVideoPackets::kNoTime;
+            nOutside = 0;
+            nNoTime = 0;
+        });
     if (!bRead) {
         err << "qvvinspect: cannot read " << TerminalText(file) << ": " << strError << "\n";
         return kExitInputError;

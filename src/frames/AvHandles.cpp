@@ -9,6 +9,7 @@
 #include <sys/stat.h>
 
 #include <string>
+#include <string_view>
 
 namespace {
 
@@ -108,16 +109,25 @@ AvCodecContextPtr OpenPictureDecoder(const AVStream& stream, std::string& strErr
 }
 
 AvInputPtr OpenVideoInput(const std::string& strPath, int& nStream, std::string& strError,
-                          const std::atomic<bool>* pStop)
+                          const std::atomic<bool>* pStop, bool* pUncut)
 {
+    if (pUncut != nullptr)
+        *pUncut = false;
     AvInputPtr pInput = OpenAvInput(strPath, strError, pStop);
     if (!pInput)
         return nullptr;
+    // Streams found by reading packets leave those packets cut and queued.
+    const bool bNamed = FirstVideoStream(*pInput) >= 0;
     nStream = FindVideoStream(*pInput);
     if (nStream < 0) {
         strError = "no video stream";
         return nullptr;
     }
     KeepOnlyStream(*pInput, nStream);
+    if (pUncut != nullptr && bNamed && std::string_view(pInput->iformat->name) == "mpegts" &&
+        pInput->streams[nStream]->codecpar->codec_id == AV_CODEC_ID_H264) {
+        pInput->flags |= AVFMT_FLAG_NOPARSE;
+        *pUncut = true;
+    }
     return pInput;
 }

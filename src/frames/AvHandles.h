@@ -46,9 +46,12 @@ int FirstVideoStream(const AVFormatContext& context);
 // as they come.
 int FindVideoStream(AVFormatContext& context);
 // Opens a file for its first video stream alone (see FindVideoStream and
-// KeepOnlyStream): null, with the reason, when it has none.
+// KeepOnlyStream): null, with the reason, when it has none. With pUncut,
+// H.264 in a transport stream whose tables name it comes in the packets the
+// file stores it in, not cut into pictures by the demuxer's parser
+// (*pUncut says so; see CH264AccessUnits for when they are the same).
 AvInputPtr OpenVideoInput(const std::string& strPath, int& nStream, std::string& strError,
-                          const std::atomic<bool>* pStop = nullptr);
+                          const std::atomic<bool>* pStop = nullptr, bool* pUncut = nullptr);
 // Makes the demuxer skip every stream but one: their packets are not read
 // out.
 void KeepOnlyStream(AVFormatContext& context, int nStream);

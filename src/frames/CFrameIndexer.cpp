@@ -2,6 +2,7 @@
 
 #include "frames/AvHandles.h"
 #include "frames/CDisplayOrder.h"
+#include "frames/CH264AccessUnits.h"
 #include "frames/CH264PictureOrder.h"
 #include "frames/CMovieSampleTables.h"
 #include "frames/CPacketPlace.h"
@@ -18,6 +19,10 @@ std::int64_t BackBy(std::int64_t nLast, std::int64_t nNow)
     std::int64_t nBack = 0;
     return __builtin_sub_overflow(nLast, nNow, &nBack) ? std::numeric_limits<std::int64_t>::max() : nBack;
 }
+
+std::optional<CFrameIndex> ReadPacketsOnce(const std::string& strPath, const std::atomic<bool>& stop,
+                                           std::string& strError, int nMaxFrames, bool bUncut,
+                                           bool& bCutInstead);
 
 } // namespace
 
@@ -113,11 +118,30 @@ std::optional<CFrameIndex> CFrameIndexer::ReadPackets(const std::string& strPath
                                                       const std::atomic<bool>& stop, std::string& strError,
                                                       int nMaxFrames)
 {
+    // H.264 in a transport stream is read in its stored packets first; when
+    // they are not its pictures one by one, the parser cuts them on a second
+    // read.
+    bool bCut = false;
+    std::optional<CFrameIndex> index = ReadPacketsOnce(strPath, stop, strError, nMaxFrames, true, bCut);
+    if (bCut)
+        index = ReadPacketsOnce(strPath, stop, strError, nMaxFrames, false, bCut);
+    return index;
+}
+
+namespace {
+
+std::optional<CFrameIndex> ReadPacketsOnce(const std::string& strPath, const std::atomic<bool>& stop,
+                                           std::string& strError, int nMaxFrames, bool bUncut,
+                                           bool& bCutInstead)
+{
+    bCutInstead = false;
     // The other streams' packets are skipped by the demuxer, not copied.
     int nStream = -1;
-    AvInputPtr pInput = OpenVideoInput(strPath, nStream, strError, &stop);
+    bool bUncutNow = false;
+    AvInputPtr pInput = OpenVideoInput(strPath, nStream, strError, &stop, bUncut ? &bUncutNow : nullptr);
     if (!pInput)
         return std::nullopt;
+    CH264AccessUnits units;
     const AVStream& stream = *pInput->streams[nStream];
     const AVRational timeBase = stream.time_base;
     const AVCodecID codec = stream.codecpar->codec_id;
@@ -156,6 +180,16 @@ std::optional<CFrameIndex> CFrameIndexer::ReadPackets(const std::string& strPath
             packet.nDts = pPacket->dts;
             packet.nPosition = nPlace;
             packet.bKey = (pPacket->flags & AV_PKT_FLAG_KEY) != 0;
+            CH264AccessUnits::Picture stored;
+            // A picture without a time of its own is left to the parser,
+            // whose reckoning of times the stored packets would not follow.
+            if (bUncutNow &&
+                (pPacket->pts == AV_NOPTS_VALUE || !units.Add(pPacket->data, pPacket->size, stored))) {
+                bCutInstead = true;
+                return std::nullopt;
+            }
+            if (bUncutNow)
+                packet.bKey = stored.bKey;
             packet.bEmpty = pPacket->size <= 0;
             if (bMpegVideo) {
                 const CDisplayOrder::MpegPicture picture =
@@ -226,3 +260,5 @@ std::optional<CFrameIndex> CFrameIndexer::ReadPackets(const std::string& strPath
     index.SetReversals(std::move(arrReversals));
     return index;
 }
+
+} // namespace

@@ -528,7 +528,7 @@ CTimelineCheck::OfFile(const std::string& strPath, const std::atomic<bool>& stop
                 check.emplace(stream.nTimeBaseNum, stream.nTimeBaseDen);
             check->Add(packet);
         },
-        strError);
+        strError, [&] { check.reset(); });
     if (!bRead)
         return std::nullopt;
     if (!check || check->m_arrPacketPts.empty()) {

@@ -2,6 +2,7 @@
 
 #include "frames/AvHandles.h"
 #include "frames/CDisplayOrder.h"
+#include "frames/CH264AccessUnits.h"
 
 #include <vector>
 
@@ -19,14 +20,30 @@ using AvParserPtr = std::unique_ptr<AVCodecParserContext, AvParserCloser>;
 } // namespace
 
 bool CVideoPackets::Read(const std::string& strPath, const std::atomic<bool>& stop, Stream& stream,
-                         const std::function<void(const Packet&)>& visit, std::string& strError)
+                         const std::function<void(const Packet&)>& visit, std::string& strError,
+                         const std::function<void()>& forget)
 {
+    bool bCut = false;
+    const bool bRead = ReadOnce(strPath, stop, stream, visit, strError, static_cast<bool>(forget), bCut);
+    if (!bCut)
+        return bRead;
+    forget();
+    return ReadOnce(strPath, stop, stream, visit, strError, false, bCut);
+}
+
+bool CVideoPackets::ReadOnce(const std::string& strPath, const std::atomic<bool>& stop, Stream& stream,
+                             const std::function<void(const Packet&)>& visit, std::string& strError,
+                             bool bUncut, bool& bCutInstead)
+{
+    bCutInstead = false;
     // A container without a header (a program stream) makes its streams as
     // their first packs come: they are read to find the video.
     int nStream = -1;
-    AvInputPtr pInput = OpenVideoInput(strPath, nStream, strError, &stop);
+    bool bUncutNow = false;
+    AvInputPtr pInput = OpenVideoInput(strPath, nStream, strError, &stop, bUncut ? &bUncutNow : nullptr);
     if (!pInput)
         return false;
+    CH264AccessUnits units;
     const AVStream& video = *pInput->streams[nStream];
     stream.nTimeBaseNum = video.time_base.num;
     stream.nTimeBaseDen = video.time_base.den;
@@ -112,8 +129,20 @@ bool CVideoPackets::Read(const std::string& strPath, const std::atomic<bool>& st
             packet.nDts = pPacket->dts == AV_NOPTS_VALUE ? kNoTime : pPacket->dts;
             packet.nBytes = pPacket->size;
             packet.bKey = (pPacket->flags & AV_PKT_FLAG_KEY) != 0;
+            CH264AccessUnits::Picture picture;
+            // A picture without a time of its own is left to the parser,
+            // whose reckoning of times the stored packets would not follow.
+            if (bUncutNow &&
+                (pPacket->pts == AV_NOPTS_VALUE || !units.Add(pPacket->data, pPacket->size, picture))) {
+                bCutInstead = true;
+                return false;
+            }
+            if (bUncutNow)
+                packet.bKey = picture.bKey;
             packet.bOutsideEdit = (pPacket->flags & AV_PKT_FLAG_DISCARD) != 0;
-            if (pParser) {
+            // Uncut H.264 states its size and rate only where its headers
+            // change: the parser is spared the other pictures.
+            if (pParser && (!bUncutNow || picture.bNewHeaders)) {
                 std::uint8_t* pOut = nullptr;
                 int nOut = 0;
                 av_parser_parse2(pParser.get(), pCodec.get(), &pOut, &nOut, pPacket->data, pPacket->size,

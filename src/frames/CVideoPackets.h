@@ -38,6 +38,19 @@ class CVideoPackets {
     // Reads a regular file's video packets, calling visit for each; stop is
     // looked at between packets. False with the reason (not a regular file,
     // not a container, no video stream, cut short, stopped).
+    //
+    // With forget, H.264 in a transport stream is first read in the packets
+    // the file stores it in (no pass of the parser over every byte); should
+    // they turn out not to be its pictures one by one, forget is called, the
+    // packets visited so far are to be dropped, and the file is read again,
+    // cut by the parser.
     static bool Read(const std::string& strPath, const std::atomic<bool>& stop, Stream& stream,
-                     const std::function<void(const Packet&)>& visit, std::string& strError);
+                     const std::function<void(const Packet&)>& visit, std::string& strError,
+                     const std::function<void()>& forget = {});
+
+  private:
+    // One read; bCutInstead: the stored packets were not the pictures.
+    static bool ReadOnce(const std::string& strPath, const std::atomic<bool>& stop, Stream& stream,
+                         const std::function<void(const Packet&)>& visit, std::string& strError, bool bUncut,
+                         bool& bCutInstead);
 };

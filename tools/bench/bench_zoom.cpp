@@ -4,8 +4,10 @@
 //    redraws of the same frame fitted (target >= 30 at 8x);
 //  - the processor time of playing RECORDING zoomed 4 times and adjusted
 //    against playing it plainly, in the same window, alternating (target
-//    <= 1.1 x plain); beside it zoomed alone and adjusted alone, and zoomed
-//    and adjusted painted by the player instead of scaled by the X server;
+//    <= 1.1 x plain), and adjusted alone (target <= 1.1 x plain, also with
+//    the X server's processor time added); beside them zoomed alone, and
+//    zoomed and adjusted painted by the player instead of scaled by the X
+//    server;
 //    where the player draws the zoomed part itself, the time from the zoom
 //    to its first picture.
 //
@@ -286,12 +288,16 @@ int main(int argc, char** argv)
                     Median(arrCpu[i]) / fPlain);
     std::printf("  ratio zoomed and adjusted / plain: %.2f  (target <= 1.10)\n",
                 Median(arrCpu[Changed]) / fPlain);
+    std::printf("  ratio adjusted alone / plain: %.2f  (target <= 1.10)\n",
+                Median(arrCpu[AdjustedOnly]) / fPlain);
     if (arrWithServer[Plain].size() == arrCpu[Plain].size() && !arrWithServer[Plain].empty()) {
         const double fPlainWithServer = Median(arrWithServer[Plain]);
         std::printf("  with the X server's processor time added:\n");
         for (int i = 0; i < ModeCount; ++i)
             std::printf("  %-24s %6.2f s, %.2f x plain\n", arrNames[i], Median(arrWithServer[i]),
                         Median(arrWithServer[i]) / fPlainWithServer);
+        std::printf("  ratio adjusted alone / plain, the X server's time added: %.2f  (target <= 1.10)\n",
+                    Median(arrWithServer[AdjustedOnly]) / fPlainWithServer);
     }
     std::printf("  the engine crops while playing: %s\n",
                 arrSwitchMs.empty()
