@@ -21,6 +21,7 @@
 #include "player/CClipMarks.h"
 #include "player/CClockPane.h"
 #include "player/CDisclosuresPage.h"
+#include "player/CIntegrityTreeMarks.h"
 #include "player/CMainFrame.h"
 #include "player/CMarkersPage.h"
 #include "player/CPackageIntegrity.h"
@@ -29,7 +30,6 @@
 #include "player/CQVVPlayerView.h"
 #include "player/CTransport.h"
 #include "player/CUnlistedFilesDlg.h"
-#include "player/IntegrityWiring.h"
 #include "res/resource.h"
 #include "review/DisclosureQueue.h"
 #include "snapshots/CSnapShot.h"
@@ -250,10 +250,7 @@ CMainFrame* CQVVApp::CreateWindows(std::vector<std::string> arrEngineArguments)
     ConnectGrid();
     ConnectSnapshotPage();
     ConnectFrame();
-    // The evidence files' hashes: marks on the tree, the source video's hash
-    // in snapshots, the event's files in a printed audit report. No output
-    // goes into the package or the played video's folder.
-    m_pIntegrity = AttachIntegrity(*m_pMainFrame, [this] { return m_strBaseFolder; });
+    ConnectIntegrity();
     m_pSnapshots->SetEvidenceFolders([this] { return EvidenceFolders(); });
     // In and Out on the view, the band on its slider, and Ctrl+E's clip,
     // which goes nowhere a snapshot may not.
@@ -371,6 +368,25 @@ void CQVVApp::ConnectFrame()
     connect(frame.CommandAction(ID_VIEW_UNLISTED_FILES), &QAction::triggered, this,
             &CQVVApp::OpenUnlistedFiles);
     connect(&frame, &CMainFrame::Closing, this, &CQVVApp::SetClosing);
+}
+
+void CQVVApp::ConnectIntegrity()
+{
+    // The evidence files' hashes -> tree, Snapshots page: marks on the tree
+    // once it holds the package's library, the source video's hash in
+    // snapshots (asked again when a snapshot whose key came first is saved,
+    // printed or pointed at); the event's files in a printed audit report.
+    // No output goes into the package or the played video's folder. Made
+    // after the tree and the page, on the same frame, so it goes after them.
+    m_pIntegrity = new CPackageIntegrity(m_pMainFrame);
+    auto* pMarks = new CIntegrityTreeMarks(m_pMainFrame->PlayListTree(), *m_pIntegrity);
+    // What the videos refer to (playlist entries, sub-items) is kept to the
+    // same package.
+    m_pView->SetPackageFolder([this] { return m_strBaseFolder; });
+    connect(&m_pMainFrame->PlayListTree(), &CPlayListTreeCtrl::FillFinished, pMarks,
+            [this, pMarks] { pMarks->OnTreeFilled(m_strBaseFolder); });
+    m_pMainFrame->SnapshotPage().SetHashLookup(
+        [pIntegrity = m_pIntegrity](const QString& strPath) { return pIntegrity->KnownSha256(strPath); });
 }
 
 void CQVVApp::ConnectClips()
