@@ -5,8 +5,8 @@
 #include "library/CPlayItem.h"
 #include "player/CFrameReview.h"
 #include "player/CPlaylistRun.h"
-#include "player/PlaybackAnswer.h"
 #include "player/CTransport.h"
+#include "player/PlaybackAnswer.h"
 #include "snapshots/CSnapshotRequest.h"
 
 #include <QObject>

@@ -23,16 +23,18 @@ using namespace qvvtest;
 
 namespace {
 
-// Stands still on the frame and waits until the answer has it.
+// Stands still on the frame and waits until the answer has it; none when
+// it does not come.
 std::optional<CShownFrame> StandOn(CTransport& transport, int nFrame)
 {
     if (!transport.GoToFrame(nFrame))
         return std::nullopt;
-    std::optional<CShownFrame> shown;
-    WaitUntil([&] {
-        shown = transport.Shown();
-        return !shown->bReading && !shown->bPlaying && shown->nFrame == nFrame && shown->bExact;
-    });
+    CShownFrame shown;
+    if (!WaitUntil([&] {
+            shown = transport.Shown();
+            return !shown.bReading && !shown.bPlaying && shown.nFrame == nFrame && shown.bExact;
+        }))
+        return std::nullopt;
     return shown;
 }
 
