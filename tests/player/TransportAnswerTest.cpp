@@ -96,12 +96,6 @@ TEST(TransportAnswer, BothTransportsAnswerForTheSameRecordingAlikeAndGoToItsFram
         ASSERT_NE(pTransport, nullptr);
         CTransport& transport = *pTransport;
 
-        // Playing: the one video numbers the frame it plays; the cameras
-        // side by side are still to come to a stand on theirs.
-        transport.Play();
-        ASSERT_TRUE(WaitUntil([&] { return transport.Shown().bPlaying; }));
-        EXPECT_EQ(transport.Shown().bReading, c.bShared);
-
         const std::optional<CShownFrame> at20 = StandOn(transport, 20);
         ASSERT_TRUE(at20.has_value());
         const std::optional<CShownFrame> shown = StandOn(transport, 10);
@@ -143,6 +137,19 @@ TEST(TransportAnswer, BothTransportsAnswerForTheSameRecordingAlikeAndGoToItsFram
         // No such frame: refused, the picture stays.
         EXPECT_FALSE(transport.GoToFrame(shown->nFrameCount));
         EXPECT_FALSE(transport.GoToFrame(-1));
+
+        // Playing from the first frame: the one video numbers the frame it
+        // plays; the cameras side by side are still to come to a stand on
+        // theirs.
+        ASSERT_TRUE(StandOn(transport, 0).has_value());
+        transport.Play();
+        CShownFrame playing;
+        ASSERT_TRUE(WaitUntil([&] {
+            playing = transport.Shown();
+            return playing.bPlaying;
+        }));
+        EXPECT_EQ(playing.bReading, c.bShared);
+        EXPECT_EQ(playing.HasFrame(), !c.bShared);
         transport.Stop();
     }
 }
