@@ -226,8 +226,10 @@ CMainFrame* CQVVApp::CreateMainFrame(std::vector<std::string> arrEngineArguments
 
 CMainFrame* CQVVApp::CreateWindows(std::vector<std::string> arrEngineArguments)
 {
-    // The windows of the run. None of them knows another: they are
-    // connected here, and only here, one source of signals at a time.
+    // The windows of the run. None of them knows another (but for the
+    // view's video, handed the clock pane whose reading of the recording's
+    // start dates its frames): they are connected here, and only here, one
+    // source of signals at a time.
     m_pDocument = std::make_unique<CQVVPlayerDoc>();
     const std::vector<std::string> arrGridEngineArguments = arrEngineArguments;
     m_pView = new CQVVPlayerView(nullptr, std::move(arrEngineArguments), m_bDebug, &m_bClosing);
