@@ -1,7 +1,6 @@
 #include "app/CQVVApp.h"
 
 #include "app/CAboutDlg.h"
-#include "app/CMarkerDesk.h"
 #include "app/CQVVPlayerDoc.h"
 #include "app/CSingleInstance.h"
 #include "app/CSplashScreenEx.h"
@@ -16,11 +15,14 @@
 #include "engine/VLCClient.h"
 #include "gui/AppMessages.h"
 #include "gui/EvidenceFolders.h"
+#include "markers/CMarkerDesk.h"
 #include "player/CCameraGridView.h"
 #include "player/CClipExportControl.h"
+#include "player/CClipMarks.h"
 #include "player/CClockPane.h"
 #include "player/CControlOutLook.h"
 #include "player/CDisclosuresPage.h"
+#include "player/CIntegrityTreeMarks.h"
 #include "player/CMainFrame.h"
 #include "player/CMarkersPage.h"
 #include "player/COutlookBar.h"
@@ -29,8 +31,8 @@
 #include "player/CPlayListWnd.h"
 #include "player/CQVVPlayerView.h"
 #include "player/CSourceGoTo.h"
+#include "player/CTransport.h"
 #include "player/CUnlistedFilesDlg.h"
-#include "player/IntegrityWiring.h"
 #include "res/resource.h"
 #include "review/DisclosureQueue.h"
 #include "snapshots/CSnapShot.h"
@@ -40,6 +42,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QClipboard>
 #include <QDesktopServices>
 #include <QDialog>
 #include <QFileInfo>
@@ -226,8 +229,10 @@ CMainFrame* CQVVApp::CreateMainFrame(std::vector<std::string> arrEngineArguments
 
 CMainFrame* CQVVApp::CreateWindows(std::vector<std::string> arrEngineArguments)
 {
-    // The windows of the run. None of them knows another: they are
-    // connected here, and only here, one source of signals at a time.
+    // The windows of the run. None of them knows another (but for the
+    // view's video, handed the clock pane whose reading of the recording's
+    // start dates its frames): they are connected here, and only here, one
+    // source of signals at a time.
     m_pDocument = std::make_unique<CQVVPlayerDoc>();
     const std::vector<std::string> arrGridEngineArguments = arrEngineArguments;
     m_pView = new CQVVPlayerView(nullptr, std::move(arrEngineArguments), m_bDebug, &m_bClosing);
@@ -250,10 +255,7 @@ CMainFrame* CQVVApp::CreateWindows(std::vector<std::string> arrEngineArguments)
     ConnectGrid();
     ConnectSnapshotPage();
     ConnectFrame();
-    // The evidence files' hashes: marks on the tree, the source video's hash
-    // in snapshots, the event's files in a printed audit report. No output
-    // goes into the package or the played video's folder.
-    m_pIntegrity = AttachIntegrity(*m_pMainFrame, [this] { return m_strBaseFolder; });
+    ConnectIntegrity();
     m_pSnapshots->SetEvidenceFolders([this] { return EvidenceFolders(); });
     // In and Out on the view, the band on its slider, and Ctrl+E's clip,
     // which goes nowhere a snapshot may not.
@@ -264,6 +266,7 @@ CMainFrame* CQVVApp::CreateWindows(std::vector<std::string> arrEngineArguments)
             return m_pIntegrity ? m_pIntegrity->KnownSha256(strPath) : QString();
         });
     m_pClips->SetGrid(m_pGrid);
+    ConnectClips();
     ConnectMarkers();
 
     if (!m_pDocument->OnNewDocument()) {
@@ -330,6 +333,9 @@ void CQVVApp::ConnectView()
     view.SetClockTimeReader([&clockPane](const QString& strText) -> std::optional<std::int64_t> {
         return clockPane.MediaTimeOfClockText(strText);
     });
+    // The video's frames take their clock time, and the copied line, from
+    // the pane's reading of its start.
+    view.Playback().SetClockPane(&clockPane);
     connect(&view, &CQVVPlayerView::SnapshotTaken, this, &CQVVApp::BeginSnapshot);
 }
 
@@ -369,22 +375,65 @@ void CQVVApp::ConnectFrame()
     connect(&frame, &CMainFrame::Closing, this, &CQVVApp::SetClosing);
 }
 
+void CQVVApp::ConnectIntegrity()
+{
+    // The evidence files' hashes -> tree, Snapshots page: marks on the tree
+    // once it holds the package's library, the source video's hash in
+    // snapshots (asked again when a snapshot whose key came first is saved,
+    // printed or pointed at); the event's files in a printed audit report.
+    // No output goes into the package or the played video's folder. Made
+    // after the tree and the page, on the same frame, so it goes after them.
+    m_pIntegrity = new CPackageIntegrity(m_pMainFrame);
+    auto* pMarks = new CIntegrityTreeMarks(m_pMainFrame->PlayListTree(), *m_pIntegrity);
+    // What the videos refer to (playlist entries, sub-items) is kept to the
+    // same package.
+    m_pView->SetPackageFolder([this] { return m_strBaseFolder; });
+    connect(&m_pMainFrame->PlayListTree(), &CPlayListTreeCtrl::FillFinished, pMarks,
+            [this, pMarks] { pMarks->OnTreeFilled(m_strBaseFolder); });
+    m_pMainFrame->SnapshotPage().SetHashLookup(
+        [pIntegrity = m_pIntegrity](const QString& strPath) { return pIntegrity->KnownSha256(strPath); });
+}
+
+void CQVVApp::ConnectClips()
+{
+    // frame, view's video, grid -> clips: Ctrl+E and the close; another
+    // video drops its In and Out; other cameras drop their range, and the
+    // band follows the cameras' span once they told their lengths.
+    CClipExportControl& clips = *m_pClips;
+    CMainFrame& frame = *m_pMainFrame;
+    connect(&frame, &CMainFrame::ExportClipWanted, &clips, &CClipExportControl::Export);
+    connect(&frame, &CMainFrame::Closing, &clips, &CClipExportControl::EndRun);
+    connect(&m_pView->Playback(), &CPlayback::ItemLoaded, &clips.Marks(), &CClipMarks::Clear);
+    connect(m_pGrid, &CCameraGridView::CamerasShown, &clips, &CClipExportControl::ForgetMoments);
+    connect(m_pGrid, &CCameraGridView::PositionChanged, &clips, &CClipExportControl::ShowBand);
+}
+
 void CQVVApp::ConnectMarkers()
 {
-    // view, page, clock pane, hashes -> desk; the desk plays a marker's
-    // video through the switchboard and speaks in the state pane. Each
-    // package's review is opened when the tree holds its library.
+    // view, page, grid, hashes -> desk; the desk plays a marker's video
+    // through the switchboard and speaks in the state pane. Each package's
+    // review is opened when the tree holds its library.
     auto* pPage = new CMarkersPage;
     m_pMainFrame->AddMarkersPage(pPage);
     m_pMarkers = new CMarkerDesk(
-        {m_pView.data(), m_pGrid.data(), pPage, &m_pMainFrame->ClockPane(), m_pIntegrity,
-         m_pMainFrame.data()},
+        {m_pView.data(), pPage, m_pIntegrity, m_pMainFrame.data()},
         [this](const CPlayItem& item) {
             // Through the document: the title and the folders kept from
             // outputs follow the video on screen, however it was reached.
             m_pDocument->PlayItem(item, m_pMainFrame->PlayListTree().FindVideo(item.strPath));
         },
         m_pMainFrame.data());
+    CMarkerDesk& desk = *m_pMarkers;
+    connect(m_pView, &CQVVPlayerView::MarkWanted, &desk, &CMarkerDesk::Mark);
+    connect(m_pView, &CQVVPlayerView::MarkerStepWanted, &desk, &CMarkerDesk::Step);
+    connect(m_pView, &CQVVPlayerView::FrameShown, &desk, &CMarkerDesk::OnFrameShown);
+    connect(pPage, &CMarkersPage::GoToWanted, &desk, &CMarkerDesk::GoTo);
+    connect(pPage, &CMarkersPage::EditWanted, &desk, &CMarkerDesk::Edit);
+    connect(pPage, &CMarkersPage::DeleteWanted, &desk, &CMarkerDesk::Delete);
+    // Side by side, the span is known once the cameras told their lengths.
+    connect(m_pGrid, &CCameraGridView::PositionChanged, &desk, &CMarkerDesk::RefreshSlider);
+    if (m_pIntegrity != nullptr)
+        connect(m_pIntegrity, &CPackageIntegrity::FileHashed, &desk, &CMarkerDesk::OnFileHashed);
     connect(m_pMarkers, &CMarkerDesk::StateText, this, &CQVVApp::ShowStateText);
     // An output that could not be entered in its disclosure record, or a
     // record found unreadable and kept aside, is said in the window; the
@@ -451,12 +500,11 @@ void CQVVApp::ConnectMarkers()
 
 void CQVVApp::CopyFrameLines()
 {
-    // The cameras side by side give a line for each camera; one video, the
-    // clock pane's line.
-    if (m_pView->IsGridShown())
-        m_pGrid->CopyToClipboard();
-    else
-        m_pMainFrame->ClockPane().CopyToClipboard();
+    // The transport says what is on screen: a line for each camera side by
+    // side, or the one video's line.
+    const std::string strText = m_pView->Transport().CopyText();
+    if (!strText.empty())
+        QGuiApplication::clipboard()->setText(QString::fromStdString(strText));
 }
 
 void CQVVApp::ShowStateTextFor(const QString& strText, int nMs)
@@ -520,10 +568,11 @@ void CQVVApp::OpenCurrentVideo()
 
 void CQVVApp::PlayItem(const CPlayItem& item)
 {
-    // One video to play ends the cameras side by side first.
-    if (m_pView->IsGridShown()) {
+    // One video to play ends the cameras side by side first, and the
+    // cameras still being read are not shown after it.
+    if (m_pView->EndGrid()) {
+        ++m_nCameraCommand;
         m_pGrid->CloseCameras();
-        m_pView->SetGridArea(nullptr);
     }
     // A video of another package, opened on its own, opens that package;
     // the tree's new fill then shows it.
@@ -611,9 +660,8 @@ void CQVVApp::ToggleAllCameras()
     // them. The cameras' files (their lengths and clock starts) are read on
     // a thread of their own: thousands of numbered files take long to read.
     const quint64 nCommand = ++m_nCameraCommand;
-    if (m_pView->IsGridShown()) {
+    if (m_pView->EndGrid()) {
         m_pGrid->CloseCameras();
-        m_pView->SetGridArea(nullptr);
         return;
     }
     const ParentFolder* pEvent = m_pMainFrame->PlayListTree().CurrentEvent();
@@ -638,25 +686,20 @@ void CQVVApp::ShowCameras(quint64 nCommand, const QString& strEvent,
                           std::vector<CCameraGridView::Camera> arrCameras)
 {
     // An answer no longer wanted, or for windows that are gone, is dropped.
-    if (m_pView && m_pGrid && nCommand == m_nCameraCommand && m_pView->IsGridShown())
+    if (m_pView && m_pGrid && nCommand == m_nCameraCommand)
         m_pGrid->ShowCameras(strEvent, std::move(arrCameras));
 }
 
 void CQVVApp::ShowAuditLog()
 {
-    // The audit log pauses what plays while it is read, one video or the
+    // The view pauses what plays while the log is read, one video or the
     // cameras side by side, and lets it go on afterwards.
-    const bool bGridPlayed = m_pView->IsGridShown() && m_pGrid->IsPlaying();
-    if (bGridPlayed)
-        m_pGrid->Pause();
     const CPlayListTreeCtrl& tree = m_pMainFrame->PlayListTree();
     m_pView->OnViewAuditLog(
         tree.IsLogAvailable() ? tree.CurrentLog() : nullptr, [this](CAuditLogDlg& dialog) {
             dialog.SetEvidenceFolders(EvidenceFolders());
             dialog.SetEventFiles([pIntegrity = m_pIntegrity] { return pIntegrity->CurrentEventFilesNow(); });
         });
-    if (bGridPlayed && m_pView->IsGridShown())
-        m_pGrid->Play();
 }
 
 void CQVVApp::FillPlayList()

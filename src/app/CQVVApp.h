@@ -115,6 +115,11 @@ class CQVVApp : public QObject {
     void ConnectSnapshotPage();
     void ShowSnapshotSaved(const QString& strPath);
     void ConnectFrame();
+    // The evidence files' hashes: the tree's marks, the snapshots' hashes.
+    void ConnectIntegrity();
+    // In and Out, the band and Ctrl+E's clip: one video's frames or the
+    // cameras' moments.
+    void ConnectClips();
     // The reviewer's markers: the Markers page, the view's marks, the
     // review of the package opened.
     void ConnectMarkers();

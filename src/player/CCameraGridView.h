@@ -5,6 +5,7 @@
 #include "library/CRecordingChain.h"
 #include "player/CCameraTile.h"
 #include "player/CTransport.h"
+#include "player/CameraGridAnswer.h"
 #include "snapshots/CSnapshotRequest.h"
 
 #include <QElapsedTimer>
@@ -143,6 +144,13 @@ class CCameraGridView : public QWidget, public CTransport {
     void SnapshotGrid();
     // The transport's snapshot: the focused camera's.
     void Snapshot() override { SnapshotFocused(); }
+    // The transport's answer and its going to a frame or a moment, through
+    // the focused camera (CameraGridAnswer.h); the time line is the shared
+    // clock.
+    CShownFrame Shown() const override { return GridShownFrame(*this); }
+    std::string CopyText() const override { return GridCopyText(*this); }
+    bool GoToFrame(int nFrame) override { return GridGoToFrame(*this, nFrame); }
+    bool GoToTime(std::int64_t nShared) override { return GridGoToTime(*this, nShared); }
 
     // What the state pane says while the cameras stand still: "Paused" and
     // the focused camera's frame ("Paused - front: frame 27 of 75").

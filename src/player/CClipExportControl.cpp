@@ -14,6 +14,7 @@
 #include "player/CMainFrame.h"
 #include "player/CPositionSlider.h"
 #include "player/CQVVPlayerView.h"
+#include "player/CTransport.h"
 #include "res/resource.h"
 
 #include <QDir>
@@ -36,10 +37,7 @@ CClipExportControl::CClipExportControl(CMainFrame& frame, CQVVPlayerView& view,
         pShortcut->setContext(Qt::WidgetWithChildrenShortcut);
         connect(pShortcut, &QShortcut::activated, this, [this, bIn] { Mark(bIn); });
     }
-    connect(&view.Playback(), &CPlayback::ItemLoaded, m_pMarks, &CClipMarks::Clear);
     connect(m_pMarks, &CClipMarks::RangeChanged, this, &CClipExportControl::ShowBand);
-    connect(&frame, &CMainFrame::ExportClipWanted, this, &CClipExportControl::Export);
-    connect(&frame, &CMainFrame::Closing, this, [this] { m_pRun.reset(); });
 }
 
 CClipExportControl::~CClipExportControl() = default;
@@ -47,55 +45,46 @@ CClipExportControl::~CClipExportControl() = default;
 void CClipExportControl::SetGrid(CCameraGridView* pGrid)
 {
     m_pGrid = pGrid;
-    if (pGrid == nullptr)
-        return;
-    // Other cameras: no range. The band's place on the slider is known once
-    // every camera told its length.
-    connect(pGrid, &CCameraGridView::CamerasShown, this, [this] {
-        m_moments.Clear();
-        ShowBand();
-    });
-    connect(pGrid, &CCameraGridView::PositionChanged, this, &CClipExportControl::ShowBand);
 }
 
-bool CClipExportControl::IsGridShown() const
+void CClipExportControl::EndRun()
 {
-    return m_pGrid != nullptr && m_view.IsGridShown() && m_pGrid->IsShowing();
+    m_pRun.reset();
+}
+
+void CClipExportControl::ForgetMoments()
+{
+    m_moments.Clear();
+    ShowBand();
 }
 
 void CClipExportControl::Mark(bool bIn)
 {
-    if (IsGridShown()) {
-        MarkMoment(bIn);
+    const CShownFrame shown = m_view.Transport().Shown();
+    // Side by side, In and Out are moments of the shared clock.
+    if (shown.bShared && !shown.strPath.empty()) {
+        MarkMoment(shown, bIn);
         return;
     }
-    const CFrameIndex* pIndex = m_view.Playback().Frames().Index();
-    const int nFrame = m_view.Playback().CurrentFrame();
-    if (pIndex == nullptr || nFrame < 0) {
+    if (!shown.HasFrame()) {
         m_showState(QStringLiteral("In and Out need the video's frame numbers, which are not known (yet)"));
         return;
     }
     if (bIn)
-        m_pMarks->SetIn(nFrame, pIndex->Count());
+        m_pMarks->SetIn(shown.nFrame, shown.nFrameCount);
     else
-        m_pMarks->SetOut(nFrame, pIndex->Count());
+        m_pMarks->SetOut(shown.nFrame, shown.nFrameCount);
     m_showState(m_pMarks->Text());
 }
 
-void CClipExportControl::MarkMoment(bool bIn)
+void CClipExportControl::MarkMoment(const CShownFrame& shown, bool bIn)
 {
-    const CCameraGridView& grid = *m_pGrid;
     // Standing on an exact frame, the moment of the focused camera's frame
     // (as its label gives it); playing, the clock's moment.
-    std::int64_t nMoment = grid.SharedTime();
-    const auto nFocused = static_cast<std::size_t>(grid.FocusedCamera());
-    if (!grid.IsPlaying() && grid.FocusedCamera() >= 0 && grid.FocusedCamera() < grid.CameraCount())
-        if (const std::optional<std::int64_t> nFrameMs = grid.Tile(grid.FocusedCamera())->FrameMediaMs())
-            nMoment = grid.Clock().SharedTimeOf(nFocused, *nFrameMs);
     if (bIn)
-        m_moments.SetIn(nMoment);
+        m_moments.SetIn(shown.nMomentMs);
     else
-        m_moments.SetOut(nMoment);
+        m_moments.SetOut(shown.nMomentMs);
     ShowBand();
     m_showState(MomentsText());
 }
@@ -115,9 +104,10 @@ void CClipExportControl::UseMoments(std::int64_t nFrom, std::int64_t nTo)
 
 QString CClipExportControl::MomentText(std::int64_t nShared) const
 {
-    if (m_pGrid != nullptr && m_pGrid->Clock().IsClockKnown())
+    const CShownFrame shown = m_view.Transport().Shown();
+    if (shown.bTimeOfDay)
         return CCameraGridView::ClockTimeText(nShared);
-    const std::int64_t nMs = nShared - (m_pGrid != nullptr ? m_pGrid->Clock().Begin() : 0);
+    const std::int64_t nMs = nShared - shown.nBeginMs;
     return QString::fromStdString(MediaTimeText(std::max<std::int64_t>(0, nMs))) +
            QStringLiteral(" from the cameras' common start");
 }
@@ -153,10 +143,10 @@ void CClipExportControl::ShowBand()
         else
             pSlider->ClearBand();
     };
-    if (IsGridShown()) {
+    if (const CShownFrame shown = m_view.Transport().Shown(); shown.bShared) {
         // On the slider's scale side by side: the span of the cameras.
-        const std::int64_t nBegin = m_pGrid->Clock().Begin();
-        const double fSpan = static_cast<double>(m_pGrid->Clock().End() - nBegin);
+        const std::int64_t nBegin = shown.nBeginMs;
+        const double fSpan = static_cast<double>(shown.nEndMs - nBegin);
         if (m_moments.IsEmpty() || fSpan <= 0) {
             show(std::nullopt);
             return;
@@ -204,7 +194,7 @@ void CClipExportControl::Export()
 {
     if (m_pRun && m_pRun->IsRunning())
         return;
-    if (IsGridShown()) {
+    if (m_pGrid != nullptr && m_view.Transport().Shown().bShared) {
         ExportCameras();
         return;
     }

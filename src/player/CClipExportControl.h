@@ -2,6 +2,7 @@
 
 #include "clips/ClipRequest.h"
 #include "player/CClipMoments.h"
+#include "player/CShownFrame.h"
 
 #include <QObject>
 #include <QPointer>
@@ -21,8 +22,10 @@ class CQVVPlayerView;
 // A clip of the video played, from the window: I and O on the view set In
 // and Out on the frame on screen, the range shows as a band on the position
 // slider, and "Export Clip..." (Ctrl+E) asks the way and the place and makes
-// the clip with a progress bar and Cancel. Owned by the frame; the frame
-// closing stops a clip being made, and nothing of it is left.
+// the clip with a progress bar and Cancel. Owned by the frame; the
+// switchboard connects the frame's Ctrl+E and close, the view's new videos
+// and the grid's cameras to its slots. What is on screen it learns from the
+// view's transport (CTransport::Shown).
 //
 // While the view shows the cameras side by side, In and Out are moments of
 // their shared clock (the moment of the focused camera's frame on screen),
@@ -42,8 +45,14 @@ class CClipExportControl : public QObject {
     ~CClipExportControl() override;
 
     CClipMarks& Marks() const { return *m_pMarks; }
-    // The cameras side by side, shown in the view's area when it shows them.
+    // The cameras side by side, whose clips Export makes while the view's
+    // transport is theirs.
     void SetGrid(CCameraGridView* pGrid);
+    // Other cameras are shown: their range is dropped.
+    void ForgetMoments();
+    // The range as a band on the position slider, on the scale the slider
+    // has now (the video's length, or side by side the cameras' span).
+    void ShowBand();
     // In and Out side by side.
     const CClipMoments& Moments() const { return m_moments; }
     // A range taken whole as In and Out: of the video loaded (frames from 0),
@@ -57,6 +66,9 @@ class CClipExportControl : public QObject {
     CClipExportRun* Run() const { return m_pRun.get(); }
     // Asks for the way and the place, then makes the clip.
     void Export();
+    // The frame closes: a clip being made is stopped, and nothing of it is
+    // left.
+    void EndRun();
 
   signals:
     // A clip was made or not (the message box's text).
@@ -64,9 +76,7 @@ class CClipExportControl : public QObject {
 
   private:
     void Mark(bool bIn);
-    void ShowBand();
-    bool IsGridShown() const;
-    void MarkMoment(bool bIn);
+    void MarkMoment(const CShownFrame& shown, bool bIn);
     QString MomentText(std::int64_t nShared) const;
     void ExportCameras();
     // Keeps the clip from every evidence folder; the open package, or with

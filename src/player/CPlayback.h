@@ -6,6 +6,7 @@
 #include "player/CFrameReview.h"
 #include "player/CPlaylistRun.h"
 #include "player/CTransport.h"
+#include "player/PlaybackAnswer.h"
 #include "snapshots/CSnapshotRequest.h"
 
 #include <QObject>
@@ -20,6 +21,7 @@
 #include <string>
 #include <vector>
 
+class CClockPane;
 class CFrameLabel;
 class CPictureView;
 class CPictureViewControl;
@@ -129,7 +131,14 @@ class CPlayback : public QObject, public CTransport {
 
     // Shows the frame (0 is the first) paused, exactly; pauses a playing
     // video first. False when the frame index cannot say which frame that is.
-    bool GoToFrame(int nFrame);
+    bool GoToFrame(int nFrame) override;
+    // The transport's time line is the video's media time.
+    bool GoToTime(std::int64_t nMediaMs) override { return PlaybackGoToTime(*this, nMediaMs); }
+    CShownFrame Shown() const override { return PlaybackShownFrame(*this, m_pClockPane); }
+    std::string CopyText() const override { return PlaybackCopyText(m_pClockPane); }
+    // The pane whose reading of the recording's start gives the frames their
+    // clock time (null: none); it must outlive the playback.
+    void SetClockPane(const CClockPane* pPane) { m_pClockPane = pPane; }
     // Whether the frame index can number the frames; when not, says why.
     bool FramesNumbered();
     // The frame asked for or on screen, else the one at the engine's time;
@@ -299,6 +308,7 @@ class CPlayback : public QObject, public CTransport {
     CPlayItem m_item;
     CPlaylistRun m_playlist;
     std::function<std::string()> m_packageFolder;
+    const CClockPane* m_pClockPane = nullptr;
     std::unique_ptr<CFrameReview> m_pFrames;
     // The load whose picture size the view took from the engine.
     std::uint64_t m_nShapeLoad = 0;

@@ -164,18 +164,12 @@ void CQVVPlayerView::OnAdjust()
 
 void CQVVPlayerView::OnMark(bool bRange)
 {
-    // A playing video first stands still on the frame it shows, exactly
-    // (the frame index's number); the marker is of that frame.
-    if (!IsGridShown()) {
-        const int nFrame = m_pPlayback->CurrentFrame();
-        // Without frame numbers, only the engine's pause (which would
-        // resume one already paused).
-        if ((nFrame < 0 || !m_pPlayback->GoToFrame(nFrame)) &&
-            m_pPlayback->EngineState() == PlayerState::Playing)
-            Transport().Pause();
-    } else {
-        Transport().Pause();
-    }
+    // What plays first stands still on the frame it shows: exactly, by its
+    // number, where there are frame numbers; the marker is of that frame.
+    CTransport& transport = Transport();
+    const CShownFrame shown = transport.Shown();
+    if ((shown.bPlaying || shown.bReading) && (!shown.HasFrame() || !transport.GoToFrame(shown.nFrame)))
+        transport.Pause();
     emit MarkWanted(bRange);
 }
 
@@ -393,7 +387,7 @@ void CQVVPlayerView::OnGoToFrame()
         return;
     CGoToFrameDlg dialog(*m_pPlayback->Frames().Index(), m_readClockTime, m_pPlayback->CurrentFrame(), this);
     if (dialog.exec() == QDialog::Accepted)
-        m_pPlayback->GoToFrame(dialog.ChosenFrame());
+        Transport().GoToFrame(dialog.ChosenFrame());
 }
 
 void CQVVPlayerView::OnCaptions()
@@ -441,10 +435,22 @@ void CQVVPlayerView::OnToggleLeftPane()
 
 void CQVVPlayerView::OnViewAuditLog(const CAuditLog* pLog, const std::function<void(CAuditLogDlg&)>& prepare)
 {
+    // What plays stands still while the log is read and goes on afterwards:
+    // the cameras side by side by their transport, the video by its engine
+    // alone (a refused log leaves it paused).
+    CTransport* pGrid = m_pGridArea != nullptr ? m_pGridTransport : nullptr;
+    if (pGrid != nullptr) {
+        const bool bWasPlaying = pGrid->Shown().bPlaying;
+        if (bWasPlaying)
+            pGrid->Pause();
+        CAuditLogDlg::ShowModal(pLog, this, prepare);
+        if (bWasPlaying && m_pGridArea != nullptr && m_pGridTransport == pGrid)
+            pGrid->Play();
+        return;
+    }
     const bool bWasPlaying = m_pPlayback->EngineState() == PlayerState::Playing;
     if (bWasPlaying)
         m_pPlayback->SetPaused(true);
-    // A refused log leaves the video paused.
     if (CAuditLogDlg::ShowModal(pLog, this, prepare) && bWasPlaying)
         m_pPlayback->SetPaused(false);
 }
@@ -516,6 +522,14 @@ void CQVVPlayerView::SetGridArea(QWidget* pArea, CTransport* pTransport)
         setFocus(Qt::OtherFocusReason);
     }
     ShowVideoArea(false);
+}
+
+bool CQVVPlayerView::EndGrid()
+{
+    if (m_pGridArea == nullptr)
+        return false;
+    SetGridArea(nullptr);
+    return true;
 }
 
 void CQVVPlayerView::ShowGridPlaying(bool bPlaying)

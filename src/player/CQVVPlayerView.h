@@ -96,7 +96,13 @@ class CQVVPlayerView : public QWidget {
     // playback stops, and from now on the controls drive pTransport. Null:
     // back to the single video, idle.
     void SetGridArea(QWidget* pArea, CTransport* pTransport = nullptr);
-    bool IsGridShown() const { return m_pGridArea != nullptr; }
+    // Back to the single video, idle, from the cameras side by side: true
+    // when they were shown.
+    bool EndGrid();
+    // What the controls drive now: the cameras side by side while they are
+    // shown, else the view's own video. Whoever needs the frame on screen
+    // asks it (CTransport::Shown).
+    CTransport& Transport() const;
     // What the cameras side by side do, shown on the transport.
     void ShowGridPlaying(bool bPlaying);
     void ShowGridPosition(double fFraction);
@@ -167,7 +173,6 @@ class CQVVPlayerView : public QWidget {
     void SetTimeText(const QString& strText);
     // A status line of its own (counted: "Playing" stands only until one).
     void SayStatus(const QString& strText);
-    CTransport& Transport() const;
 
     // Counts the status-line writes, and the count when the current
     // playback was started.

@@ -312,6 +312,19 @@ class RecordingTransport : public CTransport {
     }
     void SetSoundOn(bool bOn) override { arrCalls.push_back(bOn ? "SetSoundOn 1" : "SetSoundOn 0"); }
     void Snapshot() override { arrCalls.push_back("Snapshot"); }
+    bool GoToFrame(int nFrame) override
+    {
+        arrCalls.push_back("GoToFrame " + std::to_string(nFrame));
+        return true;
+    }
+    bool GoToTime(std::int64_t nMomentMs) override
+    {
+        arrCalls.push_back("GoToTime " + std::to_string(nMomentMs));
+        return true;
+    }
+    // Nothing shown: the view's marks and copies ask, nothing is noted.
+    CShownFrame Shown() const override { return {}; }
+    std::string CopyText() const override { return {}; }
 
     std::vector<std::string> arrCalls;
 };

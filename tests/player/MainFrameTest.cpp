@@ -413,7 +413,7 @@ TEST_F(MainFrameTest, PlayAllCamerasShowsTheEventsCamerasInTheViewAndGoesBack)
     for (int i = 0; i < Tree().topLevelItemCount() && !pAllCameras->isEnabled(); ++i)
         Tree().setCurrentItem(Tree().topLevelItem(i));
     pAllCameras->trigger();
-    ASSERT_TRUE(view.IsGridShown());
+    ASSERT_TRUE((&view.Transport() == static_cast<CTransport*>(pGrid)));
     // The cameras' files are read off the UI thread, and shown once read.
     ASSERT_TRUE(QTest::qWaitFor([&] { return pGrid->CameraCount() == 2; }, 10000));
     EXPECT_EQ(pGrid->Tile(0)->Name(), QStringLiteral("1"));
@@ -423,16 +423,16 @@ TEST_F(MainFrameTest, PlayAllCamerasShowsTheEventsCamerasInTheViewAndGoesBack)
 
     // Again: back to one video.
     pAllCameras->trigger();
-    EXPECT_FALSE(view.IsGridShown());
+    EXPECT_FALSE((&view.Transport() == static_cast<CTransport*>(pGrid)));
     EXPECT_EQ(pGrid->CameraCount(), 0);
     EXPECT_EQ(m_pFrame->PaneText(ID_STATUSBAR_PANE_STATE), QStringLiteral("Ready"));
 
     // A video played from the tree ends the grid as well, and the cameras
     // read meanwhile are not shown after it.
     pAllCameras->trigger();
-    ASSERT_TRUE(view.IsGridShown());
+    ASSERT_TRUE((&view.Transport() == static_cast<CTransport*>(pGrid)));
     emit Tree().VideoActivated(m_pFrame->GetCurrentVideo());
-    EXPECT_FALSE(view.IsGridShown());
+    EXPECT_FALSE((&view.Transport() == static_cast<CTransport*>(pGrid)));
     QTest::qWait(200);
     EXPECT_EQ(pGrid->CameraCount(), 0);
 }
@@ -457,7 +457,7 @@ TEST_F(MainFrameTest, ViewAuditLogPausesTheCamerasSideBySideAndLetsThemGoOnAfter
     auto* pGrid = view.findChild<CCameraGridView*>();
     ASSERT_NE(pGrid, nullptr);
     m_pFrame->CommandAction(ID_PLAY_ALL_CAMERAS)->trigger();
-    ASSERT_TRUE(view.IsGridShown());
+    ASSERT_TRUE((&view.Transport() == static_cast<CTransport*>(pGrid)));
     ASSERT_TRUE(QTest::qWaitFor(
         [&] { return pGrid->IsPlaying() && pGrid->Tile(0)->IsEnginePlaying() && pGrid->SharedTime() > 200; },
         15000));

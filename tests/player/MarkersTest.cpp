@@ -7,7 +7,6 @@
 
 #include "PlayerTestSupport.h"
 
-#include "app/CMarkerDesk.h"
 #include "app/CQVVPlayerDoc.h"
 #include "common/SettingsKeys.h"
 #include "frames/FrameClips.h"
@@ -18,6 +17,7 @@
 #include "library/CVideoDirectory.h"
 #include "library/CVideoFile.h"
 #include "library/ParentFolder.h"
+#include "markers/CMarkerDesk.h"
 #include "player/CCameraGridView.h"
 #include "player/CCameraTile.h"
 #include "player/CClipExportControl.h"

@@ -7,8 +7,8 @@
 //
 //   bench_markers [COUNT [RUNS]]   (needs a display)
 
-#include "app/CMarkerDesk.h"
 #include "app/CQVVApp.h"
+#include "markers/CMarkerDesk.h"
 #include "player/CMainFrame.h"
 #include "player/CMarkersPage.h"
 #include "player/CPositionSlider.h"

@@ -12,13 +12,13 @@
 //
 //   qvv_screenshots PACKAGE.qvplayer OUTPUT_FOLDER
 
-#include "app/CMarkerDesk.h"
 #include "app/CQVVApp.h"
 #include "app/CQVVPlayerDoc.h"
 #include "app/StartupArguments.h"
 #include "auditdlg/CAuditLogDlg.h"
 #include "engine/EngineEnvironment.h"
 #include "gui/DialogFace.h"
+#include "markers/CMarkerDesk.h"
 #include "player/CAdjustPanel.h"
 #include "player/CCameraGridView.h"
 #include "player/CCameraTile.h"

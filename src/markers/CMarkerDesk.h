@@ -15,12 +15,12 @@
 #include <string>
 #include <vector>
 
-class CCameraGridView;
-class CClockPane;
 class CMarkersPage;
 class CPackageIntegrity;
 class CQVVPlayerView;
 class CReviewStore;
+class CTransport;
+struct CShownFrame;
 struct ReviewIdentity;
 struct CPlayItem;
 class QWidget;
@@ -28,19 +28,18 @@ class QWidget;
 // The reviewer's markers in the window: the review of the open package (kept
 // per user, outside it), made from the view's marks, listed on the Markers
 // page and drawn on the position slider, gone to by a double click or
-// Ctrl+. / Ctrl+, and shared by export and import. It connects the view, the
-// page, the clock pane and the package's hashes, which know nothing of each
-// other or of it.
+// Ctrl+. / Ctrl+, and shared by export and import. What is on screen it
+// learns from the view's transport (CTransport::Shown), one video or the
+// cameras side by side alike; the switchboard connects the view, the page,
+// the grid and the package's hashes to its slots.
 class CMarkerDesk : public QObject {
     Q_OBJECT
 
   public:
     struct Windows {
+        // Its transport tells what is on screen; its slider shows the marks.
         CQVVPlayerView* pView = nullptr;
-        // The cameras side by side, while the view shows them.
-        CCameraGridView* pGrid = nullptr;
         CMarkersPage* pPage = nullptr;
-        CClockPane* pClockPane = nullptr;
         // The package's hashes: a marker takes its file's SHA-256 from them,
         // and is flagged when the file now hashes otherwise. May be null.
         CPackageIntegrity* pIntegrity = nullptr;
@@ -72,6 +71,14 @@ class CMarkerDesk : public QObject {
     // marker belongs to that clock moment of the event: every camera shows
     // it.
     void Mark(bool bRange);
+    // A new picture: it may be the frame a marker waits for, or of another
+    // video whose markers the slider is to show.
+    void OnFrameShown();
+    // The slider's marks, drawn again when what it spans changed.
+    void RefreshSlider();
+    // The package's hashing read a file: its markers are flagged when it
+    // now hashes otherwise.
+    void OnFileHashed(const QString& strPath, const QString& strSha256);
     // Goes to the marker's frame, paused; loads its video first when another
     // is on screen.
     void GoTo(const QString& strId);
@@ -141,17 +148,17 @@ class CMarkerDesk : public QObject {
         std::string strCamera;
         bool bEvent = false;
     };
-    std::optional<OnScreen> FrameOnScreen(QString& strWhy) const;
-    // The focused camera's frame side by side; none while it is not yet
-    // standing on one (bWait) or has none.
-    std::optional<OnScreen> GridFrameOnScreen(QString& strWhy, bool& bWait) const;
-    bool IsGridShown() const;
+    // The frame on screen as a marker's moment; none while it is still
+    // coming to a stand on one (bWait), or without a frame number (why).
+    std::optional<OnScreen> FrameOnScreen(QString& strWhy, bool& bWait) const;
+    CTransport& Transport() const;
     // The event folder (relative) of a file of the package.
     static std::string EventOf(const std::string& strRelative);
-    // The marker's clock moment on the grid's shared clock, when it shows
-    // the marker's event with clock times.
-    std::optional<std::int64_t> GridMomentOf(const Marker& marker) const;
-    std::string GridEvent() const;
+    // A marker's moment on the time line of what is shown (CShownFrame):
+    // on the shared clock of the cameras of its event, its clock time; in
+    // its own video, its media time; none elsewhere.
+    std::optional<std::int64_t> MomentOf(const Marker& marker, const MarkerMoment& moment,
+                                         const CShownFrame& shown) const;
     void MarkOn(const OnScreen& shown, bool bRange);
     Marker NewMarker(const OnScreen& shown, const QString& strAuthor) const;
     std::string RelativePath(const std::string& strPath) const;
@@ -159,11 +166,9 @@ class CMarkerDesk : public QObject {
     void Keep(Marker marker);
     // Shows the review again: the page's rows and the slider's marks.
     void Refresh();
-    void RefreshSlider();
     // The frame of a marker of the file on screen: a pending move made
     // once its frames are numbered.
     void TryPendingGoTo();
-    void OnFileHashed(const QString& strPath, const QString& strSha256);
     // Hashes the marked files whose hashes are not known yet, off the
     // window's thread; the answers come back by queued calls.
     void HashMarkedFilesLater();
@@ -204,8 +209,8 @@ class CMarkerDesk : public QObject {
     // A mark asked for while the cameras side by side were still coming
     // to a stand: the tries left.
     int m_nMarkTries = 0;
-    // The video (and whether its frames were numbered) the slider's markers
-    // were drawn for.
+    // What the slider's markers were drawn for: the file or event and the
+    // time line's span.
     std::string m_strSliderFile;
     // The marked files' hashes as they are now (relative path -> SHA-256,
     // or kFileGone), of this package; the files being hashed.

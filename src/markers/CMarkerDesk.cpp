@@ -1,22 +1,20 @@
-#include "app/CMarkerDesk.h"
+#include "markers/CMarkerDesk.h"
 
 #include "auditdlg/COutputPrintDialog.h"
 #include "common/CFileReplacement.h"
 #include "common/FileCreationMask.h"
 #include "common/OutputPlace.h"
 #include "common/SettingsKeys.h"
-#include "frames/CFrameIndex.h"
 #include "integrity/CPackageManifest.h"
 #include "library/CClockTime.h"
 #include "library/CPlayItem.h"
 #include "library/PackagePlace.h"
-#include "player/CCameraGridView.h"
-#include "player/CCameraTile.h"
 #include "player/CClockPane.h"
 #include "player/CMarkerDlg.h"
 #include "player/CMarkersPage.h"
 #include "player/CPackageIntegrity.h"
 #include "player/CQVVPlayerView.h"
+#include "player/CTransport.h"
 #include "review/CReviewStore.h"
 #include "review/DisclosureQueue.h"
 #include "review/MarkedFiles.h"
@@ -107,24 +105,6 @@ CMarkerDesk::CMarkerDesk(Windows windows, std::function<void(const CPlayItem&)> 
         box.setTextFormat(Qt::PlainText);
         box.exec();
     };
-    CQVVPlayerView& view = *m_windows.pView;
-    connect(&view, &CQVVPlayerView::MarkWanted, this, &CMarkerDesk::Mark);
-    connect(&view, &CQVVPlayerView::MarkerStepWanted, this, &CMarkerDesk::Step);
-    // Each new picture may be the frame a marker waits for, or another
-    // video whose markers the slider is to show.
-    connect(&view, &CQVVPlayerView::FrameShown, this, [this] {
-        TryPendingGoTo();
-        RefreshSlider();
-    });
-    CMarkersPage& page = *m_windows.pPage;
-    connect(&page, &CMarkersPage::GoToWanted, this, &CMarkerDesk::GoTo);
-    connect(&page, &CMarkersPage::EditWanted, this, &CMarkerDesk::Edit);
-    connect(&page, &CMarkersPage::DeleteWanted, this, &CMarkerDesk::Delete);
-    // Side by side, the span is known once the cameras told their lengths.
-    if (m_windows.pGrid != nullptr)
-        connect(m_windows.pGrid, &CCameraGridView::PositionChanged, this, &CMarkerDesk::RefreshSlider);
-    if (m_windows.pIntegrity != nullptr)
-        connect(m_windows.pIntegrity, &CPackageIntegrity::FileHashed, this, &CMarkerDesk::OnFileHashed);
 }
 
 CMarkerDesk::~CMarkerDesk()
@@ -313,36 +293,54 @@ std::string CMarkerDesk::KnownSha256(const std::string& strRelative) const
     return m_windows.pIntegrity->KnownSha256(Q(m_strPackageDir + "/" + strRelative)).toStdString();
 }
 
-std::optional<CMarkerDesk::OnScreen> CMarkerDesk::FrameOnScreen(QString& strWhy) const
+CTransport& CMarkerDesk::Transport() const
 {
-    const CPlayback& playback = m_windows.pView->Playback();
-    OnScreen shown;
-    shown.strPath = playback.Item().strPath;
-    const CFrameIndex* pIndex = playback.Frames().Index();
-    const int nFrame = playback.CurrentFrame();
-    if (shown.strPath.empty()) {
-        strWhy = QStringLiteral("No video is on screen to mark.");
+    return m_windows.pView->Transport();
+}
+
+std::optional<CMarkerDesk::OnScreen> CMarkerDesk::FrameOnScreen(QString& strWhy, bool& bWait) const
+{
+    const CShownFrame shown = Transport().Shown();
+    bWait = shown.bReading;
+    if (bWait)
+        return std::nullopt;
+    const QString strWhose =
+        shown.bShared ? QStringLiteral("the focused camera's") : QStringLiteral("this video's");
+    switch (shown.noFrame) {
+    case CShownFrame::NoFrame::None:
+        break;
+    case CShownFrame::NoFrame::NothingShown:
+        strWhy = shown.bShared ? QStringLiteral("No camera is shown.")
+                               : QStringLiteral("No video is on screen to mark.");
+        return std::nullopt;
+    case CShownFrame::NoFrame::NotRecording:
+        strWhy = QStringLiteral("The focused camera does not record at this moment.");
+        return std::nullopt;
+    case CShownFrame::NoFrame::NotNumbered:
+        strWhy =
+            QStringLiteral("A marker names its frame: %1 frame numbers are not available.").arg(strWhose);
         return std::nullopt;
     }
-    if (pIndex == nullptr || playback.Frames().GetIndexState() != CFrameReview::IndexState::Ready ||
-        nFrame < 0 || nFrame >= pIndex->Count()) {
-        strWhy = QStringLiteral("A marker names its frame: this video's frame numbers are not available.");
+    if (!shown.HasFrame()) {
+        strWhy =
+            QStringLiteral("A marker names its frame: %1 frame numbers are not available.").arg(strWhose);
         return std::nullopt;
     }
-    shown.nFrameCount = pIndex->Count();
-    shown.moment.frame = nFrame + 1;
-    shown.moment.mediaTimeMs = pIndex->MediaMs(nFrame);
-    const RecordingStart& start = m_windows.pClockPane->Start();
-    const long long nClockUs = start.HasClock() ? start.ClockTimeUs(shown.moment.mediaTimeMs) : 0;
-    if (start.HasClock() && CClockTime::IsInRange(nClockUs)) {
-        shown.moment.clockTimeUs = nClockUs;
-        shown.moment.clockSource = start.Describe();
+    OnScreen on;
+    on.strPath = shown.strPath;
+    on.strCamera = shown.strCamera;
+    on.nFrameCount = shown.nFrameCount;
+    on.moment.frame = shown.nFrame + 1;
+    on.moment.mediaTimeMs = shown.nMediaMs;
+    if (shown.nClockUs) {
+        on.moment.clockTimeUs = *shown.nClockUs;
+        on.moment.clockSource = shown.strClockSource;
+        // A clock time of day every camera shares: the moment is the event's.
+        on.bEvent = shown.bShared && shown.bTimeOfDay;
     } else {
-        shown.moment.clockSource =
-            "no clock time (" +
-            (start.HasClock() ? std::string(RecordingStart::kOutOfRange) : start.Describe()) + ")";
+        on.moment.clockSource = "no clock time (" + shown.strClockSource + ")";
     }
-    return shown;
+    return on;
 }
 
 Marker CMarkerDesk::NewMarker(const OnScreen& shown, const QString& strAuthor) const
@@ -376,24 +374,20 @@ void CMarkerDesk::Mark(bool bRange)
         return;
     }
     QString strWhy;
-    std::optional<OnScreen> shown;
-    if (IsGridShown()) {
-        // The cameras were told to stand still; their exact frames follow.
-        bool bWait = false;
-        shown = GridFrameOnScreen(strWhy, bWait);
-        if (!shown && bWait) {
-            if (m_nMarkTries == 0)
-                m_nMarkTries = kMarkTries;
-            if (--m_nMarkTries > 0) {
-                QTimer::singleShot(kMarkTickMs, this, [this, bRange] { Mark(bRange); });
-                return;
-            }
-            strWhy = QStringLiteral("The cameras did not come to a stand on a frame: try again.");
+    // Side by side, the cameras were told to stand still; their exact
+    // frames follow.
+    bool bWait = false;
+    std::optional<OnScreen> shown = FrameOnScreen(strWhy, bWait);
+    if (!shown && bWait) {
+        if (m_nMarkTries == 0)
+            m_nMarkTries = kMarkTries;
+        if (--m_nMarkTries > 0) {
+            QTimer::singleShot(kMarkTickMs, this, [this, bRange] { Mark(bRange); });
+            return;
         }
-        m_nMarkTries = 0;
-    } else {
-        shown = FrameOnScreen(strWhy);
+        strWhy = QStringLiteral("The cameras did not come to a stand on a frame: try again.");
     }
+    m_nMarkTries = 0;
     if (!shown) {
         Report(strWhy);
         return;
@@ -458,86 +452,26 @@ void CMarkerDesk::MarkOn(const OnScreen& shown, bool bRange)
     Keep(std::move(marker));
 }
 
-bool CMarkerDesk::IsGridShown() const
-{
-    return m_windows.pGrid != nullptr && m_windows.pView->IsGridShown() && m_windows.pGrid->IsShowing();
-}
-
 std::string CMarkerDesk::EventOf(const std::string& strRelative)
 {
     const std::filesystem::path path(strRelative);
     return std::distance(path.begin(), path.end()) > 1 ? path.begin()->string() : std::string();
 }
 
-std::string CMarkerDesk::GridEvent() const
+std::optional<std::int64_t> CMarkerDesk::MomentOf(const Marker& marker, const MarkerMoment& moment,
+                                                  const CShownFrame& shown) const
 {
-    if (!IsGridShown() || m_windows.pGrid->CameraCount() == 0)
-        return {};
-    return EventOf(RelativePath(m_windows.pGrid->Tile(0)->Path()));
-}
-
-std::optional<std::int64_t> CMarkerDesk::GridMomentOf(const Marker& marker) const
-{
-    if (!IsGridShown() || !m_windows.pGrid->Clock().IsClockKnown() || !marker.start.clockTimeUs)
+    const std::string strShown = RelativePath(shown.strPath);
+    if (strShown.empty())
         return std::nullopt;
-    const std::string strEvent = GridEvent();
-    if (strEvent.empty() || EventOf(marker.file) != strEvent)
+    if (!shown.bShared)
+        return marker.file == strShown ? std::optional<std::int64_t>(moment.mediaTimeMs) : std::nullopt;
+    // The cameras' clock is the time of day, and the marker is of their
+    // event.
+    const std::string strEvent = EventOf(strShown);
+    if (!shown.bTimeOfDay || !moment.clockTimeUs || strEvent.empty() || EventOf(marker.file) != strEvent)
         return std::nullopt;
-    return *marker.start.clockTimeUs / 1000;
-}
-
-std::optional<CMarkerDesk::OnScreen> CMarkerDesk::GridFrameOnScreen(QString& strWhy, bool& bWait) const
-{
-    const CCameraGridView& grid = *m_windows.pGrid;
-    bWait = false;
-    if (grid.CameraCount() == 0) {
-        strWhy = QStringLiteral("No camera is shown.");
-        return std::nullopt;
-    }
-    if (grid.IsPlaying()) {
-        bWait = true;
-        return std::nullopt;
-    }
-    const int nFocused = grid.FocusedCamera();
-    const CCameraTile& tile = *grid.Tile(nFocused);
-    if (!tile.IsRecording()) {
-        strWhy = QStringLiteral("The focused camera does not record at this moment.");
-        return std::nullopt;
-    }
-    const CFrameIndex* pIndex = tile.FrameIndex();
-    const int nFrame = tile.FrameShown();
-    if (tile.FrameIndexState() == CFrameReview::IndexState::Building ||
-        (pIndex != nullptr && (nFrame < 0 || (tile.FrameWanted() >= 0 && tile.FrameWanted() != nFrame)))) {
-        bWait = true;
-        return std::nullopt;
-    }
-    const std::optional<std::int64_t> nChainMs = tile.FrameMediaMs();
-    if (pIndex == nullptr || nFrame < 0 || nFrame >= pIndex->Count() || !nChainMs) {
-        strWhy =
-            QStringLiteral("A marker names its frame: the focused camera's frame numbers are not available.");
-        return std::nullopt;
-    }
-    const CCameraGridView::Camera& camera = grid.PresentCameras().at(
-        static_cast<std::size_t>(grid.ShownCameras().at(static_cast<std::size_t>(nFocused))));
-    OnScreen shown;
-    shown.strPath = tile.Path();
-    shown.strCamera = camera.strName.toStdString();
-    shown.nFrameCount = pIndex->Count();
-    shown.moment.frame = nFrame + 1;
-    shown.moment.mediaTimeMs = pIndex->MediaMs(nFrame);
-    // The camera's own clock at its frame: the moment every camera shows.
-    const long long nClockUs = camera.nStartMs ? (*camera.nStartMs + *nChainMs) * 1000 : 0;
-    if (camera.nStartMs && CClockTime::IsInRange(nClockUs)) {
-        shown.moment.clockTimeUs = nClockUs;
-        shown.moment.clockSource = camera.strClockSource.toStdString();
-        shown.bEvent = grid.Clock().IsClockKnown();
-    } else {
-        shown.moment.clockSource = "no clock time (" +
-                                   (camera.nStartMs ? std::string(RecordingStart::kOutOfRange)
-                                                    : camera.strClockSource.toStdString()) +
-                                   ")";
-    }
-    return shown;
+    return *moment.clockTimeUs / 1000;
 }
 
 void CMarkerDesk::Keep(Marker marker)
@@ -562,13 +496,13 @@ void CMarkerDesk::GoTo(const QString& strId)
         return;
     // Side by side, a marker of the event shown is its clock moment on
     // every camera, paused.
-    if (const std::optional<std::int64_t> nMoment = GridMomentOf(*pMarker)) {
-        CCameraGridView& grid = *m_windows.pGrid;
-        if (grid.IsPlaying())
-            grid.Pause();
-        grid.SeekTo(*nMoment);
-        return;
-    }
+    CTransport& transport = Transport();
+    const CShownFrame shown = transport.Shown();
+    if (shown.bShared)
+        if (const std::optional<std::int64_t> nMoment = MomentOf(*pMarker, pMarker->start, shown)) {
+            transport.GoToTime(*nMoment);
+            return;
+        }
     const std::string strPath = m_strPackageDir + "/" + pMarker->file;
     // An imported marker may name any path: only a file inside the package
     // is played.
@@ -582,10 +516,7 @@ void CMarkerDesk::GoTo(const QString& strId)
     m_pendingGoTo = PendingGoTo{strPath, static_cast<int>(pMarker->start.frame - 1)};
     // Another video, or this one stopped or at its end: it is played, and
     // the frame shown once its frames are numbered.
-    const CPlayback& playback = m_windows.pView->Playback();
-    const PlayerState state = playback.EngineState();
-    if (playback.Item().strPath != strPath || !playback.IsStarted() ||
-        (state != PlayerState::Playing && state != PlayerState::Paused)) {
+    if (shown.strPath != strPath || !shown.bLoaded) {
         m_play(CPlayItem::FromFile(strPath));
         return;
     }
@@ -599,34 +530,43 @@ void CMarkerDesk::UseAsClipRange(const QString& strId)
         return;
     const Marker& marker = *pMarker;
     // Side by side, a range of the event shown is its clock moments.
-    if (const std::optional<std::int64_t> nFrom = GridMomentOf(marker); nFrom && marker.end->clockTimeUs) {
-        emit ClipMomentsWanted(*nFrom, *marker.end->clockTimeUs / 1000);
-        return;
+    const CShownFrame shown = Transport().Shown();
+    if (shown.bShared) {
+        const std::optional<std::int64_t> nFrom = MomentOf(marker, marker.start, shown);
+        const std::optional<std::int64_t> nTo = MomentOf(marker, *marker.end, shown);
+        if (nFrom && nTo) {
+            emit ClipMomentsWanted(*nFrom, *nTo);
+            return;
+        }
     }
     // Else its frames, of its own video on screen (the same file, as many
     // frames as when it was marked).
-    const CPlayback& playback = m_windows.pView->Playback();
-    const CFrameIndex* pIndex = playback.Frames().Index();
-    if (IsGridShown() || RelativePath(playback.Item().strPath) != marker.file || pIndex == nullptr ||
-        pIndex->Count() != marker.frameCount) {
+    if (shown.bShared || RelativePath(shown.strPath) != marker.file || shown.nFrameCount <= 0 ||
+        shown.nFrameCount != marker.frameCount) {
         Report(QStringLiteral("The range is a clip's In and Out in its own video: play %1 first (a double "
                               "click on the marker), then use it again.")
                    .arg(Q(marker.file)));
         return;
     }
     emit ClipFramesWanted(static_cast<int>(marker.start.frame - 1), static_cast<int>(marker.end->frame - 1),
-                          pIndex->Count());
+                          shown.nFrameCount);
+}
+
+void CMarkerDesk::OnFrameShown()
+{
+    TryPendingGoTo();
+    RefreshSlider();
 }
 
 void CMarkerDesk::TryPendingGoTo()
 {
     if (!m_pendingGoTo)
         return;
-    CPlayback& playback = m_windows.pView->Playback();
-    if (playback.Item().strPath != m_pendingGoTo->strPath)
+    CTransport& transport = Transport();
+    const CShownFrame shown = transport.Shown();
+    if (shown.strPath != m_pendingGoTo->strPath)
         return;
-    if (playback.Frames().GetIndexState() == CFrameReview::IndexState::Ready && playback.HasShownMedia() &&
-        playback.GoToFrame(m_pendingGoTo->nFrame))
+    if (shown.nFrameCount > 0 && shown.bPictureShown && transport.GoToFrame(m_pendingGoTo->nFrame))
         m_pendingGoTo.reset();
 }
 
@@ -634,45 +574,26 @@ void CMarkerDesk::Step(int nDirection)
 {
     if (!m_pStore)
         return;
-    if (IsGridShown()) {
-        // By clock moments of the event shown.
-        const std::int64_t nNow = m_windows.pGrid->SharedTime();
-        const Marker* pBest = nullptr;
-        std::int64_t nBest = 0;
-        for (const Marker& marker : m_pStore->Markers()) {
-            const std::optional<std::int64_t> nMoment = GridMomentOf(marker);
-            if (!nMoment || (nDirection > 0 ? *nMoment <= nNow : *nMoment >= nNow))
-                continue;
-            if (pBest == nullptr || (nDirection > 0 ? *nMoment < nBest : *nMoment > nBest)) {
-                pBest = &marker;
-                nBest = *nMoment;
-            }
-        }
-        if (pBest == nullptr) {
-            emit StateText(nDirection > 0 ? QStringLiteral("No marker after this moment")
-                                          : QStringLiteral("No marker before this moment"));
-            return;
-        }
-        m_windows.pPage->SelectId(Q(pBest->id));
-        GoTo(Q(pBest->id));
-        return;
-    }
-    const CPlayback& playback = m_windows.pView->Playback();
-    const std::string strFile = RelativePath(playback.Item().strPath);
-    const long long nNow = playback.CurrentFrame() + 1;
+    // By the moments of the time line shown: the frames of the video on
+    // screen, or side by side the clock moments of the event shown.
+    const CShownFrame shown = Transport().Shown();
+    const std::int64_t nNow = shown.bShared ? shown.nPositionMs : shown.nMomentMs;
     const Marker* pBest = nullptr;
+    std::int64_t nBest = 0;
     for (const Marker& marker : m_pStore->Markers()) {
-        if (marker.file != strFile)
+        const std::optional<std::int64_t> nMoment = MomentOf(marker, marker.start, shown);
+        if (!nMoment || (nDirection > 0 ? *nMoment <= nNow : *nMoment >= nNow))
             continue;
-        const long long nFrame = marker.start.frame;
-        const bool bAhead = nDirection > 0 ? nFrame > nNow : nFrame < nNow;
-        if (bAhead && (pBest == nullptr ||
-                       (nDirection > 0 ? nFrame < pBest->start.frame : nFrame > pBest->start.frame)))
+        if (pBest == nullptr || (nDirection > 0 ? *nMoment < nBest : *nMoment > nBest)) {
             pBest = &marker;
+            nBest = *nMoment;
+        }
     }
     if (pBest == nullptr) {
-        emit StateText(nDirection > 0 ? QStringLiteral("No marker after this frame")
-                                      : QStringLiteral("No marker before this frame"));
+        const QString strWhere = shown.bShared ? QStringLiteral("moment") : QStringLiteral("frame");
+        emit StateText((nDirection > 0 ? QStringLiteral("No marker after this ")
+                                       : QStringLiteral("No marker before this ")) +
+                       strWhere);
         return;
     }
     const QString strId = Q(pBest->id);
@@ -910,56 +831,29 @@ void CMarkerDesk::Refresh()
 
 void CMarkerDesk::RefreshSlider()
 {
-    if (IsGridShown()) {
-        // The span of the cameras side by side: each marker of the event at
-        // its clock moment.
-        const CCameraClock& clock = m_windows.pGrid->Clock();
-        const std::int64_t nBegin = clock.Begin();
-        const std::int64_t nSpan = clock.End() - nBegin;
-        const std::string strKey =
-            "grid|" + GridEvent() + "|" + std::to_string(nBegin) + "|" + std::to_string(nSpan);
-        if (strKey == m_strSliderFile)
-            return;
-        m_strSliderFile = strKey;
-        std::vector<CPositionSlider::Mark> arrMarks;
-        for (const Marker& marker : m_pStore ? m_pStore->Markers() : std::vector<Marker>()) {
-            const std::optional<std::int64_t> nMoment = GridMomentOf(marker);
-            if (!nMoment || nSpan <= 0)
-                continue;
-            const double fFrom = static_cast<double>(*nMoment - nBegin) / static_cast<double>(nSpan);
-            double fTo = fFrom;
-            if (marker.end && marker.end->clockTimeUs)
-                fTo = static_cast<double>(*marker.end->clockTimeUs / 1000 - nBegin) /
-                      static_cast<double>(nSpan);
-            arrMarks.push_back({fFrom, fTo, Q(marker.title)});
-        }
-        m_windows.pView->ShowMarkers(std::move(arrMarks));
-        return;
-    }
-    const CPlayback& playback = m_windows.pView->Playback();
-    const CFrameIndex* pIndex = playback.Frames().GetIndexState() == CFrameReview::IndexState::Ready
-                                    ? playback.Frames().Index()
-                                    : nullptr;
-    // Drawn again only for another video or once its frames are numbered.
-    const std::string strKey = playback.Item().strPath + (pIndex != nullptr ? "#" : "");
+    // Each marker of what is shown at its moment on the time line the
+    // slider spans: the video's length, or the cameras' shared clock.
+    const CShownFrame shown = Transport().Shown();
+    const std::int64_t nBegin = shown.nBeginMs;
+    const std::int64_t nSpan = shown.nEndMs - nBegin;
+    // Drawn again only for another video or event, or another span (its
+    // frames numbered, the cameras' lengths told).
+    const std::string strKey =
+        (shown.bShared ? "grid|" + EventOf(RelativePath(shown.strPath)) : shown.strPath) + "|" +
+        std::to_string(nBegin) + "|" + std::to_string(nSpan);
     if (strKey == m_strSliderFile)
         return;
     m_strSliderFile = strKey;
     std::vector<CPositionSlider::Mark> arrMarks;
-    const std::string strFile = RelativePath(playback.Item().strPath);
-    const double fLength = pIndex != nullptr ? static_cast<double>(pIndex->DurationMs()) : 0.0;
-    if (m_pStore && !strFile.empty() && fLength > 0) {
-        const auto fraction = [&](const MarkerMoment& moment) {
-            return static_cast<double>(pIndex->MediaMs(
-                       static_cast<int>(std::clamp<long long>(moment.frame - 1, 0, pIndex->Count() - 1)))) /
-                   fLength;
-        };
-        for (const Marker& marker : m_pStore->Markers()) {
-            if (marker.file != strFile)
-                continue;
-            const double fFrom = fraction(marker.start);
-            arrMarks.push_back({fFrom, marker.end ? fraction(*marker.end) : fFrom, Q(marker.title)});
-        }
+    const auto fraction = [&](std::int64_t nMoment) {
+        return std::clamp(static_cast<double>(nMoment - nBegin) / static_cast<double>(nSpan), 0.0, 1.0);
+    };
+    for (const Marker& marker : m_pStore&& nSpan > 0 ? m_pStore->Markers() : std::vector<Marker>()) {
+        const std::optional<std::int64_t> nFrom = MomentOf(marker, marker.start, shown);
+        if (!nFrom)
+            continue;
+        const std::optional<std::int64_t> nTo = marker.end ? MomentOf(marker, *marker.end, shown) : nFrom;
+        arrMarks.push_back({fraction(*nFrom), fraction(nTo.value_or(*nFrom)), Q(marker.title)});
     }
     m_windows.pView->ShowMarkers(std::move(arrMarks));
 }
