@@ -27,7 +27,8 @@ constexpr Column kColumns[] = {
     {"User", 212, &CAuditRow::m_strUser},
     {"User2", 212, &CAuditRow::m_strUser2},
 };
-static_assert(std::size(kColumns) == CAuditRowModel::kColumnCount, "every column of the grid has its row here");
+static_assert(std::size(kColumns) == CAuditRowModel::kColumnCount,
+              "every column of the grid has its row here");
 // The icon is the first column's alone; every other column shows a field.
 static_assert(std::all_of(std::begin(kColumns) + 1, std::end(kColumns),
                           [](const Column& column) { return column.text != nullptr; }) &&

@@ -13,7 +13,8 @@ ReportPrintResult PrintAuditReportPdf(QIODevice& device, const CAuditRowModel& r
         [&report](CDrawingSurface& surface, const QRect& page, int number) {
             report.PrintReportPage(surface, page, number);
         }};
-    const bool bWritten = WritePdfPages(device, layout, dotsPerInch, QStringLiteral("AuditLog"), source, &pages);
+    const bool bWritten =
+        WritePdfPages(device, layout, dotsPerInch, QStringLiteral("AuditLog"), source, &pages);
     if (pPages != nullptr)
         *pPages = pages;
     if (!bWritten)

@@ -77,7 +77,7 @@ SmallFile ReadFileStart(const std::string& strPath, std::size_t nBytes)
     }
     result.nError = ReadUpTo(file, nBytes, result.strContent);
     // What came before a failed read is still the file's start.
-    result.outcome =
-        result.nError != 0 && result.strContent.empty() ? SmallFile::Outcome::notRead : SmallFile::Outcome::read;
+    result.outcome = result.nError != 0 && result.strContent.empty() ? SmallFile::Outcome::notRead
+                                                                     : SmallFile::Outcome::read;
     return result;
 }

@@ -805,8 +805,9 @@ void CPlayback::OnPaused(const CPlaybackMachine::Result& paused)
     const CFrameIndex* pIndex = m_pFrames->Index();
     const bool bStep = paused.afterPause == CPlaybackMachine::AfterPause::Step;
     const int nTarget = paused.afterPause == CPlaybackMachine::AfterPause::GoToFrame ? paused.nFrame
-                        : pIndex != nullptr ? std::min(FrameAtEngineTime() + (bStep ? 1 : 0), pIndex->Count() - 1)
-                                            : -1;
+                        : pIndex != nullptr
+                            ? std::min(FrameAtEngineTime() + (bStep ? 1 : 0), pIndex->Count() - 1)
+                            : -1;
     if (nTarget >= 0 && !m_pFrames->IsActive()) {
         m_pFrames->Show(nTarget);
         return;

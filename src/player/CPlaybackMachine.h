@@ -21,23 +21,23 @@ class CPlaybackMachine {
     enum class PlayAnswer { Resume, Wait, NothingToPlay };
 
     enum class Event {
-        Load,          // a file went to the engine: a new load
-        Close,         // stopped and let go, or given up: the engine's news of it is dropped
-        Stop,          // the user stopped
-        Resume,        // playing goes on from the picture paused at
-        PauseForStep,  // a step asked while playing: from the frame the pause lands on
-        PauseForFrame, // a frame (nFrame) asked while playing
+        Load,             // a file went to the engine: a new load
+        Close,            // stopped and let go, or given up: the engine's news of it is dropped
+        Stop,             // the user stopped
+        Resume,           // playing goes on from the picture paused at
+        PauseForStep,     // a step asked while playing: from the frame the pause lands on
+        PauseForFrame,    // a frame (nFrame) asked while playing
         PauseForSnapshot, // a snapshot asked while playing: of the exact picture paused on
         EnginePlaying,
         EnginePaused,
         EngineStopped,
-        EngineEnded,   // bGoesOn: a playlist goes on to its next entry
-        ListEnded,     // a playlist's run is over, something of it played
-        MediaShown,    // the engine told a length or a time played
-        FrameShown,    // a picture of the file is on screen
-        TimedOut,      // the load's time to start ran out
+        EngineEnded,    // bGoesOn: a playlist goes on to its next entry
+        ListEnded,      // a playlist's run is over, something of it played
+        MediaShown,     // the engine told a length or a time played
+        FrameShown,     // a picture of the file is on screen
+        TimedOut,       // the load's time to start ran out
         PictureSettled, // the picture paused on is there, or none will come
-        KeepAsked,     // a snapshot of a changed view waits for the user's choice
+        KeepAsked,      // a snapshot of a changed view waits for the user's choice
         KeepAnswered,
     };
     struct Input {

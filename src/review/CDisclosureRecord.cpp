@@ -124,9 +124,9 @@ std::string ReadDisclosureText(const std::string& strPath, std::string& strConte
     case SmallFile::Outcome::notRegular:
         return "it is not a regular file";
     case SmallFile::Outcome::tooLarge:
-        return file.nSize > 0 ? "it is larger than a disclosure record can be (" + std::to_string(file.nSize) +
-                                    " bytes)"
-                              : "it is larger than a disclosure record can be";
+        return file.nSize > 0
+                   ? "it is larger than a disclosure record can be (" + std::to_string(file.nSize) + " bytes)"
+                   : "it is larger than a disclosure record can be";
     case SmallFile::Outcome::notRead:
         break;
     }

@@ -208,8 +208,8 @@ TEST(AuditLogDialog, OneEventWithAnExportAndAnImportOpensWithItsHeadingClosed)
     for (int column = 1; column <= CAuditRowModel::kColumnCount; ++column) {
         TextRecorder paper;
         DrawEntryCell(paper, QRect(0, 0, 200, 20), grid.GetRows().GetRow(1), column, Qt::black);
-        EXPECT_EQ(paper.m_lines, column < CAuditRowModel::kColumnCount ? QStringList{Text(grid, 1, column)}
-                                                                       : QStringList{})
+        EXPECT_EQ(paper.m_lines,
+                  column < CAuditRowModel::kColumnCount ? QStringList{Text(grid, 1, column)} : QStringList{})
             << "column " << column;
     }
 }
