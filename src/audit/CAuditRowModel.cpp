@@ -6,14 +6,34 @@
 
 #include <algorithm>
 #include <array>
+#include <iterator>
 #include <new>
 #include <string>
 
 namespace {
 
-constexpr std::array<int, CAuditRowModel::kColumnCount> kColumnWidths{20, 100, 101, 212, 212};
-constexpr std::array<std::string_view, CAuditRowModel::kColumnCount> kColumnHeadings{" ", "Event", "Time",
-                                                                                     "User", "User2"};
+// The grid's columns, one table for the screen, the paper and the model:
+// heading, width in pixels, and the entry's field the column shows (none:
+// the action's icon).
+struct Column {
+    std::string_view heading;
+    int width;
+    std::string CAuditRow::*text;
+};
+constexpr Column kColumns[] = {
+    {" ", 20, nullptr},
+    {"Event", 100, &CAuditRow::m_strAction},
+    {"Time", 101, &CAuditRow::m_strTime},
+    {"User", 212, &CAuditRow::m_strUser},
+    {"User2", 212, &CAuditRow::m_strUser2},
+};
+static_assert(std::size(kColumns) == CAuditRowModel::kColumnCount,
+              "every column of the grid has its row here");
+// The icon is the first column's alone; every other column shows a field.
+static_assert(std::all_of(std::begin(kColumns) + 1, std::end(kColumns),
+                          [](const Column& column) { return column.text != nullptr; }) &&
+                  kColumns[0].text == nullptr,
+              "each text column names the field it shows");
 constexpr std::size_t kDetailBlock = 100;
 
 bool IsViewOrModification(std::string_view action)
@@ -35,13 +55,19 @@ std::string HeadingText(std::string_view action, const DateTimeValue& time)
 
 int CAuditRowModel::GetColumnWidth(int column)
 {
-    return column >= 0 && column < kColumnCount ? kColumnWidths[static_cast<std::size_t>(column)] : 0;
+    return column >= 0 && column < kColumnCount ? kColumns[column].width : 0;
 }
 
 std::string_view CAuditRowModel::GetColumnHeading(int column)
 {
-    return column >= 0 && column < kColumnCount ? kColumnHeadings[static_cast<std::size_t>(column)]
-                                                : std::string_view();
+    return column >= 0 && column < kColumnCount ? kColumns[column].heading : std::string_view();
+}
+
+const std::string* CAuditRowModel::GetEntryText(const CAuditRow& row, int column)
+{
+    if (column < 0 || column >= kColumnCount || kColumns[column].text == nullptr)
+        return nullptr;
+    return &(row.*kColumns[column].text);
 }
 
 int CAuditRowModel::DetailRowHeight(std::size_t detailLength, bool printing)

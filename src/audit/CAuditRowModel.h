@@ -33,6 +33,10 @@ class CAuditRowModel {
 
     static int GetColumnWidth(int column);
     static std::string_view GetColumnHeading(int column);
+    // The field of an entry row a column shows: the grid's cells, the
+    // printed cells and the model take it from here. Null for the icon's
+    // column and outside the grid.
+    static const std::string* GetEntryText(const CAuditRow& row, int column);
     // The height of a detail row: the default height, or for a detail of
     // more than 100 bytes (default - d) x (length / 100 + 1), with d = 5 on
     // screen and 8 in print.

@@ -99,21 +99,9 @@ void DrawEntryCell(CDrawingSurface& surface, const QRect& cell, const CAuditRow&
         }
         return;
     }
-    const std::string* text = nullptr;
-    switch (nColumn) {
-    case 1:
-        text = &row.m_strAction;
-        break;
-    case 2:
-        text = &row.m_strTime;
-        break;
-    case 3:
-        text = &row.m_strUser;
-        break;
-    default:
-        text = &row.m_strUser2;
-        break;
-    }
+    const std::string* text = CAuditRowModel::GetEntryText(row, nColumn);
+    if (text == nullptr)
+        return;
     surface.DrawTextLine(TextRect(cell), ToQString(*text), Qt::AlignLeft | Qt::AlignVCenter, colour);
 }
 

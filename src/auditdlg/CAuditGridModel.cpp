@@ -106,18 +106,8 @@ QVariant CAuditGridModel::data(const QModelIndex& index, int role) const
             return index.column() == 0 ? ToQString(row.m_strText) : QVariant();
         if (row.m_kind != AuditRowKind::entry)
             return {};
-        switch (index.column()) {
-        case 1:
-            return ToQString(row.m_strAction);
-        case 2:
-            return ToQString(row.m_strTime);
-        case 3:
-            return ToQString(row.m_strUser);
-        case 4:
-            return ToQString(row.m_strUser2);
-        default:
-            return {};
-        }
+        const std::string* text = CAuditRowModel::GetEntryText(row, index.column());
+        return text != nullptr ? ToQString(*text) : QVariant();
     }
     if (role == Qt::DecorationRole && row.m_kind == AuditRowKind::entry && index.column() == 0)
         return AuditIcon(row.m_nIcon);

@@ -8,6 +8,7 @@
 #include "audit/CDisplayFilterList.h"
 #include "auditdlg/AuditReportDisclosure.h"
 #include "auditdlg/AuditReportPdf.h"
+#include "auditdlg/EventTimelines.h"
 #include "cli/DisclosureReport.h"
 #include "cli/HashProgress.h"
 #include "cli/OffscreenApplication.h"
@@ -15,7 +16,6 @@
 #include "cli/PackageSearch.h"
 #include "cli/Reports.h"
 #include "common/TerminalText.h"
-#include "frames/CTimelineCheck.h"
 #include "integrity/CPackageManifest.h"
 #include "library/CJFile.h"
 #include "library/COutputGuard.h"
@@ -69,18 +69,6 @@ std::vector<std::string> PackagesOfLog(const std::string& logFile,
     return candidates;
 }
 
-// The timeline of each video that could be read for its hash.
-void AddTimelines(ReportEventFiles& files)
-{
-    const std::atomic<bool> stop{false};
-    for (const FileCheck& check : files.files)
-        if (check.kind == EventFileKind::video && check.hash.outcome == HashOutcome::hashed) {
-            std::string error;
-            files.timelines[check.path] =
-                CTimelineCheck::ReportLines(CTimelineCheck::OfFile(check.path, stop, error), error);
-        }
-}
-
 // The files of the event the log belongs to, looked for in the packages of
 // the log; `foundPackage` is the one that holds the log's event. A log found
 // in no package gives only itself.
@@ -109,7 +97,7 @@ ReportEventFiles FilesOfLogEvent(const std::string& logFile, const std::optional
                 CheckEventFiles(*event, packageDir, manifestPath.empty() ? nullptr : &manifest, progress),
                 manifest.GetName(),
                 {}};
-            AddTimelines(files);
+            ReadEventTimelines(files);
             files.unlisted = event->m_unlisted;
             files.packageDir = packageDir;
             return files;

@@ -5,8 +5,12 @@
 // An open file descriptor, closed with this object. The one owner of a
 // descriptor in the program: whatever opens a file with the system's calls
 // hands the number to one of these at once, so every way out of the code
-// that follows closes it. Moving hands the descriptor on; it is never
-// copied. A negative number holds nothing (IsOpen() is false).
+// that follows closes it. The exceptions are a number handed straight to a
+// library that closes it itself (a picture codec's stream) and the pipe a
+// signal handler writes to, which lives as long as the program. A small
+// file read whole goes through ReadSmallFile (common/SmallFile.h). Moving
+// hands the descriptor on; it is never copied. A negative number holds
+// nothing (IsOpen() is false).
 class CFileDescriptor {
   public:
     CFileDescriptor() = default;

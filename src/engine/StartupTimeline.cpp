@@ -7,6 +7,9 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <functional>
+#include <mutex>
+#include <set>
 #include <string>
 
 namespace {
@@ -43,6 +46,10 @@ double BootClockMs()
     return static_cast<double>(now.tv_sec) * 1000.0 + static_cast<double>(now.tv_nsec) / 1e6;
 }
 
+// The steps noted once, whichever thread reached them first.
+std::mutex g_notedLock;
+std::set<std::string, std::less<>> g_noted;
+
 } // namespace
 
 void NoteStartupStep(std::string_view strStep)
@@ -59,4 +66,14 @@ void NoteStartupStep(std::string_view strStep)
     strLine += strStep;
     strLine += '\n';
     WriteDebugOutput(strLine);
+}
+
+void NoteStartupStepOnce(std::string_view strStep)
+{
+    {
+        const std::lock_guard<std::mutex> guard(g_notedLock);
+        if (!g_noted.emplace(strStep).second)
+            return;
+    }
+    NoteStartupStep(strStep);
 }

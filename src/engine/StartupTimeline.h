@@ -8,3 +8,6 @@
 // benchmark can say where the time to the window and to the first picture
 // goes. Without it nothing is written. Safe on any thread.
 void NoteStartupStep(std::string_view strStep);
+// The same for a step reached many times, by many playbacks: only its first
+// time in the run is written.
+void NoteStartupStepOnce(std::string_view strStep);

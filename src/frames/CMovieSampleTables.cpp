@@ -1,6 +1,7 @@
 #include "frames/CMovieSampleTables.h"
 
-#include <fcntl.h>
+#include "common/CFileDescriptor.h"
+
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -423,12 +424,6 @@ class CFileRuns {
     std::uint32_t m_nInBlock = 0;
 };
 
-// An open file, closed when it goes.
-struct FileCloser {
-    int nFile;
-    ~FileCloser() { ::close(nFile); }
-};
-
 // The samples the chunk tables place: the sample-to-chunk runs over the
 // chunk offsets' count.
 std::uint64_t SamplesInChunks(const Track& track)
@@ -580,13 +575,13 @@ std::optional<CFrameIndex> ReadIndex(const std::string& strPath, std::string& st
 {
     using Verdict = CMovieSampleTables::Verdict;
     // Not blocking on a FIFO named like a video; only a regular file is read.
-    const int nFile = ::open(strPath.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (nFile < 0) {
+    // Open until the frames are made: their tables are read from it again.
+    const CFileDescriptor file = CFileDescriptor::OpenForReading(strPath);
+    if (!file.IsOpen()) {
         strWhyNot = "the file cannot be opened";
         return std::nullopt;
     }
-    // Open until the frames are made: their tables are read from it again.
-    const FileCloser closer{nFile};
+    const int nFile = file.get();
     struct stat status {};
     std::vector<std::uint8_t> arrMovie;
     std::uint64_t nFileSize = 0;
@@ -822,10 +817,10 @@ std::optional<CFrameIndex> CMovieSampleTables::Read(const std::string& strPath, 
 
 bool CMovieSampleTables::DemuxerMayOpen(const std::string& strPath, std::string& strWhyNot)
 {
-    const int nFile = ::open(strPath.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (nFile < 0)
+    const CFileDescriptor file = CFileDescriptor::OpenForReading(strPath);
+    if (!file.IsOpen())
         return true; // the demuxer gives the reason
-    const FileCloser closer{nFile};
+    const int nFile = file.get();
     struct stat status {};
     if (::fstat(nFile, &status) != 0 || !S_ISREG(status.st_mode))
         return true;

@@ -1,10 +1,8 @@
 #include "library/AddressList.h"
 
-#include <fcntl.h>
-#include <unistd.h>
+#include "common/SmallFile.h"
 
 #include <cctype>
-#include <cerrno>
 #include <cstddef>
 #include <string_view>
 
@@ -27,18 +25,10 @@ bool StartsWithAddress(std::string_view text)
 
 bool HoldsAddressList(const std::string& path)
 {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
-    if (fd < 0)
+    const SmallFile start = ReadFileStart(path, kLookedAt);
+    if (!start.IsRead() || start.strContent.empty())
         return false;
-    char buffer[kLookedAt];
-    ssize_t n = 0;
-    do
-        n = ::read(fd, buffer, sizeof buffer);
-    while (n < 0 && errno == EINTR);
-    ::close(fd);
-    if (n <= 0)
-        return false;
-    std::string_view text(buffer, static_cast<std::size_t>(n));
+    std::string_view text(start.strContent);
     // A byte order mark and blank space go before the text.
     for (const std::string_view mark :
          {std::string_view("\xEF\xBB\xBF"), std::string_view("\xFF\xFE"), std::string_view("\xFE\xFF")})

@@ -1,11 +1,11 @@
 #include "library/CAsxPlaylist.h"
 
+#include "common/SmallFile.h"
 #include "library/PackagePlace.h"
 
 #include <fcntl.h>
 #include <strings.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <array>
@@ -116,37 +116,25 @@ bool HasPlaylistName(const std::string& path)
 }
 
 // Reads the whole of a small regular file, not through a link at its end.
-bool ReadSmallFile(const std::string& path, std::string& content, std::string& error)
+bool ReadPlaylistFile(const std::string& path, std::string& content, std::string& error)
 {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK | O_NOFOLLOW);
-    if (fd < 0) {
-        error = std::strerror(errno);
-        return false;
-    }
-    struct stat st {};
-    bool ok = ::fstat(fd, &st) == 0;
-    if (!ok)
-        error = std::strerror(errno);
-    else if (!S_ISREG(st.st_mode))
+    SmallFile file = ReadSmallFile(path, CAsxPlaylist::kMaxFileBytes, O_NOFOLLOW);
+    switch (file.outcome) {
+    case SmallFile::Outcome::read:
+        content = std::move(file.strContent);
+        return true;
+    case SmallFile::Outcome::notRegular:
         error = "not a regular file";
-    else if (static_cast<unsigned long long>(st.st_size) > CAsxPlaylist::kMaxFileBytes)
+        return false;
+    case SmallFile::Outcome::tooLarge:
         error = "larger than a playlist can be";
-    ok = ok && error.empty();
-    if (ok) {
-        content.resize(static_cast<std::size_t>(st.st_size));
-        std::size_t done = 0;
-        while (done < content.size()) {
-            const ssize_t n = ::read(fd, content.data() + done, content.size() - done);
-            if (n < 0 && errno == EINTR)
-                continue;
-            if (n <= 0)
-                break;
-            done += static_cast<std::size_t>(n);
-        }
-        content.resize(done);
+        return false;
+    case SmallFile::Outcome::notOpened:
+    case SmallFile::Outcome::notRead:
+        break;
     }
-    ::close(fd);
-    return ok;
+    error = std::strerror(file.nError);
+    return false;
 }
 
 } // namespace
@@ -244,7 +232,7 @@ bool CAsxPlaylist::Read(const std::string& path, const std::string& packageDir)
         return false;
     }
     std::string content;
-    if (!ReadSmallFile(placed.resolved, content, m_error))
+    if (!ReadPlaylistFile(placed.resolved, content, m_error))
         return false;
     pugi::xml_document document;
     // Plain XML only: no entity of the document's own is expanded.

@@ -1,5 +1,6 @@
 #include "player/CPackageIntegrity.h"
 
+#include "auditdlg/EventTimelines.h"
 #include "frames/CTimelineCheck.h"
 #include "frames/CTimelineQueue.h"
 
@@ -280,13 +281,7 @@ ReportEventFiles CPackageIntegrity::CurrentEventFilesNow()
     files.unlisted = m_currentEvent.unlisted;
     files.packageDir = m_strPackageDir;
     // Each video's timeline, read now as its hash is, for the printed pages.
-    const std::atomic<bool> stop{false};
-    for (const FileCheck& check : files.files)
-        if (check.kind == EventFileKind::video && check.hash.outcome == HashOutcome::hashed) {
-            std::string error;
-            files.timelines[check.path] =
-                CTimelineCheck::ReportLines(CTimelineCheck::OfFile(check.path, stop, error), error);
-        }
+    ReadEventTimelines(files);
     return files;
 }
 

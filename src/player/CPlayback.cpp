@@ -6,7 +6,6 @@
 #include "player/CFrameLabel.h"
 #include "player/CPictureView.h"
 #include "player/CPictureViewControl.h"
-#include "player/CSnapshotKeep.h"
 #include "player/LoadRefusal.h"
 #include "snapshots/CImageEx.h"
 #include "snapshots/SnapshotFolder.h"
@@ -28,6 +27,16 @@ constexpr int kOpenTimeoutMs = 8000;
 
 // A playback without an application's flag never closes.
 const std::atomic<bool> g_bNeverClosing{false};
+
+// Why a playlist's entry was skipped, for the failures that carry no reason.
+const QString kNotAFile = QStringLiteral("is not a regular file");
+const QString kTimedOut = QStringLiteral("neither played nor failed in time");
+
+// The Adjust panel's deinterlacing choices, in its order.
+constexpr Deinterlacing kDeinterlacingModes[] = {Deinterlacing::Off, Deinterlacing::Automatic,
+                                                 Deinterlacing::On};
+
+using Event = CPlaybackMachine::Event;
 
 } // namespace
 
@@ -164,18 +173,15 @@ bool CPlayback::Load(const std::string& strPath, const std::string& strBound)
     LeavePlayingPicture();
     m_pClient->LoadMedia(strPath, strBound);
     NoteStartupStep("media loaded");
-    ++m_nLoad;
-    m_bStepAfterPause = false;
-    m_nFrameAfterPause = -1;
-    m_bSnapshotAfterPause = false;
+    Handle(Event::Load);
     // The frame index is read beside the engine, never before it.
     if (m_pFrames->GetIndexState() == CFrameReview::IndexState::None)
         m_pFrames->Load(strPath);
     // Codes marked for the load that was replaced are not this load's.
-    m_link.Start(m_nLoad);
+    m_link.Start(m_machine.Load());
     // A file that neither plays nor fails in time is given up.
-    QTimer::singleShot(kOpenTimeoutMs, this, [this, nLoad = m_nLoad, strPath] {
-        if (nLoad == m_nLoad && m_nLoadSettled != nLoad)
+    QTimer::singleShot(kOpenTimeoutMs, this, [this, nLoad = m_machine.Load(), strPath] {
+        if (m_machine.Handle({Event::TimedOut, nLoad}).bFailed)
             Fail(Failure::TimedOut, strPath);
     });
     return true;
@@ -191,12 +197,11 @@ void CPlayback::Close()
 {
     // Whatever the engine still reports of this load is dropped.
     m_link.Drop();
-    m_nLoadSettled = ++m_nLoad;
+    Handle(Event::Close);
     m_pClient->Stop();
     LeavePlayingPicture();
     m_pFrames->Unload();
     OnTimelineChecked();
-    m_bStarted = false;
 }
 
 void CPlayback::Fail(Failure failure, const std::string& strPath, const QString& strWhy)
@@ -204,8 +209,6 @@ void CPlayback::Fail(Failure failure, const std::string& strPath, const QString&
     Close();
     // A playlist's entry that cannot be played is skipped and the list goes on.
     if (failure != Failure::Playlist && strPath == m_item.strPath) {
-        static const QString kNotAFile = QStringLiteral("is not a regular file");
-        static const QString kTimedOut = QStringLiteral("neither played nor failed in time");
         if (SkipPlaylistEntry(failure == Failure::NotAFile   ? kNotAFile
                               : failure == Failure::TimedOut ? kTimedOut
                                                              : strWhy))
@@ -222,8 +225,8 @@ bool CPlayback::SkipPlaylistEntry(const QString& strWhy)
     // Queued: a list of a thousand refused entries is not a thousand calls
     // deep, and whatever the failure was reported from has returned first.
     // Any load or close since then (its number moved on) cancels it.
-    QTimer::singleShot(0, this, [this, nLoad = m_nLoad] {
-        if (nLoad == m_nLoad)
+    QTimer::singleShot(0, this, [this, nLoad = m_machine.Load()] {
+        if (nLoad == m_machine.Load())
             PlayNextEntry();
     });
     return true;
@@ -238,7 +241,7 @@ void CPlayback::PlayNextEntry()
     }
     // The end of the run: the summary says what became of each entry.
     if (m_playlist.PlayedAny()) {
-        emit StateChanged(State::Ended);
+        Handle(Event::ListEnded);
         return;
     }
     // None played: the playlist is what could not be played.
@@ -247,24 +250,13 @@ void CPlayback::PlayNextEntry()
     emit Failed(Failure::Playlist, QString::fromStdString(m_item.strPath), m_playlist.Why());
 }
 
-bool CPlayback::EndOfLoadIsFailure()
-{
-    // An end before the load showed any media is the engine's error, or
-    // nothing it could play; the engine may report the end more than once.
-    if (m_nLoadSettled != m_nLoad)
-        m_nLoadFailed = m_nLoad;
-    m_nLoadSettled = m_nLoad;
-    return m_nLoadFailed == m_nLoad;
-}
-
 void CPlayback::NoteMediaShown()
 {
     // A length or a time played: the engine found something to play.
-    if (m_nLoadShown == m_nLoad || (m_pClient->Length() <= 0 && m_pClient->CurrentTime() <= 0))
+    if (m_pClient->Length() <= 0 && m_pClient->CurrentTime() <= 0)
         return;
-    m_nLoadSettled = m_nLoad;
-    m_nLoadShown = m_nLoad;
-    emit MediaShown();
+    if (m_machine.Handle({Event::MediaShown, m_machine.Load()}).bTaken)
+        emit MediaShown();
 }
 
 void CPlayback::PlayOrResume()
@@ -281,7 +273,7 @@ void CPlayback::PlayOrResume()
             nFrom = pPicture->nMediaMs;
         const std::shared_ptr<const CFramePicture> pShown = m_pFrames->Picture();
         m_pFrames->Leave();
-        m_bSnapshotAfterPause = false;
+        Handle(Event::Resume);
         // Zoomed where the engine cannot crop, the player draws the playing
         // pictures itself; else the engine draws them into the window again.
         // The picture's size is known while the engine shows one.
@@ -333,15 +325,16 @@ void CPlayback::SayLength()
 
 void CPlayback::Play()
 {
-    if (m_bStarted) {
+    switch (m_machine.WhatPlayDoes()) {
+    case CPlaybackMachine::PlayAnswer::Resume:
         PlayOrResume();
-        return;
+        break;
+    case CPlaybackMachine::PlayAnswer::Wait:
+        break;
+    case CPlaybackMachine::PlayAnswer::NothingToPlay:
+        emit NothingToPlay();
+        break;
     }
-    // A video just opened is on its way to playing: Play asks for nothing
-    // more, neither the Open dialog nor another video.
-    if (m_nLoadSettled != m_nLoad)
-        return;
-    emit NothingToPlay();
 }
 
 void CPlayback::Pause()
@@ -352,14 +345,11 @@ void CPlayback::Pause()
 
 void CPlayback::Stop()
 {
-    m_nLoadSettled = m_nLoad;
-    m_bStarted = false;
-    m_bSnapshotAfterPause = false;
     // Stop and release as one request: a queued item cannot start between.
     m_pClient->Stop();
     m_pFrames->Leave();
     LeavePlayingPicture();
-    emit StateChanged(State::Stopping);
+    Handle(Event::Stop);
 }
 
 void CPlayback::StepForward()
@@ -374,7 +364,7 @@ void CPlayback::StepForward()
     const PlayerState state = m_pClient->State();
     if (state == PlayerState::Playing) {
         // The step is taken from the frame the pause lands on.
-        m_bStepAfterPause = true;
+        Handle(Event::PauseForStep);
         Pause();
         return;
     }
@@ -471,7 +461,7 @@ void CPlayback::Snapshot()
     // exact frame first, and that frame is taken, number and picture alike.
     if (m_bReview && m_pClient->State() == PlayerState::Playing &&
         (m_pFrames->GetIndexState() == CFrameReview::IndexState::Ready || m_pFrames->CanShowAtTime())) {
-        m_bSnapshotAfterPause = true;
+        Handle(Event::PauseForSnapshot);
         Pause();
         return;
     }
@@ -479,6 +469,24 @@ void CPlayback::Snapshot()
 }
 
 void CPlayback::TakeSnapshot()
+{
+    // An exact frame of a zoomed or adjusted view can be kept as shown or
+    // as decoded: the owner asks the user (or knows the choice) and answers.
+    if (m_pView->IsChanged() && m_pFrames->Picture()) {
+        Handle(Event::KeepAsked);
+        emit SnapshotKeepAsked();
+        return;
+    }
+    WriteSnapshot(std::nullopt);
+}
+
+void CPlayback::AnswerSnapshotKeep(bool bAsShown)
+{
+    if (Handle(Event::KeepAnswered).bTakeSnapshot)
+        WriteSnapshot(bAsShown);
+}
+
+void CPlayback::WriteSnapshot(std::optional<bool> asShown)
 {
     // Into the run's private folder; an empty path (no folder) makes no file
     // and the failure is reported where the snapshot was to show.
@@ -500,8 +508,7 @@ void CPlayback::TakeSnapshot()
         emit SnapshotTaken(request);
         return;
     }
-    const bool bAsShown =
-        m_pView->IsChanged() && CSnapshotKeep::Choice(&m_video) == CSnapshotKeep::Keep::AsShown;
+    const bool bAsShown = asShown.value_or(false);
     request.strView = m_pView->SnapshotRecord(bAsShown);
     request.bWritten = !request.strPath.isEmpty() && WritePicture(request.strPath.toStdString(), bAsShown);
     emit SnapshotTaken(request);
@@ -530,7 +537,7 @@ bool CPlayback::GoToFrame(int nFrame)
         return false;
     const PlayerState state = m_pClient->State();
     if (state == PlayerState::Playing) {
-        m_nFrameAfterPause = nFrame;
+        Handle(Event::PauseForFrame, nFrame);
         Pause();
         return true;
     }
@@ -610,7 +617,7 @@ void CPlayback::OnFrameDisplayed(int nFrame, qint64 nMediaMs)
     // A frame of the file decoded and on screen: it plays, even where the
     // engine tells no length yet and was paused before any time played (a
     // transport stream), so it is not given up when its time to start ends.
-    m_nLoadSettled = m_nLoad;
+    Handle(Event::FrameShown);
     // The picture on screen is the label's, numbered or not: the view is
     // drawn over it and its size is the view's.
     if (const auto& pPicture = m_label.Picture())
@@ -669,124 +676,138 @@ void CPlayback::OnTimelineChecked()
 // ---------------------------------------------------------------------------
 // Engine notifications
 
+CPlaybackMachine::Result CPlayback::Handle(CPlaybackMachine::Event event, int nFrame, bool bGoesOn)
+{
+    const CPlaybackMachine::Result result = m_machine.Handle({event, m_machine.Load(), nFrame, bGoesOn});
+    Announce(result);
+    return result;
+}
+
+void CPlayback::Announce(const CPlaybackMachine::Result& result)
+{
+    if (result.announce)
+        emit StateChanged(*result.announce);
+}
+
 void CPlayback::OnEngineEvents(std::uint64_t nLoad)
 {
     // A call of an earlier load leaves the mask alone: the current load's
     // codes have a call of their own.
-    if (m_nLoad == 0 || nLoad != m_nLoad || !m_link.IsLive())
+    if (!m_machine.IsCurrent(nLoad) || !m_link.IsLive())
         return;
     const unsigned nCodes = m_link.Take();
     // Folded codes lose their order: the values first, then the state the
     // engine is in now, then the stop and the end.
     const auto marked = [nCodes](unsigned nBit) { return (nCodes & nBit) != 0; };
     NoteMediaShown();
-    for (const int nCode : {PLAYER_DURATION, PLAYER_TIME, PLAYER_POSITION, PLAYER_PLAYING})
-        if (marked(1u << nCode))
-            OnEngineEvent(nCode);
+    if (marked(1u << PLAYER_DURATION))
+        OnEngineDuration();
+    if (marked(1u << PLAYER_TIME))
+        OnEngineTime();
+    if (marked(1u << PLAYER_POSITION))
+        OnEnginePosition();
+    if (marked(1u << PLAYER_PLAYING))
+        OnEnginePlaying();
     if (marked(1u << PLAYER_PICTURE))
         ShowPlayingPicture();
     // A pause that a resume already overtook is not shown.
     if (marked(1u << PLAYER_PAUSED) && m_pClient->State() != PlayerState::Playing)
-        OnEngineEvent(PLAYER_PAUSED);
+        OnEnginePaused();
     if (marked(1u << PLAYER_STOPPED))
-        OnEngineEvent(PLAYER_STOPPED);
+        OnEngineStopped();
     if (marked(CEngineNotifyLink::kEndedBit))
         OnPlayerEnded();
 }
 
-void CPlayback::OnEngineEvent(int nCode)
+void CPlayback::OnEnginePlaying()
 {
-    switch (nCode) {
-    case PLAYER_PLAYING:
-        if (m_fRate != 1.0f || m_fPace != 1.0)
-            m_pClient->Rate(static_cast<float>(m_fRate * m_fPace));
-        m_bStarted = true;
-        ApplyViewToEngine();
-        emit StateChanged(State::Playing);
-        SayLength();
-        break;
-    case PLAYER_POSITION:
-        // An exact paused frame has put the position where that frame is.
-        if (!m_pFrames->IsActive())
-            emit PositionChanged(m_pClient->Position());
-        break;
-    case PLAYER_TIME: {
-        FollowEngineShape();
-        if (!m_pFrames->IsActive() && !m_pClient->OutputAsWanted())
-            DrawPicturesHereIfZoomed();
-        // The first time played of the run: the first picture is out.
-        static bool bFirstTimeNoted = false;
-        if (!bFirstTimeNoted) {
-            bFirstTimeNoted = true;
-            NoteStartupStep("first time played");
+    if (m_fRate != 1.0f || m_fPace != 1.0)
+        m_pClient->Rate(static_cast<float>(m_fRate * m_fPace));
+    ApplyViewToEngine();
+    Handle(Event::EnginePlaying);
+    SayLength();
+}
+
+void CPlayback::OnEnginePosition()
+{
+    // An exact paused frame has put the position where that frame is.
+    if (!m_pFrames->IsActive())
+        emit PositionChanged(m_pClient->Position());
+}
+
+void CPlayback::OnEngineTime()
+{
+    FollowEngineShape();
+    if (!m_pFrames->IsActive() && !m_pClient->OutputAsWanted())
+        DrawPicturesHereIfZoomed();
+    // The first time played of the run: the first picture is out.
+    NoteStartupStepOnce("first time played");
+    // Before the length: "Playing" does not cover its line.
+    if (!m_bChannelRead) {
+        const AudioSource source = m_pClient->GetAudioSource();
+        if (source != AudioSource::None) {
+            m_bChannelRead = true;
+            emit SoundRead(source, m_pClient->GetVolume());
         }
-        // Before the length: "Playing" does not cover its line.
-        if (!m_bChannelRead) {
-            const AudioSource source = m_pClient->GetAudioSource();
-            if (source != AudioSource::None) {
-                m_bChannelRead = true;
-                emit SoundRead(source, m_pClient->GetVolume());
-            }
-        }
-        // The engine makes its sound output anew on some moves; one made
-        // while the sound is off starts unmuted, and is muted here.
-        if (!m_bSoundOn && !m_pClient->IsMuted())
-            m_pClient->Mute(true);
-        // Said again only when it changed: the line it makes stands until
-        // then, and a notice shown over it stays.
-        if (const float fFps = FramesPerSecond(); fFps != m_fFpsSaid || m_pClient->Length() != m_nLengthSaid)
-            SayLength();
-        // A late time of the engine does not cover the exact frame's.
-        if (m_pFrames->IsActive())
-            break;
-        if (m_pClient->State() == PlayerState::Paused &&
-            m_pFrames->GetIndexState() == CFrameReview::IndexState::Failed) {
-            ShowPictureWithoutNumber();
-            break;
-        }
-        emit TimeChanged(m_pClient->CurrentTime(), m_pClient->Duration());
-        if (m_pClient->State() == PlayerState::Playing) {
-            const int nFrame = FrameAtEngineTime();
-            const int nCount = nFrame >= 0 ? m_pFrames->Index()->Count() : -1;
-            emit FrameShown(MediaTimeShown(), nFrame >= 0 ? nFrame + 1 : -1, nCount);
-        }
-        break;
     }
-    case PLAYER_DURATION:
-        if (!m_pFrames->IsActive())
-            emit TimeChanged(m_pClient->CurrentTime(), m_pClient->Duration());
-        break;
-    case PLAYER_STOPPED:
-        EndOfLoadIsFailure();
-        m_bStarted = false;
-        LeavePlayingPicture();
-        if (m_bReview) {
-            m_pClient->ReleaseMedia();
-            m_pFrames->Leave();
-        }
-        emit StateChanged(State::Idle);
-        break;
-    case PLAYER_PAUSED:
-        emit StateChanged(State::Paused);
-        if (m_bReview)
-            OnPaused();
-        break;
-    default:
-        break;
+    // The engine makes its sound output anew on some moves; one made
+    // while the sound is off starts unmuted, and is muted here.
+    if (!m_bSoundOn && !m_pClient->IsMuted())
+        m_pClient->Mute(true);
+    // Said again only when it changed: the line it makes stands until
+    // then, and a notice shown over it stays.
+    if (const float fFps = FramesPerSecond(); fFps != m_fFpsSaid || m_pClient->Length() != m_nLengthSaid)
+        SayLength();
+    // A late time of the engine does not cover the exact frame's.
+    if (m_pFrames->IsActive())
+        return;
+    if (m_pClient->State() == PlayerState::Paused &&
+        m_pFrames->GetIndexState() == CFrameReview::IndexState::Failed) {
+        ShowPictureWithoutNumber();
+        return;
+    }
+    emit TimeChanged(m_pClient->CurrentTime(), m_pClient->Duration());
+    if (m_pClient->State() == PlayerState::Playing) {
+        const int nFrame = FrameAtEngineTime();
+        const int nCount = nFrame >= 0 ? m_pFrames->Index()->Count() : -1;
+        emit FrameShown(MediaTimeShown(), nFrame >= 0 ? nFrame + 1 : -1, nCount);
     }
 }
 
-void CPlayback::OnPaused()
+void CPlayback::OnEngineDuration()
+{
+    if (!m_pFrames->IsActive())
+        emit TimeChanged(m_pClient->CurrentTime(), m_pClient->Duration());
+}
+
+void CPlayback::OnEngineStopped()
+{
+    const CPlaybackMachine::Result stopped = m_machine.Handle({Event::EngineStopped, m_machine.Load()});
+    LeavePlayingPicture();
+    if (m_bReview) {
+        m_pClient->ReleaseMedia();
+        m_pFrames->Leave();
+    }
+    Announce(stopped);
+}
+
+void CPlayback::OnEnginePaused()
+{
+    const CPlaybackMachine::Result paused = Handle(Event::EnginePaused);
+    if (m_bReview)
+        OnPaused(paused);
+}
+
+void CPlayback::OnPaused(const CPlaybackMachine::Result& paused)
 {
     // The exact frame the engine paused at (or the step or go-to that asked
     // for the pause) replaces the engine's picture.
     const CFrameIndex* pIndex = m_pFrames->Index();
-    const int nTarget = m_nFrameAfterPause >= 0 ? m_nFrameAfterPause
+    const bool bStep = paused.afterPause == CPlaybackMachine::AfterPause::Step;
+    const int nTarget = paused.afterPause == CPlaybackMachine::AfterPause::GoToFrame ? paused.nFrame
                         : pIndex != nullptr
-                            ? std::min(FrameAtEngineTime() + (m_bStepAfterPause ? 1 : 0), pIndex->Count() - 1)
+                            ? std::min(FrameAtEngineTime() + (bStep ? 1 : 0), pIndex->Count() - 1)
                             : -1;
-    m_bStepAfterPause = false;
-    m_nFrameAfterPause = -1;
     if (nTarget >= 0 && !m_pFrames->IsActive()) {
         m_pFrames->Show(nTarget);
         return;
@@ -801,10 +822,8 @@ void CPlayback::OnPaused()
 
 void CPlayback::TakeSnapshotAfterPause()
 {
-    if (!m_bSnapshotAfterPause)
-        return;
-    m_bSnapshotAfterPause = false;
-    TakeSnapshot();
+    if (Handle(Event::PictureSettled).bTakeSnapshot)
+        TakeSnapshot();
 }
 
 void CPlayback::OnFrameFailed(int /*nFrame*/, const QString& strWhy)
@@ -815,26 +834,25 @@ void CPlayback::OnFrameFailed(int /*nFrame*/, const QString& strWhy)
 
 void CPlayback::OnPlayerEnded()
 {
-    if (m_bReview && m_playlist.IsRunning()) {
+    const bool bGoesOn = m_bReview && m_playlist.IsRunning();
+    const CPlaybackMachine::Result ended =
+        m_machine.Handle({Event::EngineEnded, m_machine.Load(), -1, bGoesOn});
+    if (bGoesOn) {
         // An entry that ended before it showed anything did not play.
-        if (m_nLoadShown != m_nLoad)
+        if (ended.bNeverShown)
             m_playlist.Skip(QStringLiteral("could not be played"));
-        EndOfLoadIsFailure();
-        m_bStarted = false;
         LeavePlayingPicture();
         m_pClient->ReleaseMedia();
         m_pFrames->Leave();
         PlayNextEntry();
         return;
     }
-    EndOfLoadIsFailure();
-    m_bStarted = false;
     LeavePlayingPicture();
     if (m_bReview) {
         m_pClient->ReleaseMedia();
         m_pFrames->Leave();
     }
-    emit StateChanged(State::Ended);
+    Announce(ended);
 }
 
 // ---------------------------------------------------------------------------
@@ -938,9 +956,7 @@ void CPlayback::ApplyViewToEngine()
         levels = {adjust.BrightnessFactor(), adjust.ContrastFactor(), adjust.GammaFactor(),
                   adjust.SaturationFactor()};
     m_pClient->SetLevels(levels);
-    static constexpr Deinterlacing kModes[] = {Deinterlacing::Off, Deinterlacing::Automatic,
-                                               Deinterlacing::On};
-    m_pClient->SetDeinterlacing(kModes[static_cast<int>(adjust.deinterlace)]);
+    m_pClient->SetDeinterlacing(kDeinterlacingModes[static_cast<int>(adjust.deinterlace)]);
 }
 
 void CPlayback::DrawPicturesHereIfZoomed()
@@ -990,12 +1006,12 @@ void CPlayback::LeavePlayingPicture()
 
 void CPlayback::FollowEngineShape()
 {
-    if (m_pFrames->IsActive() || m_nShapeLoad == m_nLoad)
+    if (m_pFrames->IsActive() || m_nShapeLoad == m_machine.Load())
         return;
     const VideoShape shape = m_pClient->Shape();
     if (shape.nWidth == 0 || shape.nHeight == 0)
         return;
-    m_nShapeLoad = m_nLoad;
+    m_nShapeLoad = m_machine.Load();
     m_pView->SetSource(static_cast<int>(shape.nWidth), static_cast<int>(shape.nHeight),
                        static_cast<int>(shape.nSarNum), static_cast<int>(shape.nSarDen));
 }

@@ -4,6 +4,7 @@
 #include "engine/EngineTypes.h"
 #include "library/CPlayItem.h"
 #include "player/CFrameReview.h"
+#include "player/CPlaybackMachine.h"
 #include "player/CPlaylistRun.h"
 #include "player/CTransport.h"
 #include "player/PlaybackAnswer.h"
@@ -40,14 +41,16 @@ class QWidget;
 // only when the mask was empty; the UI thread takes the whole mask at once
 // and reads what it needs from the client. A call of an earlier load, still
 // queued when another video was loaded, is dropped; none reaches a playback
-// that is gone.
+// that is gone. What the load has done and what the transport shows are kept
+// by one CPlaybackMachine, which every change goes through. No window is
+// opened from here: a question goes out as a signal and the owner answers.
 class CPlayback : public QObject, public CTransport {
     Q_OBJECT
 
   public:
     // What the transport shows: nothing loaded (or stopped by the engine),
     // playing, paused, stopped by the user, at the end.
-    enum class State { Idle, Playing, Paused, Stopping, Ended };
+    using State = CPlaybackMachine::State;
     // Why a load was given up.
     // Refused: a regular file never handed to the engine (LoadRefusal.h).
     enum class Failure { NotAFile, TimedOut, IndexRefused, Playlist, Refused };
@@ -107,11 +110,11 @@ class CPlayback : public QObject, public CTransport {
     void Close();
     // Whether the engine showed media of the current load (a length, a time
     // played or an exact frame).
-    bool HasShownMedia() const { return m_nLoadShown == m_nLoad && m_nLoad != 0; }
+    bool HasShownMedia() const { return m_machine.HasShownMedia(); }
     // Whether the current load ended without ever showing media.
-    bool NeverPlayed() const { return m_nLoadFailed == m_nLoad; }
+    bool NeverPlayed() const { return m_machine.NeverPlayed(); }
     // Played and not stopped since.
-    bool IsStarted() const { return m_bStarted; }
+    bool IsStarted() const { return m_machine.IsStarted(); }
 
     // CTransport.
     void Play() override;
@@ -128,6 +131,10 @@ class CPlayback : public QObject, public CTransport {
     void SetAudioSource(AudioSource source) override;
     void SetSoundOn(bool bOn) override;
     void Snapshot() override;
+    // The user's answer to SnapshotKeepAsked: the picture as shown (the zoom
+    // rectangle's pixels with the levels) or the original frame. The
+    // snapshot that waited is taken now; without one, nothing happens.
+    void AnswerSnapshotKeep(bool bAsShown);
 
     // Shows the frame (0 is the first) paused, exactly; pauses a playing
     // video first. False when the frame index cannot say which frame that is.
@@ -225,6 +232,9 @@ class CPlayback : public QObject, public CTransport {
     // The picture on screen was written to the request's path, with what
     // the playback knows of it: the recording, the frame and its media time.
     void SnapshotTaken(const CSnapshotRequest& request);
+    // A snapshot of a zoomed or adjusted view waits for what it is to keep;
+    // the owner answers with AnswerSnapshotKeep (at once or later).
+    void SnapshotKeepAsked();
 
   private:
     void PlayVideo(const CPlayItem& item);
@@ -236,19 +246,28 @@ class CPlayback : public QObject, public CTransport {
     void PlayNextEntry();
     void PlayOrResume();
     void Fail(Failure failure, const std::string& strPath, const QString& strWhy = {});
+    // Hands the machine an event; announces the state it says.
+    CPlaybackMachine::Result Handle(CPlaybackMachine::Event event, int nFrame = -1, bool bGoesOn = false);
+    void Announce(const CPlaybackMachine::Result& result);
     void OnEngineEvents(std::uint64_t nLoad);
-    void OnEngineEvent(int nCode);
+    void OnEnginePlaying();
+    void OnEnginePosition();
+    void OnEngineTime();
+    void OnEngineDuration();
+    void OnEngineStopped();
+    void OnEnginePaused();
     void OnPlayerEnded();
-    void OnPaused();
+    void OnPaused(const CPlaybackMachine::Result& paused);
     // Emits LengthKnown with the engine's rate and length, noting them.
     void SayLength();
-    // Writes the picture on screen and emits SnapshotTaken.
+    // Writes the picture on screen and emits SnapshotTaken; a changed view
+    // asks first what to keep.
     void TakeSnapshot();
+    void WriteSnapshot(std::optional<bool> asShown);
     // The snapshot that waited for a pause, if one did.
     void TakeSnapshotAfterPause();
     void OnFrameFailed(int nFrame, const QString& strWhy);
     void NoteMediaShown();
-    bool EndOfLoadIsFailure();
     bool ShowExactFrame(int nFrame);
     int FrameAtEngineTime() const;
     // Without an index, paused: the picture at the engine's time, under its
@@ -282,15 +301,9 @@ class CPlayback : public QObject, public CTransport {
     std::unique_ptr<CVLCClient> m_pClient;
     // What the engine's callbacks reach; they are switched off before it goes.
     CEngineNotifyLink m_link;
-    // The current load; calls tagged otherwise are from an earlier one.
-    std::uint64_t m_nLoad = 0;
-    // The last load that showed media, or that ended, was stopped by the
-    // user or given up: the time-out leaves it alone, and an end before it
-    // means the file could not be played.
-    std::uint64_t m_nLoadSettled = 0;
-    std::uint64_t m_nLoadShown = 0;
-    std::uint64_t m_nLoadFailed = 0;
-    bool m_bStarted = false;
+    // The current load (calls tagged otherwise are from an earlier one),
+    // what it has done and what the transport shows.
+    CPlaybackMachine m_machine;
     bool m_bChannelRead = false;
     // The frame rate and length last given by LengthKnown.
     float m_fFpsSaid = -1.0f;
@@ -299,12 +312,6 @@ class CPlayback : public QObject, public CTransport {
     bool m_bSoundOn = true;
     float m_fRate = 1.0f;
     double m_fPace = 1.0;
-    // What the next pause of the engine is for: a step (the frame after the
-    // one paused at), or a frame to go to (-1: none).
-    bool m_bStepAfterPause = false;
-    int m_nFrameAfterPause = -1;
-    // A snapshot asked for while playing waits for the exact frame paused on.
-    bool m_bSnapshotAfterPause = false;
     CPlayItem m_item;
     CPlaylistRun m_playlist;
     std::function<std::string()> m_packageFolder;

@@ -8,6 +8,7 @@
 #include "player/CPictureViewControl.h"
 #include "player/CPositionSlider.h"
 #include "player/CSeparatorEx.h"
+#include "player/CSnapshotKeep.h"
 #include "player/CTransport.h"
 #include "player/CTransportStrip.h"
 #include "player/CVideoLabel.h"
@@ -210,6 +211,11 @@ void CQVVPlayerView::ConnectPlayback()
     connect(&playback, &CPlayback::NothingToPlay, this, &CQVVPlayerView::PlayWanted);
     connect(&playback, &CPlayback::FrameShown, this, &CQVVPlayerView::FrameShown);
     connect(&playback, &CPlayback::SnapshotTaken, this, &CQVVPlayerView::SnapshotTaken);
+    // What a snapshot of a changed view keeps: the kept choice, or the user's
+    // answer asked here, in the window.
+    connect(&playback, &CPlayback::SnapshotKeepAsked, this, [this] {
+        m_pPlayback->AnswerSnapshotKeep(CSnapshotKeep::Choice(this) == CSnapshotKeep::Keep::AsShown);
+    });
 }
 
 // ---------------------------------------------------------------------------

@@ -1,11 +1,10 @@
 #include "redact/CRedactionPlan.h"
 
 #include "common/FileSystemText.h"
+#include "common/SmallFile.h"
 #include "redact/PlanJson.h"
 
 #include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -325,41 +324,22 @@ std::optional<CRedactionPlan> CRedactionPlan::Parse(std::string_view text, std::
 
 std::optional<CRedactionPlan> CRedactionPlan::Read(const std::string& strPath, std::string& strError)
 {
-    const int fd = ::open(strPath.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
-    if (fd < 0) {
-        strError = ErrorText(errno);
+    const SmallFile file = ReadSmallFile(strPath, kMaxBytes);
+    switch (file.outcome) {
+    case SmallFile::Outcome::read:
+        return Parse(file.strContent, strError);
+    case SmallFile::Outcome::notRegular:
+        strError = "not a regular file";
         return std::nullopt;
-    }
-    struct stat info {};
-    std::string strText;
-    bool bRead = ::fstat(fd, &info) == 0;
-    if (!bRead)
-        strError = ErrorText(errno);
-    else if (!S_ISREG(info.st_mode))
-        strError = "not a regular file", bRead = false;
-    else if (static_cast<unsigned long long>(info.st_size) > kMaxBytes)
-        strError = "the plan is larger than " + std::to_string(kMaxBytes >> 20) + " MiB", bRead = false;
-    char buffer[65536];
-    while (bRead) {
-        const ssize_t n = ::read(fd, buffer, sizeof buffer);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0) {
-            strError = ErrorText(errno);
-            bRead = false;
-        } else if (n == 0) {
-            break;
-        } else {
-            strText.append(buffer, static_cast<std::size_t>(n));
-            if (strText.size() > kMaxBytes)
-                strError = "the plan is larger than " + std::to_string(kMaxBytes >> 20) + " MiB",
-                bRead = false;
-        }
-    }
-    ::close(fd);
-    if (!bRead)
+    case SmallFile::Outcome::tooLarge:
+        strError = "the plan is larger than " + std::to_string(kMaxBytes >> 20) + " MiB";
         return std::nullopt;
-    return Parse(strText, strError);
+    case SmallFile::Outcome::notOpened:
+    case SmallFile::Outcome::notRead:
+        break;
+    }
+    strError = ErrorText(file.nError);
+    return std::nullopt;
 }
 
 bool CRedactionPlan::Fit(int nFrames, int nWidth, int nHeight, long long nDurationMs,

@@ -2,6 +2,7 @@
 
 #include "common/CFileReplacement.h"
 #include "common/FileSystemText.h"
+#include "common/SmallFile.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -113,33 +114,21 @@ bool CDisclosureRecord::Append(DisclosureEntry entry)
 std::string ReadDisclosureText(const std::string& strPath, std::string& strContent)
 {
     strContent.clear();
-    const int fd = ::open(strPath.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOFOLLOW);
-    if (fd < 0)
-        return errno == ELOOP ? "it is a link" : ErrorText(errno);
-    struct stat info {};
-    std::string strError;
-    if (::fstat(fd, &info) != 0)
-        strError = ErrorText(errno);
-    else if (!S_ISREG(info.st_mode))
-        strError = "it is not a regular file";
-    else if (static_cast<unsigned long long>(info.st_size) > kMaxDisclosureFileBytes)
-        strError =
-            "it is larger than a disclosure record can be (" + std::to_string(info.st_size) + " bytes)";
-    if (strError.empty())
-        strContent.reserve(static_cast<std::size_t>(info.st_size));
-    char buffer[65536];
-    while (strError.empty()) {
-        const ssize_t n = ::read(fd, buffer, sizeof buffer);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0)
-            strError = ErrorText(errno);
-        if (n <= 0)
-            break;
-        strContent.append(buffer, static_cast<std::size_t>(n));
-        if (strContent.size() > kMaxDisclosureFileBytes)
-            strError = "it is larger than a disclosure record can be";
+    SmallFile file = ReadSmallFile(strPath, kMaxDisclosureFileBytes, O_NOFOLLOW);
+    switch (file.outcome) {
+    case SmallFile::Outcome::read:
+        strContent = std::move(file.strContent);
+        return {};
+    case SmallFile::Outcome::notOpened:
+        return file.nError == ELOOP ? "it is a link" : ErrorText(file.nError);
+    case SmallFile::Outcome::notRegular:
+        return "it is not a regular file";
+    case SmallFile::Outcome::tooLarge:
+        return file.nSize > 0
+                   ? "it is larger than a disclosure record can be (" + std::to_string(file.nSize) + " bytes)"
+                   : "it is larger than a disclosure record can be";
+    case SmallFile::Outcome::notRead:
+        break;
     }
-    ::close(fd);
-    return strError;
+    return ErrorText(file.nError);
 }

@@ -1,6 +1,7 @@
 #include "review/ReviewDocument.h"
 
 #include "common/FileSystemText.h"
+#include "common/SmallFile.h"
 #include "library/CClockTime.h"
 
 #include <QJsonArray>
@@ -10,8 +11,6 @@
 #include <QString>
 
 #include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <cerrno>
 
@@ -287,31 +286,20 @@ std::string MarkersToCsv(const std::vector<Marker>& markers)
 
 std::string ReadReviewText(const std::string& strPath, std::string& strContent, bool bFollowLink)
 {
-    const int fd =
-        ::open(strPath.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | (bFollowLink ? 0 : O_NOFOLLOW));
-    if (fd < 0)
-        return errno == ELOOP ? "it is a link" : ErrorText(errno);
-    struct stat info {};
-    std::string strError;
-    if (::fstat(fd, &info) != 0)
-        strError = ErrorText(errno);
-    else if (!S_ISREG(info.st_mode))
-        strError = "it is not a regular file";
-    else if (static_cast<unsigned long long>(info.st_size) > kMaxReviewFileBytes)
-        strError = "it is larger than a review can be (" + std::to_string(info.st_size) + " bytes)";
-    char buffer[65536];
-    while (strError.empty()) {
-        const ssize_t n = ::read(fd, buffer, sizeof buffer);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0)
-            strError = ErrorText(errno);
-        if (n <= 0)
-            break;
-        strContent.append(buffer, static_cast<std::size_t>(n));
-        if (strContent.size() > kMaxReviewFileBytes)
-            strError = "it is larger than a review can be";
+    SmallFile file = ReadSmallFile(strPath, kMaxReviewFileBytes, bFollowLink ? 0 : O_NOFOLLOW);
+    switch (file.outcome) {
+    case SmallFile::Outcome::read:
+        strContent = std::move(file.strContent);
+        return {};
+    case SmallFile::Outcome::notOpened:
+        return file.nError == ELOOP ? "it is a link" : ErrorText(file.nError);
+    case SmallFile::Outcome::notRegular:
+        return "it is not a regular file";
+    case SmallFile::Outcome::tooLarge:
+        return file.nSize > 0 ? "it is larger than a review can be (" + std::to_string(file.nSize) + " bytes)"
+                              : "it is larger than a review can be";
+    case SmallFile::Outcome::notRead:
+        break;
     }
-    ::close(fd);
-    return strError;
+    return ErrorText(file.nError);
 }

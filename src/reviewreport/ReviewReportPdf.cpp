@@ -3,8 +3,7 @@
 #include "reviewreport/ReviewDisclosures.h"
 
 #include "auditdlg/CPainterSurface.h"
-#include "auditdlg/CPdfDocument.h"
-#include "auditdlg/CPdfSurface.h"
+#include "auditdlg/PdfPages.h"
 #include "common/ProgramVersion.h"
 #include "gui/IsoDateTime.h"
 #include "integrity/CPackageManifest.h"
@@ -93,22 +92,12 @@ bool WriteReviewReportPdf(QIODevice& device, const ReviewReportContent& content,
                          [&pictures](const Marker& marker, const MarkerMoment& moment, std::string& strWhy) {
                              return pictures.Picture(marker, moment, strWhy);
                          });
-    const QRect printable = layout.paintRectPixels(nDotsPerInch);
-    const QRect page(0, 0, printable.width(), printable.height());
-    const int nPages = report.Paginate(page.size(), nDotsPerInch);
-    if (pPages != nullptr)
-        *pPages = nPages;
-    CPdfDocument document(device);
-    CPdfSurface surface(document, nDotsPerInch);
-    const QSizeF size = layout.fullRect(QPageLayout::Point).size();
-    const QPointF origin = layout.paintRect(QPageLayout::Point).topLeft();
-    for (int nPage = 1; nPage <= nPages && document.IsGood(); ++nPage) {
-        surface.BeginPage(size, origin);
-        report.PrintPage(surface, page, nPage);
-        surface.EndPage();
-    }
-    surface.GetResources().Write();
-    return document.Finish(QStringLiteral("Review"), QStringLiteral("QVV Player"));
+    const PdfPageSource source{
+        [&report, nDotsPerInch](const QSize& page) { return report.Paginate(page, nDotsPerInch); },
+        [&report](CDrawingSurface& surface, const QRect& page, int nPage) {
+            report.PrintPage(surface, page, nPage);
+        }};
+    return WritePdfPages(device, layout, nDotsPerInch, QStringLiteral("Review"), source, pPages);
 }
 
 bool PrintReviewReport(QPagedPaintDevice& device, const ReviewReportContent& content,

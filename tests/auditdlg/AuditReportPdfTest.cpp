@@ -4,6 +4,7 @@
 
 #include "auditdlg/AuditReportPdf.h"
 #include "AuditDialogTestSupport.h"
+#include "auditdlg/EventTimelines.h"
 #include "integrity/CSha256.h"
 #include "support/ProgramRun.h"
 #include "support/TempFolder.h"
@@ -137,6 +138,20 @@ FileCheck Checked(const std::string& relativePath, EventFileKind kind, Verificat
     check.identity.modifiedNs = 1434101400LL * 1'000'000'000; // 2015-06-12 09:30:00 UTC
     check.expected = expected;
     return check;
+}
+
+TEST(AuditReportPdf, OnlyTheHashedVideosGetATimeline)
+{
+    const std::string a(64, 'a');
+    ReportEventFiles files;
+    files.files = {Checked("CAR12/1/gone.mp4", EventFileKind::video, Verification::verified, a),
+                   Checked("CAR12/2/unread.mp4", EventFileKind::video, Verification::notHashed, ""),
+                   Checked("CAR12/CAR12.qvva", EventFileKind::auditLog, Verification::verified, a)};
+    ReadEventTimelines(files);
+    ASSERT_EQ(files.timelines.size(), 1u);
+    const auto& lines = files.timelines["/package/CAR12/1/gone.mp4"];
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0].rfind("Timeline: not checked, the file cannot be read (", 0), 0u) << lines[0];
 }
 
 TEST(AuditReportPdf, TheFilesOfTheEventEndTheReport)

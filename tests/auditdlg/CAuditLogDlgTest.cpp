@@ -5,6 +5,7 @@
 #include "audit/CDisplayFilterList.h"
 #include "auditdlg/AuditCellDrawing.h"
 #include "auditdlg/CAuditGrid.h"
+#include "auditdlg/CDrawingSurface.h"
 #include "auditdlg/CPainterSurface.h"
 #include "review/CDisclosureRecord.h"
 #include "review/CReviewStore.h"
@@ -90,6 +91,28 @@ std::vector<std::string> ExportAndImport()
     return {Entry("ImportRE", "EV-1", "2015-06-01T08:00:00Z", "Imported from the car", "Alice", "N/A"),
             Entry("ExportRE", "EV-1", "2015-06-02T09:15:00Z", "Exported to disc", "Bob", "Carol")};
 }
+
+// A surface that keeps the one-line texts drawn on it and draws nothing.
+class TextRecorder : public CDrawingSurface {
+  public:
+    QStringList m_lines;
+
+    void Save() override {}
+    void Restore() override {}
+    void Translate(double, double) override {}
+    void Scale(double, double) override {}
+    void ClipRect(const QRect&) override {}
+    void SetFont(const QFont&) override {}
+    void DrawLine(const QPointF&, const QPointF&, const QColor&) override {}
+    void DrawBox(const QRect&, const QColor&, const QColor&) override {}
+    void DrawImage(const QRect&, const QImage&) override {}
+    void DrawTextLine(const QRect&, const QString& text, Qt::Alignment, const QColor&) override
+    {
+        m_lines.push_back(text);
+    }
+    void DrawTextWrapped(const QRectF&, const QString&, const QColor&) override {}
+    void DrawTextAt(int, int, const QString&, const CTextFont&, const QColor&) override {}
+};
 
 class ShownDialog {
   public:
@@ -184,6 +207,16 @@ TEST(AuditLogDialog, OneEventWithAnExportAndAnImportOpensWithItsHeadingClosed)
     EXPECT_EQ(Text(grid, 2, 4), "");
     EXPECT_EQ(Text(grid, 1, 0), "");
     EXPECT_FALSE(grid.model()->index(grid.ViewRow(1), 0).data(Qt::DecorationRole).value<QImage>().isNull());
+
+    // Paper shows in each cell what the screen shows, and a column past the
+    // grid's draws nothing.
+    for (int column = 1; column <= CAuditRowModel::kColumnCount; ++column) {
+        TextRecorder paper;
+        DrawEntryCell(paper, QRect(0, 0, 200, 20), grid.GetRows().GetRow(1), column, Qt::black);
+        EXPECT_EQ(paper.m_lines,
+                  column < CAuditRowModel::kColumnCount ? QStringList{Text(grid, 1, column)} : QStringList{})
+            << "column " << column;
+    }
 }
 
 namespace {

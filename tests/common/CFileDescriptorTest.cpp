@@ -1,5 +1,6 @@
 #include "common/CFileDescriptor.h"
 #include "common/FileSystemText.h"
+#include "common/SmallFile.h"
 
 #include "support/TempFolder.h"
 
@@ -10,6 +11,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <fstream>
 #include <string>
 #include <utility>
 
@@ -94,6 +96,53 @@ TEST(CFileDescriptorTest, OpensForReadingWithoutWaitingForAWriter)
     EXPECT_EQ(errno, ELOOP);
     EXPECT_FALSE(CFileDescriptor::OpenForReading(folder / "missing").IsOpen());
     EXPECT_EQ(errno, ENOENT);
+}
+
+TEST(SmallFileTest, ReadsASmallRegularFileWholeAndSaysWhyNotOtherwise)
+{
+    TempFolder folder;
+    const auto write = [&folder](const char* name, const std::string& bytes) {
+        std::ofstream(folder / name, std::ios::binary) << bytes;
+        return std::string(folder / name);
+    };
+    const std::string exact = write("exact", std::string(16, 'x'));
+    const std::string larger = write("larger", std::string(17, 'x'));
+    const std::string fifo = folder / "pipe";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const std::string link = folder / "link";
+    ASSERT_EQ(::symlink(exact.c_str(), link.c_str()), 0);
+    using Outcome = SmallFile::Outcome;
+    const struct {
+        std::string path;
+        int flags;
+        Outcome outcome;
+        int error;
+        std::uint64_t size;
+    } cases[] = {
+        {exact, 0, Outcome::read, 0, 0},
+        {write("empty", ""), 0, Outcome::read, 0, 0},
+        {link, 0, Outcome::read, 0, 0},
+        {link, O_NOFOLLOW, Outcome::notOpened, ELOOP, 0},
+        {folder / "missing", 0, Outcome::notOpened, ENOENT, 0},
+        {larger, 0, Outcome::tooLarge, 0, 17},
+        // Its size says nothing of what it holds: refused when it reads past the limit.
+        {"/proc/self/status", 0, Outcome::tooLarge, 0, 0},
+        {fifo, 0, Outcome::notRegular, 0, 0},
+        {folder.Path().string(), 0, Outcome::notRegular, 0, 0},
+    };
+    for (const auto& c : cases) {
+        const SmallFile file = ReadSmallFile(c.path, 16, c.flags);
+        EXPECT_EQ(file.outcome, c.outcome) << c.path;
+        EXPECT_EQ(file.nError, c.error) << c.path;
+        EXPECT_EQ(file.nSize, c.size) << c.path;
+        EXPECT_EQ(file.strContent, file.IsRead() ? qvvtest::ReadFile(c.path) : "") << c.path;
+    }
+
+    // The start of a file of any size; a folder gives nothing.
+    EXPECT_EQ(ReadFileStart(larger, 5).strContent, "xxxxx");
+    EXPECT_EQ(ReadFileStart(fifo, 5).strContent, "");
+    EXPECT_EQ(ReadFileStart(folder.Path().string(), 5).outcome, Outcome::notRead);
+    EXPECT_EQ(ReadFileStart(folder / "missing", 5).nError, ENOENT);
 }
 
 TEST(FileSystemTextTest, FolderOfAPathAsWritten)
