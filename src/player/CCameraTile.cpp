@@ -61,8 +61,15 @@ CCameraTile::CCameraTile(QString strName, std::vector<CRecordingChain::File> arr
     options.pClosing = &bClosing;
     options.arrEngineArguments = std::move(arrEngineArguments);
     options.showMessage = [](const QString&, const QString&) {};
-    m_engineStarter = std::thread([this, options = std::move(options)]() mutable {
+    // The window the engine draws in is made here, on the UI thread; the
+    // engine and its player are made on the thread, which then hands them
+    // over and touches them no more.
+    const auto nWindow = static_cast<std::uint32_t>(m_wndVideo->winId());
+    m_engineStarter = std::thread([this, nWindow, options = std::move(options)]() mutable {
         auto pClient = std::make_shared<std::unique_ptr<CVLCClient>>(CPlayback::MakeClient(options));
+        (*pClient)->SetVideoWindow(nWindow);
+        (*pClient)->LeaveInputToWindow();
+        (*pClient)->MakePlayerAhead();
         // Dropped, and the engine released on the UI thread, should the
         // tile be gone by then.
         QMetaObject::invokeMethod(
