@@ -14,6 +14,8 @@
 #include <QPixmap>
 #include <QScreen>
 
+#include <sys/stat.h>
+
 #include <filesystem>
 #include <utility>
 
@@ -412,6 +414,17 @@ double CCameraTile::FrameMs() const
 {
     const float fFps = m_bOpen ? m_pPlayback->FramesPerSecond() : 0.0f;
     return fFps > 0.0f ? 1000.0 / fFps : 40.0;
+}
+
+void CCameraTile::ShowFileGone()
+{
+    Fail(QStringLiteral("The file is gone."));
+}
+
+bool CCameraTile::IsFileGone() const
+{
+    struct stat status {};
+    return ::stat(m_strPath.c_str(), &status) != 0;
 }
 
 QString CCameraTile::IdleText() const
