@@ -40,6 +40,11 @@ CCameraGridView::CCameraGridView(QWidget* pParent, std::vector<std::string> arrE
                                emit StateTextChanged(QStringLiteral("Ready"));
                            },
                            [this] { RefreshCaptions(); }});
+    // One tile's engine asked for at each turn of the event loop: the
+    // window each needs is made on the UI thread, and made for sixteen at
+    // once they held it up.
+    m_opening.setInterval(0);
+    connect(&m_opening, &QTimer::timeout, this, &CCameraGridView::AskNextEngine);
     m_tick.setInterval(CCameraConductor::kTickMs);
     connect(&m_tick, &QTimer::timeout, this, [this] { m_conductor.Tick(); });
     CreateShortcuts();
@@ -49,6 +54,7 @@ CCameraGridView::CCameraGridView(QWidget* pParent, std::vector<std::string> arrE
 
 CCameraGridView::~CCameraGridView()
 {
+    m_opening.stop();
     m_tick.stop();
     // The conductor lets go of the tiles before they go with the widget.
     m_conductor.Clear();
@@ -151,11 +157,24 @@ void CCameraGridView::ShowChosen(const std::vector<int>& arrShown)
     m_pChoiceBar->SetCounts(CameraCount(), PresentCount());
     LayOutTiles();
     FocusCamera(0);
+    m_opening.start();
     m_tick.start();
+}
+
+void CCameraGridView::AskNextEngine()
+{
+    const auto it = std::find_if(m_arrTiles.begin(), m_arrTiles.end(),
+                                 [](const CCameraTile* pTile) { return !pTile->IsEngineAsked(); });
+    if (it == m_arrTiles.end()) {
+        m_opening.stop();
+        return;
+    }
+    (*it)->MakeEngine();
 }
 
 void CCameraGridView::RemoveTiles()
 {
+    m_opening.stop();
     m_tick.stop();
     m_conductor.Clear();
     m_pEnlarged = nullptr;

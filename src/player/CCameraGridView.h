@@ -143,6 +143,8 @@ class CCameraGridView : public QWidget, public CTransport {
     void RemoveTiles();
     void OnChooseCameras();
     void LayOutTiles();
+    // Asks the next tile without an engine for it.
+    void AskNextEngine();
     void Step(int nDirection);
     // The conductor moved every camera, playing or paused.
     void OnMoved(bool bPlay);
@@ -171,4 +173,5 @@ class CCameraGridView : public QWidget, public CTransport {
     CCameraGridTexts m_texts{m_conductor, m_arrTiles};
     CCameraGridSnapshots m_snapshots{m_conductor, m_arrTiles, m_arrCameras, m_texts};
     QTimer m_tick;
+    QTimer m_opening;
 };

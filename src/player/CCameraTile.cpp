@@ -57,17 +57,23 @@ CCameraTile::CCameraTile(QString strName, std::vector<CRecordingChain::File> arr
     ShowPicture(false);
     // The camera steers its exact frames itself. An engine that cannot start
     // is reported in the camera's own area, not in a box for each camera.
-    CPlayback::Options options;
-    options.bReview = false;
-    options.bDebug = bDebug;
-    options.pClosing = &bClosing;
-    options.arrEngineArguments = std::move(arrEngineArguments);
-    options.showMessage = [](const QString&, const QString&) {};
+    m_engineOptions.bReview = false;
+    m_engineOptions.bDebug = bDebug;
+    m_engineOptions.pClosing = &bClosing;
+    m_engineOptions.arrEngineArguments = std::move(arrEngineArguments);
+    m_engineOptions.showMessage = [](const QString&, const QString&) {};
+}
+
+void CCameraTile::MakeEngine()
+{
+    if (m_bEngineAsked)
+        return;
+    m_bEngineAsked = true;
     // The window the engine draws in is made here, on the UI thread; the
     // engine and its player are made on the thread, which then hands them
     // over and touches them no more.
     const auto nWindow = static_cast<std::uint32_t>(m_wndVideo->winId());
-    m_engineStarter = std::thread([this, nWindow, options = std::move(options)]() mutable {
+    m_engineStarter = std::thread([this, nWindow, options = std::move(m_engineOptions)]() mutable {
         auto pClient = std::make_shared<std::unique_ptr<CVLCClient>>(CPlayback::MakeClient(options));
         (*pClient)->SetVideoWindow(nWindow);
         (*pClient)->LeaveInputToWindow();
@@ -82,7 +88,8 @@ CCameraTile::CCameraTile(QString strName, std::vector<CRecordingChain::File> arr
 CCameraTile::~CCameraTile()
 {
     // The engine starting is waited for: it hands itself to this tile.
-    m_engineStarter.join();
+    if (m_engineStarter.joinable())
+        m_engineStarter.join();
     // The engine is released while its output window still exists.
     m_pPlayback.reset();
 }

@@ -37,11 +37,12 @@ class QLabel;
 // engine's picture, as the single view does; playing hands back to the
 // engine.
 //
-// Its engine is started on a thread of its own as the tile is made (sixteen
-// engines started on the UI thread held up the window for most of a
-// second); till the engine is handed back to the UI thread the tile shows
-// its idle panel ("opening"), keeps the newest place it was sent to, the
-// rate, pace and sound it was given, and opens there once the engine is in.
+// Its engine and the engine's player are made on a thread of its own when
+// the grid asks for them (sixteen engines made on the UI thread held up the
+// window for most of a second); till they are handed back to the UI thread
+// the tile shows its idle panel ("opening"), keeps the newest place it was
+// sent to, the rate, pace and sound it was given, and opens there once the
+// engine is in.
 class CCameraTile : public QFrame, public CConductedCamera {
     Q_OBJECT
 
@@ -52,6 +53,11 @@ class CCameraTile : public QFrame, public CConductedCamera {
                 const std::atomic<bool>& bClosing, std::vector<std::string> arrEngineArguments,
                 QWidget* pParent = nullptr);
     ~CCameraTile() override;
+
+    // Starts making its engine, on a thread of its own (once; a tile whose
+    // engine was never asked for stays "opening").
+    void MakeEngine();
+    bool IsEngineAsked() const { return m_bEngineAsked; }
 
     const QString& Name() const { return m_strName; }
     // The file of the recording shown now, and where it starts on the
@@ -230,7 +236,10 @@ class CCameraTile : public QFrame, public CConductedCamera {
     CFrameLabel* m_wndFrame = nullptr;
     // Null till the engine is in.
     std::unique_ptr<CPlayback> m_pPlayback;
-    // Starts the engine; joined in the destructor.
+    // What the engine is made with, till it is asked for.
+    CPlayback::Options m_engineOptions;
+    bool m_bEngineAsked = false;
+    // Makes the engine; joined in the destructor.
     std::thread m_engineStarter;
     std::optional<Request> m_pending;
     // What was set before the engine was in, and is given to it then.
