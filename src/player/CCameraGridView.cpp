@@ -40,9 +40,9 @@ CCameraGridView::CCameraGridView(QWidget* pParent, std::vector<std::string> arrE
                                emit StateTextChanged(QStringLiteral("Ready"));
                            },
                            [this] { RefreshCaptions(); }});
-    // One tile's engine asked for at each turn of the event loop: the
-    // window each needs is made on the UI thread, and made for sixteen at
-    // once they held it up.
+    // One tile's engine asked for, or one made taken in, at each turn of
+    // the event loop: the window each needs and the opening of each are UI
+    // thread work, and done for sixteen at once they held it up.
     m_opening.setInterval(0);
     connect(&m_opening, &QTimer::timeout, this, &CCameraGridView::AskNextEngine);
     m_tick.setInterval(CCameraConductor::kTickMs);
@@ -146,6 +146,7 @@ void CCameraGridView::ShowChosen(const std::vector<int>& arrShown)
         });
         connect(pTile, &CCameraTile::DoubleClicked, this,
                 [this](CCameraTile* pClicked) { ToggleEnlarged(static_cast<int>(IndexOf(pClicked))); });
+        connect(pTile, &CCameraTile::EngineWaiting, this, [this] { m_opening.start(); });
         connect(pTile, &CCameraTile::Changed, this,
                 [this](CCameraTile* pChanged) { m_conductor.NoteLength(IndexOf(pChanged)); });
         pTile->show();
@@ -163,13 +164,20 @@ void CCameraGridView::ShowChosen(const std::vector<int>& arrShown)
 
 void CCameraGridView::AskNextEngine()
 {
-    const auto it = std::find_if(m_arrTiles.begin(), m_arrTiles.end(),
-                                 [](const CCameraTile* pTile) { return !pTile->IsEngineAsked(); });
-    if (it == m_arrTiles.end()) {
+    const auto waiting = std::find_if(m_arrTiles.begin(), m_arrTiles.end(),
+                                      [](const CCameraTile* pTile) { return pTile->IsEngineWaiting(); });
+    if (waiting != m_arrTiles.end()) {
+        (*waiting)->TakeEngine();
+        return;
+    }
+    const auto unasked = std::find_if(m_arrTiles.begin(), m_arrTiles.end(),
+                                      [](const CCameraTile* pTile) { return !pTile->IsEngineAsked(); });
+    if (unasked == m_arrTiles.end()) {
+        // Started again by the next engine made.
         m_opening.stop();
         return;
     }
-    (*it)->MakeEngine();
+    (*unasked)->MakeEngine();
 }
 
 void CCameraGridView::RemoveTiles()

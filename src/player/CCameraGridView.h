@@ -143,7 +143,7 @@ class CCameraGridView : public QWidget, public CTransport {
     void RemoveTiles();
     void OnChooseCameras();
     void LayOutTiles();
-    // Asks the next tile without an engine for it.
+    // Takes in one engine made, else asks the next tile without one for it.
     void AskNextEngine();
     void Step(int nDirection);
     // The conductor moved every camera, playing or paused.

@@ -79,9 +79,14 @@ void CCameraTile::MakeEngine()
         (*pClient)->LeaveInputToWindow();
         (*pClient)->MakePlayerAhead();
         // Dropped, and the engine released on the UI thread, should the
-        // tile be gone by then.
+        // tile be gone by then. It waits there till the grid takes it in.
         QMetaObject::invokeMethod(
-            this, [this, pClient] { OnEngineMade(std::move(*pClient)); }, Qt::QueuedConnection);
+            this,
+            [this, pClient] {
+                m_pMadeClient = std::move(*pClient);
+                emit EngineWaiting(this);
+            },
+            Qt::QueuedConnection);
     });
 }
 
@@ -92,6 +97,12 @@ CCameraTile::~CCameraTile()
         m_engineStarter.join();
     // The engine is released while its output window still exists.
     m_pPlayback.reset();
+}
+
+void CCameraTile::TakeEngine()
+{
+    if (m_pMadeClient)
+        OnEngineMade(std::move(m_pMadeClient));
 }
 
 void CCameraTile::OnEngineMade(std::unique_ptr<CVLCClient> pClient)

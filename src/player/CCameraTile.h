@@ -58,6 +58,10 @@ class CCameraTile : public QFrame, public CConductedCamera {
     // engine was never asked for stays "opening").
     void MakeEngine();
     bool IsEngineAsked() const { return m_bEngineAsked; }
+    // The engine made waits for the tile to take it in (EngineWaiting).
+    bool IsEngineWaiting() const { return m_pMadeClient != nullptr; }
+    // Takes the engine in and opens where the tile was sent meanwhile.
+    void TakeEngine();
 
     const QString& Name() const { return m_strName; }
     // The file of the recording shown now, and where it starts on the
@@ -184,6 +188,8 @@ class CCameraTile : public QFrame, public CConductedCamera {
     void DoubleClicked(CCameraTile* pTile);
     // The engine told the length and frame rate, or the camera failed.
     void Changed(CCameraTile* pTile);
+    // Its engine was made and waits to be taken in (TakeEngine).
+    void EngineWaiting(CCameraTile* pTile);
 
   protected:
     void mousePressEvent(QMouseEvent* pEvent) override;
@@ -241,6 +247,8 @@ class CCameraTile : public QFrame, public CConductedCamera {
     bool m_bEngineAsked = false;
     // Makes the engine; joined in the destructor.
     std::thread m_engineStarter;
+    // The engine made, till it is taken in.
+    std::unique_ptr<CVLCClient> m_pMadeClient;
     std::optional<Request> m_pending;
     // What was set before the engine was in, and is given to it then.
     float m_fRate = 1.0f;
