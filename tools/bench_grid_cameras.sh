@@ -4,7 +4,9 @@
 # 640 x 360 recording, each shown and played until every camera shown showed
 # its picture, in a process of its own; the threads and the resident memory
 # the grid added, as the system reports them, and their ratio (target: the
-# same cameras shown, so <= 1.1 of the 16-camera figures).
+# same cameras shown, so <= 1.1 of the 16-camera figures); and the longest
+# the UI thread went without handling its events while the cameras opened,
+# which each camera opening off the UI thread keeps short (target: < 100 ms).
 #
 # Usage: tools/bench_grid_cameras.sh [path/to/test_player]
 #   default: build/bin/test_player below the repository root (the benchmark
@@ -48,7 +50,7 @@ printf 'pcm.!default {\n    type null\n}\n' >"$work/home/.asoundrc"
 measure() {
     HOME="$work/home" XDG_CONFIG_HOME="$work/home/config" QVV_BENCH_CLIP="$recording" \
         QVV_BENCH_CAMERAS="$1" "$program" --gtest_also_run_disabled_tests \
-        --gtest_filter='CameraGridBenchmark.*' 2>/dev/null | grep -E '^(cameras|threads|resident)'
+        --gtest_filter='CameraGridBenchmark.*' 2>/dev/null | grep -E '^(cameras|longest|threads|resident)'
 }
 few=$(measure 16)
 many=$(measure "$cameras")
@@ -59,4 +61,9 @@ awk -v tf="$(added threads "$few")" -v tm="$(added threads "$many")" \
     rt = tm / tf; rm = mm / mf
     printf "%d cameras against 16: threads added %.2f x, memory added %.2f x (target <= 1.1: %s)\n",
         n, rt, rm, (rt <= 1.1 && rm <= 1.1) ? "met" : "missed"
+}'
+stall() { sed -n 's/^longest UI stall while they opened: \([0-9]*\) ms$/\1/p' <<<"$1"; }
+awk -v sf="$(stall "$few")" -v sm="$(stall "$many")" -v n="$cameras" 'BEGIN {
+    printf "longest UI stall while the cameras opened: %d ms of 16, %d ms of %d (target < 100 ms: %s)\n",
+        sf, sm, n, (sf < 100 && sm < 100) ? "met" : "missed"
 }'

@@ -15,6 +15,7 @@
 #include "engine/VLCClient.h"
 #include "gui/AppMessages.h"
 #include "gui/EvidenceFolders.h"
+#include "library/CEventCameras.h"
 #include "markers/CMarkerDesk.h"
 #include "player/CCameraGridView.h"
 #include "player/CClipExportControl.h"
@@ -671,8 +672,8 @@ void CQVVApp::ToggleAllCameras()
     // The answer goes to the application, which outlives the reading
     // thread; the windows may be gone by then.
     m_cameraReads.Run([this, nCommand, strEvent = QString::fromStdString(pEvent->m_strName),
-                       arrFolders = CCameraGridView::FoldersOf(*pEvent)] {
-        std::vector<CCameraGridView::Camera> arrCameras = CCameraGridView::CamerasOf(arrFolders);
+                       arrFolders = CEventCameras::FoldersOf(*pEvent)] {
+        std::vector<CCameraGridView::Camera> arrCameras = CGridCamera::Of(CEventCameras::Read(arrFolders));
         QMetaObject::invokeMethod(
             this,
             [this, nCommand, strEvent, arrCameras = std::move(arrCameras)]() mutable {

@@ -251,28 +251,7 @@ void CVLCClient::LoadMedia(const std::string& strPath, const std::string& strPac
         libvlc_media_player_set_media(m_pPlayer.get(), nullptr);
         libvlc_media_player_set_media(m_pPlayer.get(), pMedia.get());
     } else if (pMedia) {
-        VlcPlayerPtr pPlayer(Engine("CVLCClient::LoadMedia",
-                                    [&] { return libvlc_media_player_new_from_media(pMedia.get()); }));
-        {
-            std::lock_guard<std::mutex> guard(m_lock);
-            m_pPlayer = std::move(pPlayer);
-        }
-        m_bPlayerStopped = false;
-        if (m_pPlayer) {
-            ApplyOutput();
-            if (!m_bEngineTakesInput) {
-                libvlc_video_set_mouse_input(m_pPlayer.get(), 0);
-                libvlc_video_set_key_input(m_pPlayer.get(), 0);
-            }
-            ApplyPictureSettings();
-            m_playerEvents =
-                CEngineEventLink(libvlc_media_player_event_manager(m_pPlayer.get()), HandleEvent, this);
-            m_playerEvents.Attach({libvlc_MediaPlayerPlaying, libvlc_MediaPlayerPaused,
-                                   libvlc_MediaPlayerEndReached, libvlc_MediaPlayerStopped,
-                                   libvlc_MediaPlayerEncounteredError, libvlc_MediaPlayerTimeChanged,
-                                   libvlc_MediaPlayerPositionChanged, libvlc_MediaPlayerSeekableChanged,
-                                   libvlc_MediaPlayerPausableChanged});
-        }
+        MakePlayer(pMedia.get());
     }
     if (!pMedia)
         return;
@@ -283,6 +262,38 @@ void CVLCClient::LoadMedia(const std::string& strPath, const std::string& strPac
     std::lock_guard<std::mutex> guard(m_lock);
     m_pMedia = std::move(pMedia);
     m_mediaEvents = std::move(mediaEvents);
+}
+
+void CVLCClient::MakePlayerAhead()
+{
+    if (m_pInstance && !m_pPlayer)
+        MakePlayer(nullptr);
+}
+
+void CVLCClient::MakePlayer(libvlc_media_t* pMedia)
+{
+    VlcPlayerPtr pPlayer(Engine("CVLCClient::MakePlayer", [&] {
+        return pMedia != nullptr ? libvlc_media_player_new_from_media(pMedia)
+                                 : libvlc_media_player_new(m_pInstance.get());
+    }));
+    {
+        std::lock_guard<std::mutex> guard(m_lock);
+        m_pPlayer = std::move(pPlayer);
+    }
+    m_bPlayerStopped = false;
+    if (!m_pPlayer)
+        return;
+    ApplyOutput();
+    if (!m_bEngineTakesInput) {
+        libvlc_video_set_mouse_input(m_pPlayer.get(), 0);
+        libvlc_video_set_key_input(m_pPlayer.get(), 0);
+    }
+    ApplyPictureSettings();
+    m_playerEvents = CEngineEventLink(libvlc_media_player_event_manager(m_pPlayer.get()), HandleEvent, this);
+    m_playerEvents.Attach({libvlc_MediaPlayerPlaying, libvlc_MediaPlayerPaused, libvlc_MediaPlayerEndReached,
+                           libvlc_MediaPlayerStopped, libvlc_MediaPlayerEncounteredError,
+                           libvlc_MediaPlayerTimeChanged, libvlc_MediaPlayerPositionChanged,
+                           libvlc_MediaPlayerSeekableChanged, libvlc_MediaPlayerPausableChanged});
 }
 
 void CVLCClient::ReleaseMedia()

@@ -118,6 +118,13 @@ class CVLCClient {
     // playlist (.asx) is read here, never by the engine: its first entry
     // that may be played is loaded and the others are queued as sub-items.
     void LoadMedia(const std::string& strPath, const std::string& strPackageDir = {});
+    // Makes the media player the first LoadMedia would make, with the
+    // window, input and picture settings given so far, so that the load
+    // itself is quick. Unlike every other operation it may be called on the
+    // thread that made the client, before the client is handed to the UI
+    // thread (a camera of the grid makes its engine and player off the UI
+    // thread); nothing else may use the client meanwhile.
+    void MakePlayerAhead();
     // Why the last entry or sub-item that was not opened was refused, e.g.
     // "entry 1 (http://host/x.mp4) names a network address, not opened";
     // empty when none was since the last LoadMedia.
@@ -244,6 +251,9 @@ class CVLCClient {
     // Whether the player may be inside a file (opening, playing, paused):
     // closing it would wait for the engine's input thread.
     bool PlayerHoldsInput();
+    // A new player, for the media or none yet, wired to the window and the
+    // engine's events.
+    void MakePlayer(libvlc_media_t* pMedia);
     // Hands the player to the retirement thread with its events detached;
     // `after` runs there once it is stopped and released (UI thread, under
     // m_switchLock).

@@ -6,6 +6,8 @@
 #include <QSettings>
 #include <QUrl>
 
+#include <algorithm>
+
 QString CCameraChoice::Key(const QString& strEvent)
 {
     // An event's name may hold '/', '\\' or '=', which the settings file
@@ -41,4 +43,17 @@ void CCameraChoice::Save(const QString& strEvent, const QStringList& arrChosen)
         settings.remove(Key(strEvent));
     else
         settings.setValue(Key(strEvent), arrChosen);
+}
+
+std::vector<int> CCameraChoice::Valid(const std::vector<int>& arrAsked, int nPresent)
+{
+    std::vector<int> arrShown;
+    for (const int nCamera : arrAsked)
+        if (nCamera >= 0 && nCamera < nPresent &&
+            std::find(arrShown.begin(), arrShown.end(), nCamera) == arrShown.end())
+            arrShown.push_back(nCamera);
+    std::sort(arrShown.begin(), arrShown.end());
+    if (static_cast<int>(arrShown.size()) > CameraGridShape::kMostShown)
+        arrShown.clear();
+    return arrShown;
 }

@@ -20,6 +20,10 @@ class CCameraChoice {
     // The rule Load applies to a kept list of names.
     static std::vector<int> Chosen(const QStringList& arrNames, const QStringList& arrKept);
 
+    // The cameras asked for (indices into nPresent cameras), each once and
+    // ascending; empty when that leaves none or more than the grid shows.
+    static std::vector<int> Valid(const std::vector<int>& arrAsked, int nPresent);
+
   private:
     static QString Key(const QString& strEvent);
 };

@@ -1,14 +1,14 @@
 #pragma once
 
-#include "library/CCameraClock.h"
-#include "library/CCameraPace.h"
-#include "library/CRecordingChain.h"
+#include "library/CCameraConductor.h"
+#include "player/CCameraGridSnapshots.h"
+#include "player/CCameraGridTexts.h"
 #include "player/CCameraTile.h"
+#include "player/CGridCamera.h"
 #include "player/CTransport.h"
 #include "player/CameraGridAnswer.h"
 #include "snapshots/CSnapshotRequest.h"
 
-#include <QElapsedTimer>
 #include <QString>
 #include <QStringList>
 #include <QTimer>
@@ -16,13 +16,12 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
-#include <utility>
 #include <vector>
 
-class ParentFolder;
-class QLabel;
+class CCameraChoiceBar;
 
 // The cameras of one recording event side by side, in step on one shared
 // clock: a grid of camera tiles (two side by side, three or four as 2 x 2,
@@ -32,37 +31,14 @@ class QLabel;
 // it knows no other window: its texts, state, position and snapshots go out
 // as signals.
 //
-// The cameras start together: each is opened paused at its media time for
-// the shared time, and all are let go at once when every one of them shows
-// its picture; those whose recordings begin later are then opened paused at
-// their first frame behind their idle panels. A timer then follows the
-// shared clock: a camera whose recording begins is let go from where it
-// waited, one that ends is shown as not recording, one whose file is gone
-// shows its error; each playing camera keeps step by its pace (CCameraPace),
-// and one far off is moved.
+// The widget draws the tiles and forwards what it is told: the shared clock
+// is kept by its conductor (CCameraConductor), which it ticks; the words
+// come from CCameraGridTexts and the snapshots from CCameraGridSnapshots.
 class CCameraGridView : public QWidget, public CTransport {
     Q_OBJECT
 
   public:
-    struct Camera {
-        Camera(QString strNameIn, std::string strPathIn,
-               std::optional<std::int64_t> nStartMsIn = std::nullopt,
-               std::vector<CRecordingChain::File> arrFilesIn = {})
-            : strName(std::move(strNameIn)), strPath(std::move(strPathIn)), nStartMs(nStartMsIn),
-              arrFiles(std::move(arrFilesIn))
-        {
-        }
-        QString strName;
-        std::string strPath;
-        // The clock time of the first frame, when known.
-        std::optional<std::int64_t> nStartMs;
-        // The files of the recording from strPath on, played as one; empty:
-        // strPath alone.
-        std::vector<CRecordingChain::File> arrFiles;
-        // Where the clock time of the first frame came from, or why there is
-        // none ("camera clock, from the file name"); empty: not said.
-        QString strClockSource;
-    };
+    using Camera = CGridCamera;
 
     // The engine settings every camera's own engine is made with, as the
     // single view's. pClosing may be null (never closing); it must outlive
@@ -70,20 +46,6 @@ class CCameraGridView : public QWidget, public CTransport {
     explicit CCameraGridView(QWidget* pParent = nullptr, std::vector<std::string> arrEngineArguments = {},
                              bool bDebug = false, const std::atomic<bool>* pClosing = nullptr);
     ~CCameraGridView() override;
-
-    // A camera folder of an event: its name and its videos, as listed.
-    struct CameraFolder {
-        QString strName;
-        std::vector<std::string> arrVideos;
-    };
-    // The event's camera folders that hold videos: names only, nothing read.
-    static std::vector<CameraFolder> FoldersOf(const ParentFolder& event);
-    // The cameras of an event: each camera folder's first video and the
-    // numbered files that follow it, named by its folder, with its
-    // recording's clock start when known. It reads the containers, so a
-    // window asks for it on another thread; any thread may.
-    static std::vector<Camera> CamerasOf(const std::vector<CameraFolder>& arrFolders);
-    static std::vector<Camera> CamerasOf(const ParentFolder& event) { return CamerasOf(FoldersOf(event)); }
 
     // Shows the event's cameras and plays them from the first moment any of
     // them records. strEvent names the event for the kept offsets and the
@@ -108,29 +70,29 @@ class CCameraGridView : public QWidget, public CTransport {
     bool IsShowing() const { return !m_arrTiles.empty(); }
     int CameraCount() const { return static_cast<int>(m_arrTiles.size()); }
     CCameraTile* Tile(int nCamera) const { return m_arrTiles.at(static_cast<std::size_t>(nCamera)); }
-    int FocusedCamera() const { return m_nFocused; }
+    int FocusedCamera() const { return m_conductor.Focused(); }
     // The enlarged camera, or -1 while the grid shows them all.
     int EnlargedCamera() const;
-    const CCameraClock& Clock() const { return m_clock; }
-    std::int64_t SharedTime() const;
-    bool IsPlaying() const { return m_bPlaying; }
+    const CCameraClock& Clock() const { return m_conductor.Clock(); }
+    std::int64_t SharedTime() const { return m_conductor.SharedTime(); }
+    bool IsPlaying() const { return m_conductor.IsPlaying(); }
 
     // The transport, acting on every camera.
-    void Play() override;
-    void Pause() override;
+    void Play() override { m_conductor.Play(); }
+    void Pause() override { m_conductor.Pause(); }
     void Stop() override;
     // One frame on or back: the shared clock moves to the neighbouring
     // frame of the focused camera, and every camera shows, paused, its exact
     // frame of that clock time.
-    void StepForward() override;
-    void StepBack() override;
+    void StepForward() override { Step(1); }
+    void StepBack() override { Step(-1); }
     // Back by a third of the time played, as the single view's "Rev".
-    void Reverse() override;
-    void SetRate(float fRate) override;
+    void Reverse() override { m_conductor.Reverse(); }
+    void SetRate(float fRate) override { m_conductor.SetRate(fRate); }
     // 0 .. 1 of the span from the first to the last recorded moment.
-    void SeekToFraction(double fFraction) override;
+    void SeekToFraction(double fFraction) override { m_conductor.SeekToFraction(fFraction); }
     // To a shared time, playing or paused as the grid is.
-    void SeekTo(std::int64_t nShared);
+    void SeekTo(std::int64_t nShared) { m_conductor.SeekTo(nShared); }
     // Sound: the focused camera's.
     void SetVolume(int nVolume) override;
     void SetAudioSource(AudioSource source) override;
@@ -154,21 +116,17 @@ class CCameraGridView : public QWidget, public CTransport {
 
     // What the state pane says while the cameras stand still: "Paused" and
     // the focused camera's frame ("Paused - front: frame 27 of 75").
-    QString PausedStateText() const;
-    // One line for each camera, as the clipboard takes them: the clock time
-    // (as its label gives it), the camera, its media time, its frame and
-    // its file ("2015-06-12 09:30:01.040 | front | media time 00:00:01.040 |
-    // frame 27 of 75 | front.mp4").
-    QStringList CopyLines() const;
+    QString PausedStateText() const { return m_texts.PausedStateText(); }
+    // One line for each camera, as the clipboard takes them (CCameraGridTexts).
+    QStringList CopyLines() const { return m_texts.CopyLines(); }
     void CopyToClipboard() const;
 
-    // The label of a camera: its name, its clock time (or media time and
-    // "clock unknown: aligned on start") and its shift.
     static QString CaptionText(const QString& strName, std::optional<std::int64_t> nClockMs,
-                               std::int64_t nMediaMs, int nOffsetFrames);
-    // A time of day as "yyyy-MM-dd hh:mm:ss.zzz" (the camera's clock, kept
-    // as it was recorded).
-    static QString ClockTimeText(std::int64_t nClockMs);
+                               std::int64_t nMediaMs, int nOffsetFrames)
+    {
+        return CCameraGridTexts::CaptionText(strName, nClockMs, nMediaMs, nOffsetFrames);
+    }
+    static QString ClockTimeText(std::int64_t nClockMs) { return CCameraGridTexts::ClockTimeText(nClockMs); }
 
   signals:
     void StateTextChanged(const QString& strText);
@@ -187,52 +145,19 @@ class CCameraGridView : public QWidget, public CTransport {
 
   private:
     void CreateShortcuts();
-    // A camera's frame shown: "27 of 75", "being read", "not available" or
-    // "not recording".
-    QString FrameNumberText(std::size_t nCamera) const;
     // Makes the tiles of these of the event's cameras, paused nowhere yet.
     void ShowChosen(const std::vector<int>& arrShown);
     // Stops and removes the tiles; the event's cameras stay.
     void RemoveTiles();
     void OnChooseCameras();
     void LayOutTiles();
-    // Moves every camera to the shared time, playing or paused; playing
-    // cameras are first brought there paused and let go together. pFocused:
-    // paused, the focused camera's frame by its number (the shared time is
-    // then its time).
-    void MoveTo(std::int64_t nShared, bool bPlay, const CCameraTile::Frame* pFocused = nullptr);
-    void LetGoWhenReady();
-    // Makes the cameras whose recordings begin later wait at their first
-    // frame, once the cameras let go play.
-    void PrepareLaterCameras();
-    void SetClockFromCamera();
-    void OnTick();
-    // Starts a camera whose recording begins at the shared time (nMedia
-    // into it): from where it waited when it was made ready, else moved.
-    void Begin(std::size_t nCamera, std::int64_t nMedia);
-    // Lets a waiting camera go at the moment its recording begins, when
-    // that comes before the next tick.
-    void BeginOnTime(std::size_t nCamera, std::int64_t nNow);
-    // Each playing camera's pace on the clock, and a move for one far off.
-    void KeepPace(std::int64_t nNow);
-    // QVV_REPORT_SYNC: each camera's engine time against the clock, when
-    // it changed.
-    void ReportEngineTimes(std::int64_t nNow);
-    void OnTileChanged(CCameraTile* pTile);
-    void RefreshCaptions();
-    QString CaptionOf(std::size_t nCamera, std::int64_t nShared) const;
-    // The one place a step of the grid is made (nDirection 1 or -1).
+    // Takes in one engine made, else asks the next tile without one for it.
+    void AskNextEngine();
     void Step(int nDirection);
-    // The camera's next (1) or previous (-1) frame from the one it shows;
-    // none without its frame index or beyond its frames.
-    std::optional<CCameraTile::Frame> NeighbourFrame(std::size_t nCamera, int nDirection) const;
-    void SetRunning(bool bRunning);
-    void Anchor(std::int64_t nShared);
+    // The conductor moved every camera, playing or paused.
+    void OnMoved(bool bPlay);
+    void RefreshCaptions();
     std::size_t IndexOf(const CCameraTile* pTile) const;
-    // Whether every camera that can play told its length.
-    bool IsEndKnown() const;
-    QString SnapshotSourceName(std::size_t nCamera) const;
-    QString SnapshotClockText(std::size_t nCamera, std::int64_t nMediaMs) const;
 
     std::vector<std::string> m_arrEngineArguments;
     bool m_bDebug = false;
@@ -247,39 +172,14 @@ class CCameraGridView : public QWidget, public CTransport {
     std::vector<int> m_arrShown;
     // The cameras shown (one per tile).
     std::vector<Camera> m_arrCameras;
-    // "16 of 100 cameras shown" and its "Choose Cameras..." (Qt children).
-    QWidget* m_pChoiceBar = nullptr;
-    QLabel* m_lblChoice = nullptr;
+    // Qt child, above the tiles when the event holds more than are shown.
+    CCameraChoiceBar* m_pChoiceBar = nullptr;
     // Qt children; the grid's layout places them.
     std::vector<CCameraTile*> m_arrTiles;
-    CCameraClock m_clock;
-    int m_nFocused = 0;
     CCameraTile* m_pEnlarged = nullptr;
-    // The shared clock: the time it stood at when anchored, and, while it
-    // runs, the wall time since then at the rate.
-    std::int64_t m_nAnchor = 0;
-    QElapsedTimer m_wall;
-    bool m_bRunning = false;
-    bool m_bPlaying = false;
-    // Waiting for every camera to show its picture before all are let go.
-    bool m_bStarting = false;
-    // The one camera recording at the start: it plays at once, and the
-    // clock starts with its engine (-1: none such, the cameras wait and are
-    // let go together).
-    int m_nStartAlone = -1;
-    // The camera whose engine's first telling of its time sets the clock,
-    // once it comes (-1: none).
-    int m_nClockFromCamera = -1;
-    QElapsedTimer m_startWait;
-    float m_fRate = 1.0f;
-    int m_nTicks = 0;
-    // Counts the moves: a start timed before a move is not made after it.
-    std::uint64_t m_nMoves = 0;
-    // Cameras that begin later are still to be made ready.
-    bool m_bPrepareLater = false;
-    // One per camera (UI thread).
-    std::vector<CCameraPace> m_arrPaces;
-    // The engine times last reported (QVV_REPORT_SYNC).
-    std::vector<std::int64_t> m_arrReportedTimes;
+    CCameraConductor m_conductor;
+    CCameraGridTexts m_texts{m_conductor, m_arrTiles};
+    CCameraGridSnapshots m_snapshots{m_conductor, m_arrTiles, m_arrCameras, m_texts};
     QTimer m_tick;
+    QTimer m_opening;
 };

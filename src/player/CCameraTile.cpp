@@ -14,6 +14,8 @@
 #include <QPixmap>
 #include <QScreen>
 
+#include <sys/stat.h>
+
 #include <filesystem>
 #include <utility>
 
@@ -55,27 +57,52 @@ CCameraTile::CCameraTile(QString strName, std::vector<CRecordingChain::File> arr
     ShowPicture(false);
     // The camera steers its exact frames itself. An engine that cannot start
     // is reported in the camera's own area, not in a box for each camera.
-    CPlayback::Options options;
-    options.bReview = false;
-    options.bDebug = bDebug;
-    options.pClosing = &bClosing;
-    options.arrEngineArguments = std::move(arrEngineArguments);
-    options.showMessage = [](const QString&, const QString&) {};
-    m_engineStarter = std::thread([this, options = std::move(options)]() mutable {
+    m_engineOptions.bReview = false;
+    m_engineOptions.bDebug = bDebug;
+    m_engineOptions.pClosing = &bClosing;
+    m_engineOptions.arrEngineArguments = std::move(arrEngineArguments);
+    m_engineOptions.showMessage = [](const QString&, const QString&) {};
+}
+
+void CCameraTile::MakeEngine()
+{
+    if (m_bEngineAsked)
+        return;
+    m_bEngineAsked = true;
+    // The window the engine draws in is made here, on the UI thread; the
+    // engine and its player are made on the thread, which then hands them
+    // over and touches them no more.
+    const auto nWindow = static_cast<std::uint32_t>(m_wndVideo->winId());
+    m_engineStarter = std::thread([this, nWindow, options = std::move(m_engineOptions)]() mutable {
         auto pClient = std::make_shared<std::unique_ptr<CVLCClient>>(CPlayback::MakeClient(options));
+        (*pClient)->SetVideoWindow(nWindow);
+        (*pClient)->LeaveInputToWindow();
+        (*pClient)->MakePlayerAhead();
         // Dropped, and the engine released on the UI thread, should the
-        // tile be gone by then.
+        // tile be gone by then. It waits there till the grid takes it in.
         QMetaObject::invokeMethod(
-            this, [this, pClient] { OnEngineMade(std::move(*pClient)); }, Qt::QueuedConnection);
+            this,
+            [this, pClient] {
+                m_pMadeClient = std::move(*pClient);
+                emit EngineWaiting(this);
+            },
+            Qt::QueuedConnection);
     });
 }
 
 CCameraTile::~CCameraTile()
 {
     // The engine starting is waited for: it hands itself to this tile.
-    m_engineStarter.join();
+    if (m_engineStarter.joinable())
+        m_engineStarter.join();
     // The engine is released while its output window still exists.
     m_pPlayback.reset();
+}
+
+void CCameraTile::TakeEngine()
+{
+    if (m_pMadeClient)
+        OnEngineMade(std::move(m_pMadeClient));
 }
 
 void CCameraTile::OnEngineMade(std::unique_ptr<CVLCClient> pClient)
@@ -405,6 +432,17 @@ double CCameraTile::FrameMs() const
 {
     const float fFps = m_bOpen ? m_pPlayback->FramesPerSecond() : 0.0f;
     return fFps > 0.0f ? 1000.0 / fFps : 40.0;
+}
+
+void CCameraTile::ShowFileGone()
+{
+    Fail(QStringLiteral("The file is gone."));
+}
+
+bool CCameraTile::IsFileGone() const
+{
+    struct stat status {};
+    return ::stat(m_strPath.c_str(), &status) != 0;
 }
 
 QString CCameraTile::IdleText() const

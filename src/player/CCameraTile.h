@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/EngineTypes.h"
+#include "library/CConductedCamera.h"
 #include "library/CRecordingChain.h"
 #include "player/CFrameReview.h"
 #include "player/CPlayback.h"
@@ -36,12 +37,13 @@ class QLabel;
 // engine's picture, as the single view does; playing hands back to the
 // engine.
 //
-// Its engine is started on a thread of its own as the tile is made (sixteen
-// engines started on the UI thread held up the window for most of a
-// second); till the engine is handed back to the UI thread the tile shows
-// its idle panel ("opening"), keeps the newest place it was sent to, the
-// rate, pace and sound it was given, and opens there once the engine is in.
-class CCameraTile : public QFrame {
+// Its engine and the engine's player are made on a thread of its own when
+// the grid asks for them (sixteen engines made on the UI thread held up the
+// window for most of a second); till they are handed back to the UI thread
+// the tile shows its idle panel ("opening"), keeps the newest place it was
+// sent to, the rate, pace and sound it was given, and opens there once the
+// engine is in.
+class CCameraTile : public QFrame, public CConductedCamera {
     Q_OBJECT
 
   public:
@@ -51,6 +53,15 @@ class CCameraTile : public QFrame {
                 const std::atomic<bool>& bClosing, std::vector<std::string> arrEngineArguments,
                 QWidget* pParent = nullptr);
     ~CCameraTile() override;
+
+    // Starts making its engine, on a thread of its own (once; a tile whose
+    // engine was never asked for stays "opening").
+    void MakeEngine();
+    bool IsEngineAsked() const { return m_bEngineAsked; }
+    // The engine made waits for the tile to take it in (EngineWaiting).
+    bool IsEngineWaiting() const { return m_pMadeClient != nullptr; }
+    // Takes the engine in and opens where the tile was sent meanwhile.
+    void TakeEngine();
 
     const QString& Name() const { return m_strName; }
     // The file of the recording shown now, and where it starts on the
@@ -64,29 +75,29 @@ class CCameraTile : public QFrame {
     // it is.
     // bExact false: a still only until the grid lets every camera go, with
     // no frame decoded for it (the exact frame already on screen stays).
-    void Go(std::int64_t nMediaMs, bool bPlay, bool bExact = true);
+    void Go(std::int64_t nMediaMs, bool bPlay, bool bExact = true) override;
     // Opens the camera (or moves it) paused at the media time behind its
     // idle panel with "not recording at this time", ready to play at once
     // when the shared clock reaches that time.
-    void Prepare(std::int64_t nMediaMs);
+    void Prepare(std::int64_t nMediaMs) override;
     // The media time a camera made ready by Prepare stands at; none once
     // it was moved, shown or played since.
-    std::optional<std::int64_t> PreparedAt() const { return m_nPreparedMs; }
+    std::optional<std::int64_t> PreparedAt() const override { return m_nPreparedMs; }
     // Whether a camera made ready by Prepare waits at its frame, paused,
     // able to play at once.
-    bool IsWaitingToPlay() const;
+    bool IsWaitingToPlay() const override;
     // Shows and plays a camera made ready by Prepare from where it stands,
     // with no move (a move of an engine lands late); false when it is not
     // ready so.
-    bool PlayPrepared();
+    bool PlayPrepared() override;
     // Plays or pauses where it is.
-    void SetPlaying(bool bPlay);
+    void SetPlaying(bool bPlay) override;
     // The next frame, paused.
     void Step();
-    void SetRate(float fRate);
+    void SetRate(float fRate) override;
     // Plays at fFactor times the rate for a while, to catch up with the
     // shared clock or let it catch up (1: the rate itself).
-    void SetPaceFactor(double fFactor);
+    void SetPaceFactor(double fFactor) override;
     // Only the focused camera is heard.
     void SetSoundOn(bool bOn);
     void SetVolume(int nVolume);
@@ -96,31 +107,34 @@ class CCameraTile : public QFrame {
     void SetAudioSource(AudioSource source);
     // The idle picture with "not recording at this time"; the video stays
     // open, paused, for when the shared time comes back into its recording.
-    void ShowNotRecording();
+    void ShowNotRecording() override;
     // The idle picture with the reason; the camera plays no more.
     void Fail(const QString& strReason);
+    void ShowFileGone() override;
 
-    bool IsFailed() const { return m_bFailed; }
+    bool IsFailed() const override { return m_bFailed; }
     // Whether its engine was started and handed to the tile.
     bool HasEngineReady() const { return m_pPlayback != nullptr; }
     // Open at a time its recording holds; also while its engine is being
     // started for such a time (nothing is shown of it yet).
-    bool IsRecording() const
+    bool IsRecording() const override
     {
         return !m_bFailed && !m_bNotRecording && (m_bOpen || (m_pending && !m_pending->bPrepare));
     }
     // Whether the engine showed media of this video (a length or a time).
-    bool HasShownMedia() const { return m_pPlayback && m_pPlayback->HasShownMedia(); }
-    bool IsEnginePlaying() const;
-    std::int64_t EngineTime() const;
+    bool HasShownMedia() const override { return m_pPlayback && m_pPlayback->HasShownMedia(); }
+    bool IsEnginePlaying() const override;
+    std::int64_t EngineTime() const override;
     // While playing, the recording's media time now, from the engine's last
     // telling carried on at its rate; none until the engine told one since
     // it last paused or moved.
-    std::optional<std::int64_t> PlayingTime() const;
-    std::int64_t Length() const;
+    std::optional<std::int64_t> PlayingTime() const override;
+    std::int64_t Length() const override;
     // One frame in ms (from the engine's frame rate; 40 until it tells).
-    double FrameMs() const;
+    double FrameMs() const override;
     QString IdleText() const;
+    bool ShowsIdlePanel() const override { return !IdleText().isEmpty(); }
+    bool IsFileGone() const override;
 
     // The frame index of the video, once read (null before, and when it
     // cannot be read).
@@ -135,25 +149,21 @@ class CCameraTile : public QFrame {
     int FrameShown() const { return m_pPlayback ? Frames().FrameShown() : -1; }
     // The media time of the exact frame asked for, when there is one.
     std::optional<std::int64_t> FrameMediaMs() const;
+    bool IsReadingFrames() const override { return FrameIndexState() == CFrameReview::IndexState::Building; }
+    bool HasFrameNumbers() const override { return FrameIndex() != nullptr; }
 
-    // One frame of the recording by its number: the media time it starts at
-    // and its number in the file that holds that time (kLastFrame: that
-    // file's last frame, for a file whose frames are not read yet). Frames
-    // may lie less than a millisecond apart, so the number, not the time,
-    // says which one.
-    struct Frame {
-        std::int64_t nMediaMs = 0;
-        int nFrame = 0;
-    };
+    // A frame by its number (CConductedCamera::Frame); kLastFrame: the last
+    // frame of the file that holds its time, for a file whose frames are
+    // not read yet.
     static constexpr int kLastFrame = std::numeric_limits<int>::max();
     // The next (1) or previous (-1) frame from the one shown at nMediaMs,
     // across its files; none without the frame index or beyond the
     // recording's frames.
-    std::optional<Frame> NeighbourFrame(std::int64_t nMediaMs, int nDirection) const;
+    std::optional<Frame> NeighbourFrame(std::int64_t nMediaMs, int nDirection) const override;
     // Paused on exactly that frame (as Go paused at its media time, but the
     // frame is the one by its number, whichever others share its
     // millisecond).
-    void GoToFrame(const Frame& frame);
+    void GoToFrame(const Frame& frame) override;
 
     // Writes the picture on screen to strPath as PNG: the exact frame when
     // one is shown, else the engine's, or where the engine has none to give,
@@ -178,6 +188,8 @@ class CCameraTile : public QFrame {
     void DoubleClicked(CCameraTile* pTile);
     // The engine told the length and frame rate, or the camera failed.
     void Changed(CCameraTile* pTile);
+    // Its engine was made and waits to be taken in (TakeEngine).
+    void EngineWaiting(CCameraTile* pTile);
 
   protected:
     void mousePressEvent(QMouseEvent* pEvent) override;
@@ -230,8 +242,13 @@ class CCameraTile : public QFrame {
     CFrameLabel* m_wndFrame = nullptr;
     // Null till the engine is in.
     std::unique_ptr<CPlayback> m_pPlayback;
-    // Starts the engine; joined in the destructor.
+    // What the engine is made with, till it is asked for.
+    CPlayback::Options m_engineOptions;
+    bool m_bEngineAsked = false;
+    // Makes the engine; joined in the destructor.
     std::thread m_engineStarter;
+    // The engine made, till it is taken in.
+    std::unique_ptr<CVLCClient> m_pMadeClient;
     std::optional<Request> m_pending;
     // What was set before the engine was in, and is given to it then.
     float m_fRate = 1.0f;

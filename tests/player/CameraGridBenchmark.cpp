@@ -3,10 +3,12 @@
 // QVV_BENCH_CAMERAS cameras (each the recording QVV_BENCH_CLIP) is shown and
 // played until every camera shown showed its picture, and the threads and
 // resident memory the grid added are printed, with how many cameras were
-// shown. The script runs it for 16 and for 100 cameras, each in a process
+// shown, and the longest the UI thread went without handling its events
+// while they opened. The script runs it for 16 and for 100 cameras, each in a process
 // of its own, and prints the ratio.
 
 #include "PlayerTestSupport.h"
+#include "UiStallMeter.h"
 
 #include "player/CCameraGridView.h"
 #include "player/CCameraTile.h"
@@ -62,6 +64,7 @@ TEST(CameraGridBenchmark, DISABLED_ThreadsAndMemoryOfTheCamerasShown)
 
     QElapsedTimer timer;
     timer.start();
+    UiStallMeter stall;
     grid.ShowCameras(QStringLiteral("Bench event"), arrCameras);
     const auto allShown = [&] {
         for (int i = 0; i < grid.CameraCount(); ++i)
@@ -74,6 +77,7 @@ TEST(CameraGridBenchmark, DISABLED_ThreadsAndMemoryOfTheCamerasShown)
         nThreadsMost = std::max(nThreadsMost, StatusFigure("Threads"));
     }
     const double fShownAfter = timer.elapsed() / 1000.0;
+    const qint64 nStallMs = stall.LongestMs();
     const bool bAllShown = allShown();
     // Three seconds of playing all of them.
     for (int i = 0; i < 30; ++i) {
@@ -87,6 +91,7 @@ TEST(CameraGridBenchmark, DISABLED_ThreadsAndMemoryOfTheCamerasShown)
         nFailed += grid.Tile(i)->IsFailed() ? 1 : 0;
     std::printf("cameras: %d present, %d shown, %d of them failed; every picture shown after %.1f s%s\n",
                 nCameras, grid.CameraCount(), nFailed, fShownAfter, bAllShown ? "" : " (not all: gave up)");
+    std::printf("longest UI stall while they opened: %lld ms\n", static_cast<long long>(nStallMs));
     std::printf("threads: %ld before, %ld playing (at most %ld): %+ld\n", nThreadsBefore, nThreads,
                 nThreadsMost, nThreads - nThreadsBefore);
     std::printf(

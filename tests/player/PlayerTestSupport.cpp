@@ -149,15 +149,14 @@ const std::string& CountedClip()
 
 std::vector<CCameraGridView::Camera> Car12Cameras()
 {
-    std::vector<CCameraGridView::CameraFolder> arrFolders;
+    std::vector<CEventCameras::Folder> arrFolders;
     for (const char* strCamera : {"1", "2"}) {
         const std::string strFolder =
             QuickDemoPackage() + "/" + kCar12Event.toStdString() + "/" + strCamera + "/";
         arrFolders.push_back(
-            {QString::fromLatin1(strCamera),
-             {strFolder + "CAR12_20150612093000_0001.mp4", strFolder + "CAR12_20150612093000_0002.mp4"}});
+            {strCamera, {strFolder + "CAR12_20150612093000_0001.mp4", strFolder + "CAR12_20150612093000_0002.mp4"}});
     }
-    return CCameraGridView::CamerasOf(arrFolders);
+    return CGridCamera::Of(CEventCameras::Read(arrFolders));
 }
 
 GridInView::GridInView() : m_grid(*TestFrame().findChild<CCameraGridView*>(QStringLiteral("CameraGrid")))
