@@ -1,0 +1,42 @@
+#pragma once
+
+#include "frames/AvHandles.h"
+#include "frames/CFramePicture.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+// The first and last pictures a player shows of a clip, decoded while its
+// video packets are read once in the order a player's demuxer gives them:
+// the first from the clip's start until the decoder gives out a picture,
+// the last from the last key frame to the end. A packet the demuxer marks as
+// outside the edit is decoded and its picture dropped, as a player drops it.
+// Only those two groups of pictures are decoded, on the caller's thread.
+class CClipEndPictures {
+  public:
+    // The clip's video stream. False with the reason when it has no decoder.
+    bool Open(const AVStream& stream, std::string& strError);
+    // Each video packet read, in the demuxer's order.
+    void Add(const AVPacket& packet);
+    // After the last packet: the last group decoded. False with the reason
+    // when a picture cannot be had.
+    bool Finish(std::string& strError);
+
+    std::unique_ptr<CFramePicture> First() { return Convert(m_pFirst); }
+    std::unique_ptr<CFramePicture> Last() { return Convert(m_pLast); }
+
+  private:
+    // Sends one packet (null: the end) and takes the pictures it gives out:
+    // the first ever into m_pFirst, every one into m_pLast.
+    void Decode(const AVPacket* pPacket);
+    std::unique_ptr<CFramePicture> Convert(const AvFramePtr& pFrame);
+
+    AvCodecContextPtr m_pCodec;
+    AvFramePtr m_pPicture;
+    AvFramePtr m_pFirst;
+    AvFramePtr m_pLast;
+    // The packets since the last key frame (all of them before the first).
+    std::vector<AvPacketPtr> m_arrGroup;
+    SwsContextPtr m_pScaler;
+};
