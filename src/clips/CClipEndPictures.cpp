@@ -2,8 +2,11 @@
 
 #include "frames/PictureConversion.h"
 
-bool CClipEndPictures::Open(const AVStream& stream, std::string& strError)
+bool CClipEndPictures::Open(const AVStream& stream, bool bTimesAreOwn, std::string& strError)
 {
+    // A field of a frame may be a packet of its own: skipped, it would
+    // leave half a picture.
+    m_bSkipUnshown = bTimesAreOwn && stream.codecpar->field_order == AV_FIELD_PROGRESSIVE;
     const AVCodec* pDecoder = avcodec_find_decoder(stream.codecpar->codec_id);
     if (pDecoder == nullptr) {
         strError = "no decoder for the clip's video";
@@ -51,8 +54,12 @@ void CClipEndPictures::Add(const AVPacket& packet)
     if (!m_pCodec)
         return;
     // Until the first picture has come, every packet goes to the decoder.
-    if (!m_pFirst)
+    if (!m_pFirst) {
+        m_pCodec->skip_frame = m_bSkipUnshown && (packet.flags & AV_PKT_FLAG_DISCARD) != 0
+                                   ? AVDISCARD_NONREF
+                                   : AVDISCARD_DEFAULT;
         Decode(&packet);
+    }
     if ((packet.flags & AV_PKT_FLAG_KEY) != 0)
         m_arrGroup.clear();
     AvPacketPtr pKept(av_packet_clone(&packet));
@@ -74,17 +81,39 @@ bool CClipEndPictures::Finish(std::string& strError)
         strError = "the clip's first picture cannot be decoded";
         return false;
     }
-    avcodec_flush_buffers(m_pCodec.get());
-    m_pLast.reset();
-    for (const AvPacketPtr& pPacket : m_arrGroup)
-        Decode(pPacket.get());
-    Decode(nullptr);
+    const AVPacket* pShownLast = nullptr;
+    if (m_bSkipUnshown)
+        for (const AvPacketPtr& pPacket : m_arrGroup) {
+            if (pPacket->pts == AV_NOPTS_VALUE) {
+                pShownLast = nullptr;
+                break;
+            }
+            if ((pPacket->flags & AV_PKT_FLAG_DISCARD) == 0 &&
+                (!pShownLast || pPacket->pts > pShownLast->pts))
+                pShownLast = pPacket.get();
+        }
+    DecodeGroup(pShownLast);
+    if (pShownLast && (!m_pLast || m_pLast->pts != pShownLast->pts))
+        DecodeGroup(nullptr);
     m_arrGroup.clear();
     if (!m_pLast) {
         strError = "the clip's last picture cannot be decoded";
         return false;
     }
     return true;
+}
+
+void CClipEndPictures::DecodeGroup(const AVPacket* pShownLast)
+{
+    avcodec_flush_buffers(m_pCodec.get());
+    m_pLast.reset();
+    for (const AvPacketPtr& pPacket : m_arrGroup) {
+        m_pCodec->skip_frame =
+            pShownLast && pPacket.get() != pShownLast ? AVDISCARD_NONREF : AVDISCARD_DEFAULT;
+        Decode(pPacket.get());
+    }
+    m_pCodec->skip_frame = AVDISCARD_DEFAULT;
+    Decode(nullptr);
 }
 
 std::unique_ptr<CFramePicture> CClipEndPictures::Convert(const AvFramePtr& pFrame)

@@ -13,10 +13,17 @@
 // the last from the last key frame to the end. A packet the demuxer marks as
 // outside the edit is decoded and its picture dropped, as a player drops it.
 // Only those two groups of pictures are decoded, on the caller's thread.
+//
+// Where the packets' presentation times are the pictures' own (a movie
+// file's) and the pictures are whole frames, pictures no other picture is
+// decoded from are skipped when they are not shown (outside the edit) or
+// are not the last one shown; the last picture given out must then carry
+// the last one's time, else its group is decoded again whole.
 class CClipEndPictures {
   public:
-    // The clip's video stream. False with the reason when it has no decoder.
-    bool Open(const AVStream& stream, std::string& strError);
+    // The clip's video stream; bTimesAreOwn: its packets' presentation times
+    // are their pictures'. False with the reason when it has no decoder.
+    bool Open(const AVStream& stream, bool bTimesAreOwn, std::string& strError);
     // Each video packet read, in the demuxer's order.
     void Add(const AVPacket& packet);
     // After the last packet: the last group decoded. False with the reason
@@ -30,6 +37,10 @@ class CClipEndPictures {
     // Sends one packet (null: the end) and takes the pictures it gives out:
     // the first ever into m_pFirst, every one into m_pLast.
     void Decode(const AVPacket* pPacket);
+    // Decodes the last group from its key frame to the end; with nShown,
+    // the pictures before the packet shown last that nothing leans on are
+    // skipped.
+    void DecodeGroup(const AVPacket* pShownLast);
     std::unique_ptr<CFramePicture> Convert(const AvFramePtr& pFrame);
 
     AvCodecContextPtr m_pCodec;
@@ -39,4 +50,5 @@ class CClipEndPictures {
     // The packets since the last key frame (all of them before the first).
     std::vector<AvPacketPtr> m_arrGroup;
     SwsContextPtr m_pScaler;
+    bool m_bSkipUnshown = false;
 };

@@ -197,7 +197,7 @@ bool CClipReadBack::Check(int nClipFile, const std::string& strSource,
     }
     const bool bHashHere = expected.bHashPackets && !bEditLists;
     CClipEndPictures ends;
-    if (!ends.Open(*pInput->streams[nVideo], strWhyNot))
+    if (!ends.Open(*pInput->streams[nVideo], bEditLists, strWhyNot))
         return false;
     {
         AvPacketPtr pPacket(av_packet_alloc());
