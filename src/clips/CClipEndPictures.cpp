@@ -111,6 +111,10 @@ void CClipEndPictures::DecodeGroup(const AVPacket* pShownLast)
         m_pCodec->skip_frame =
             pShownLast && pPacket.get() != pShownLast ? AVDISCARD_NONREF : AVDISCARD_DEFAULT;
         Decode(pPacket.get());
+        // What comes after it in the file is decoded after it: its picture
+        // is whole without them.
+        if (pPacket.get() == pShownLast)
+            break;
     }
     m_pCodec->skip_frame = AVDISCARD_DEFAULT;
     Decode(nullptr);

@@ -17,8 +17,9 @@
 // Where the packets' presentation times are the pictures' own (a movie
 // file's) and the pictures are whole frames, pictures no other picture is
 // decoded from are skipped when they are not shown (outside the edit) or
-// are not the last one shown; the last picture given out must then carry
-// the last one's time, else its group is decoded again whole.
+// are not the last one shown, and the packets after the last one shown are
+// not decoded; the last picture given out must then carry the last one's
+// time, else its group is decoded again whole.
 class CClipEndPictures {
   public:
     // The clip's video stream; bTimesAreOwn: its packets' presentation times
@@ -37,9 +38,9 @@ class CClipEndPictures {
     // Sends one packet (null: the end) and takes the pictures it gives out:
     // the first ever into m_pFirst, every one into m_pLast.
     void Decode(const AVPacket* pPacket);
-    // Decodes the last group from its key frame to the end; with nShown,
-    // the pictures before the packet shown last that nothing leans on are
-    // skipped.
+    // Decodes the last group from its key frame to the end; with
+    // pShownLast, only up to that packet, and the pictures before it that
+    // nothing is decoded from are skipped.
     void DecodeGroup(const AVPacket* pShownLast);
     std::unique_ptr<CFramePicture> Convert(const AvFramePtr& pFrame);
 
