@@ -1,6 +1,7 @@
 #include "clips/CClipReadBack.h"
 
 #include "clips/CClipEndPictures.h"
+#include "clips/CSourceFramePictures.h"
 #include "frames/AvHandles.h"
 #include "frames/CFrameDecoder.h"
 #include "frames/CFrameIndex.h"
@@ -11,6 +12,7 @@
 #include <cmath>
 #include <future>
 #include <map>
+#include <optional>
 #include <set>
 #include <string_view>
 
@@ -83,10 +85,15 @@ SourcePictures DecodeSourcePictures(const std::string& strSource,
             for (const int nBeside : {nEnd - 1, nEnd + 1})
                 if (nBeside >= 0 && nBeside < pIndex->Count())
                     frames.insert(nBeside);
-    CFrameDecoder source(strSource, pIndex, 16u << 20, &stop);
-    SourcePictures pictures;
+    SourcePictures pictures = CSourceFramePictures::Decode(strSource, *pIndex, frames, stop);
+    // What that way could not give, the player's own decoder gives.
+    std::optional<CFrameDecoder> source;
     for (const int nFrame : frames)
-        pictures[nFrame] = source.Picture(nFrame);
+        if (pictures.count(nFrame) == 0) {
+            if (!source)
+                source.emplace(strSource, pIndex, 16u << 20, &stop);
+            pictures[nFrame] = source->Picture(nFrame);
+        }
     return pictures;
 }
 
