@@ -18,9 +18,9 @@ bool CClipEndPictures::Open(const AVStream& stream, bool bTimesAreOwn, std::stri
         return false;
     }
     m_pCodec->pkt_timebase = stream.time_base;
-    // One thread: the pictures are wanted in turn while the packets are
-    // read, and the recording's own frames are decoded beside it.
-    m_pCodec->thread_count = 1;
+    // Two threads: the recording's frames, decoded beside it, are fewer
+    // than a long last group of the clip's, so they leave a core to it.
+    m_pCodec->thread_count = 2;
     if (avcodec_open2(m_pCodec.get(), pDecoder, nullptr) < 0) {
         strError = "the decoder cannot be opened";
         return false;
