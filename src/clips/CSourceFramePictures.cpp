@@ -1,5 +1,6 @@
 #include "clips/CSourceFramePictures.h"
 
+#include "clips/CKeyFrameReading.h"
 #include "clips/ClipInput.h"
 #include "frames/PictureConversion.h"
 
@@ -62,20 +63,18 @@ std::map<int, std::unique_ptr<CFramePicture>> CSourceFramePictures::Decode(const
             streams.pInput->streams[streams.nSound]->discard = AVDISCARD_ALL;
         avcodec_flush_buffers(pCodec.get());
         std::set<int> unsent = wanted;
-        bool bStarted = false;
+        CKeyFrameReading reading(index, nKey);
         while (!unsent.empty() && !stop && av_read_frame(streams.pInput.get(), pPacket.get()) >= 0) {
             const std::unique_ptr<AVPacket, void (*)(AVPacket*)> unref(pPacket.get(), av_packet_unref);
             if (pPacket->stream_index != streams.nVideo)
                 continue;
-            const int nFrame = FrameOfClipPacket(index, *pPacket, NextClipPacketPlace(streams, *pPacket));
-            if (!bStarted) {
-                bStarted = nFrame == nKey;
-                // Landed after the key frame: this group is left to the caller.
-                if (!bStarted && nFrame > nKey && index.IsKeyFrame(nFrame))
-                    break;
-                if (!bStarted)
-                    continue;
-            }
+            const CKeyFrameReading::Step step = reading.Next(streams, *pPacket);
+            // Landed after the key frame: this group is left to the caller.
+            if (step.at == CKeyFrameReading::At::PastKeyFrame)
+                break;
+            if (step.at == CKeyFrameReading::At::Before)
+                continue;
+            const int nFrame = step.nFrame;
             const bool bWanted = unsent.erase(nFrame) != 0;
             pCodec->skip_frame = bWanted ? AVDISCARD_DEFAULT : AVDISCARD_NONREF;
             avcodec_send_packet(pCodec.get(), pPacket.get());
