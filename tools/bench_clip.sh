@@ -5,8 +5,8 @@
 # program stream (DVD packs, MPEG audio), over the same range
 # (00:00:20.520 to the frame at 00:00:39.960, 487 frames):
 #  - the exact copy (qvvinspect --clip) against `ffmpeg -ss … -to … -c copy`
-#    of the same span into the same container (target: at least 0.9 x
-#    ffmpeg's speed for the MP4, 1.0 x for the AVI and the program stream);
+#    of the same span into the same container (target: at least 1.0 x
+#    ffmpeg's speed);
 #  - the frame-exact copy with the four-line caption (--captions
 #    clock,camera,frame,name) against ffmpeg with drawtext drawing four lines
 #    in a box and the same x264 settings (preset veryfast, crf 18; AAC at
@@ -15,7 +15,8 @@
 # index, hashing the source and the clip, reading the clip back as a player
 # plays it, and writing the provenance; the read-back's own time (as
 # qvvinspect reports it) is given as a share of the captioned copy's
-# (target: at most 0.15).
+# (target: at most 0.15), and of the exact copy's (no target: for a copy
+# of packets it is most of the work).
 #
 #   tools/bench_clip.sh
 #
@@ -90,7 +91,7 @@ measure() {
 median() { sort -n | awk '{ a[NR] = $1 } END { print a[int((NR + 1) / 2)] }'; }
 
 declare -A muxer=([mp4]=mp4 [avi]=avi [vob]=vob)
-declare -A target=([mp4]=0.9 [avi]=1.0 [vob]=1.0)
+declare -A target=([mp4]=1.0 [avi]=1.0 [vob]=1.0)
 frames() { ffprobe -v error -count_frames -select_streams v:0 -show_entries stream=nb_read_frames -of csv=p=0 "$1"; }
 # The median of field 1 (wall) or 2 (processor) of a list of runs.
 med() { printf '%s\n' "${@:2}" | awk -v f="$1" '{ print $f }' | median; }
@@ -108,12 +109,12 @@ for kind in ${BENCH_FORMATS:-mp4 avi vob}; do
     -vf "drawtext=fontfile=$font:textfile=$caption:fontsize=36:fontcolor=white:box=1:boxcolor=black@0.7:boxborderw=9:x=18:y=h-th-27"
     -c:v libx264 -preset veryfast -crf 18 -c:a aac -b:a 128k "$dir/out/peer-captions-$kind.mp4")
 
-  ours_e=(); peer_e=(); ours_c=(); peer_c=(); read_c=()
+  ours_e=(); peer_e=(); ours_c=(); peer_c=(); read_c=(); read_e=()
   for ((i = 0; i < exact_runs; i++)); do
     if ((i % 2 == 0)); then
-      ours_e+=("$(measure "${ours_exact[@]}")"); peer_e+=("$(measure "${peer_exact[@]}")")
+      ours_e+=("$(measure "${ours_exact[@]}")"); read_e+=("$(readback_ms)"); peer_e+=("$(measure "${peer_exact[@]}")")
     else
-      peer_e+=("$(measure "${peer_exact[@]}")"); ours_e+=("$(measure "${ours_exact[@]}")")
+      peer_e+=("$(measure "${peer_exact[@]}")"); ours_e+=("$(measure "${ours_exact[@]}")"); read_e+=("$(readback_ms)")
     fi
   done
   for ((i = 0; i < runs; i++)); do
@@ -128,6 +129,8 @@ for kind in ${BENCH_FORMATS:-mp4 avi vob}; do
   echo "  exact copy: qvvinspect $(printf '%s ' "${ours_e[@]/ //}")/ ffmpeg $(printf '%s ' "${peer_e[@]/ //}")"
   echo "  frames shown: exact copy $(frames "$dir/out/exact.$kind"), ffmpeg -c copy $(frames "$dir/out/peer-exact.$kind")"
   awk -v k="$kind" -v t="${target[$kind]}" -v o="$oe" -v p="$pe" -v oc="$oec" -v pc="$pec" 'BEGIN { r = p / o; printf "%s exact copy: qvvinspect %d ms, ffmpeg -c copy %d ms: speed %.2f x ffmpeg (target >= %.1f): %s; processor time %d vs %d ms: %.2f x\n", k, o, p, r, t, (r >= t ? "met" : "NOT met"), oc, pc, oc / pc }'
+  rbe=$(printf '%s\n' "${read_e[@]}" | median)
+  awk -v k="$kind" -v b="$rbe" -v o="$oe" 'BEGIN { printf "%s exact copy read-back: %d ms of its %d ms (%.2f of it)\n", k, b, o, b / o }'
   if ((runs > 0)); then
     oc=$(med 1 "${ours_c[@]}"); pc=$(med 1 "${peer_c[@]}"); occ=$(med 2 "${ours_c[@]}"); pcc=$(med 2 "${peer_c[@]}")
     rb=$(printf '%s\n' "${read_c[@]}" | median)

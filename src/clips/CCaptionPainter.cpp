@@ -48,18 +48,30 @@ void CCaptionPainter::Paint(AVFrame& frame, const std::vector<std::string>& arrL
     // box's premultiplied RGB): out = box + (1 - alpha) * picture.
     const int nLeft = m_nMargin;
     const int nTop = (m_nHeight - m_nMargin - nBoxHeight) & ~1;
+    // Most of the box is its plain ground: a pixel like the one before it
+    // takes the same box colour and share, worked out once.
+    QRgb last = 0;
+    int nBoxY = 16 * qAlpha(last) / 255;
+    int nKeep = 255;
     for (int y = 0; y < nBoxHeight; ++y) {
         const auto* pBox = reinterpret_cast<const QRgb*>(m_box.constScanLine(y));
         std::uint8_t* pLuma =
             frame.data[0] + static_cast<std::ptrdiff_t>(nTop + y) * frame.linesize[0] + nLeft;
         for (int x = 0; x < nBoxWidth; ++x) {
-            const QRgb pixel = pBox[x];
-            const int a = qAlpha(pixel);
-            const int nBoxY =
-                (66 * qRed(pixel) + 129 * qGreen(pixel) + 25 * qBlue(pixel)) / 256 + 16 * a / 255;
-            pLuma[x] = static_cast<std::uint8_t>(std::clamp(nBoxY + pLuma[x] * (255 - a) / 255, 0, 255));
+            if (const QRgb pixel = pBox[x]; pixel != last) {
+                last = pixel;
+                const int a = qAlpha(pixel);
+                nBoxY = (66 * qRed(pixel) + 129 * qGreen(pixel) + 25 * qBlue(pixel)) / 256 + 16 * a / 255;
+                nKeep = 255 - a;
+            }
+            pLuma[x] = static_cast<std::uint8_t>(std::clamp(nBoxY + pLuma[x] * nKeep / 255, 0, 255));
         }
     }
+    QRgb lastBlock = 0;
+    bool bLastPlain = false;
+    int nBoxU = 0;
+    int nBoxV = 0;
+    int nKeepUV = 255;
     for (int y = 0; y < nBoxHeight / 2; ++y) {
         const auto* pRow0 = reinterpret_cast<const QRgb*>(m_box.constScanLine(2 * y));
         const auto* pRow1 = reinterpret_cast<const QRgb*>(m_box.constScanLine(2 * y + 1));
@@ -69,21 +81,28 @@ void CCaptionPainter::Paint(AVFrame& frame, const std::vector<std::string>& arrL
             frame.data[2] + static_cast<std::ptrdiff_t>(nTop / 2 + y) * frame.linesize[2] + nLeft / 2;
         for (int x = 0; x < nBoxWidth / 2; ++x) {
             const QRgb arr[4] = {pRow0[2 * x], pRow0[2 * x + 1], pRow1[2 * x], pRow1[2 * x + 1]};
-            int r = 0, g = 0, b = 0, a = 0;
-            for (const QRgb pixel : arr) {
-                r += qRed(pixel);
-                g += qGreen(pixel);
-                b += qBlue(pixel);
-                a += qAlpha(pixel);
+            const bool bPlain = arr[0] == arr[1] && arr[0] == arr[2] && arr[0] == arr[3];
+            if (!bPlain || !bLastPlain || arr[0] != lastBlock) {
+                int r = 0, g = 0, b = 0, a = 0;
+                for (const QRgb pixel : arr) {
+                    r += qRed(pixel);
+                    g += qGreen(pixel);
+                    b += qBlue(pixel);
+                    a += qAlpha(pixel);
+                }
+                r /= 4;
+                g /= 4;
+                b /= 4;
+                a /= 4;
+                nBoxU = (-38 * r - 74 * g + 112 * b) / 256 + 128 * a / 255;
+                nBoxV = (112 * r - 94 * g - 18 * b) / 256 + 128 * a / 255;
+                nKeepUV = 255 - a;
+                // A block of one colour is remembered for the next.
+                lastBlock = bPlain ? arr[0] : 0;
+                bLastPlain = bPlain;
             }
-            r /= 4;
-            g /= 4;
-            b /= 4;
-            a /= 4;
-            const int nBoxU = (-38 * r - 74 * g + 112 * b) / 256 + 128 * a / 255;
-            const int nBoxV = (112 * r - 94 * g - 18 * b) / 256 + 128 * a / 255;
-            pU[x] = static_cast<std::uint8_t>(std::clamp(nBoxU + pU[x] * (255 - a) / 255, 0, 255));
-            pV[x] = static_cast<std::uint8_t>(std::clamp(nBoxV + pV[x] * (255 - a) / 255, 0, 255));
+            pU[x] = static_cast<std::uint8_t>(std::clamp(nBoxU + pU[x] * nKeepUV / 255, 0, 255));
+            pV[x] = static_cast<std::uint8_t>(std::clamp(nBoxV + pV[x] * nKeepUV / 255, 0, 255));
         }
     }
 }

@@ -4,6 +4,7 @@
 #include "clips/CCaptionPainter.h"
 #include "clips/CClipCaption.h"
 #include "clips/CClipSoundTrack.h"
+#include "clips/CKeyFrameReading.h"
 #include "clips/ClipCoding.h"
 #include "clips/ClipInput.h"
 #include "frames/AvHandles.h"
@@ -103,6 +104,7 @@ bool CCaptionedCopy::Write(const std::string& strSource, const CFrameIndex& inde
     const int nKey = index.KeyFrameAtOrBefore(nFirst);
     if (!SeekBeforeKeyFrame(strSource, index, nKey, false, stop, streams, strError))
         return false;
+    CKeyFrameReading reading(index, nKey);
     bool bAtKey = false;
     bool bFromStart = nKey == 0;
     // Where display order came from the decoder, each picture is known by
@@ -233,11 +235,11 @@ bool CCaptionedCopy::Write(const std::string& strSource, const CFrameIndex& inde
         }
         const std::unique_ptr<AVPacket, void (*)(AVPacket*)> unref(pPacket.get(), av_packet_unref);
         if (pPacket->stream_index == nVideo) {
-            const std::int64_t nPlace = NextClipPacketPlace(streams, *pPacket);
+            const CKeyFrameReading::Step step = reading.Next(streams, *pPacket);
+            const std::int64_t nPlace = step.nPlace;
             if (!bAtKey) {
-                const int nFrame = FrameOfClipPacket(index, *pPacket, nPlace);
-                bAtKey = nFrame == nKey;
-                if (!bAtKey && nFrame > nKey && index.IsKeyFrame(nFrame) && !bFromStart) {
+                bAtKey = step.at == CKeyFrameReading::At::FromKeyFrame;
+                if (step.at == CKeyFrameReading::At::PastKeyFrame && !bFromStart) {
                     // The seek landed after the key frame: from the start.
                     bFromStart = true;
                     if (!SeekBeforeKeyFrame(strSource, index, nKey, true, stop, streams, strError))

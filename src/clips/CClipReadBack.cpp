@@ -1,9 +1,10 @@
 #include "clips/CClipReadBack.h"
 
+#include "clips/CClipEndPictures.h"
+#include "clips/CSourceFramePictures.h"
 #include "frames/AvHandles.h"
 #include "frames/CFrameDecoder.h"
 #include "frames/CFrameIndex.h"
-#include "frames/CFrameIndexer.h"
 #include "integrity/CSha256.h"
 
 #include <algorithm>
@@ -11,7 +12,9 @@
 #include <cmath>
 #include <future>
 #include <map>
+#include <optional>
 #include <set>
+#include <string_view>
 
 namespace {
 
@@ -32,7 +35,9 @@ std::unique_ptr<AVFormatContext, InputCloser> OpenClip(const std::string& strPat
     if (nOpen < 0)
         return nullptr;
     std::unique_ptr<AVFormatContext, InputCloser> pInput(pContext);
-    if (avformat_find_stream_info(pContext, nullptr) < 0)
+    // A movie header states its streams: their packets as they lie need no
+    // look into the first of them.
+    if (!bIgnoreEditList && avformat_find_stream_info(pContext, nullptr) < 0)
         return nullptr;
     return pInput;
 }
@@ -80,10 +85,15 @@ SourcePictures DecodeSourcePictures(const std::string& strSource,
             for (const int nBeside : {nEnd - 1, nEnd + 1})
                 if (nBeside >= 0 && nBeside < pIndex->Count())
                     frames.insert(nBeside);
-    CFrameDecoder source(strSource, pIndex, 16u << 20, &stop);
-    SourcePictures pictures;
+    SourcePictures pictures = CSourceFramePictures::Decode(strSource, *pIndex, frames, stop);
+    // What that way could not give, the player's own decoder gives.
+    std::optional<CFrameDecoder> source;
     for (const int nFrame : frames)
-        pictures[nFrame] = source.Picture(nFrame);
+        if (pictures.count(nFrame) == 0) {
+            if (!source)
+                source.emplace(strSource, pIndex, 16u << 20, &stop);
+            pictures[nFrame] = source->Picture(nFrame);
+        }
     return pictures;
 }
 
@@ -145,51 +155,78 @@ bool CClipReadBack::Check(int nClipFile, const std::string& strSource,
             bGiveUp = true;
         return stop.load();
     };
-    // The packets as they lie in the file.
-    if (expected.bHashPackets) {
-        auto pInput = OpenClip(strClip, true);
-        if (!pInput) {
+    // A movie file's edit list shows part of what it holds: its packets are
+    // hashed as they lie in the file in a reading of their own. Other
+    // containers give a player the packets as they lie, so one reading
+    // hashes them and counts the frames shown.
+    auto pInput = OpenClip(strClip, false);
+    if (!pInput) {
+        strWhyNot = "the clip cannot be opened again";
+        return false;
+    }
+    const bool bEditLists = std::string_view(pInput->iformat->name).substr(0, 4) == "mov,";
+    CSha256 video;
+    CSha256 sound;
+    const auto hashPackets = [&result, &video, &sound](int nVideo, int nSound, const AVPacket& packet) {
+        if (packet.stream_index == nVideo) {
+            video.Update(packet.data, static_cast<std::size_t>(packet.size));
+            ++result.nVideoPackets;
+        } else if (nSound >= 0 && packet.stream_index == nSound) {
+            sound.Update(packet.data, static_cast<std::size_t>(packet.size));
+            ++result.nSoundPackets;
+        }
+    };
+    if (expected.bHashPackets && bEditLists) {
+        auto pAsLaid = OpenClip(strClip, true);
+        if (!pAsLaid) {
             strWhyNot = "the clip cannot be opened again";
             return false;
         }
-        const int nVideo = av_find_best_stream(pInput.get(), AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
-        const int nSound = av_find_best_stream(pInput.get(), AVMEDIA_TYPE_AUDIO, -1, nVideo, nullptr, 0);
-        CSha256 video;
-        CSha256 sound;
+        const int nVideo = av_find_best_stream(pAsLaid.get(), AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
+        const int nSound = av_find_best_stream(pAsLaid.get(), AVMEDIA_TYPE_AUDIO, -1, nVideo, nullptr, 0);
         AvPacketPtr pPacket(av_packet_alloc());
-        while (!stopped() && av_read_frame(pInput.get(), pPacket.get()) >= 0) {
-            if (pPacket->stream_index == nVideo) {
-                video.Update(pPacket->data, static_cast<std::size_t>(pPacket->size));
-                ++result.nVideoPackets;
-            } else if (pPacket->stream_index == nSound) {
-                sound.Update(pPacket->data, static_cast<std::size_t>(pPacket->size));
-                ++result.nSoundPackets;
-            }
+        while (!stopped() && av_read_frame(pAsLaid.get(), pPacket.get()) >= 0) {
+            hashPackets(nVideo, nSound, *pPacket);
             av_packet_unref(pPacket.get());
         }
-        result.strVideoSha256 = video.FinishHex();
-        if (result.nSoundPackets > 0)
-            result.strSoundSha256 = sound.FinishHex();
     }
     if (stop) {
         strWhyNot = "cancelled";
         return false;
     }
     // The frames a player shows: the packets its demuxer does not mark as
-    // outside the edit, and the player's own frame index of the clip.
+    // outside the edit; and the pictures it shows first and last.
+    const int nVideo = av_find_best_stream(pInput.get(), AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
+    const int nSound = av_find_best_stream(pInput.get(), AVMEDIA_TYPE_AUDIO, -1, nVideo, nullptr, 0);
+    if (nVideo < 0) {
+        strWhyNot = "the clip has no video stream";
+        return false;
+    }
+    const bool bHashHere = expected.bHashPackets && !bEditLists;
+    CClipEndPictures ends;
+    if (!ends.Open(*pInput->streams[nVideo], bEditLists, strWhyNot))
+        return false;
     {
-        auto pInput = OpenClip(strClip, false);
-        if (!pInput) {
-            strWhyNot = "the clip cannot be opened again";
-            return false;
-        }
-        const int nVideo = av_find_best_stream(pInput.get(), AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
         AvPacketPtr pPacket(av_packet_alloc());
-        while (!stop && av_read_frame(pInput.get(), pPacket.get()) >= 0) {
-            if (pPacket->stream_index == nVideo && (pPacket->flags & AV_PKT_FLAG_DISCARD) == 0)
-                ++result.nFrames;
+        while (!stopped() && av_read_frame(pInput.get(), pPacket.get()) >= 0) {
+            if (bHashHere)
+                hashPackets(nVideo, nSound, *pPacket);
+            if (pPacket->stream_index == nVideo) {
+                if ((pPacket->flags & AV_PKT_FLAG_DISCARD) == 0)
+                    ++result.nFrames;
+                ends.Add(*pPacket);
+            }
             av_packet_unref(pPacket.get());
         }
+    }
+    if (stop) {
+        strWhyNot = "cancelled";
+        return false;
+    }
+    if (expected.bHashPackets) {
+        result.strVideoSha256 = video.FinishHex();
+        if (result.nSoundPackets > 0)
+            result.strSoundSha256 = sound.FinishHex();
     }
     const int nWanted = expected.nLast - expected.nFirst + 1;
     if (result.nFrames != nWanted) {
@@ -198,44 +235,30 @@ bool CClipReadBack::Check(int nClipFile, const std::string& strSource,
         return false;
     }
     std::string strError;
-    std::optional<CFrameIndex> clipIndex = CFrameIndexer::Read(strClip, stop, strError);
-    if (!clipIndex) {
-        strWhyNot = "the clip's frames cannot be indexed again: " + strError;
+    if (!ends.Finish(strError)) {
+        strWhyNot = strError;
         return false;
     }
-    if (clipIndex->Count() != result.nFrames) {
-        strWhyNot = "the clip's frame index counts " + std::to_string(clipIndex->Count()) +
-                    " frames where its packets count " + std::to_string(result.nFrames);
+    while (source.wait_for(std::chrono::milliseconds(20)) != std::future_status::ready)
+        stopped();
+    const SourcePictures pictures = source.get();
+    if (stopped()) {
+        strWhyNot = "cancelled";
         return false;
     }
-    CFrameDecoder clip(strClip, std::make_shared<const CFrameIndex>(std::move(*clipIndex)), 16u << 20, &stop);
-    SourcePictures pictures;
-    bool bSourceRead = false;
     const struct {
-        int nClipFrame;
+        std::unique_ptr<CFramePicture> pPicture;
         int nSourceFrame;
         int* pFound;
         const char* pWhich;
-    } arrEnds[] = {{0, expected.nFirst, &result.nFirstSource, "first"},
-                   {result.nFrames - 1, expected.nLast, &result.nLastSource, "last"}};
+    } arrEnds[] = {{ends.First(), expected.nFirst, &result.nFirstSource, "first"},
+                   {ends.Last(), expected.nLast, &result.nLastSource, "last"}};
     for (const auto& end : arrEnds) {
-        std::unique_ptr<CFramePicture> pPicture = clip.Picture(end.nClipFrame);
-        if (!pPicture) {
-            strWhyNot =
-                std::string("the clip's ") + end.pWhich + " picture cannot be decoded: " + clip.Error();
+        if (!end.pPicture) {
+            strWhyNot = std::string("the clip's ") + end.pWhich + " picture cannot be converted";
             return false;
         }
-        if (!bSourceRead) {
-            while (source.wait_for(std::chrono::milliseconds(20)) != std::future_status::ready)
-                stopped();
-            pictures = source.get();
-            bSourceRead = true;
-        }
-        if (stopped()) {
-            strWhyNot = "cancelled";
-            return false;
-        }
-        if (!IsFrame(*pPicture, pictures, end.nSourceFrame, expected.bSamePictures, strWhyNot)) {
+        if (!IsFrame(*end.pPicture, pictures, end.nSourceFrame, expected.bSamePictures, strWhyNot)) {
             if (strWhyNot.empty())
                 strWhyNot = std::string("the clip's ") + end.pWhich +
                             " picture is not the recording's frame " + std::to_string(end.nSourceFrame + 1);

@@ -1,6 +1,7 @@
 #include "clips/CExactCopy.h"
 
 #include "clips/CAvFileOutput.h"
+#include "clips/CKeyFrameReading.h"
 #include "clips/CMovieEditEnd.h"
 #include "clips/ClipInput.h"
 #include "frames/AvHandles.h"
@@ -36,6 +37,7 @@ bool FindSpan(const std::string& strSource, const CFrameIndex& index, int nKey, 
             return false;
         std::vector<bool> arrSeen(static_cast<std::size_t>(nLast - nFirst + 1), false);
         int nMissing = nLast - nFirst + 1;
+        CKeyFrameReading reading(index, nKey);
         bool bStarted = false;
         bool bLanded = true;
         AvPacketPtr pPacket(av_packet_alloc());
@@ -54,17 +56,15 @@ bool FindSpan(const std::string& strSource, const CFrameIndex& index, int nKey, 
             const std::unique_ptr<AVPacket, void (*)(AVPacket*)> unref(pPacket.get(), av_packet_unref);
             if (pPacket->stream_index != streams.nVideo)
                 continue;
-            const int nFrame = FrameOfClipPacket(index, *pPacket, NextClipPacketPlace(streams, *pPacket));
-            if (!bStarted) {
-                if (nFrame == nKey) {
-                    bStarted = true;
-                } else if (nFrame > nKey && index.IsKeyFrame(nFrame)) {
-                    bLanded = false; // the seek went past the key frame
-                    break;
-                } else {
-                    continue;
-                }
+            const CKeyFrameReading::Step step = reading.Next(streams, *pPacket);
+            const int nFrame = step.nFrame;
+            if (step.at == CKeyFrameReading::At::PastKeyFrame) {
+                bLanded = false; // the seek went past the key frame
+                break;
             }
+            if (step.at == CKeyFrameReading::At::Before)
+                continue;
+            bStarted = true;
             if (nFrame < 0) {
                 strError = "a packet among the frames asked for is no frame of the recording's index";
                 return false;
@@ -211,6 +211,7 @@ bool CExactCopy::Write(const std::string& strSource, const CFrameIndex& index, i
     if (!SeekBeforeKeyFrame(strSource, index, nKey, span.bFromStart, stop, streams, strError))
         return false;
 
+    CKeyFrameReading reading(index, nKey);
     CSha256 videoHash;
     CSha256 soundHash;
     std::size_t nNext = 0; // the span's next packet
@@ -232,8 +233,9 @@ bool CExactCopy::Write(const std::string& strSource, const CFrameIndex& index, i
         const AVRational base = streams.pInput->streams[pPacket->stream_index]->time_base;
         bool bTake = false;
         if (bIsVideo) {
-            const int nFrame = FrameOfClipPacket(index, *pPacket, NextClipPacketPlace(streams, *pPacket));
-            bStarted = bStarted || nFrame == nKey;
+            const CKeyFrameReading::Step step = reading.Next(streams, *pPacket);
+            const int nFrame = step.nFrame;
+            bStarted = step.at == CKeyFrameReading::At::FromKeyFrame;
             if (!bStarted || nNext >= nPackets) {
                 if (bStarted && pPacket->pts != AV_NOPTS_VALUE &&
                     av_rescale_q(pPacket->pts, base, kMicroseconds) > nEndUs + 5'000'000)
