@@ -2,11 +2,15 @@
 
 #include "engine/StartupTimeline.h"
 #include "engine/VLCClient.h"
+#include "frames/CFrameIndex.h"
 #include "library/CAsxPlaylist.h"
+#include "library/CRecordingClock.h"
+#include "player/CClockPane.h"
 #include "player/CFrameLabel.h"
 #include "player/CPictureView.h"
 #include "player/CPictureViewControl.h"
 #include "player/LoadRefusal.h"
+#include "player/PlaybackAnswer.h"
 #include "snapshots/CImageEx.h"
 #include "snapshots/SnapshotFolder.h"
 
@@ -529,6 +533,41 @@ bool CPlayback::WritePicture(const std::string& strPath, bool bAsShown)
 
 // ---------------------------------------------------------------------------
 // Exact frames
+
+CShownFrame CPlayback::Shown() const
+{
+    PlaybackFacts facts;
+    facts.strPath = Item().strPath;
+    facts.bEngine = HasEngine();
+    facts.state = EngineState();
+    facts.bStarted = IsStarted();
+    facts.bMediaShown = HasShownMedia();
+    facts.nMediaMs = MediaTimeShown();
+    facts.pIndex = Frames().GetIndexState() == CFrameReview::IndexState::Ready ? Frames().Index() : nullptr;
+    facts.nFrameAsked = CurrentFrame();
+    facts.nFrameShown = FrameNumberShown();
+    RecordingStart start;
+    start.strReason = "the recording's start is not known";
+    if (m_pClockPane != nullptr)
+        start = m_pClockPane->Start();
+    return PlaybackShownFrame(facts, start);
+}
+
+std::string CPlayback::CopyText() const
+{
+    // The clock pane's line, as the clipboard takes it; empty without one.
+    return m_pClockPane != nullptr ? m_pClockPane->CopyLine().toStdString() : std::string();
+}
+
+bool CPlayback::GoToTime(std::int64_t nMediaMs)
+{
+    // The frame at the media time, paused, exactly; false without frame numbers.
+    const CFrameIndex* pIndex =
+        Frames().GetIndexState() == CFrameReview::IndexState::Ready ? Frames().Index() : nullptr;
+    if (pIndex == nullptr || pIndex->Count() == 0)
+        return false;
+    return GoToFrame(pIndex->FrameAt(nMediaMs));
+}
 
 bool CPlayback::GoToFrame(int nFrame)
 {

@@ -7,7 +7,6 @@
 #include "player/CPlaybackMachine.h"
 #include "player/CPlaylistRun.h"
 #include "player/CTransport.h"
-#include "player/PlaybackAnswer.h"
 #include "snapshots/CSnapshotRequest.h"
 
 #include <QObject>
@@ -140,9 +139,9 @@ class CPlayback : public QObject, public CTransport {
     // video first. False when the frame index cannot say which frame that is.
     bool GoToFrame(int nFrame) override;
     // The transport's time line is the video's media time.
-    bool GoToTime(std::int64_t nMediaMs) override { return PlaybackGoToTime(*this, nMediaMs); }
-    CShownFrame Shown() const override { return PlaybackShownFrame(*this, m_pClockPane); }
-    std::string CopyText() const override { return PlaybackCopyText(m_pClockPane); }
+    bool GoToTime(std::int64_t nMediaMs) override;
+    CShownFrame Shown() const override;
+    std::string CopyText() const override;
     // The pane whose reading of the recording's start gives the frames their
     // clock time (null: none); it must outlive the playback.
     void SetClockPane(const CClockPane* pPane) { m_pClockPane = pPane; }

@@ -3,40 +3,31 @@
 #include "frames/CFrameIndex.h"
 #include "library/CClockTime.h"
 #include "library/CRecordingClock.h"
-#include "player/CClockPane.h"
-#include "player/CPlayback.h"
 
 #include <filesystem>
 
-CShownFrame PlaybackShownFrame(const CPlayback& playback, const CClockPane* pClock)
+CShownFrame PlaybackShownFrame(const PlaybackFacts& facts, const RecordingStart& start)
 {
-    RecordingStart start;
-    start.strReason = "the recording's start is not known";
-    if (pClock != nullptr)
-        start = pClock->Start();
     CShownFrame shown;
-    shown.strPath = playback.Item().strPath;
-    if (shown.strPath.empty() || !playback.HasEngine())
+    shown.strPath = facts.strPath;
+    if (shown.strPath.empty() || !facts.bEngine)
         return shown;
     shown.strCamera = std::filesystem::path(shown.strPath).parent_path().filename().string();
-    const PlayerState state = playback.EngineState();
-    shown.bPlaying = state == PlayerState::Playing;
-    shown.bLoaded = playback.IsStarted() && (shown.bPlaying || state == PlayerState::Paused);
-    shown.bPictureShown = playback.HasShownMedia();
-    shown.nMediaMs = playback.MediaTimeShown();
-    const CFrameIndex* pIndex = playback.Frames().GetIndexState() == CFrameReview::IndexState::Ready
-                                    ? playback.Frames().Index()
-                                    : nullptr;
+    shown.bPlaying = facts.state == PlayerState::Playing;
+    shown.bLoaded = facts.bStarted && (shown.bPlaying || facts.state == PlayerState::Paused);
+    shown.bPictureShown = facts.bMediaShown;
+    shown.nMediaMs = facts.nMediaMs;
+    const CFrameIndex* pIndex = facts.pIndex;
     // The time line's end is known once the frames are numbered.
     shown.nEndMs = pIndex != nullptr ? pIndex->DurationMs() : 0;
     shown.nFrameCount = pIndex != nullptr ? pIndex->Count() : 0;
-    const int nFrame = playback.CurrentFrame();
+    const int nFrame = facts.nFrameAsked;
     if (pIndex != nullptr && nFrame >= 0 && nFrame < pIndex->Count()) {
         shown.nFrame = nFrame;
         shown.noFrame = CShownFrame::NoFrame::None;
         // The frame asked for is the one marked, exact or still decoding.
         shown.nMediaMs = pIndex->MediaMs(nFrame);
-        shown.bExact = playback.FrameNumberShown() == nFrame + 1;
+        shown.bExact = facts.nFrameShown == nFrame + 1;
     } else {
         shown.noFrame = CShownFrame::NoFrame::NotNumbered;
     }
@@ -50,19 +41,4 @@ CShownFrame PlaybackShownFrame(const CPlayback& playback, const CClockPane* pClo
         shown.strClockSource = start.HasClock() ? std::string(RecordingStart::kOutOfRange) : start.Describe();
     }
     return shown;
-}
-
-std::string PlaybackCopyText(const CClockPane* pClock)
-{
-    return pClock != nullptr ? pClock->CopyLine().toStdString() : std::string();
-}
-
-bool PlaybackGoToTime(CPlayback& playback, std::int64_t nMediaMs)
-{
-    const CFrameIndex* pIndex = playback.Frames().GetIndexState() == CFrameReview::IndexState::Ready
-                                    ? playback.Frames().Index()
-                                    : nullptr;
-    if (pIndex == nullptr || pIndex->Count() == 0)
-        return false;
-    return playback.GoToFrame(pIndex->FrameAt(nMediaMs));
 }
