@@ -18,8 +18,6 @@ class CCaptionedCopy {
     static constexpr const char* kVideoEncoder = "libx264";
     static constexpr const char* kPreset = "veryfast";
     static constexpr int kQuality = 18; // constant rate factor
-    static constexpr const char* kSoundEncoder = "aac";
-    static constexpr int kSoundBitsPerSecond = 128'000;
 
     struct Result {
         int nFrames = 0;

@@ -1,9 +1,10 @@
 #include "redact/CRedactedCopy.h"
 
 #include "frames/CFrameIndex.h"
-#include "redact/CCopyOutput.h"
 #include "redact/CRedactedSound.h"
 #include "redact/CRedactionRenderer.h"
+#include "writer/CAvFileOutput.h"
+#include "writer/ClipCoding.h"
 
 extern "C" {
 #include <libavutil/opt.h>
@@ -73,7 +74,7 @@ bool CRedactedCopy::Write(const std::string& strSource, const CFrameIndex& index
     if (!pDecoder)
         return false;
 
-    CCopyOutput output(nFile);
+    CAvFileOutput output(nFile, "mp4");
     if (!output.IsOpen()) {
         strError = output.Error();
         return false;
@@ -118,7 +119,7 @@ bool CRedactedCopy::Write(const std::string& strSource, const CFrameIndex& index
         return false;
     const int nHeader = avformat_write_header(&out, nullptr);
     if (nHeader < 0) {
-        strError = "the copy's header could not be written: " + CopyErrorText(nHeader);
+        strError = "the copy's header could not be written: " + AvErrorText(nHeader);
         return false;
     }
 
@@ -201,7 +202,7 @@ bool CRedactedCopy::Write(const std::string& strSource, const CFrameIndex& index
             result.pFirst = Keep(*pPicture);
         if (nNext == nLast)
             result.pLast = Keep(*pPicture);
-        if (!EncodeIntoCopy(*pEncoder, pPicture, out, pVideoOut->index, strFault))
+        if (!EncodeIntoClip(*pEncoder, pPicture, out, pVideoOut->index, strFault))
             return false;
         ++result.nFrames;
         if (progress)
@@ -230,7 +231,7 @@ bool CRedactedCopy::Write(const std::string& strSource, const CFrameIndex& index
             break;
         if (nRead < 0) {
             result.bSourceFault = true;
-            strError = "the recording could not be read: " + CopyErrorText(nRead);
+            strError = "the recording could not be read: " + AvErrorText(nRead);
             return false;
         }
         const std::unique_ptr<AVPacket, void (*)(AVPacket*)> unref(pPacket.get(), av_packet_unref);
@@ -261,12 +262,12 @@ bool CRedactedCopy::Write(const std::string& strSource, const CFrameIndex& index
         strError = "frame " + std::to_string(nNext + 1) + " could not be decoded";
         return false;
     }
-    if (!EncodeIntoCopy(*pEncoder, nullptr, out, pVideoOut->index, strError) ||
+    if (!EncodeIntoClip(*pEncoder, nullptr, out, pVideoOut->index, strError) ||
         (bSound && !sound.Finish(out, strError)))
         return false;
     const int nTrailer = av_write_trailer(&out);
     if (nTrailer < 0) {
-        strError = "the copy could not be finished: " + CopyErrorText(nTrailer);
+        strError = "the copy could not be finished: " + AvErrorText(nTrailer);
         return false;
     }
     avio_flush(out.pb);

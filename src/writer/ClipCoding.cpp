@@ -1,6 +1,6 @@
-#include "clips/ClipCoding.h"
+#include "writer/ClipCoding.h"
 
-#include "clips/CAvFileOutput.h"
+#include "writer/CAvFileOutput.h"
 
 AvCodecContextPtr OpenClipDecoder(const AVStream& stream, std::string& strError)
 {
