@@ -9,10 +9,9 @@ bool CRedactedSound::Open(const AVStream& stream, AVFormatContext& out, std::vec
 {
     m_arrRanges = std::move(arrRanges);
     m_nStartMs = nStartMs;
-    m_pTrack = std::make_unique<CClipSoundTrack>(
-        [this](AVFrame& frame, std::int64_t nFirst, int nRate, int nChannels) {
-            Cover(frame, nFirst, nRate, nChannels);
-        });
+    m_pTrack =
+        std::make_unique<CClipSoundTrack>([this](AVFrame& frame, std::int64_t nFirst, int nRate,
+                                                 int nChannels) { Cover(frame, nFirst, nRate, nChannels); });
     return m_pTrack->Open(stream, out, strError);
 }
 

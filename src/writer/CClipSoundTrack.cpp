@@ -77,8 +77,7 @@ bool CClipSoundTrack::Open(const AVStream& stream, AVFormatContext& out, std::st
 
 std::string CClipSoundTrack::Settings() const
 {
-    return std::string(kEncoder) + ", " +
-           std::to_string(kBitsPerSecond / 1000) + " kb/s, " +
+    return std::string(kEncoder) + ", " + std::to_string(kBitsPerSecond / 1000) + " kb/s, " +
            std::to_string(m_pEncoder->sample_rate) + " Hz, " +
            std::to_string(m_pEncoder->ch_layout.nb_channels) + " channels";
 }
