@@ -3,6 +3,7 @@
 #include "common/CFileReplacement.h"
 #include "common/FileSystemText.h"
 #include "common/SmallFile.h"
+#include "review/UnreadableFile.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -56,22 +57,8 @@ void CDisclosureRecord::Load()
 
 void CDisclosureRecord::KeepAside(const std::string& strWhy)
 {
-    const std::time_t now = std::time(nullptr);
-    std::tm parts{};
-    gmtime_r(&now, &parts);
-    char stamp[32];
-    std::strftime(stamp, sizeof stamp, "%Y%m%dT%H%M%SZ", &parts);
-    // A free name beside it; an earlier one kept aside is never replaced.
-    const std::string strBase = m_strPath + ".unreadable-" + stamp;
-    std::string strAside = strBase;
-    for (int i = 2; ::access(strAside.c_str(), F_OK) == 0 || errno != ENOENT; ++i) {
-        if (i > 1000) {
-            strAside.clear();
-            break;
-        }
-        strAside = strBase + "-" + std::to_string(i);
-    }
-    if (strAside.empty() || ::rename(m_strPath.c_str(), strAside.c_str()) != 0) {
+    const std::string strAside = MoveUnreadableAside(m_strPath);
+    if (strAside.empty()) {
         m_bBlocked = true;
         m_strProblem = "The disclosure record " + m_strPath + " cannot be read (" + strWhy +
                        ") and could not be moved aside; it is left as it is, and outputs made now are not "
