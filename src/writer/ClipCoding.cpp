@@ -2,6 +2,10 @@
 
 #include "writer/CAvFileOutput.h"
 
+extern "C" {
+#include <libavutil/opt.h>
+}
+
 AvCodecContextPtr OpenClipDecoder(const AVStream& stream, std::string& strError)
 {
     const AVCodec* pCodec = avcodec_find_decoder(stream.codecpar->codec_id);
@@ -47,4 +51,45 @@ bool EncodeIntoClip(AVCodecContext& encoder, const AVFrame* pFrame, AVFormatCont
             return false;
         }
     }
+}
+
+AvCodecContextPtr OpenCopyVideoEncoder(const AVCodecContext& decoder, const AVStream& source, int nWidth,
+                                       int nHeight, AVColorRange range, AVFormatContext& out,
+                                       AVStream*& pVideoOut, std::string& strError)
+{
+    const AVCodec* pCodec = avcodec_find_encoder_by_name(kCopyVideoEncoder);
+    AvCodecContextPtr pEncoder(pCodec == nullptr ? nullptr : avcodec_alloc_context3(pCodec));
+    if (!pEncoder) {
+        strError = "no H.264 encoder (libx264)";
+        return nullptr;
+    }
+    pEncoder->width = nWidth;
+    pEncoder->height = nHeight;
+    pEncoder->pix_fmt = AV_PIX_FMT_YUV420P;
+    pEncoder->sample_aspect_ratio = decoder.sample_aspect_ratio;
+    pEncoder->time_base = source.time_base;
+    pEncoder->framerate = source.avg_frame_rate;
+    pEncoder->color_range = range;
+    pEncoder->colorspace = decoder.colorspace;
+    pEncoder->color_primaries = decoder.color_primaries;
+    pEncoder->color_trc = decoder.color_trc;
+    if (out.oformat->flags & AVFMT_GLOBALHEADER)
+        pEncoder->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
+    // As many encoding threads as the encoder finds cores for, as the
+    // command-line encoders do (the library's default is one).
+    pEncoder->thread_count = 0;
+    av_opt_set(pEncoder->priv_data, "preset", kCopyVideoPreset, 0);
+    av_opt_set_int(pEncoder->priv_data, "crf", kCopyVideoQuality, 0);
+    if (pEncoder->width <= 0 || pEncoder->height <= 0 || avcodec_open2(pEncoder.get(), pCodec, nullptr) < 0) {
+        strError = "the H.264 encoder could not be opened";
+        return nullptr;
+    }
+    pVideoOut = avformat_new_stream(&out, nullptr);
+    if (pVideoOut == nullptr || avcodec_parameters_from_context(pVideoOut->codecpar, pEncoder.get()) < 0) {
+        strError = "out of memory";
+        return nullptr;
+    }
+    pVideoOut->time_base = pEncoder->time_base;
+    pVideoOut->avg_frame_rate = source.avg_frame_rate;
+    return pEncoder;
 }
