@@ -1,6 +1,7 @@
 #pragma once
 
 #include "redact/CRedactionPlan.h"
+#include "review/CKeptFile.h"
 
 #include <string>
 
@@ -22,7 +23,7 @@ class CKeptRedactions {
     // The regions of the package with this identity in strFolder, read at once.
     CKeptRedactions(std::string strFolder, std::string strIdentity);
 
-    const std::string& FilePath() const { return m_strPath; }
+    const std::string& FilePath() const { return m_file.Path(); }
     const CRedactionPlan& Plan() const { return m_plan; }
 
     // Kept only once the file holds it: false (the regions as before, Error()
@@ -30,19 +31,14 @@ class CKeptRedactions {
     bool Keep(CRedactionPlan plan);
 
     const std::string& Error() const { return m_strError; }
-    std::string TakeProblem();
-    const std::string& Problem() const { return m_strProblem; }
+    std::string TakeProblem() { return m_file.TakeProblem(); }
+    const std::string& Problem() const { return m_file.Problem(); }
 
   private:
     void Load();
-    void KeepAside(const std::string& strWhy);
 
-    std::string m_strFolder;
     std::string m_strIdentity;
-    std::string m_strPath;
+    CKeptFile m_file;
     CRedactionPlan m_plan;
     std::string m_strError;
-    std::string m_strProblem;
-    // A file that could be neither read nor moved aside is left as it is.
-    bool m_bBlocked = false;
 };
