@@ -1,19 +1,15 @@
 #include "clips/CCaptionedCopy.h"
 
-#include "clips/CAvFileOutput.h"
 #include "clips/CCaptionPainter.h"
 #include "clips/CClipCaption.h"
-#include "clips/CClipSoundTrack.h"
 #include "clips/CKeyFrameReading.h"
-#include "clips/ClipCoding.h"
 #include "clips/ClipInput.h"
 #include "frames/AvHandles.h"
 #include "frames/CDecodeOrder.h"
 #include "frames/CFrameIndex.h"
-
-extern "C" {
-#include <libavutil/opt.h>
-}
+#include "writer/CAvFileOutput.h"
+#include "writer/CClipSoundTrack.h"
+#include "writer/ClipCoding.h"
 
 #include <algorithm>
 #include <memory>
@@ -45,45 +41,17 @@ bool CCaptionedCopy::Write(const std::string& strSource, const CFrameIndex& inde
         return false;
     }
     AVFormatContext& out = output.Context();
-    const AVCodec* pCodec = avcodec_find_encoder_by_name(kVideoEncoder);
-    AvCodecContextPtr pEncoder(pCodec == nullptr ? nullptr : avcodec_alloc_context3(pCodec));
-    if (!pEncoder) {
-        strError = "no H.264 encoder (libx264)";
-        return false;
-    }
     // The encoder takes an even size: an odd one is padded with a black
     // edge on the right and at the bottom, no pixel of the picture dropped.
     const int nPictureWidth = pDecoder->width;
     const int nPictureHeight = pDecoder->height;
-    pEncoder->width = (nPictureWidth + 1) & ~1;
-    pEncoder->height = (nPictureHeight + 1) & ~1;
-    pEncoder->pix_fmt = AV_PIX_FMT_YUV420P;
-    pEncoder->sample_aspect_ratio = pDecoder->sample_aspect_ratio;
-    pEncoder->time_base = videoStream.time_base;
-    pEncoder->framerate = videoStream.avg_frame_rate;
+    AVStream* pVideoOut = nullptr;
     // Full-range pictures (a JPEG's) are converted to the video range.
-    pEncoder->color_range = AVCOL_RANGE_MPEG;
-    pEncoder->colorspace = pDecoder->colorspace;
-    pEncoder->color_primaries = pDecoder->color_primaries;
-    pEncoder->color_trc = pDecoder->color_trc;
-    if (out.oformat->flags & AVFMT_GLOBALHEADER)
-        pEncoder->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
-    // As many encoding threads as the encoder finds cores for, as the
-    // command-line encoders do (the library's default is one).
-    pEncoder->thread_count = 0;
-    av_opt_set(pEncoder->priv_data, "preset", kPreset, 0);
-    av_opt_set_int(pEncoder->priv_data, "crf", kQuality, 0);
-    if (pEncoder->width <= 0 || pEncoder->height <= 0 || avcodec_open2(pEncoder.get(), pCodec, nullptr) < 0) {
-        strError = "the H.264 encoder could not be opened";
+    AvCodecContextPtr pEncoder =
+        OpenCopyVideoEncoder(*pDecoder, videoStream, (nPictureWidth + 1) & ~1, (nPictureHeight + 1) & ~1,
+                             AVCOL_RANGE_MPEG, out, pVideoOut, strError);
+    if (!pEncoder)
         return false;
-    }
-    AVStream* pVideoOut = avformat_new_stream(&out, nullptr);
-    if (pVideoOut == nullptr || avcodec_parameters_from_context(pVideoOut->codecpar, pEncoder.get()) < 0) {
-        strError = "out of memory";
-        return false;
-    }
-    pVideoOut->time_base = pEncoder->time_base;
-    pVideoOut->avg_frame_rate = videoStream.avg_frame_rate;
     CClipSoundTrack sound;
     const bool bSound = nSound >= 0 && sound.Open(*pInput->streams[nSound], out, strError);
     if (nSound >= 0 && !bSound)

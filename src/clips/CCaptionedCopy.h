@@ -1,5 +1,6 @@
 #pragma once
 
+#include "writer/CopyVideoSettings.h"
 #include <atomic>
 #include <cstdint>
 #include <functional>
@@ -15,11 +16,9 @@ class CFrameIndex;
 class CCaptionedCopy {
   public:
     // The encoder's settings, as the provenance names them.
-    static constexpr const char* kVideoEncoder = "libx264";
-    static constexpr const char* kPreset = "veryfast";
-    static constexpr int kQuality = 18; // constant rate factor
-    static constexpr const char* kSoundEncoder = "aac";
-    static constexpr int kSoundBitsPerSecond = 128'000;
+    static constexpr const char* kVideoEncoder = kCopyVideoEncoder;
+    static constexpr const char* kPreset = kCopyVideoPreset;
+    static constexpr int kQuality = kCopyVideoQuality;
 
     struct Result {
         int nFrames = 0;

@@ -9,80 +9,40 @@
 #include "common/CFileReplacement.h"
 #include "common/FileSystemText.h"
 #include "frames/CFrameIndexer.h"
-#include "integrity/CSha256.h"
 #include "integrity/FileHash.h"
 #include "library/COutputGuard.h"
 #include "library/CRecordingClock.h"
+#include "writer/CopyProvenance.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <chrono>
 #include <memory>
 #include <vector>
 
 namespace {
 
-std::string NameOf(const std::string& strPath)
-{
-    const std::size_t nSlash = strPath.find_last_of('/');
-    return nSlash == std::string::npos ? strPath : strPath.substr(nSlash + 1);
-}
-
-// The clip's name without its extension (the whole name when it has none).
-std::string StemOf(const std::string& strClip)
-{
-    const std::size_t nSlash = strClip.find_last_of('/');
-    const std::size_t nDot = strClip.find_last_of('.');
-    if (nDot == std::string::npos || (nSlash != std::string::npos && nDot < nSlash + 2))
-        return strClip;
-    return strClip.substr(0, nDot);
-}
-
 std::string ExtensionOf(const std::string& strClip)
 {
-    const std::string strStem = StemOf(strClip);
+    const std::string strStem = CopyStem(strClip);
     std::string strExtension = strClip.substr(strStem.size());
     std::transform(strExtension.begin(), strExtension.end(), strExtension.begin(),
                    [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
     return strExtension;
 }
 
-// The SHA-256 of what the open file holds, read from its start.
-bool HashDescriptor(int nFile, std::string& strSha256, std::string& strError)
-{
-    CSha256 hash;
-    std::vector<unsigned char> buffer(kHashBlockSize);
-    off_t nAt = 0;
-    for (;;) {
-        const ssize_t n = ::pread(nFile, buffer.data(), buffer.size(), nAt);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0) {
-            strError = "the clip could not be read back: " + ErrorText(errno);
-            return false;
-        }
-        if (n == 0)
-            break;
-        hash.Update(buffer.data(), static_cast<std::size_t>(n));
-        nAt += n;
-    }
-    strSha256 = hash.FinishHex();
-    return true;
-}
-
 } // namespace
 
 std::string CClipExport::ProvenancePath(const std::string& strClip)
 {
-    return StemOf(strClip) + ".provenance.json";
+    return CopyStem(strClip) + ".provenance.json";
 }
 
 std::string CClipExport::ChecksumPath(const std::string& strClip)
 {
-    return StemOf(strClip) + ".sha256";
+    return CopyStem(strClip) + ".sha256";
 }
 
 std::string CClipExport::RefusalReason(const ClipRequest& request)
@@ -214,7 +174,7 @@ bool CClipExport::Make(const ClipRequest& request, const std::atomic<bool>& stop
         std::unique_ptr<CClipCaption> pCaption;
         if (request.captions.Any())
             pCaption = std::make_unique<CClipCaption>(request.captions, facts.start, request.strCamera,
-                                                      NameOf(request.strSource), *index);
+                                                      CopyFileName(request.strSource), *index);
         if (!CCaptionedCopy::Write(request.strSource, *index, request.nFirst, request.nLast, pCaption.get(),
                                    clip.Descriptor(), stop, workProgress, facts.encoded, strError))
             return false;
@@ -250,7 +210,7 @@ bool CClipExport::Make(const ClipRequest& request, const std::atomic<bool>& stop
     }
     // The clip's own hash while the source's is still being read on its
     // thread: the two take the two cores instead of one after the other.
-    if (!HashDescriptor(clip.Descriptor(), outcome.strClipSha256, strError))
+    if (!HashOpenCopy(clip.Descriptor(), "clip", outcome.strClipSha256, strError))
         return false;
     if (pHashing) {
         if (!pHashing->Wait(stop, showProgress)) {
@@ -264,10 +224,10 @@ bool CClipExport::Make(const ClipRequest& request, const std::atomic<bool>& stop
         return false;
     }
     facts.strClipSha256 = outcome.strClipSha256;
-    facts.strClipName = NameOf(request.strOut);
+    facts.strClipName = CopyFileName(request.strOut);
     outcome.strProvenanceText = ClipProvenanceText(facts);
     if (!provenance.Write(outcome.strProvenanceText) ||
-        !checksum.Write(outcome.strClipSha256 + "  " + NameOf(request.strOut) + "\n")) {
+        !checksum.Write(outcome.strClipSha256 + "  " + CopyFileName(request.strOut) + "\n")) {
         strError = "the provenance could not be written: " +
                    (provenance.Error().empty() ? checksum.Error() : provenance.Error());
         return false;

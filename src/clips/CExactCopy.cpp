@@ -1,6 +1,6 @@
 #include "clips/CExactCopy.h"
 
-#include "clips/CAvFileOutput.h"
+#include "writer/CAvFileOutput.h"
 #include "clips/CKeyFrameReading.h"
 #include "clips/CMovieEditEnd.h"
 #include "clips/ClipInput.h"

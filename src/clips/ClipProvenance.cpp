@@ -2,77 +2,12 @@
 
 #include "common/JsonText.h"
 #include "frames/CFrameIndex.h"
-#include "integrity/CPackageManifest.h"
-#include "integrity/FileCheck.h"
-
-#include <pwd.h>
-#include <sys/time.h>
-#include <unistd.h>
+#include "writer/CopyProvenance.h"
 
 #include <cstdio>
-#include <ctime>
-#include <filesystem>
 #include <sstream>
 
 namespace {
-
-std::string UserName()
-{
-    const uid_t nUid = ::geteuid();
-    struct passwd entry {};
-    struct passwd* pFound = nullptr;
-    char buffer[4096];
-    if (::getpwuid_r(nUid, &entry, buffer, sizeof buffer, &pFound) == 0 && pFound != nullptr)
-        return pFound->pw_name;
-    return "uid " + std::to_string(nUid);
-}
-
-std::string UtcNow()
-{
-    struct timeval now {};
-    ::gettimeofday(&now, nullptr);
-    struct tm utc {};
-    const time_t nSeconds = now.tv_sec;
-    gmtime_r(&nSeconds, &utc);
-    char text[40];
-    std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%S", &utc);
-    char milli[8];
-    std::snprintf(milli, sizeof milli, ".%03dZ", static_cast<int>(now.tv_usec / 1000));
-    return std::string(text) + milli;
-}
-
-// How the source stands against the package's checksum list.
-std::string ChecksumListState(const ClipRequest& request, const FileHashResult& hash,
-                              std::string& strRelative)
-{
-    strRelative = request.strSource;
-    if (request.strPackageDir.empty())
-        return "the recording is not read from a package";
-    // Both as absolute paths: either may be given relative to the working folder.
-    std::error_code error;
-    const std::string strSource =
-        std::filesystem::absolute(request.strSource, error).lexically_normal().string();
-    const std::string strPackage =
-        std::filesystem::absolute(request.strPackageDir, error).lexically_normal().string();
-    if (std::string strInside = PackageRelativePath(strPackage, strSource); !strInside.empty())
-        strRelative = strInside;
-    FileCheck check;
-    check.hash = hash;
-    const std::string strManifest = CPackageManifest::FindManifest(request.strPackageDir);
-    CPackageManifest manifest;
-    if (hash.outcome != HashOutcome::hashed) {
-        check.verification = Verification::notHashed;
-    } else if (strManifest.empty()) {
-        check.verification = Verification::noManifest;
-    } else if (!manifest.Load(strManifest, request.strPackageDir, {strRelative})) {
-        return "the checksum list could not be read";
-    } else if (const std::string* pExpected = manifest.ExpectedFor(strRelative); pExpected == nullptr) {
-        check.verification = Verification::notListed;
-    } else {
-        check.verification = *pExpected == hash.sha256 ? Verification::verified : Verification::differs;
-    }
-    return VerificationText(check, manifest.GetName().empty() ? strManifest : manifest.GetName());
-}
 
 // The recording's picture size, and the black edge an odd one is padded
 // with to the encoder's even size.
@@ -110,7 +45,8 @@ std::string ClipProvenanceText(const ClipProvenanceFacts& facts)
     const ClipRequest& request = *facts.request;
     const CFrameIndex& index = *facts.pIndex;
     std::string strRelative;
-    const std::string strListState = ChecksumListState(request, facts.sourceHash, strRelative);
+    const std::string strListState =
+        SourceListState(request.strSource, request.strPackageDir, facts.sourceHash, strRelative);
     const bool bExact = request.way == ClipRequest::Way::ExactCopy;
     const long long nEndMs =
         request.nLast + 1 < index.Count() ? index.MediaMs(request.nLast + 1) : index.DurationMs();
@@ -226,8 +162,8 @@ std::string ClipProvenanceText(const ClipProvenanceFacts& facts)
         << "  },\n";
     out << "  \"made\": {\n"
         << "    \"program\": " << JsonQuote(request.strProgram) << ",\n"
-        << "    \"user\": " << JsonQuote(UserName()) << ",\n"
-        << "    \"at\": " << JsonQuote(UtcNow()) << "\n"
+        << "    \"user\": " << JsonQuote(CopyMakerName()) << ",\n"
+        << "    \"at\": " << JsonQuote(CopyMadeAtText()) << "\n"
         << "  }\n";
     out << "}\n";
     return out.str();

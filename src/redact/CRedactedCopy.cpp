@@ -1,13 +1,10 @@
 #include "redact/CRedactedCopy.h"
 
 #include "frames/CFrameIndex.h"
-#include "redact/CCopyOutput.h"
 #include "redact/CRedactedSound.h"
 #include "redact/CRedactionRenderer.h"
-
-extern "C" {
-#include <libavutil/opt.h>
-}
+#include "writer/CAvFileOutput.h"
+#include "writer/ClipCoding.h"
 
 #include <cmath>
 #include <memory>
@@ -73,44 +70,18 @@ bool CRedactedCopy::Write(const std::string& strSource, const CFrameIndex& index
     if (!pDecoder)
         return false;
 
-    CCopyOutput output(nFile);
+    CAvFileOutput output(nFile, "mp4");
     if (!output.IsOpen()) {
         strError = output.Error();
         return false;
     }
     AVFormatContext& out = output.Context();
-    const AVCodec* pCodec = avcodec_find_encoder_by_name(kVideoEncoder);
-    AvCodecContextPtr pEncoder(pCodec == nullptr ? nullptr : avcodec_alloc_context3(pCodec));
-    if (!pEncoder) {
-        strError = "no H.264 encoder (libx264)";
+    AVStream* pVideoOut = nullptr;
+    AvCodecContextPtr pEncoder =
+        OpenCopyVideoEncoder(*pDecoder, videoStream, pDecoder->width, pDecoder->height, pDecoder->color_range,
+                             out, pVideoOut, strError);
+    if (!pEncoder)
         return false;
-    }
-    pEncoder->width = pDecoder->width;
-    pEncoder->height = pDecoder->height;
-    pEncoder->pix_fmt = AV_PIX_FMT_YUV420P;
-    pEncoder->sample_aspect_ratio = pDecoder->sample_aspect_ratio;
-    pEncoder->time_base = videoStream.time_base;
-    pEncoder->framerate = videoStream.avg_frame_rate;
-    pEncoder->color_range = pDecoder->color_range;
-    pEncoder->colorspace = pDecoder->colorspace;
-    pEncoder->color_primaries = pDecoder->color_primaries;
-    pEncoder->color_trc = pDecoder->color_trc;
-    if (out.oformat->flags & AVFMT_GLOBALHEADER)
-        pEncoder->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
-    pEncoder->thread_count = 0;
-    av_opt_set(pEncoder->priv_data, "preset", kPreset, 0);
-    av_opt_set_int(pEncoder->priv_data, "crf", kQuality, 0);
-    if (pEncoder->width <= 0 || pEncoder->height <= 0 || avcodec_open2(pEncoder.get(), pCodec, nullptr) < 0) {
-        strError = "the H.264 encoder could not be opened";
-        return false;
-    }
-    AVStream* pVideoOut = avformat_new_stream(&out, nullptr);
-    if (pVideoOut == nullptr || avcodec_parameters_from_context(pVideoOut->codecpar, pEncoder.get()) < 0) {
-        strError = "out of memory";
-        return false;
-    }
-    pVideoOut->time_base = pEncoder->time_base;
-    pVideoOut->avg_frame_rate = videoStream.avg_frame_rate;
     CRedactedSound sound;
     const bool bSound =
         nSound >= 0 && sound.Open(*pInput->streams[nSound], out, arrSound, index.MediaMs(nFirst), strError);
@@ -118,7 +89,7 @@ bool CRedactedCopy::Write(const std::string& strSource, const CFrameIndex& index
         return false;
     const int nHeader = avformat_write_header(&out, nullptr);
     if (nHeader < 0) {
-        strError = "the copy's header could not be written: " + CopyErrorText(nHeader);
+        strError = "the copy's header could not be written: " + AvErrorText(nHeader);
         return false;
     }
 
@@ -201,7 +172,7 @@ bool CRedactedCopy::Write(const std::string& strSource, const CFrameIndex& index
             result.pFirst = Keep(*pPicture);
         if (nNext == nLast)
             result.pLast = Keep(*pPicture);
-        if (!EncodeIntoCopy(*pEncoder, pPicture, out, pVideoOut->index, strFault))
+        if (!EncodeIntoClip(*pEncoder, pPicture, out, pVideoOut->index, strFault))
             return false;
         ++result.nFrames;
         if (progress)
@@ -230,7 +201,7 @@ bool CRedactedCopy::Write(const std::string& strSource, const CFrameIndex& index
             break;
         if (nRead < 0) {
             result.bSourceFault = true;
-            strError = "the recording could not be read: " + CopyErrorText(nRead);
+            strError = "the recording could not be read: " + AvErrorText(nRead);
             return false;
         }
         const std::unique_ptr<AVPacket, void (*)(AVPacket*)> unref(pPacket.get(), av_packet_unref);
@@ -261,12 +232,12 @@ bool CRedactedCopy::Write(const std::string& strSource, const CFrameIndex& index
         strError = "frame " + std::to_string(nNext + 1) + " could not be decoded";
         return false;
     }
-    if (!EncodeIntoCopy(*pEncoder, nullptr, out, pVideoOut->index, strError) ||
+    if (!EncodeIntoClip(*pEncoder, nullptr, out, pVideoOut->index, strError) ||
         (bSound && !sound.Finish(out, strError)))
         return false;
     const int nTrailer = av_write_trailer(&out);
     if (nTrailer < 0) {
-        strError = "the copy could not be finished: " + CopyErrorText(nTrailer);
+        strError = "the copy could not be finished: " + AvErrorText(nTrailer);
         return false;
     }
     avio_flush(out.pb);

@@ -2,6 +2,7 @@
 
 #include "frames/AvHandles.h"
 #include "redact/CRedactionPlan.h"
+#include "writer/CopyVideoSettings.h"
 
 #include <atomic>
 #include <functional>
@@ -16,9 +17,9 @@ class CFrameIndex;
 // the same span encoded again as AAC with its ranges muted or toned.
 class CRedactedCopy {
   public:
-    static constexpr const char* kVideoEncoder = "libx264";
-    static constexpr const char* kPreset = "veryfast";
-    static constexpr int kQuality = 18; // constant rate factor
+    static constexpr const char* kVideoEncoder = kCopyVideoEncoder;
+    static constexpr const char* kPreset = kCopyVideoPreset;
+    static constexpr int kQuality = kCopyVideoQuality;
 
     struct Result {
         int nFrames = 0;

@@ -1,25 +1,18 @@
 #pragma once
 
-#include "frames/AvHandles.h"
 #include "redact/CRedactionPlan.h"
-
-extern "C" {
-#include <libavutil/audio_fifo.h>
-#include <libswresample/swresample.h>
-}
+#include "writer/CClipSoundTrack.h"
 
 #include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
 
-// The sound of a redacted copy: decoded, cut to the copy's span, its ranges
-// muted or replaced by a 1 kHz tone on the channels they name, and encoded
-// again as AAC into a stream of the copy.
+// The sound of a redacted copy: the frame-exact copy's sound track, with its
+// ranges muted or replaced by a 1 kHz tone on the channels they name before
+// each frame is encoded.
 class CRedactedSound {
   public:
-    static constexpr const char* kEncoder = "aac";
-    static constexpr int kBitsPerSecond = 128'000;
     static constexpr double kToneHz = 1000;
     static constexpr double kToneLevel = 0.25; // about -12 dBFS
 
@@ -29,34 +22,22 @@ class CRedactedSound {
     bool Open(const AVStream& stream, AVFormatContext& out, std::vector<SoundRange> arrRanges,
               long long nStartMs, std::string& strError);
     // "aac, 128 kb/s, 48000 Hz, 2 channels".
-    std::string Settings() const;
+    std::string Settings() const { return m_pTrack ? m_pTrack->Settings() : std::string(); }
     // Decodes a packet and keeps its samples from nFromUs to nToUs (the
     // recording's times, in microseconds).
     bool Take(const AVPacket* pPacket, std::int64_t nFromUs, std::int64_t nToUs, AVFormatContext& out,
-              std::string& strError);
+              std::string& strError)
+    {
+        return m_pTrack->Take(pPacket, nFromUs, nToUs, out, strError);
+    }
     // Encodes what is left and ends the stream.
-    bool Finish(AVFormatContext& out, std::string& strError);
+    bool Finish(AVFormatContext& out, std::string& strError) { return m_pTrack->Finish(out, strError); }
 
   private:
-    bool Convert(const AVFrame& frame, int nSkip, int nKeep, std::string& strError);
-    bool Drain(bool bAll, AVFormatContext& out, std::string& strError);
     // Mutes or replaces the ranges' samples of a frame about to be encoded.
-    void Cover(AVFrame& frame) const;
+    void Cover(AVFrame& frame, std::int64_t nFirst, int nRate, int nChannels) const;
 
-    struct SwrFreer {
-        void operator()(SwrContext* pContext) const { swr_free(&pContext); }
-    };
-    struct FifoFreer {
-        void operator()(AVAudioFifo* pFifo) const { av_audio_fifo_free(pFifo); }
-    };
-
-    AvCodecContextPtr m_pDecoder;
-    AvCodecContextPtr m_pEncoder;
-    std::unique_ptr<SwrContext, SwrFreer> m_pSwr;
-    std::unique_ptr<AVAudioFifo, FifoFreer> m_pFifo;
-    AVRational m_nTimeBase{1, 1};
-    int m_nStream = -1;
-    std::int64_t m_nSamples = 0;
+    std::unique_ptr<CClipSoundTrack> m_pTrack;
     std::vector<SoundRange> m_arrRanges;
     long long m_nStartMs = 0;
 };

@@ -5,119 +5,20 @@
 #include "common/JsonText.h"
 #include "frames/AvHandles.h"
 #include "frames/CFrameIndexer.h"
-#include "integrity/CPackageManifest.h"
-#include "integrity/CSha256.h"
-#include "integrity/FileCheck.h"
 #include "integrity/FileHash.h"
 #include "library/COutputGuard.h"
 #include "library/CRecordingClock.h"
 #include "library/ClockEntry.h"
 #include "redact/CRedactedCopy.h"
+#include "writer/CopyProvenance.h"
 
-#include <pwd.h>
-#include <sys/time.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
-#include <ctime>
-#include <filesystem>
 #include <memory>
 #include <sstream>
 
 namespace {
-
-std::string NameOf(const std::string& strPath)
-{
-    const std::size_t nSlash = strPath.find_last_of('/');
-    return nSlash == std::string::npos ? strPath : strPath.substr(nSlash + 1);
-}
-
-std::string StemOf(const std::string& strPath)
-{
-    const std::size_t nSlash = strPath.find_last_of('/');
-    const std::size_t nDot = strPath.find_last_of('.');
-    if (nDot == std::string::npos || (nSlash != std::string::npos && nDot < nSlash + 2))
-        return strPath;
-    return strPath.substr(0, nDot);
-}
-
-std::string UserName()
-{
-    const uid_t nUid = ::geteuid();
-    struct passwd entry {};
-    struct passwd* pFound = nullptr;
-    char buffer[4096];
-    if (::getpwuid_r(nUid, &entry, buffer, sizeof buffer, &pFound) == 0 && pFound != nullptr)
-        return pFound->pw_name;
-    return "uid " + std::to_string(nUid);
-}
-
-std::string UtcNow()
-{
-    struct timeval now {};
-    ::gettimeofday(&now, nullptr);
-    struct tm utc {};
-    const time_t nSeconds = now.tv_sec;
-    gmtime_r(&nSeconds, &utc);
-    char text[40];
-    std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%S", &utc);
-    char milli[8];
-    std::snprintf(milli, sizeof milli, ".%03dZ", static_cast<int>(now.tv_usec / 1000));
-    return std::string(text) + milli;
-}
-
-bool HashDescriptor(int nFile, std::string& strSha256, std::string& strError)
-{
-    CSha256 hash;
-    std::vector<unsigned char> buffer(kHashBlockSize);
-    off_t nAt = 0;
-    for (;;) {
-        const ssize_t n = ::pread(nFile, buffer.data(), buffer.size(), nAt);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0) {
-            strError = "the copy could not be read back: " + ErrorText(errno);
-            return false;
-        }
-        if (n == 0)
-            break;
-        hash.Update(buffer.data(), static_cast<std::size_t>(n));
-        nAt += n;
-    }
-    strSha256 = hash.FinishHex();
-    return true;
-}
-
-// How the source stands against the package's checksum list.
-std::string ChecksumListState(const CRedactionExport::Request& request, const FileHashResult& hash)
-{
-    if (request.strPackageDir.empty())
-        return "the recording is not read from a package";
-    std::error_code error;
-    const std::string strSource =
-        std::filesystem::absolute(request.strSource, error).lexically_normal().string();
-    const std::string strPackage =
-        std::filesystem::absolute(request.strPackageDir, error).lexically_normal().string();
-    std::string strRelative = PackageRelativePath(strPackage, strSource);
-    if (strRelative.empty())
-        strRelative = request.strSource;
-    FileCheck check;
-    check.hash = hash;
-    const std::string strManifest = CPackageManifest::FindManifest(request.strPackageDir);
-    CPackageManifest manifest;
-    if (hash.outcome != HashOutcome::hashed)
-        check.verification = Verification::notHashed;
-    else if (strManifest.empty())
-        check.verification = Verification::noManifest;
-    else if (!manifest.Load(strManifest, request.strPackageDir, {strRelative}))
-        return "the checksum list could not be read";
-    else if (const std::string* pExpected = manifest.ExpectedFor(strRelative); pExpected == nullptr)
-        check.verification = Verification::notListed;
-    else
-        check.verification = *pExpected == hash.sha256 ? Verification::verified : Verification::differs;
-    return VerificationText(check, manifest.GetName().empty() ? strManifest : manifest.GetName());
-}
 
 std::string BoxJson(const RedactionBox& box)
 {
@@ -142,8 +43,8 @@ std::string LogText(const LogFacts& facts)
 {
     const CRedactionExport::Request& request = *facts.pRequest;
     std::ostringstream out;
-    const std::string strUser = UserName();
-    out << "{\n  \"redacted copy\": " << JsonQuote(NameOf(request.strOut)) << ",\n"
+    const std::string strUser = CopyMakerName();
+    out << "{\n  \"redacted copy\": " << JsonQuote(CopyFileName(request.strOut)) << ",\n"
         << "  \"sha256\": " << JsonQuote(facts.strCopySha256) << ",\n"
         << "  \"source\": {\n    \"path\": " << JsonQuote(request.strSource) << ",\n"
         << "    \"sha256\": "
@@ -201,7 +102,8 @@ std::string LogText(const LogFacts& facts)
     out << "],\n  \"notes\": [";
     for (std::size_t i = 0; i < facts.arrNotes.size(); ++i)
         out << (i ? ",\n" : "\n") << "    " << JsonQuote(facts.arrNotes[i]);
-    out << "],\n  \"made by\": " << JsonQuote(strUser) << ",\n  \"made\": " << JsonQuote(UtcNow()) << ",\n"
+    out << "],\n  \"made by\": " << JsonQuote(strUser) << ",\n  \"made\": " << JsonQuote(CopyMadeAtText())
+        << ",\n"
         << "  \"program\": " << JsonQuote(request.strProgram) << "\n}\n";
     return out.str();
 }
@@ -210,12 +112,12 @@ std::string LogText(const LogFacts& facts)
 
 std::string CRedactionExport::LogPath(const std::string& strCopy)
 {
-    return StemOf(strCopy) + ".redaction.json";
+    return CopyStem(strCopy) + ".redaction.json";
 }
 
 std::string CRedactionExport::ChecksumPath(const std::string& strCopy)
 {
-    return StemOf(strCopy) + ".sha256";
+    return CopyStem(strCopy) + ".sha256";
 }
 
 std::string CRedactionExport::RefusalReason(const Request& request)
@@ -223,7 +125,7 @@ std::string CRedactionExport::RefusalReason(const Request& request)
     const std::string& strOut = request.strOut;
     if (strOut.empty() || strOut.back() == '/')
         return "no file name for the copy";
-    std::string strExtension = strOut.substr(StemOf(strOut).size());
+    std::string strExtension = strOut.substr(CopyStem(strOut).size());
     std::transform(strExtension.begin(), strExtension.end(), strExtension.begin(),
                    [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
     if (strExtension != ".mp4")
@@ -287,7 +189,7 @@ bool CRedactionExport::Run(const Request& request, const CRedactionPlan& planGiv
     facts.nLast = index->Count() - 1;
     for (std::size_t i = 0; i < plan.m_arrRegions.size(); ++i) {
         const CRedactionRegion& region = plan.m_arrRegions[i];
-        if (region.m_bSuggested && !request.bAcceptSuggested) {
+        if (region.m_bSuggested && !region.m_bAccepted && !request.bAcceptSuggested) {
             facts.arrNotes.push_back(CRedactionPlan::RegionName(i, region) +
                                      " is a suggestion not accepted: it is left out");
             continue;
@@ -322,7 +224,7 @@ bool CRedactionExport::Run(const Request& request, const CRedactionPlan& planGiv
         outcome.bBadInput = result.bSourceFault;
         return false;
     }
-    if (!HashDescriptor(copy.Descriptor(), outcome.strCopySha256, strError))
+    if (!HashOpenCopy(copy.Descriptor(), "copy", outcome.strCopySha256, strError))
         return false;
     // Read back through the open work file: what is checked is what will be
     // put in place.
@@ -339,11 +241,13 @@ bool CRedactionExport::Run(const Request& request, const CRedactionPlan& planGiv
     }
     facts.pRequest = &request;
     facts.pPlan = &plan;
-    facts.strListState = ChecksumListState(request, facts.sourceHash);
+    std::string strRelative;
+    facts.strListState =
+        SourceListState(request.strSource, request.strPackageDir, facts.sourceHash, strRelative);
     facts.strCopySha256 = outcome.strCopySha256;
     facts.pCopy = &result;
     if (!log.Write(LogText(facts)) ||
-        !checksum.Write(outcome.strCopySha256 + "  " + NameOf(request.strOut) + "\n")) {
+        !checksum.Write(outcome.strCopySha256 + "  " + CopyFileName(request.strOut) + "\n")) {
         strError = "the redaction log could not be written: " +
                    (log.Error().empty() ? checksum.Error() : log.Error());
         return false;

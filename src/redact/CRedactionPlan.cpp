@@ -1,6 +1,7 @@
 #include "redact/CRedactionPlan.h"
 
 #include "common/FileSystemText.h"
+#include "common/JsonText.h"
 #include "common/SmallFile.h"
 #include "redact/PlanJson.h"
 
@@ -118,9 +119,10 @@ bool ReadRegion(const PlanJson& value, CRedactionRegion& region, std::string& st
     const std::optional<long long> from = fields.Whole("from");
     const std::optional<long long> to = fields.Whole("to");
     const std::optional<bool> track = fields.Flag("track");
+    const std::optional<bool> accepted = fields.Flag("accepted");
     const std::optional<std::string> who = fields.Text("who", std::string());
     const std::optional<std::string> when = fields.Text("when", std::string());
-    if (!shape || !effect || !source || !from || !to || !track || !who || !when)
+    if (!shape || !effect || !source || !from || !to || !track || !accepted || !who || !when)
         return false;
     if (*from < 1 || *to < *from) {
         strError = "its frames " + std::to_string(*from) + " to " + std::to_string(*to) +
@@ -133,6 +135,7 @@ bool ReadRegion(const PlanJson& value, CRedactionRegion& region, std::string& st
     region.m_nFrom = static_cast<int>(*from - 1);
     region.m_nTo = static_cast<int>(*to - 1);
     region.m_bTrack = *track;
+    region.m_bAccepted = *accepted;
     region.m_strWho = *who;
     region.m_strWhen = *when;
     const PlanJson* pKeys = value.Member("keys");
@@ -409,4 +412,45 @@ bool CRedactionPlan::Fit(int nFrames, int nWidth, int nHeight, long long nDurati
         }
     }
     return true;
+}
+
+std::string CRedactionPlan::Text() const
+{
+    std::string strText = "{\"regions\": [";
+    for (std::size_t i = 0; i < m_arrRegions.size(); ++i) {
+        const CRedactionRegion& region = m_arrRegions[i];
+        strText += std::string(i == 0 ? "" : ",") + "\n  {\"label\": " + JsonQuote(region.m_strLabel) +
+                   ", \"shape\": \"" + ShapeName(region.m_shape) + "\", \"effect\": \"" +
+                   EffectName(region.m_effect) + "\", \"source\": \"" +
+                   (region.m_bSuggested ? "suggested" : "drawn") +
+                   "\", \"accepted\": " + (region.m_bAccepted ? "true" : "false") +
+                   ",\n   \"from\": " + std::to_string(region.m_nFrom + 1) +
+                   ", \"to\": " + std::to_string(region.m_nTo + 1) +
+                   ", \"track\": " + (region.m_bTrack ? "true" : "false") +
+                   ", \"who\": " + JsonQuote(region.m_strWho) + ", \"when\": " + JsonQuote(region.m_strWhen) +
+                   ",\n   \"keys\": [";
+        for (std::size_t k = 0; k < region.m_arrKeys.size(); ++k) {
+            const RedactionKey& key = region.m_arrKeys[k];
+            strText += std::string(k == 0 ? "" : ", ") + "{\"frame\": " + std::to_string(key.nFrame + 1) +
+                       ", \"source\": \"" + KeySourceName(key.source) + "\"";
+            if (key.bLost)
+                strText += ", \"lost\": true";
+            else
+                strText += ", \"x\": " + std::to_string(key.box.x) + ", \"y\": " + std::to_string(key.box.y) +
+                           ", \"w\": " + std::to_string(key.box.w) + ", \"h\": " + std::to_string(key.box.h);
+            strText += "}";
+        }
+        strText += "]}";
+    }
+    strText += "],\n \"audio\": [";
+    for (std::size_t i = 0; i < m_arrSound.size(); ++i) {
+        const SoundRange& range = m_arrSound[i];
+        const std::string strFrom =
+            range.strFromClock.empty() ? PlanTimeText(range.nFromMs) : range.strFromClock;
+        const std::string strTo = range.strToClock.empty() ? PlanTimeText(range.nToMs) : range.strToClock;
+        strText += std::string(i == 0 ? "" : ",") + "\n  {\"from\": " + JsonQuote(strFrom) +
+                   ", \"to\": " + JsonQuote(strTo) + ", \"channels\": \"" + ChannelsName(range.channels) +
+                   "\", \"effect\": \"" + SoundEffectName(range.effect) + "\"}";
+    }
+    return strText + "]}\n";
 }

@@ -36,9 +36,12 @@ std::string PlanTimeText(long long nMs);
 //                 "keys": [{"frame": 1, "x": 100, "y": 80, "w": 120, "h": 140}]}],
 //    "audio": [{"from": "00:00:02.000", "to": "00:00:03.500", "channels": "both",
 //               "effect": "mute"}]}
-// Frames count from 1 in the file and from 0 here. A sound range's times are
-// media times ("HH:MM:SS.mmm"), or clock times of the recording given with
-// their date ("2015-06-11 15:45:02.500").
+// A region may also say "source" ("drawn" or "suggested"), "accepted" (a
+// suggestion the reviewer accepted), "who" and "when"; a keyframe its
+// "source" ("drawn", "tracked", "suggested") and "lost" (no box from it to
+// the next keyframe). Frames count from 1 in the file and from 0 here. A
+// sound range's times are media times ("HH:MM:SS.mmm"), or clock times of
+// the recording given with their date ("2015-06-11 15:45:02.500").
 class CRedactionPlan {
   public:
     static constexpr std::size_t kMaxBytes = 16u << 20;
@@ -58,6 +61,10 @@ class CRedactionPlan {
     using ClockReader = std::function<std::optional<long long>(std::string_view)>;
     bool Fit(int nFrames, int nWidth, int nHeight, long long nDurationMs, const ClockReader& clockToMediaMs,
              std::vector<std::string>& arrNotes, std::string& strError);
+
+    // The plan in the form Parse reads back to the same regions and sound
+    // ranges (a box cut to the picture is written whole, as it was given).
+    std::string Text() const;
 
     // "region 2 ('bystander 1')"
     static std::string RegionName(std::size_t nIndex, const CRedactionRegion& region);

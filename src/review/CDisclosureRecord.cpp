@@ -22,90 +22,37 @@ std::string CDisclosureRecord::PathFor(const std::string& strFolder, const std::
 
 CDisclosureRecord::CDisclosureRecord(std::string strFolder, std::string strIdentity,
                                      std::string strPackageName)
-    : m_strFolder(std::move(strFolder))
+    : m_file(strFolder, PathFor(strFolder, strIdentity),
+             {"disclosure record", "a new record", "outputs made now are not recorded"})
 {
     m_record.packageIdentity = std::move(strIdentity);
     m_record.packageName = std::move(strPackageName);
-    m_strPath = PathFor(m_strFolder, m_record.packageIdentity);
     Load();
 }
 
 void CDisclosureRecord::Load()
 {
-    struct stat info {};
-    if (::lstat(m_strPath.c_str(), &info) != 0) {
-        if (errno != ENOENT) {
-            m_bBlocked = true;
-            m_strProblem = "The disclosure record " + m_strPath + " cannot be looked at (" +
-                           ErrorText(errno) + "); outputs made now are not recorded.";
-        }
-        return; // nothing made yet
-    }
+    if (!m_file.Exists())
+        return; // nothing made yet, or not to be touched
     std::string strContent;
-    std::string strWhy = ReadDisclosureText(m_strPath, strContent);
+    std::string strWhy = ReadDisclosureText(m_file.Path(), strContent);
     DisclosureDocument read;
     if (strWhy.empty() && DisclosuresFromJson(strContent, read, strWhy) &&
         read.packageIdentity != m_record.packageIdentity)
         strWhy = "it is the record of another package";
     if (!strWhy.empty()) {
-        KeepAside(strWhy);
+        m_file.SetAside(strWhy);
         return;
     }
     m_record.entries = std::move(read.entries);
 }
 
-void CDisclosureRecord::KeepAside(const std::string& strWhy)
-{
-    const std::time_t now = std::time(nullptr);
-    std::tm parts{};
-    gmtime_r(&now, &parts);
-    char stamp[32];
-    std::strftime(stamp, sizeof stamp, "%Y%m%dT%H%M%SZ", &parts);
-    // A free name beside it; an earlier one kept aside is never replaced.
-    const std::string strBase = m_strPath + ".unreadable-" + stamp;
-    std::string strAside = strBase;
-    for (int i = 2; ::access(strAside.c_str(), F_OK) == 0 || errno != ENOENT; ++i) {
-        if (i > 1000) {
-            strAside.clear();
-            break;
-        }
-        strAside = strBase + "-" + std::to_string(i);
-    }
-    if (strAside.empty() || ::rename(m_strPath.c_str(), strAside.c_str()) != 0) {
-        m_bBlocked = true;
-        m_strProblem = "The disclosure record " + m_strPath + " cannot be read (" + strWhy +
-                       ") and could not be moved aside; it is left as it is, and outputs made now are not "
-                       "recorded.";
-        return;
-    }
-    m_strProblem = "The disclosure record " + m_strPath + " cannot be read (" + strWhy +
-                   "). It was kept as " + strAside + " and a new record begun.";
-}
-
-std::string CDisclosureRecord::TakeProblem()
-{
-    return std::exchange(m_strProblem, std::string());
-}
-
 bool CDisclosureRecord::Append(DisclosureEntry entry)
 {
     m_strError.clear();
-    if (m_bBlocked) {
-        m_strError = "the disclosure record " + m_strPath + " is left as it was found";
-        return false;
-    }
-    std::error_code error;
-    std::filesystem::create_directories(m_strFolder, error);
-    if (error) {
-        m_strError = m_strFolder + ": " + error.message();
-        return false;
-    }
     m_record.entries.push_back(std::move(entry));
-    // The record is the user's own: readable by the user alone.
-    CFileReplacement file(m_strPath, 0600);
-    if (!file.IsOpen() || !file.Write(DisclosuresToJson(m_record)) || !file.Commit()) {
+    if (!m_file.Write(DisclosuresToJson(m_record), m_strError)) {
         m_record.entries.pop_back();
-        m_strError = m_strPath + ": " + file.Error();
         return false;
     }
     return true;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "review/CKeptFile.h"
 #include "review/DisclosureDocument.h"
 
 #include <string>
@@ -22,7 +23,7 @@ class CDisclosureRecord {
     // The record of the package with this identity in strFolder, read at once.
     CDisclosureRecord(std::string strFolder, std::string strIdentity, std::string strPackageName);
 
-    const std::string& FilePath() const { return m_strPath; }
+    const std::string& FilePath() const { return m_file.Path(); }
     const std::vector<DisclosureEntry>& Entries() const { return m_record.entries; }
 
     // Kept only once the file holds it: false (Error() saying why) when the
@@ -30,20 +31,15 @@ class CDisclosureRecord {
     bool Append(DisclosureEntry entry);
 
     const std::string& Error() const { return m_strError; }
-    std::string TakeProblem();
-    const std::string& Problem() const { return m_strProblem; }
+    std::string TakeProblem() { return m_file.TakeProblem(); }
+    const std::string& Problem() const { return m_file.Problem(); }
 
   private:
     void Load();
-    void KeepAside(const std::string& strWhy);
 
-    std::string m_strFolder;
-    std::string m_strPath;
+    CKeptFile m_file;
     DisclosureDocument m_record;
     std::string m_strError;
-    std::string m_strProblem;
-    // A file that could be neither read nor moved aside is left as it is.
-    bool m_bBlocked = false;
 };
 
 // Reads a record whole: a regular file (never through a link, never waiting

@@ -2,6 +2,7 @@
 
 #include "common/CFileReplacement.h"
 #include "common/FileSystemText.h"
+#include "review/UnreadableFile.h"
 
 #include <fcntl.h>
 #include <pwd.h>
@@ -85,17 +86,8 @@ void CReviewStore::Load()
 
 void CReviewStore::KeepAside(const std::string& strWhy)
 {
-    // A free name beside it; an earlier one kept aside is never replaced.
-    const std::string strBase = m_strPath + ".unreadable-" + UtcStamp("%Y%m%dT%H%M%SZ");
-    std::string strAside = strBase;
-    for (int i = 2; ::access(strAside.c_str(), F_OK) == 0 || errno != ENOENT; ++i) {
-        if (i > 1000) {
-            strAside.clear();
-            break;
-        }
-        strAside = strBase + "-" + std::to_string(i);
-    }
-    if (strAside.empty() || ::rename(m_strPath.c_str(), strAside.c_str()) != 0) {
+    const std::string strAside = MoveUnreadableAside(m_strPath);
+    if (strAside.empty()) {
         m_bBlocked = true;
         m_strProblem =
             "The review file " + m_strPath + " cannot be read (" + strWhy +

@@ -167,7 +167,9 @@ TEST(RedactedCopy, CoversEveryFrameAndMutesTheRangeLeavingThePackageAlone)
         {"label": "plate", "effect": "mosaic", "from": 1, "to": 75, "keys": [)"
                            << BoxKey(1, kMosaic) << R"(]},
         {"label": "face?", "source": "suggested", "from": 1, "to": 75, "keys": [)"
-                           << BoxKey(1, {0, 200, 60, 40}) << R"(]}],
+                           << BoxKey(1, {0, 200, 60, 40}) << R"(]},
+        {"label": "face 2", "source": "suggested", "accepted": true, "from": 1, "to": 75, "keys": [)"
+                           << BoxKey(1, kSolid) << R"(]}],
       "audio": [{"from": "00:00:01.000", "to": "00:00:02.000", "channels": "both", "effect": "mute"},
                 {"from": "00:00:02.200", "to": "00:00:02.800", "channels": "right", "effect": "tone"}]})";
     const auto before = FolderState(package.strPackage);
@@ -259,8 +261,12 @@ TEST(RedactedCopy, CoversEveryFrameAndMutesTheRangeLeavingThePackageAlone)
     EXPECT_EQ(Member(*log->Member("source"), "sha256"), Sha256Sum(package.strRecording));
     EXPECT_EQ(Member(*log->Member("source"), "checksum list"), "verified against manifest-sha256.txt");
     ASSERT_NE(log->Member("regions"), nullptr);
-    ASSERT_EQ(log->Member("regions")->arrItems.size(), 2u);
+    // The suggestion the plan marks accepted is covered without
+    // --accept-suggested; the one not accepted is left out.
+    ASSERT_EQ(log->Member("regions")->arrItems.size(), 3u);
     EXPECT_EQ(Member(log->Member("regions")->arrItems[1], "effect"), "mosaic");
+    EXPECT_EQ(Member(log->Member("regions")->arrItems[2], "label"), "face 2");
+    EXPECT_EQ(Member(log->Member("regions")->arrItems[2], "source"), "suggested, accepted");
     ASSERT_NE(log->Member("sound ranges"), nullptr);
     EXPECT_EQ(log->Member("sound ranges")->arrItems.size(), 2u);
     EXPECT_EQ(ReadFile(out / "release/front redacted.sha256"), Sha256Sum(strCopy) + "  front redacted.mp4\n");

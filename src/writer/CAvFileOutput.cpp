@@ -1,7 +1,6 @@
-#include "redact/CCopyOutput.h"
+#include "writer/CAvFileOutput.h"
 
 #include "common/FileSystemText.h"
-#include "frames/AvHandles.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -12,7 +11,7 @@ namespace {
 constexpr int kBufferSize = 1 << 16;
 }
 
-std::string CopyErrorText(int nError)
+std::string AvErrorText(int nError)
 {
     if (nError == AVERROR(EFBIG))
         return ErrorText(EFBIG);
@@ -21,18 +20,18 @@ std::string CopyErrorText(int nError)
     return text;
 }
 
-CCopyOutput::CCopyOutput(int nFile) : m_nFile(nFile)
+CAvFileOutput::CAvFileOutput(int nFile, const char* pFormat) : m_nFile(nFile)
 {
     AVFormatContext* pContext = nullptr;
-    const int nResult = avformat_alloc_output_context2(&pContext, nullptr, "mp4", nullptr);
+    const int nResult = avformat_alloc_output_context2(&pContext, nullptr, pFormat, nullptr);
     if (nResult < 0 || pContext == nullptr) {
-        m_strError = "no MP4 writer: " + CopyErrorText(nResult);
+        m_strError = "no " + std::string(pFormat) + " writer: " + AvErrorText(nResult);
         return;
     }
     auto* pBuffer = static_cast<unsigned char*>(av_malloc(kBufferSize));
     AVIOContext* pIo = pBuffer == nullptr ? nullptr
                                           : avio_alloc_context(pBuffer, kBufferSize, 1, &m_nFile, nullptr,
-                                                               &CCopyOutput::Write, &CCopyOutput::Seek);
+                                                               &CAvFileOutput::Write, &CAvFileOutput::Seek);
     if (pIo == nullptr) {
         av_free(pBuffer);
         avformat_free_context(pContext);
@@ -44,7 +43,7 @@ CCopyOutput::CCopyOutput(int nFile) : m_nFile(nFile)
     m_pContext = pContext;
 }
 
-CCopyOutput::~CCopyOutput()
+CAvFileOutput::~CAvFileOutput()
 {
     if (m_pContext == nullptr)
         return;
@@ -56,7 +55,7 @@ CCopyOutput::~CCopyOutput()
     avformat_free_context(m_pContext);
 }
 
-int CCopyOutput::Write(void* pOpaque, std::uint8_t* pData, int nSize)
+int CAvFileOutput::Write(void* pOpaque, std::uint8_t* pData, int nSize)
 {
     const int nFile = *static_cast<int*>(pOpaque);
     int nDone = 0;
@@ -71,7 +70,7 @@ int CCopyOutput::Write(void* pOpaque, std::uint8_t* pData, int nSize)
     return nDone;
 }
 
-std::int64_t CCopyOutput::Seek(void* pOpaque, std::int64_t nOffset, int nWhence)
+std::int64_t CAvFileOutput::Seek(void* pOpaque, std::int64_t nOffset, int nWhence)
 {
     const int nFile = *static_cast<int*>(pOpaque);
     if (nWhence == AVSEEK_SIZE) {
@@ -80,31 +79,4 @@ std::int64_t CCopyOutput::Seek(void* pOpaque, std::int64_t nOffset, int nWhence)
     }
     const off_t nAt = ::lseek(nFile, static_cast<off_t>(nOffset), nWhence & ~AVSEEK_FORCE);
     return nAt < 0 ? AVERROR(errno) : static_cast<std::int64_t>(nAt);
-}
-
-bool EncodeIntoCopy(AVCodecContext& encoder, const AVFrame* pFrame, AVFormatContext& out, int nStream,
-                    std::string& strError)
-{
-    int nResult = avcodec_send_frame(&encoder, pFrame);
-    if (nResult < 0) {
-        strError = "the encoder refused a frame: " + CopyErrorText(nResult);
-        return false;
-    }
-    AvPacketPtr pPacket(av_packet_alloc());
-    for (;;) {
-        nResult = avcodec_receive_packet(&encoder, pPacket.get());
-        if (nResult == AVERROR(EAGAIN) || nResult == AVERROR_EOF)
-            return true;
-        if (nResult < 0) {
-            strError = "the encoder failed: " + CopyErrorText(nResult);
-            return false;
-        }
-        av_packet_rescale_ts(pPacket.get(), encoder.time_base, out.streams[nStream]->time_base);
-        pPacket->stream_index = nStream;
-        nResult = av_interleaved_write_frame(&out, pPacket.get());
-        if (nResult < 0) {
-            strError = "the copy could not be written: " + CopyErrorText(nResult);
-            return false;
-        }
-    }
 }

@@ -8,14 +8,28 @@ extern "C" {
 }
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 
-// The sound of a clip with captions: decoded, cut to the clip's span,
-// converted to the encoder's samples and encoded again as AAC in the
-// encoder's frames, into a stream of its own in the clip.
+// The sound of a frame-exact copy (a clip with captions, a redacted copy):
+// decoded, cut to the copy's span, converted to the encoder's samples and
+// encoded again as AAC in the encoder's frames, into a stream of its own in
+// the copy.
 class CClipSoundTrack {
   public:
+    static constexpr const char* kEncoder = "aac";
+    static constexpr int kBitsPerSecond = 128'000;
+
+    // Changes the samples of a frame about to be encoded (planar floats,
+    // one plane a channel); nFirst counts the frame's first sample from the
+    // copy's first.
+    using Cover = std::function<void(AVFrame& frame, std::int64_t nFirst, int nRate, int nChannels)>;
+
+    // cover (optional) is given every frame before it is encoded.
+    explicit CClipSoundTrack(Cover cover = {}) : m_cover(std::move(cover)) {}
+
     // Opens the decoder of the recording's sound stream and the encoder, and
     // adds the clip's sound stream to out.
     bool Open(const AVStream& stream, AVFormatContext& out, std::string& strError);
@@ -46,4 +60,5 @@ class CClipSoundTrack {
     AVRational m_nTimeBase{1, 1};
     int m_nStream = -1;
     std::int64_t m_nSamples = 0;
+    Cover m_cover;
 };

@@ -1,7 +1,6 @@
-#include "clips/CClipSoundTrack.h"
+#include "writer/CClipSoundTrack.h"
 
-#include "clips/CCaptionedCopy.h"
-#include "clips/ClipCoding.h"
+#include "writer/ClipCoding.h"
 
 #include <algorithm>
 
@@ -26,7 +25,7 @@ bool CClipSoundTrack::Open(const AVStream& stream, AVFormatContext& out, std::st
     m_pDecoder = OpenClipDecoder(stream, strError);
     if (!m_pDecoder)
         return false;
-    const AVCodec* pCodec = avcodec_find_encoder_by_name(CCaptionedCopy::kSoundEncoder);
+    const AVCodec* pCodec = avcodec_find_encoder_by_name(kEncoder);
     m_pEncoder.reset(pCodec == nullptr ? nullptr : avcodec_alloc_context3(pCodec));
     if (!m_pEncoder) {
         strError = "no AAC encoder";
@@ -44,7 +43,7 @@ bool CClipSoundTrack::Open(const AVStream& stream, AVFormatContext& out, std::st
         av_channel_layout_default(&m_pEncoder->ch_layout, nChannels);
     }
     m_pEncoder->sample_fmt = AV_SAMPLE_FMT_FLTP;
-    m_pEncoder->bit_rate = CCaptionedCopy::kSoundBitsPerSecond;
+    m_pEncoder->bit_rate = kBitsPerSecond;
     m_pEncoder->time_base = AVRational{1, m_pEncoder->sample_rate};
     if (out.oformat->flags & AVFMT_GLOBALHEADER)
         m_pEncoder->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
@@ -78,8 +77,7 @@ bool CClipSoundTrack::Open(const AVStream& stream, AVFormatContext& out, std::st
 
 std::string CClipSoundTrack::Settings() const
 {
-    return std::string(CCaptionedCopy::kSoundEncoder) + ", " +
-           std::to_string(CCaptionedCopy::kSoundBitsPerSecond / 1000) + " kb/s, " +
+    return std::string(kEncoder) + ", " + std::to_string(kBitsPerSecond / 1000) + " kb/s, " +
            std::to_string(m_pEncoder->sample_rate) + " Hz, " +
            std::to_string(m_pEncoder->ch_layout.nb_channels) + " channels";
 }
@@ -155,6 +153,8 @@ bool CClipSoundTrack::Drain(bool bAll, AVFormatContext& out, std::string& strErr
             strError = "out of memory";
             return false;
         }
+        if (m_cover)
+            m_cover(*pFrame, m_nSamples, m_pEncoder->sample_rate, m_pEncoder->ch_layout.nb_channels);
         pFrame->pts = m_nSamples;
         m_nSamples += nTake;
         if (!EncodeIntoClip(*m_pEncoder, pFrame.get(), out, m_nStream, strError))
