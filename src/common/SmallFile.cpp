@@ -1,6 +1,7 @@
 #include "common/SmallFile.h"
 
 #include "common/CFileDescriptor.h"
+#include "common/FileSystemText.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -80,4 +81,21 @@ SmallFile ReadFileStart(const std::string& strPath, std::size_t nBytes)
     result.outcome = result.nError != 0 && result.strContent.empty() ? SmallFile::Outcome::notRead
                                                                      : SmallFile::Outcome::read;
     return result;
+}
+
+std::string SmallFile::Reason(const std::string& strTooLarge) const
+{
+    switch (outcome) {
+    case Outcome::read:
+        return {};
+    case Outcome::notOpened:
+        return nError == ELOOP ? "it is a link" : ErrorText(nError);
+    case Outcome::notRegular:
+        return "it is not a regular file";
+    case Outcome::tooLarge:
+        return strTooLarge;
+    case Outcome::notRead:
+        break;
+    }
+    return ErrorText(nError);
 }

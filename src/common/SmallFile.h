@@ -20,6 +20,9 @@ struct SmallFile {
     std::string strContent;
 
     bool IsRead() const { return outcome == Outcome::read; }
+    // Why there are no bytes, said of the file ("it is a link"), with the
+    // caller's words for a file past its limit; empty once read.
+    std::string Reason(const std::string& strTooLarge) const;
 };
 
 // Reads the whole of a regular file of at most nMaxBytes, through a

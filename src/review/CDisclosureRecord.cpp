@@ -62,20 +62,11 @@ std::string ReadDisclosureText(const std::string& strPath, std::string& strConte
 {
     strContent.clear();
     SmallFile file = ReadSmallFile(strPath, kMaxDisclosureFileBytes, O_NOFOLLOW);
-    switch (file.outcome) {
-    case SmallFile::Outcome::read:
+    if (file.IsRead()) {
         strContent = std::move(file.strContent);
         return {};
-    case SmallFile::Outcome::notOpened:
-        return file.nError == ELOOP ? "it is a link" : ErrorText(file.nError);
-    case SmallFile::Outcome::notRegular:
-        return "it is not a regular file";
-    case SmallFile::Outcome::tooLarge:
-        return file.nSize > 0
-                   ? "it is larger than a disclosure record can be (" + std::to_string(file.nSize) + " bytes)"
-                   : "it is larger than a disclosure record can be";
-    case SmallFile::Outcome::notRead:
-        break;
     }
-    return ErrorText(file.nError);
+    return file.Reason(file.nSize > 0 ? "it is larger than a disclosure record can be (" +
+                                            std::to_string(file.nSize) + " bytes)"
+                                      : "it is larger than a disclosure record can be");
 }

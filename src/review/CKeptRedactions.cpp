@@ -53,24 +53,10 @@ void CKeptRedactions::Load()
     if (!m_file.Exists())
         return; // none made yet, or not to be touched
     const SmallFile file = ReadSmallFile(m_file.Path(), CRedactionPlan::kMaxBytes, O_NOFOLLOW);
-    std::string strWhy;
-    switch (file.outcome) {
-    case SmallFile::Outcome::read:
-        strWhy = ReadKept(file.strContent, m_strIdentity, m_plan);
-        break;
-    case SmallFile::Outcome::notOpened:
-        strWhy = file.nError == ELOOP ? "it is a link" : ErrorText(file.nError);
-        break;
-    case SmallFile::Outcome::notRegular:
-        strWhy = "it is not a regular file";
-        break;
-    case SmallFile::Outcome::tooLarge:
-        strWhy = "it is larger than " + std::to_string(CRedactionPlan::kMaxBytes >> 20) + " MiB";
-        break;
-    case SmallFile::Outcome::notRead:
-        strWhy = ErrorText(file.nError);
-        break;
-    }
+    const std::string strWhy =
+        file.IsRead()
+            ? ReadKept(file.strContent, m_strIdentity, m_plan)
+            : file.Reason("it is larger than " + std::to_string(CRedactionPlan::kMaxBytes >> 20) + " MiB");
     if (!strWhy.empty())
         m_file.SetAside(strWhy);
 }

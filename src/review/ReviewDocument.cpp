@@ -287,19 +287,11 @@ std::string MarkersToCsv(const std::vector<Marker>& markers)
 std::string ReadReviewText(const std::string& strPath, std::string& strContent, bool bFollowLink)
 {
     SmallFile file = ReadSmallFile(strPath, kMaxReviewFileBytes, bFollowLink ? 0 : O_NOFOLLOW);
-    switch (file.outcome) {
-    case SmallFile::Outcome::read:
+    if (file.IsRead()) {
         strContent = std::move(file.strContent);
         return {};
-    case SmallFile::Outcome::notOpened:
-        return file.nError == ELOOP ? "it is a link" : ErrorText(file.nError);
-    case SmallFile::Outcome::notRegular:
-        return "it is not a regular file";
-    case SmallFile::Outcome::tooLarge:
-        return file.nSize > 0 ? "it is larger than a review can be (" + std::to_string(file.nSize) + " bytes)"
-                              : "it is larger than a review can be";
-    case SmallFile::Outcome::notRead:
-        break;
     }
-    return ErrorText(file.nError);
+    return file.Reason(file.nSize > 0
+                           ? "it is larger than a review can be (" + std::to_string(file.nSize) + " bytes)"
+                           : "it is larger than a review can be");
 }
