@@ -15,7 +15,7 @@
 #include "player/CPositionSlider.h"
 #include "player/CQVVPlayerView.h"
 #include "player/CTransport.h"
-#include "res/resource.h"
+#include "player/CTransportStrip.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -129,10 +129,8 @@ QString CClipExportControl::MomentsText() const
 
 void CClipExportControl::ShowBand()
 {
-    auto* pSlider = qobject_cast<CPositionSlider*>(m_view.GetDlgItem(IDC_POSITION));
+    CPositionSlider* pSlider = &m_view.Strip().Position();
     const CFrameIndex* pIndex = m_view.Playback().Frames().Index();
-    if (pSlider == nullptr)
-        return;
     const auto show = [pSlider](std::optional<CPositionSlider::Mark> band) {
         const std::optional<CPositionSlider::Mark>& now = pSlider->Band();
         if (band.has_value() == now.has_value() &&

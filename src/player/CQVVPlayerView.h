@@ -57,8 +57,13 @@ class CQVVPlayerView : public QWidget {
     // The view's own video.
     CPlayback& Playback() const { return *m_pPlayback; }
 
-    // The child control with this number (1001 Play ... 1036), or null.
-    QWidget* GetDlgItem(int nId) const;
+    // The controls, each by its name: the transport's strip, the area the
+    // engine draws into, the panel shown while nothing plays and the bar
+    // between the picture and the strip.
+    CTransportStrip& Strip() const { return *m_pStrip; }
+    QWidget& VideoArea() const;
+    QWidget& IdlePanel() const;
+    QWidget& Separator() const;
 
     // Commands, as the controls, keys and the main window send them; the
     // transport's go to the active transport.
@@ -188,8 +193,7 @@ class CQVVPlayerView : public QWidget {
 
     QBrush m_brWhite{Qt::white};
 
-    // The video area, the idle panel and the separator by their numbers.
-    std::map<int, QWidget*> m_arrControls;
+    // The transport strip; the video area, the idle panel and the separator.
     std::unique_ptr<CTransportStrip> m_pStrip;
     CSeparatorEx* m_wndSeparator = nullptr;
     CVideoLabel* m_wndVideo = nullptr;

@@ -5,7 +5,6 @@
 #include <QString>
 
 #include <functional>
-#include <map>
 #include <optional>
 
 class CElidedLabel;
@@ -39,11 +38,27 @@ class CTransportStrip {
 
     explicit CTransportStrip(QWidget& view);
 
-    // The control with this number (IDC_PLAY ...), or null.
-    QWidget* Find(int nId) const;
-    CPictureButton& Button(int nId) const;
-    QSlider& Slider(int nId) const;
+    // The controls, each by its name.
+    CPictureButton& PlayButton() const { return *m_btnPlay; }
+    CPictureButton& PauseButton() const { return *m_btnPause; }
+    CPictureButton& StopButton() const { return *m_btnStop; }
+    CPictureButton& StepButton() const { return *m_btnStep; }
+    CPictureButton& ReverseButton() const { return *m_btnReverse; }
+    CPictureButton& SnapshotButton() const { return *m_btnSnapshot; }
+    CPictureButton& MarkButton() const { return *m_btnMark; }
+    CPictureButton& CaptionsBox() const { return *m_chkCaptions; }
+    // Ticked means sound on.
+    CPictureButton& MuteBox() const { return *m_chkMute; }
+    CPictureButton& FullScreenButton() const { return *m_btnFullScreen; }
+    CPictureButton& LeftPaneButton() const { return *m_btnLeftPane; }
+    // The balance button and trackbar are never shown.
+    CPictureButton& BalanceButton() const { return *m_btnBalance; }
+    QSlider& BalanceSlider() const { return *m_sliderBalance; }
     CPositionSlider& Position() const { return *m_sliderPosition; }
+    QSlider& VolumeSlider() const { return *m_sliderVolume; }
+    QSlider& AudioSourceSlider() const { return *m_sliderAudio; }
+    CElidedLabel& LeftMicLabel() const { return *m_lblLeft; }
+    CElidedLabel& RightMicLabel() const { return *m_lblRight; }
     QPushButton& RateButton() const { return *m_btnRate; }
     // Opens the panel that adjusts the picture (Ctrl+J).
     QPushButton& AdjustButton() const { return *m_btnAdjust; }
@@ -85,7 +100,6 @@ class CTransportStrip {
 
   private:
     QWidget& m_view;
-    std::map<int, QWidget*> m_arrControls;
     CPictureButton* m_btnPlay = nullptr;
     CPictureButton* m_btnStop = nullptr;
     CPictureButton* m_btnPause = nullptr;
