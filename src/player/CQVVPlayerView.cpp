@@ -6,6 +6,7 @@
 #include "player/CFrameLabel.h"
 #include "player/CPictureButton.h"
 #include "player/CPictureViewControl.h"
+#include "player/CPlayerCommands.h"
 #include "player/CPositionSlider.h"
 #include "player/CSeparatorEx.h"
 #include "player/CSnapshotKeep.h"
@@ -110,43 +111,62 @@ void CQVVPlayerView::CreateControls()
 
 void CQVVPlayerView::CreateShortcuts()
 {
-    // The strip's own keys click its buttons; these do more.
+    using Command = CPlayerCommands::Command;
+    m_pCommands = std::make_unique<CPlayerCommands>(*this, CPlayerCommands::Owner::View);
+    CPlayerCommands& commands = *m_pCommands;
+    CTransportStrip& strip = *m_pStrip;
+    CTransportStrip* pStrip = m_pStrip.get();
+    // A command of a button works while the button does, as a click.
+    const auto click = [&commands](Command command, QAbstractButton& button) {
+        QAbstractButton* pButton = &button;
+        commands.Bind(
+            command, [pButton] { pButton->click(); }, [pButton] { return pButton->isEnabled(); });
+    };
+    commands.Bind(Command::PlayPause, [pStrip] {
+        if (pStrip->PauseButton().isEnabled())
+            pStrip->PauseButton().click();
+        else if (pStrip->PlayButton().isEnabled())
+            pStrip->PlayButton().click();
+    });
+    click(Command::StepForward, strip.StepButton());
+    click(Command::Reverse, strip.ReverseButton());
+    click(Command::Snapshot, strip.SnapshotButton());
+    click(Command::Mark, strip.MarkButton());
+    click(Command::Sound, strip.MuteBox());
+    click(Command::Captions, strip.CaptionsBox());
+    click(Command::FullScreen, strip.FullScreenButton());
     // Back by one frame and Go to Frame work where the step does, while paused.
-    const auto back = [this] {
-        if (m_pStrip->StepButton().isEnabled())
-            Transport().StepBack();
-    };
-    m_pStrip->AddKey(QKeySequence(Qt::Key_Comma), back);
-    m_pStrip->AddKey(QKeySequence(Qt::SHIFT | Qt::Key_Left), back);
-    m_pStrip->AddKey(QKeySequence(Qt::CTRL | Qt::Key_G), [this] {
-        if (m_pStrip->StepButton().isEnabled())
-            OnGoToFrame();
-    });
-    m_pStrip->AddKey(QKeySequence(Qt::Key_Escape), [this] {
-        if (m_bFullScreen)
-            m_pStrip->FullScreenButton().click();
-    });
-    const auto step = [this](int nDirection) {
-        if (m_pStrip->RateButton().isEnabled())
-            OnRateCommand(CTransportStrip::StepRateCommand(m_fRate, nDirection));
-    };
-    m_pStrip->AddKey(QKeySequence(Qt::CTRL | Qt::Key_Up), [step] { step(1); });
-    m_pStrip->AddKey(QKeySequence(Qt::CTRL | Qt::Key_Down), [step] { step(-1); });
+    const auto stepping = [pStrip] { return pStrip->StepButton().isEnabled(); };
+    commands.Bind(
+        Command::StepBack, [this] { Transport().StepBack(); }, stepping);
+    commands.Bind(
+        Command::GoToFrame, [this] { OnGoToFrame(); }, stepping);
+    commands.Bind(
+        Command::LeaveFullScreen, [pStrip] { pStrip->FullScreenButton().click(); },
+        [this] { return m_bFullScreen; });
+    const auto rated = [pStrip] { return pStrip->RateButton().isEnabled(); };
+    commands.Bind(
+        Command::Faster, [this] { OnRate(CTransportStrip::StepRate(m_fRate, 1)); }, rated);
+    commands.Bind(
+        Command::Slower, [this] { OnRate(CTransportStrip::StepRate(m_fRate, -1)); }, rated);
     // Markers: a range where a marker can be made, going to one wherever.
-    m_pStrip->AddKey(QKeySequence(Qt::SHIFT | Qt::Key_M), [this] {
-        if (m_pStrip->MarkButton().isEnabled())
-            OnMark(true);
-    });
-    m_pStrip->AddKey(QKeySequence(Qt::CTRL | Qt::Key_Period), [this] { emit MarkerStepWanted(1); });
-    m_pStrip->AddKey(QKeySequence(Qt::CTRL | Qt::Key_Comma), [this] { emit MarkerStepWanted(-1); });
+    commands.Bind(
+        Command::MarkRange, [this] { OnMark(true); }, [pStrip] { return pStrip->MarkButton().isEnabled(); });
+    commands.Bind(Command::NextMarker, [this] { emit MarkerStepWanted(1); });
+    commands.Bind(Command::PreviousMarker, [this] { emit MarkerStepWanted(-1); });
     // The picture's view; the cameras side by side are zoomed by the wheel
     // over each.
-    m_pPlayback->ViewControl().AddKeys(
-        [this](const QKeySequence& sequence, std::function<void()> handler) {
-            m_pStrip->AddKey(sequence, std::move(handler));
-        },
-        [this] { return m_pGridArea == nullptr; });
-    m_pStrip->AddKey(QKeySequence(Qt::CTRL | Qt::Key_J), [this] { OnAdjust(); });
+    const auto single = [this] { return m_pGridArea == nullptr; };
+    CPictureViewControl* pPicture = &m_pPlayback->ViewControl();
+    commands.Bind(
+        Command::ZoomIn, [pPicture] { pPicture->ZoomIn(); }, single);
+    commands.Bind(
+        Command::ZoomOut, [pPicture] { pPicture->ZoomOut(); }, single);
+    commands.Bind(
+        Command::Fit, [pPicture] { pPicture->Fit(); }, single);
+    commands.Bind(
+        Command::SourcePixels, [pPicture] { pPicture->ShowSourcePixels(); }, single);
+    commands.Bind(Command::Adjust, [this] { OnAdjust(); });
 }
 
 void CQVVPlayerView::OnAdjust()
@@ -416,12 +436,12 @@ void CQVVPlayerView::OnMute()
 
 void CQVVPlayerView::OnPlayRate()
 {
-    OnRateCommand(m_pStrip->ChooseRateCommand(m_fRate));
+    OnRate(m_pStrip->ChooseRate(m_fRate));
 }
 
-void CQVVPlayerView::OnRateCommand(int nCommand)
+void CQVVPlayerView::OnRate(float fRate)
 {
-    m_fRate = CTransportStrip::RateOf(nCommand);
+    m_fRate = fRate;
     m_pStrip->ShowRate(m_fRate);
     Transport().SetRate(m_fRate);
 }

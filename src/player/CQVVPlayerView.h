@@ -24,6 +24,7 @@ class CAuditLogDlg;
 class CSeparatorEx;
 class CTransport;
 class CTransportStrip;
+class CPlayerCommands;
 class CVideoLabel;
 
 // The single view of the document, as a control panel: the video area, the
@@ -61,6 +62,8 @@ class CQVVPlayerView : public QWidget {
     // engine draws into, the panel shown while nothing plays and the bar
     // between the picture and the strip.
     CTransportStrip& Strip() const { return *m_pStrip; }
+    // The keyed commands: each works wherever the focus is in the window.
+    CPlayerCommands& Commands() const { return *m_pCommands; }
     QWidget& VideoArea() const;
     QWidget& IdlePanel() const;
     QWidget& Separator() const;
@@ -78,9 +81,8 @@ class CQVVPlayerView : public QWidget {
     void OnCaptions();
     void OnMute();
     void OnPlayRate();
-    // A rate menu command (32773 to 32777), or 0 when the menu closed
-    // without a choice.
-    void OnRateCommand(int nCommand);
+    // Plays at fRate (0.25 to 4), from the rate menu and the keys.
+    void OnRate(float fRate);
     void OnFullScreen();
     void OnToggleLeftPane();
     void OnSnapshot();
@@ -195,6 +197,7 @@ class CQVVPlayerView : public QWidget {
 
     // The transport strip; the video area, the idle panel and the separator.
     std::unique_ptr<CTransportStrip> m_pStrip;
+    std::unique_ptr<CPlayerCommands> m_pCommands;
     CSeparatorEx* m_wndSeparator = nullptr;
     CVideoLabel* m_wndVideo = nullptr;
     CAddPanel* m_wndIdle = nullptr;

@@ -11,7 +11,6 @@ class CElidedLabel;
 class CTransport;
 class CPictureButton;
 class CPositionSlider;
-class QKeySequence;
 class QMenu;
 class QPushButton;
 class QSlider;
@@ -63,11 +62,6 @@ class CTransportStrip {
     // Opens the panel that adjusts the picture (Ctrl+J).
     QPushButton& AdjustButton() const { return *m_btnAdjust; }
 
-    // A key of the view: it works while the view or one of its controls has
-    // the focus. The strip's own keys click its buttons (Space, Right and
-    // ".", Left, S, M (mark), Ctrl+M (sound), C, F), and so each works only
-    // while its control is enabled.
-    void AddKey(const QKeySequence& sequence, std::function<void()> handler);
     // The transport's buttons (play, stop, pause, step, reverse, snapshot)
     // and trackbars (position, volume, audio source) drive whichever
     // transport active() gives when they are used.
@@ -84,12 +78,11 @@ class CTransportStrip {
 
     // The rate button's text for a rate.
     void ShowRate(float fRate);
-    // The rate of a rate menu command (1 for none), and the rate one step
-    // up (1) or down (-1) from fRate.
-    static float RateOf(int nCommand);
-    static int StepRateCommand(float fRate, int nDirection);
-    // Drops the rate menu down with fRate ticked: the command chosen, or 0.
-    int ChooseRateCommand(float fRate);
+    // The rate one step up (1) or down (-1) from fRate.
+    static float StepRate(float fRate, int nDirection);
+    // Drops the rate menu down with fRate ticked: the rate chosen, or 1 when
+    // it closes without a choice.
+    float ChooseRate(float fRate);
 
     // The microphone names, as plain text.
     void SetMicrophones(const QString& strLeft, const QString& strRight);

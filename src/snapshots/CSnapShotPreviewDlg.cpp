@@ -1,7 +1,6 @@
 #include "snapshots/CSnapShotPreviewDlg.h"
 
 #include "gui/DialogFace.h"
-#include "res/resource.h"
 #include "snapshots/CImageStatic.h"
 #include "snapshots/CSnapShot.h"
 #include "snapshots/CValidationEdit.h"
@@ -30,7 +29,7 @@ CSnapShotPreviewDlg::CSnapShotPreviewDlg(CSnapShot* pSnapshot, QStringList arrEv
                                          QWidget* pParent)
     : QDialog(pParent), m_pSnapshot(pSnapshot), m_arrEvidenceFolders(std::move(arrEvidenceFolders))
 {
-    setObjectName(QStringLiteral("SnapShotNotes%1").arg(IDD_SNAPSHOT_NOTES));
+    setObjectName(QStringLiteral("SnapShotNotes"));
     setWindowTitle(QStringLiteral("SnapShot Notes"));
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
     setFont(DialogFont());
