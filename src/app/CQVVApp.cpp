@@ -760,7 +760,7 @@ int CQVVApp::ExitInstance()
     // reference player is given too.
     if (m_pMainFrame && std::getenv("QVV_REPORT_READY") != nullptr) {
         const CQVVPlayerView& view = *m_pMainFrame->GetActiveView();
-        const QSize area = view.GetDlgItem(IDC_VIDEO_AREA)->size();
+        const QSize area = view.VideoArea().size();
         WriteDebugOutput("qvvplayer: engine notifications " +
                          std::to_string(view.Playback().EngineNotifications()) + ", posted events " +
                          std::to_string(view.Playback().PostedEngineEvents()) + "\n");

@@ -5,10 +5,10 @@
 #include "player/CCameraChoiceBar.h"
 #include "player/CCameraChoiceDlg.h"
 #include "player/CCameraOffsets.h"
+#include "player/CPlayerCommands.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
-#include <QShortcut>
 
 #include <algorithm>
 
@@ -62,14 +62,12 @@ CCameraGridView::~CCameraGridView()
 
 void CCameraGridView::CreateShortcuts()
 {
-    const auto key = [this](const QKeySequence& sequence, auto handler) {
-        auto* pShortcut = new QShortcut(sequence, this);
-        pShortcut->setContext(Qt::WidgetWithChildrenShortcut);
-        connect(pShortcut, &QShortcut::activated, this, handler);
-    };
-    key(QKeySequence(Qt::Key_BracketLeft), [this] { ShiftFocused(-1); });
-    key(QKeySequence(Qt::Key_BracketRight), [this] { ShiftFocused(1); });
-    key(QKeySequence(Qt::SHIFT | Qt::Key_S), [this] { SnapshotGrid(); });
+    // The actions stay on the widget; the table's object only makes them.
+    using Command = CPlayerCommands::Command;
+    CPlayerCommands commands(*this, CPlayerCommands::Owner::Grid);
+    commands.Bind(Command::ShiftEarlier, [this] { ShiftFocused(-1); });
+    commands.Bind(Command::ShiftLater, [this] { ShiftFocused(1); });
+    commands.Bind(Command::GridPicture, [this] { SnapshotGrid(); });
 }
 
 // ---------------------------------------------------------------------------

@@ -12,15 +12,15 @@
 #include "player/CClipMarks.h"
 #include "player/CExportClipDlg.h"
 #include "player/CMainFrame.h"
+#include "player/CPlayerCommands.h"
 #include "player/CPositionSlider.h"
 #include "player/CQVVPlayerView.h"
 #include "player/CTransport.h"
-#include "res/resource.h"
+#include "player/CTransportStrip.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QMessageBox>
-#include <QShortcut>
 #include <QStandardPaths>
 
 CClipExportControl::CClipExportControl(CMainFrame& frame, CQVVPlayerView& view,
@@ -30,13 +30,9 @@ CClipExportControl::CClipExportControl(CMainFrame& frame, CQVVPlayerView& view,
     : QObject(&frame), m_frame(frame), m_view(view), m_evidenceFolders(std::move(evidenceFolders)),
       m_showState(std::move(showState)), m_knownSha256(std::move(knownSha256)), m_pMarks(new CClipMarks(this))
 {
-    // I and O where the view's other keys are (S, the steps): while it or
-    // one of its controls has the focus.
-    for (const bool bIn : {true, false}) {
-        auto* pShortcut = new QShortcut(QKeySequence(bIn ? Qt::Key_I : Qt::Key_O), &view);
-        pShortcut->setContext(Qt::WidgetWithChildrenShortcut);
-        connect(pShortcut, &QShortcut::activated, this, [this, bIn] { Mark(bIn); });
-    }
+    // I and O are the view's commands, as S and the steps are.
+    view.Commands().Bind(CPlayerCommands::Command::ClipIn, [this] { Mark(true); });
+    view.Commands().Bind(CPlayerCommands::Command::ClipOut, [this] { Mark(false); });
     connect(m_pMarks, &CClipMarks::RangeChanged, this, &CClipExportControl::ShowBand);
 }
 
@@ -129,10 +125,8 @@ QString CClipExportControl::MomentsText() const
 
 void CClipExportControl::ShowBand()
 {
-    auto* pSlider = qobject_cast<CPositionSlider*>(m_view.GetDlgItem(IDC_POSITION));
+    CPositionSlider* pSlider = &m_view.Strip().Position();
     const CFrameIndex* pIndex = m_view.Playback().Frames().Index();
-    if (pSlider == nullptr)
-        return;
     const auto show = [pSlider](std::optional<CPositionSlider::Mark> band) {
         const std::optional<CPositionSlider::Mark>& now = pSlider->Band();
         if (band.has_value() == now.has_value() &&

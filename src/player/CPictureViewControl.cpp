@@ -40,23 +40,6 @@ CPictureViewControl::~CPictureViewControl()
     delete m_pOverview;
 }
 
-void CPictureViewControl::AddKeys(
-    const std::function<void(const QKeySequence&, std::function<void()>)>& addKey,
-    const std::function<bool()>& wanted)
-{
-    const auto key = [this, &addKey, &wanted](int nKey, void (CPictureViewControl::*command)()) {
-        addKey(QKeySequence(nKey), [this, wanted, command] {
-            if (wanted())
-                (this->*command)();
-        });
-    };
-    key(Qt::Key_Plus, &CPictureViewControl::ZoomIn);
-    key(Qt::Key_Equal, &CPictureViewControl::ZoomIn);
-    key(Qt::Key_Minus, &CPictureViewControl::ZoomOut);
-    key(Qt::Key_0, &CPictureViewControl::Fit);
-    key(Qt::Key_1, &CPictureViewControl::ShowSourcePixels);
-}
-
 void CPictureViewControl::ZoomIn()
 {
     m_view.ZoomAtCentre(kStep);

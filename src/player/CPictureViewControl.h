@@ -34,14 +34,12 @@ class CPictureViewControl : public QObject {
     CPictureViewControl(CPictureView& view, QWidget& video, CFrameLabel& label, QObject* pParent = nullptr);
     ~CPictureViewControl() override;
 
+    // The view's commands (+ and =, -, 0, 1): zoom about the centre, fit,
+    // source pixels.
     void ZoomIn();
     void ZoomOut();
     void Fit();
     void ShowSourcePixels();
-    // The keys of the view, each working while wanted() holds: + (and =)
-    // and - zoom about the centre, 0 fits, 1 shows source pixels.
-    void AddKeys(const std::function<void(const QKeySequence&, std::function<void()>)>& addKey,
-                 const std::function<bool()>& wanted);
     // The badge and the overview above whatever was raised last.
     void Raise();
     // The badge's text and the overview anew (a new frame is shown).

@@ -6,6 +6,7 @@
 #include "player/CFrameLabel.h"
 #include "player/CPictureButton.h"
 #include "player/CPictureViewControl.h"
+#include "player/CPlayerCommands.h"
 #include "player/CPositionSlider.h"
 #include "player/CSeparatorEx.h"
 #include "player/CSnapshotKeep.h"
@@ -13,7 +14,6 @@
 #include "player/CTransportStrip.h"
 #include "player/CVideoLabel.h"
 #include "player/PaneTexts.h"
-#include "res/resource.h"
 
 #include <QApplication>
 #include <QMessageBox>
@@ -52,14 +52,14 @@ CQVVPlayerView::CQVVPlayerView(QWidget* pParent, std::vector<std::string> arrEng
     m_pAdjustPanel = new CAdjustPanel(this);
     m_pAdjustPanel->setWindowFlag(Qt::Tool);
     m_pAdjustPanel->SetView(&m_pPlayback->View());
-    m_pStrip->Slider(IDC_VOLUME).setValue(std::max(0, m_pPlayback->Volume()));
+    m_pStrip->VolumeSlider().setValue(std::max(0, m_pPlayback->Volume()));
     ConnectPlayback();
     // Play stays enabled; everything that needs a playing video is not.
     m_pStrip->ApplyState(State::Idle);
     // Nothing plays yet: the idle panel says so from the start.
     ShowVideoArea(false);
-    m_pStrip->Button(IDC_CAPTIONS).setChecked(m_bCaptions);
-    m_pStrip->Button(IDC_MUTE).setChecked(m_bSoundOn);
+    m_pStrip->CaptionsBox().setChecked(m_bCaptions);
+    m_pStrip->MuteBox().setChecked(m_bSoundOn);
     RefreshAudioLabels();
     CreateShortcuts();
     LayOutControls();
@@ -79,17 +79,11 @@ CQVVPlayerView::~CQVVPlayerView()
 
 void CQVVPlayerView::CreateControls()
 {
-    const auto keep = [this](int nId, QWidget* pControl) {
-        pControl->setObjectName(QStringLiteral("ctl%1").arg(nId));
-        pControl->setProperty("controlId", nId);
-        m_arrControls[nId] = pControl;
-    };
-
     // The video area and the idle panel fill the space above the strip.
     m_wndVideo = new CVideoLabel(this);
-    keep(IDC_VIDEO_AREA, m_wndVideo);
+    m_wndVideo->setObjectName(QStringLiteral("VideoArea"));
     m_wndIdle = new CAddPanel(this);
-    keep(IDC_IDLE_PANEL, m_wndIdle);
+    m_wndIdle->setObjectName(QStringLiteral("IdlePanel"));
     // An exact paused frame covers the engine's picture.
     m_wndFrame = new CFrameLabel(this);
     m_wndFrame->hide();
@@ -99,61 +93,80 @@ void CQVVPlayerView::CreateControls()
     // the controls.
     connect(m_wndSeparator, &CSeparatorEx::PointerEntered, this, &CQVVPlayerView::OnToggleControls);
     m_wndSeparator->resize(100, kFullScreenBar);
-    keep(IDC_SEPARATOR, m_wndSeparator);
+    m_wndSeparator->setObjectName(QStringLiteral("Separator"));
 
     m_pStrip = std::make_unique<CTransportStrip>(*this);
     m_pStrip->DriveTransport([this]() -> CTransport& { return Transport(); });
-    const auto click = [this](int nId, void (CQVVPlayerView::*handler)()) {
-        connect(&m_pStrip->Button(nId), &QAbstractButton::clicked, this, handler);
+    const auto click = [this](QAbstractButton& button, void (CQVVPlayerView::*handler)()) {
+        connect(&button, &QAbstractButton::clicked, this, handler);
     };
-    connect(&m_pStrip->Button(IDC_MARK), &QAbstractButton::clicked, this, [this] { OnMark(false); });
-    click(IDC_CAPTIONS, &CQVVPlayerView::OnCaptions);
-    click(IDC_MUTE, &CQVVPlayerView::OnMute);
-    click(IDC_FULL_SCREEN, &CQVVPlayerView::OnFullScreen);
-    click(IDC_TOGGLE_LEFT_PANE, &CQVVPlayerView::OnToggleLeftPane);
+    connect(&m_pStrip->MarkButton(), &QAbstractButton::clicked, this, [this] { OnMark(false); });
+    click(m_pStrip->CaptionsBox(), &CQVVPlayerView::OnCaptions);
+    click(m_pStrip->MuteBox(), &CQVVPlayerView::OnMute);
+    click(m_pStrip->FullScreenButton(), &CQVVPlayerView::OnFullScreen);
+    click(m_pStrip->LeftPaneButton(), &CQVVPlayerView::OnToggleLeftPane);
     connect(&m_pStrip->RateButton(), &QAbstractButton::clicked, this, &CQVVPlayerView::OnPlayRate);
     connect(&m_pStrip->AdjustButton(), &QAbstractButton::clicked, this, &CQVVPlayerView::OnAdjust);
 }
 
 void CQVVPlayerView::CreateShortcuts()
 {
-    // The strip's own keys click its buttons; these do more.
+    using Command = CPlayerCommands::Command;
+    m_pCommands = std::make_unique<CPlayerCommands>(*this, CPlayerCommands::Owner::View);
+    CPlayerCommands& commands = *m_pCommands;
+    CTransportStrip& strip = *m_pStrip;
+    CTransportStrip* pStrip = m_pStrip.get();
+    // A command of a button works while the button does, as a click.
+    const auto click = [&commands](Command command, QAbstractButton& button) {
+        QAbstractButton* pButton = &button;
+        commands.Bind(
+            command, [pButton] { pButton->click(); }, [pButton] { return pButton->isEnabled(); });
+    };
+    commands.Bind(Command::PlayPause, [pStrip] {
+        if (pStrip->PauseButton().isEnabled())
+            pStrip->PauseButton().click();
+        else if (pStrip->PlayButton().isEnabled())
+            pStrip->PlayButton().click();
+    });
+    click(Command::StepForward, strip.StepButton());
+    click(Command::Reverse, strip.ReverseButton());
+    click(Command::Snapshot, strip.SnapshotButton());
+    click(Command::Mark, strip.MarkButton());
+    click(Command::Sound, strip.MuteBox());
+    click(Command::Captions, strip.CaptionsBox());
+    click(Command::FullScreen, strip.FullScreenButton());
     // Back by one frame and Go to Frame work where the step does, while paused.
-    const auto back = [this] {
-        if (m_pStrip->Button(IDC_STEP).isEnabled())
-            Transport().StepBack();
-    };
-    m_pStrip->AddKey(QKeySequence(Qt::Key_Comma), back);
-    m_pStrip->AddKey(QKeySequence(Qt::SHIFT | Qt::Key_Left), back);
-    m_pStrip->AddKey(QKeySequence(Qt::CTRL | Qt::Key_G), [this] {
-        if (m_pStrip->Button(IDC_STEP).isEnabled())
-            OnGoToFrame();
-    });
-    m_pStrip->AddKey(QKeySequence(Qt::Key_Escape), [this] {
-        if (m_bFullScreen)
-            m_pStrip->Button(IDC_FULL_SCREEN).click();
-    });
-    const auto step = [this](int nDirection) {
-        if (m_pStrip->RateButton().isEnabled())
-            OnRateCommand(CTransportStrip::StepRateCommand(m_fRate, nDirection));
-    };
-    m_pStrip->AddKey(QKeySequence(Qt::CTRL | Qt::Key_Up), [step] { step(1); });
-    m_pStrip->AddKey(QKeySequence(Qt::CTRL | Qt::Key_Down), [step] { step(-1); });
+    const auto stepping = [pStrip] { return pStrip->StepButton().isEnabled(); };
+    commands.Bind(
+        Command::StepBack, [this] { Transport().StepBack(); }, stepping);
+    commands.Bind(
+        Command::GoToFrame, [this] { OnGoToFrame(); }, stepping);
+    commands.Bind(
+        Command::LeaveFullScreen, [pStrip] { pStrip->FullScreenButton().click(); },
+        [this] { return m_bFullScreen; });
+    const auto rated = [pStrip] { return pStrip->RateButton().isEnabled(); };
+    commands.Bind(
+        Command::Faster, [this] { OnRate(CTransportStrip::StepRate(m_fRate, 1)); }, rated);
+    commands.Bind(
+        Command::Slower, [this] { OnRate(CTransportStrip::StepRate(m_fRate, -1)); }, rated);
     // Markers: a range where a marker can be made, going to one wherever.
-    m_pStrip->AddKey(QKeySequence(Qt::SHIFT | Qt::Key_M), [this] {
-        if (m_pStrip->Button(IDC_MARK).isEnabled())
-            OnMark(true);
-    });
-    m_pStrip->AddKey(QKeySequence(Qt::CTRL | Qt::Key_Period), [this] { emit MarkerStepWanted(1); });
-    m_pStrip->AddKey(QKeySequence(Qt::CTRL | Qt::Key_Comma), [this] { emit MarkerStepWanted(-1); });
+    commands.Bind(
+        Command::MarkRange, [this] { OnMark(true); }, [pStrip] { return pStrip->MarkButton().isEnabled(); });
+    commands.Bind(Command::NextMarker, [this] { emit MarkerStepWanted(1); });
+    commands.Bind(Command::PreviousMarker, [this] { emit MarkerStepWanted(-1); });
     // The picture's view; the cameras side by side are zoomed by the wheel
     // over each.
-    m_pPlayback->ViewControl().AddKeys(
-        [this](const QKeySequence& sequence, std::function<void()> handler) {
-            m_pStrip->AddKey(sequence, std::move(handler));
-        },
-        [this] { return m_pGridArea == nullptr; });
-    m_pStrip->AddKey(QKeySequence(Qt::CTRL | Qt::Key_J), [this] { OnAdjust(); });
+    const auto single = [this] { return m_pGridArea == nullptr; };
+    CPictureViewControl* pPicture = &m_pPlayback->ViewControl();
+    commands.Bind(
+        Command::ZoomIn, [pPicture] { pPicture->ZoomIn(); }, single);
+    commands.Bind(
+        Command::ZoomOut, [pPicture] { pPicture->ZoomOut(); }, single);
+    commands.Bind(
+        Command::Fit, [pPicture] { pPicture->Fit(); }, single);
+    commands.Bind(
+        Command::SourcePixels, [pPicture] { pPicture->ShowSourcePixels(); }, single);
+    commands.Bind(Command::Adjust, [this] { OnAdjust(); });
 }
 
 void CQVVPlayerView::OnAdjust()
@@ -179,10 +192,19 @@ void CQVVPlayerView::ShowMarkers(std::vector<CPositionSlider::Mark> arrMarkers)
     m_pStrip->Position().SetMarkers(std::move(arrMarkers));
 }
 
-QWidget* CQVVPlayerView::GetDlgItem(int nId) const
+QWidget& CQVVPlayerView::VideoArea() const
 {
-    const auto it = m_arrControls.find(nId);
-    return it != m_arrControls.end() ? it->second : m_pStrip->Find(nId);
+    return *m_wndVideo;
+}
+
+QWidget& CQVVPlayerView::IdlePanel() const
+{
+    return *m_wndIdle;
+}
+
+QWidget& CQVVPlayerView::Separator() const
+{
+    return *m_wndSeparator;
 }
 
 void CQVVPlayerView::ConnectPlayback()
@@ -206,7 +228,7 @@ void CQVVPlayerView::ConnectPlayback()
     });
     connect(&playback, &CPlayback::CaptionsChanged, this, [this](bool bOn) {
         m_bCaptions = bOn;
-        m_pStrip->Button(IDC_CAPTIONS).setChecked(bOn);
+        m_pStrip->CaptionsBox().setChecked(bOn);
     });
     connect(&playback, &CPlayback::NothingToPlay, this, &CQVVPlayerView::PlayWanted);
     connect(&playback, &CPlayback::FrameShown, this, &CQVVPlayerView::FrameShown);
@@ -278,14 +300,14 @@ void CQVVPlayerView::OnPlaybackFailed(CPlayback::Failure failure, const QString&
     SayStatus(failure == CPlayback::Failure::Playlist ? QStringLiteral("Ready - unable to play ") + strWhy
               : failure == CPlayback::Failure::IndexRefused || failure == CPlayback::Failure::Refused
                   ? UnplayableText(strPath, strWhy)
-                                                            : UnplayableText(strPath));
+                  : UnplayableText(strPath));
 }
 
 void CQVVPlayerView::OnPlayStarted(int nVolume)
 {
     ShowVideoArea(true);
-    m_pStrip->Slider(IDC_VOLUME).setValue(nVolume);
-    m_pStrip->Slider(IDC_VOLUME).update();
+    m_pStrip->VolumeSlider().setValue(nVolume);
+    m_pStrip->VolumeSlider().update();
     // "Playing" stands only until the first status line of this playback.
     m_nStatusWritesAtPlay = m_nStatusWrites;
     // The player's keys reach the video from now on.
@@ -297,7 +319,7 @@ void CQVVPlayerView::OnSoundRead(AudioSource source, int nVolume)
     m_pStrip->ShowAudioSource(source);
     // The volume is known once the sound output runs.
     if (nVolume >= 0)
-        m_pStrip->Slider(IDC_VOLUME).setValue(nVolume);
+        m_pStrip->VolumeSlider().setValue(nVolume);
     if (m_nStatusWritesAtPlay == m_nStatusWrites)
         emit StateTextChanged(QStringLiteral("Playing"));
 }
@@ -400,33 +422,33 @@ void CQVVPlayerView::OnCaptions()
 {
     // The box shows what the engine does.
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    m_bCaptions = m_pPlayback->SetCaptions(m_pStrip->Button(IDC_CAPTIONS).isChecked());
+    m_bCaptions = m_pPlayback->SetCaptions(m_pStrip->CaptionsBox().isChecked());
     QApplication::restoreOverrideCursor();
-    m_pStrip->Button(IDC_CAPTIONS).setChecked(m_bCaptions);
-    m_pStrip->Button(IDC_MUTE).setChecked(m_bSoundOn);
+    m_pStrip->CaptionsBox().setChecked(m_bCaptions);
+    m_pStrip->MuteBox().setChecked(m_bSoundOn);
 }
 
 void CQVVPlayerView::OnMute()
 {
-    m_bSoundOn = m_pStrip->Button(IDC_MUTE).isChecked();
+    m_bSoundOn = m_pStrip->MuteBox().isChecked();
     Transport().SetSoundOn(m_bSoundOn);
 }
 
 void CQVVPlayerView::OnPlayRate()
 {
-    OnRateCommand(m_pStrip->ChooseRateCommand(m_fRate));
+    OnRate(m_pStrip->ChooseRate(m_fRate));
 }
 
-void CQVVPlayerView::OnRateCommand(int nCommand)
+void CQVVPlayerView::OnRate(float fRate)
 {
-    m_fRate = CTransportStrip::RateOf(nCommand);
+    m_fRate = fRate;
     m_pStrip->ShowRate(m_fRate);
     Transport().SetRate(m_fRate);
 }
 
 void CQVVPlayerView::OnFullScreen()
 {
-    m_pStrip->Button(IDC_TOGGLE_LEFT_PANE).setEnabled(m_bFullScreen);
+    m_pStrip->LeftPaneButton().setEnabled(m_bFullScreen);
     emit FullScreenWanted(!m_bFullScreen);
     m_bControlsShown = false;
     m_bFullScreen = !m_bFullScreen;
@@ -515,7 +537,7 @@ void CQVVPlayerView::SetGridArea(QWidget* pArea, CTransport* pTransport)
     ClearPosition();
     if (pArea != nullptr) {
         pArea->setParent(this);
-        m_pStrip->Button(IDC_CAPTIONS).setChecked(false);
+        m_pStrip->CaptionsBox().setChecked(false);
         m_bCaptions = false;
         ShowGridPlaying(true);
         LayOutControls();

@@ -24,6 +24,7 @@ class CAuditLogDlg;
 class CSeparatorEx;
 class CTransport;
 class CTransportStrip;
+class CPlayerCommands;
 class CVideoLabel;
 
 // The single view of the document, as a control panel: the video area, the
@@ -57,8 +58,15 @@ class CQVVPlayerView : public QWidget {
     // The view's own video.
     CPlayback& Playback() const { return *m_pPlayback; }
 
-    // The child control with this number (1001 Play ... 1036), or null.
-    QWidget* GetDlgItem(int nId) const;
+    // The controls, each by its name: the transport's strip, the area the
+    // engine draws into, the panel shown while nothing plays and the bar
+    // between the picture and the strip.
+    CTransportStrip& Strip() const { return *m_pStrip; }
+    // The keyed commands: each works wherever the focus is in the window.
+    CPlayerCommands& Commands() const { return *m_pCommands; }
+    QWidget& VideoArea() const;
+    QWidget& IdlePanel() const;
+    QWidget& Separator() const;
 
     // Commands, as the controls, keys and the main window send them; the
     // transport's go to the active transport.
@@ -73,9 +81,8 @@ class CQVVPlayerView : public QWidget {
     void OnCaptions();
     void OnMute();
     void OnPlayRate();
-    // A rate menu command (32773 to 32777), or 0 when the menu closed
-    // without a choice.
-    void OnRateCommand(int nCommand);
+    // Plays at fRate (0.25 to 4), from the rate menu and the keys.
+    void OnRate(float fRate);
     void OnFullScreen();
     void OnToggleLeftPane();
     void OnSnapshot();
@@ -188,9 +195,9 @@ class CQVVPlayerView : public QWidget {
 
     QBrush m_brWhite{Qt::white};
 
-    // The video area, the idle panel and the separator by their numbers.
-    std::map<int, QWidget*> m_arrControls;
+    // The transport strip; the video area, the idle panel and the separator.
     std::unique_ptr<CTransportStrip> m_pStrip;
+    std::unique_ptr<CPlayerCommands> m_pCommands;
     CSeparatorEx* m_wndSeparator = nullptr;
     CVideoLabel* m_wndVideo = nullptr;
     CAddPanel* m_wndIdle = nullptr;

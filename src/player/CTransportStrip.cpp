@@ -2,6 +2,7 @@
 
 #include "player/CElidedLabel.h"
 #include "player/CPictureButton.h"
+#include "player/CPlayerCommands.h"
 #include "player/CPositionSlider.h"
 #include "player/CTransport.h"
 #include "res/resource.h"
@@ -9,7 +10,6 @@
 #include <QAction>
 #include <QMenu>
 #include <QPushButton>
-#include <QShortcut>
 #include <QSlider>
 
 #include <algorithm>
@@ -20,17 +20,13 @@ namespace {
 // The widest a microphone label grows; a longer name is elided.
 constexpr int kMicLabelMaxWidth = 120;
 
-// The rate menu: command, text, rate.
+// The rate menu: text, rate.
 struct RateItem {
-    int nCommand;
     const char* strText;
     float fRate;
 };
-constexpr std::array<RateItem, 5> kRates{{{ID_RATE_025, "0.25X", 0.25f},
-                                          {ID_RATE_05, "0.5X", 0.5f},
-                                          {ID_RATE_1, "1X", 1.0f},
-                                          {ID_RATE_2, "2X", 2.0f},
-                                          {ID_RATE_4, "4X", 4.0f}}};
+constexpr std::array<RateItem, 5> kRates{
+    {{"0.25X", 0.25f}, {"0.5X", 0.5f}, {"1X", 1.0f}, {"2X", 2.0f}, {"4X", 4.0f}}};
 
 using Control = CTransportStrip::Control;
 using State = CTransportStrip::State;
@@ -84,82 +80,91 @@ CTransportStrip::Enable CTransportStrip::EnabledIn(State state, Control control)
 
 CTransportStrip::CTransportStrip(QWidget& view) : m_view(view)
 {
-    const auto keep = [this](int nId, QWidget* pControl) {
-        pControl->setObjectName(QStringLiteral("ctl%1").arg(nId));
-        pControl->setProperty("controlId", nId);
-        m_arrControls[nId] = pControl;
+    const auto keep = [](const char* strName, QWidget* pControl) {
+        pControl->setObjectName(QString::fromLatin1(strName));
     };
-    const auto button = [&](int nId, int nNormal, int nHover, const QString& strTip) {
+    const auto button = [&](const char* strName, int nNormal, int nHover, const QString& strTip) {
         auto* pButton = new CPictureButton(nNormal, nHover, &m_view);
         pButton->setToolTip(strTip);
         pButton->resize(pButton->sizeHint());
-        keep(nId, pButton);
+        keep(strName, pButton);
         return pButton;
     };
-    m_chkCaptions =
-        button(IDC_CAPTIONS, IDB_CAPTIONS_OFF, IDB_CAPTIONS_OFF, QStringLiteral("Toggle Captions (C)"));
+    // The tooltips give each command's keys as the command table binds them.
+    using Command = CPlayerCommands::Command;
+    const auto keys = &CPlayerCommands::Keys;
+    m_chkCaptions = button("Captions", IDB_CAPTIONS_OFF, IDB_CAPTIONS_OFF,
+                           QStringLiteral("Toggle Captions (%1)").arg(keys(Command::Captions)));
     m_chkCaptions->setCheckable(true);
     m_chkCaptions->SetTickedPictures(IDB_CAPTIONS_ON, IDB_CAPTIONS_ON);
-    m_btnPlay = button(IDC_PLAY, IDB_PLAY, IDB_PLAY_HOVER, QStringLiteral("Play (Space)"));
+    m_btnPlay =
+        button("Play", IDB_PLAY, IDB_PLAY_HOVER, QStringLiteral("Play (%1)").arg(keys(Command::PlayPause)));
     m_btnPlay->SetLabel(QStringLiteral("Play"), CPictureButton::TextLeft);
     m_btnPlay->resize(m_btnPlay->sizeHint());
-    m_btnReverse = button(IDC_REVERSE, IDB_REVERSE, IDB_REVERSE_HOVER, QStringLiteral("Reverse Play (Left)"));
+    m_btnReverse = button("Reverse", IDB_REVERSE, IDB_REVERSE_HOVER,
+                          QStringLiteral("Reverse Play (%1)").arg(keys(Command::Reverse)));
     m_btnReverse->SetLabel(QStringLiteral("Rev"), CPictureButton::TextRight);
     m_btnReverse->resize(m_btnReverse->sizeHint());
-    m_btnStop = button(IDC_STOP, IDB_STOP, IDB_STOP_HOVER, QStringLiteral("Stop"));
-    m_btnPause = button(IDC_PAUSE, IDB_PAUSE, IDB_PAUSE_HOVER, QStringLiteral("Pause (Space)"));
-    m_btnStep = button(IDC_STEP, IDB_STEP, IDB_STEP_HOVER,
-                       QStringLiteral("Advance by Frame (Right or .; back: Shift+Left or ,)"));
-    m_btnSnapshot =
-        button(IDC_SNAPSHOT, IDB_SNAPSHOT, IDB_SNAPSHOT_HOVER, QStringLiteral("Take Snapshot (S)"));
+    m_btnStop = button("Stop", IDB_STOP, IDB_STOP_HOVER, QStringLiteral("Stop"));
+    m_btnPause = button("Pause", IDB_PAUSE, IDB_PAUSE_HOVER,
+                        QStringLiteral("Pause (%1)").arg(keys(Command::PlayPause)));
+    m_btnStep = button("Step", IDB_STEP, IDB_STEP_HOVER,
+                       QStringLiteral("Advance by Frame (%1; back: %2)")
+                           .arg(keys(Command::StepForward), keys(Command::StepBack)));
+    m_btnSnapshot = button("Snapshot", IDB_SNAPSHOT, IDB_SNAPSHOT_HOVER,
+                           QStringLiteral("Take Snapshot (%1)").arg(keys(Command::Snapshot)));
     m_btnAdjust = new QPushButton(QStringLiteral("Adjust"), &m_view);
     m_btnAdjust->setFocusPolicy(Qt::NoFocus);
     m_btnAdjust->setToolTip(QStringLiteral("Adjust the Picture: brightness, contrast, gamma, saturation, "
-                                           "deinterlacing (Ctrl+J)"));
+                                           "deinterlacing (%1)")
+                                .arg(keys(Command::Adjust)));
     m_btnAdjust->resize(m_btnAdjust->sizeHint().width(), 24);
-    keep(IDC_ADJUST, m_btnAdjust);
-    m_btnMark = button(IDC_MARK, IDB_MARK, IDB_MARK_HOVER,
-                       QStringLiteral("Mark This Frame (M; a range: Shift+M at its start and its end)"));
-    m_btnFullScreen = button(IDC_FULL_SCREEN, IDB_FULL_SCREEN, IDB_FULL_SCREEN,
-                             QStringLiteral("Toggle Full Screen (F11, F)"));
-    m_btnLeftPane = button(IDC_TOGGLE_LEFT_PANE, IDB_TOGGLE_LEFT_PANE, IDB_TOGGLE_LEFT_PANE,
-                           QStringLiteral("Toggle Left Pane"));
+    keep("Adjust", m_btnAdjust);
+    m_btnMark = button("Mark", IDB_MARK, IDB_MARK_HOVER,
+                       QStringLiteral("Mark This Frame (%1; a range: %2 at its start and its end)")
+                           .arg(keys(Command::Mark), keys(Command::MarkRange)));
+    m_btnFullScreen = button("FullScreen", IDB_FULL_SCREEN, IDB_FULL_SCREEN,
+                             QStringLiteral("Toggle Full Screen (F11, %1)").arg(keys(Command::FullScreen)));
+    m_btnLeftPane =
+        button("LeftPane", IDB_TOGGLE_LEFT_PANE, IDB_TOGGLE_LEFT_PANE, QStringLiteral("Toggle Left Pane"));
 
     // The rate button drops down the "-- RATE --" menu.
     m_menuRate = new QMenu(QStringLiteral("-- RATE --"), &m_view);
     for (const RateItem& item : kRates) {
         QAction* pAction = m_menuRate->addAction(QString::fromLatin1(item.strText));
-        pAction->setData(item.nCommand);
+        pAction->setData(item.fRate);
         pAction->setCheckable(true);
     }
     m_btnRate = new QPushButton(&m_view);
     m_btnRate->setFocusPolicy(Qt::NoFocus);
-    m_btnRate->setToolTip(QStringLiteral("Play Rate (Ctrl+Up, Ctrl+Down)"));
+    m_btnRate->setToolTip(
+        QStringLiteral("Play Rate (%1, %2)").arg(keys(Command::Faster), keys(Command::Slower)));
     m_btnRate->setText(QStringLiteral("Play Rate : 0.25X")); // the widest text sizes it
     m_btnRate->resize(m_btnRate->sizeHint().width() + 16, 28);
-    keep(IDC_PLAY_RATE, m_btnRate);
+    keep("Rate", m_btnRate);
     ShowRate(1.0f);
 
-    m_chkMute = button(IDC_MUTE, IDB_SOUND_OFF, IDB_SOUND_OFF_HOVER, QStringLiteral("Mute (Ctrl+M)"));
+    m_chkMute = button("Mute", IDB_SOUND_OFF, IDB_SOUND_OFF_HOVER,
+                       QStringLiteral("Mute (%1)").arg(keys(Command::Sound)));
     m_chkMute->setCheckable(true);
     m_chkMute->SetTickedPictures(IDB_SOUND_ON, IDB_SOUND_ON_HOVER);
-    m_btnBalance = button(IDC_BALANCE, IDB_BALANCE, IDB_BALANCE_HOVER, QString());
+    m_btnBalance = button("Balance", IDB_BALANCE, IDB_BALANCE_HOVER, QString());
     m_btnBalance->hide();
 
     m_sliderPosition = new CPositionSlider(&m_view);
     MakeTrackbar(m_sliderPosition, 0, 100, 10, 5, 200);
     m_sliderPosition->setToolTip(QStringLiteral("Video Position"));
-    keep(IDC_POSITION, m_sliderPosition);
+    keep("Position", m_sliderPosition);
     m_sliderVolume = MakeTrackbar(&m_view, 0, 100, 25, 5, 110);
     m_sliderVolume->setToolTip(QStringLiteral("Volume"));
-    keep(IDC_VOLUME, m_sliderVolume);
+    keep("Volume", m_sliderVolume);
     m_sliderBalance = MakeTrackbar(&m_view, -100, 100, 25, 5, 110);
     m_sliderBalance->hide();
-    keep(IDC_BALANCE_SLIDER, m_sliderBalance);
+    keep("BalanceSlider", m_sliderBalance);
     m_sliderAudio = MakeTrackbar(&m_view, 1, 3, 1, 0, 60);
     m_sliderAudio->setValue(2);
     m_sliderAudio->setToolTip(QStringLiteral("Audio Source"));
-    keep(IDC_AUDIO_SOURCE, m_sliderAudio);
+    keep("AudioSource", m_sliderAudio);
 
     QFont labelFont(QStringLiteral("Arial"));
     labelFont.setPointSize(8);
@@ -170,8 +175,8 @@ CTransportStrip::CTransportStrip(QWidget& view) : m_view(view)
         pLabel->resize(52, 20);
         pLabel->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     }
-    keep(IDC_AUDIO_LEFT, m_lblLeft);
-    keep(IDC_AUDIO_RIGHT, m_lblRight);
+    keep("LeftMic", m_lblLeft);
+    keep("RightMic", m_lblRight);
 
     // Every child paints on white.
     for (QWidget* pControl : {static_cast<QWidget*>(m_btnRate), static_cast<QWidget*>(m_lblLeft),
@@ -181,62 +186,31 @@ CTransportStrip::CTransportStrip(QWidget& view) : m_view(view)
         palette.setBrush(QPalette::Window, Qt::white);
         pControl->setPalette(palette);
     }
-
-    AddKey(QKeySequence(Qt::Key_Space), [this] {
-        if (m_btnPause->isEnabled())
-            m_btnPause->click();
-        else if (m_btnPlay->isEnabled())
-            m_btnPlay->click();
-    });
-    const auto click = [this](int nKey, QAbstractButton* pButton) {
-        AddKey(QKeySequence(nKey), [pButton] { pButton->click(); });
-    };
-    click(Qt::Key_Right, m_btnStep);
-    click(Qt::Key_Period, m_btnStep);
-    click(Qt::Key_Left, m_btnReverse);
-    click(Qt::Key_S, m_btnSnapshot);
-    click(Qt::Key_M, m_btnMark);
-    AddKey(QKeySequence(Qt::CTRL | Qt::Key_M), [this] { m_chkMute->click(); });
-    click(Qt::Key_C, m_chkCaptions);
-    click(Qt::Key_F, m_btnFullScreen);
-}
-
-void CTransportStrip::AddKey(const QKeySequence& sequence, std::function<void()> handler)
-{
-    auto* pShortcut = new QShortcut(sequence, &m_view);
-    pShortcut->setContext(Qt::WidgetWithChildrenShortcut);
-    QObject::connect(pShortcut, &QShortcut::activated, &m_view, std::move(handler));
 }
 
 void CTransportStrip::DriveTransport(std::function<CTransport&()> active)
 {
-    const auto drive = [this, &active](int nId, void (CTransport::*command)()) {
-        QObject::connect(&Button(nId), &QAbstractButton::clicked, &m_view,
+    const auto drive = [this, &active](QAbstractButton* pButton, void (CTransport::*command)()) {
+        QObject::connect(pButton, &QAbstractButton::clicked, &m_view,
                          [active, command] { (active().*command)(); });
     };
-    drive(IDC_PLAY, &CTransport::Play);
-    drive(IDC_STOP, &CTransport::Stop);
-    drive(IDC_PAUSE, &CTransport::Pause);
-    drive(IDC_STEP, &CTransport::StepForward);
-    drive(IDC_REVERSE, &CTransport::Reverse);
-    drive(IDC_SNAPSHOT, &CTransport::Snapshot);
+    drive(m_btnPlay, &CTransport::Play);
+    drive(m_btnStop, &CTransport::Stop);
+    drive(m_btnPause, &CTransport::Pause);
+    drive(m_btnStep, &CTransport::StepForward);
+    drive(m_btnReverse, &CTransport::Reverse);
+    drive(m_btnSnapshot, &CTransport::Snapshot);
     // Every scroll action of a trackbar (a drag step, a page, a key) and the
     // end of a drag, but not the view's own moves of the thumb.
-    for (const int nId : {IDC_POSITION, IDC_VOLUME, IDC_AUDIO_SOURCE}) {
-        QSlider* pSlider = &Slider(nId);
-        const auto scrolled = [pSlider, nId, active] {
-            const int nPosition = pSlider->sliderPosition();
-            if (nId == IDC_POSITION)
-                active().SeekToFraction(nPosition / 100.0);
-            else if (nId == IDC_VOLUME)
-                active().SetVolume(nPosition);
-            else
-                active().SetAudioSource(AudioSourceAt(nPosition));
-        };
+    const auto track = [this](QSlider* pSlider, std::function<void(int)> apply) {
+        const auto scrolled = [pSlider, apply] { apply(pSlider->sliderPosition()); };
         QObject::connect(pSlider, &QAbstractSlider::actionTriggered, &m_view,
                          [scrolled](int) { scrolled(); });
         QObject::connect(pSlider, &QAbstractSlider::sliderReleased, &m_view, scrolled);
-    }
+    };
+    track(m_sliderPosition, [active](int nPosition) { active().SeekToFraction(nPosition / 100.0); });
+    track(m_sliderVolume, [active](int nPosition) { active().SetVolume(nPosition); });
+    track(m_sliderAudio, [active](int nPosition) { active().SetAudioSource(AudioSourceAt(nPosition)); });
 }
 
 AudioSource CTransportStrip::AudioSourceAt(int nPosition)
@@ -246,25 +220,8 @@ AudioSource CTransportStrip::AudioSourceAt(int nPosition)
 
 void CTransportStrip::ShowAudioSource(AudioSource source)
 {
-    QSlider& slider = Slider(IDC_AUDIO_SOURCE);
-    slider.setValue(source == AudioSource::Left ? 1 : source == AudioSource::Right ? 3 : 2);
-    slider.update();
-}
-
-QWidget* CTransportStrip::Find(int nId) const
-{
-    const auto it = m_arrControls.find(nId);
-    return it != m_arrControls.end() ? it->second : nullptr;
-}
-
-CPictureButton& CTransportStrip::Button(int nId) const
-{
-    return *static_cast<CPictureButton*>(m_arrControls.at(nId));
-}
-
-QSlider& CTransportStrip::Slider(int nId) const
-{
-    return *static_cast<QSlider*>(m_arrControls.at(nId));
+    m_sliderAudio->setValue(source == AudioSource::Left ? 1 : source == AudioSource::Right ? 3 : 2);
+    m_sliderAudio->update();
 }
 
 void CTransportStrip::ApplyState(State state)
@@ -297,35 +254,22 @@ void CTransportStrip::ShowRate(float fRate)
     m_btnRate->setText(QStringLiteral("Play Rate : ") + strRate);
 }
 
-float CTransportStrip::RateOf(int nCommand)
-{
-    for (const RateItem& item : kRates)
-        if (item.nCommand == nCommand)
-            return item.fRate;
-    return 1.0f;
-}
-
-int CTransportStrip::StepRateCommand(float fRate, int nDirection)
+float CTransportStrip::StepRate(float fRate, int nDirection)
 {
     int nIndex = 2;
     for (int i = 0; i < static_cast<int>(kRates.size()); ++i)
         if (kRates[i].fRate == fRate)
             nIndex = i;
     nIndex = std::clamp(nIndex + nDirection, 0, static_cast<int>(kRates.size()) - 1);
-    return kRates[nIndex].nCommand;
+    return kRates[nIndex].fRate;
 }
 
-int CTransportStrip::ChooseRateCommand(float fRate)
+float CTransportStrip::ChooseRate(float fRate)
 {
-    for (QAction* pAction : m_menuRate->actions()) {
-        const int nCommand = pAction->data().toInt();
-        bool bChecked = false;
-        for (const RateItem& item : kRates)
-            bChecked = bChecked || (item.nCommand == nCommand && item.fRate == fRate);
-        pAction->setChecked(bChecked);
-    }
+    for (QAction* pAction : m_menuRate->actions())
+        pAction->setChecked(pAction->data().toFloat() == fRate);
     QAction* pChosen = m_menuRate->exec(m_btnRate->mapToGlobal(QPoint(0, m_btnRate->height())));
-    return pChosen != nullptr ? pChosen->data().toInt() : 0;
+    return pChosen != nullptr ? pChosen->data().toFloat() : 1.0f;
 }
 
 void CTransportStrip::SetMicrophones(const QString& strLeft, const QString& strRight)

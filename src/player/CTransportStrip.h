@@ -5,14 +5,12 @@
 #include <QString>
 
 #include <functional>
-#include <map>
 #include <optional>
 
 class CElidedLabel;
 class CTransport;
 class CPictureButton;
 class CPositionSlider;
-class QKeySequence;
 class QMenu;
 class QPushButton;
 class QSlider;
@@ -39,20 +37,31 @@ class CTransportStrip {
 
     explicit CTransportStrip(QWidget& view);
 
-    // The control with this number (IDC_PLAY ...), or null.
-    QWidget* Find(int nId) const;
-    CPictureButton& Button(int nId) const;
-    QSlider& Slider(int nId) const;
+    // The controls, each by its name.
+    CPictureButton& PlayButton() const { return *m_btnPlay; }
+    CPictureButton& PauseButton() const { return *m_btnPause; }
+    CPictureButton& StopButton() const { return *m_btnStop; }
+    CPictureButton& StepButton() const { return *m_btnStep; }
+    CPictureButton& ReverseButton() const { return *m_btnReverse; }
+    CPictureButton& SnapshotButton() const { return *m_btnSnapshot; }
+    CPictureButton& MarkButton() const { return *m_btnMark; }
+    CPictureButton& CaptionsBox() const { return *m_chkCaptions; }
+    // Ticked means sound on.
+    CPictureButton& MuteBox() const { return *m_chkMute; }
+    CPictureButton& FullScreenButton() const { return *m_btnFullScreen; }
+    CPictureButton& LeftPaneButton() const { return *m_btnLeftPane; }
+    // The balance button and trackbar are never shown.
+    CPictureButton& BalanceButton() const { return *m_btnBalance; }
+    QSlider& BalanceSlider() const { return *m_sliderBalance; }
     CPositionSlider& Position() const { return *m_sliderPosition; }
+    QSlider& VolumeSlider() const { return *m_sliderVolume; }
+    QSlider& AudioSourceSlider() const { return *m_sliderAudio; }
+    CElidedLabel& LeftMicLabel() const { return *m_lblLeft; }
+    CElidedLabel& RightMicLabel() const { return *m_lblRight; }
     QPushButton& RateButton() const { return *m_btnRate; }
     // Opens the panel that adjusts the picture (Ctrl+J).
     QPushButton& AdjustButton() const { return *m_btnAdjust; }
 
-    // A key of the view: it works while the view or one of its controls has
-    // the focus. The strip's own keys click its buttons (Space, Right and
-    // ".", Left, S, M (mark), Ctrl+M (sound), C, F), and so each works only
-    // while its control is enabled.
-    void AddKey(const QKeySequence& sequence, std::function<void()> handler);
     // The transport's buttons (play, stop, pause, step, reverse, snapshot)
     // and trackbars (position, volume, audio source) drive whichever
     // transport active() gives when they are used.
@@ -69,12 +78,11 @@ class CTransportStrip {
 
     // The rate button's text for a rate.
     void ShowRate(float fRate);
-    // The rate of a rate menu command (1 for none), and the rate one step
-    // up (1) or down (-1) from fRate.
-    static float RateOf(int nCommand);
-    static int StepRateCommand(float fRate, int nDirection);
-    // Drops the rate menu down with fRate ticked: the command chosen, or 0.
-    int ChooseRateCommand(float fRate);
+    // The rate one step up (1) or down (-1) from fRate.
+    static float StepRate(float fRate, int nDirection);
+    // Drops the rate menu down with fRate ticked: the rate chosen, or 1 when
+    // it closes without a choice.
+    float ChooseRate(float fRate);
 
     // The microphone names, as plain text.
     void SetMicrophones(const QString& strLeft, const QString& strRight);
@@ -85,7 +93,6 @@ class CTransportStrip {
 
   private:
     QWidget& m_view;
-    std::map<int, QWidget*> m_arrControls;
     CPictureButton* m_btnPlay = nullptr;
     CPictureButton* m_btnStop = nullptr;
     CPictureButton* m_btnPause = nullptr;

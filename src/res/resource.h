@@ -1,6 +1,6 @@
 #pragma once
 
-// Numbers of the commands, controls, panes, strings and pictures that the
+// Numbers of the commands, panes and pictures that the
 // windows and messages refer to. Commands are QActions carrying their number;
 // pictures are the project's own artwork, looked up by number with
 // PicturePath() (gui/Pictures.h).
@@ -35,36 +35,7 @@ inline constexpr int IDB_PLAYLIST_ITEMS = 313;     // strip of 16 x 16: opened f
 inline constexpr int IDB_PLAYLIST_BACKGROUND = 315;
 inline constexpr int IDB_SPLASH = 325; // 524 x 223, pure red cut out
 
-// --- player view and its controls ---
-inline constexpr int IDC_PLAY = 1001;
-inline constexpr int IDC_VIDEO_AREA = 1005; // the engine draws into it
-inline constexpr int IDC_POSITION = 1006;   // trackbars
-inline constexpr int IDC_VOLUME = 1007;
-inline constexpr int IDC_BALANCE_SLIDER = 1008; // never shown
-inline constexpr int IDC_AUDIO_SOURCE = 1009;
-inline constexpr int IDC_STOP = 1012;
-inline constexpr int IDC_PAUSE = 1013;
-inline constexpr int IDC_SEPARATOR = 1014;
-inline constexpr int IDC_STEP = 1015;
-inline constexpr int IDC_CAPTIONS = 1016; // check box "CC"
-inline constexpr int IDC_REVERSE = 1017;
-inline constexpr int IDC_PLAY_RATE = 1018; // menu button
-inline constexpr int IDC_MUTE = 1019;      // check box; ticked means sound on
-inline constexpr int IDC_SNAPSHOT = 1020;
-inline constexpr int IDC_BALANCE = 1021; // never shown
-inline constexpr int IDC_IDLE_PANEL = 1024;
-inline constexpr int IDC_FULL_SCREEN = 1033;
-inline constexpr int IDC_TOGGLE_LEFT_PANE = 1034;
-inline constexpr int IDC_AUDIO_LEFT = 1035; // audio-source labels
-inline constexpr int IDC_AUDIO_RIGHT = 1036;
-inline constexpr int IDC_MARK = 1037;   // marks the frame on screen
-inline constexpr int IDC_ADJUST = 1045; // opens the panel that adjusts the picture
-// The rate menu (its popup "-- RATE --") and its commands.
-inline constexpr int ID_RATE_025 = 32773;
-inline constexpr int ID_RATE_05 = 32774;
-inline constexpr int ID_RATE_1 = 32775;
-inline constexpr int ID_RATE_2 = 32776;
-inline constexpr int ID_RATE_4 = 32777;
+// --- player view ---
 // Button pictures, 24 x 24: normal and hover, for check boxes also ticked.
 inline constexpr int IDB_PAUSE = 329;
 inline constexpr int IDB_STOP = 330;
@@ -93,21 +64,11 @@ inline constexpr int IDB_MARK = 420;
 inline constexpr int IDB_MARK_HOVER = 421;
 
 // --- snapshots ---
-inline constexpr int IDC_THUMBNAIL_LIST = 251; // the "Snapshots" page
-inline constexpr int IDC_SNAPSHOT_SAVE = 103;  // viewer buttons (child ids)
-inline constexpr int IDC_SNAPSHOT_PRINT = 104;
-inline constexpr int IDC_SNAPSHOT_PREVIEW = 105;
-inline constexpr int IDC_SNAPSHOT_NOTES = 106;
-inline constexpr int IDC_SNAPSHOT_DELETE = 107;
-inline constexpr int IDD_SNAPSHOT_NOTES = 353;  // the "SnapShot Notes" dialog
 inline constexpr int IDB_SNAPSHOT_DELETE = 356; // 20 x 20 button pictures
 inline constexpr int IDB_SNAPSHOT_SAVE = 357;
 inline constexpr int IDB_SNAPSHOT_PRINT = 358;
 inline constexpr int IDB_SNAPSHOT_PREVIEW = 359;
 inline constexpr int IDB_SNAPSHOT_NOTES = 361;
-inline constexpr int IDC_NOTES_PRINT = 1016; // notes dialog controls
-inline constexpr int IDC_NOTES_SUMMARY = 1025;
-inline constexpr int IDC_NOTES_DETAILS = 1026;
 
 // --- audit log dialog ---
 // Grid icons by action icon index 0..7 (index 4 is the deletion, 5 the restore).

@@ -21,13 +21,12 @@ QImage Picture(int nId)
 
 } // namespace
 
-CSnapShotButtonWnd::CSnapShotButtonWnd(CSnapShotWnd* pOwner, Action action, int nPictureId, int nId,
-                                       const QString& strTip)
+CSnapShotButtonWnd::CSnapShotButtonWnd(CSnapShotWnd* pOwner, Action action, int nPictureId,
+                                       const QString& strName, const QString& strTip)
     : QWidget(pOwner), m_pOwner(pOwner), m_action(action), m_nPictureId(nPictureId),
       m_picture(Picture(nPictureId))
 {
-    setObjectName(QStringLiteral("SnapShotButtonWnd%1").arg(nId));
-    setProperty("controlId", nId);
+    setObjectName(strName);
     setCursor(Qt::PointingHandCursor);
     setToolTip(strTip);
     setAutoFillBackground(false);

@@ -14,7 +14,8 @@ class CSnapShotButtonWnd : public QWidget {
   public:
     using Action = void (CSnapShotWnd::*)();
 
-    CSnapShotButtonWnd(CSnapShotWnd* pOwner, Action action, int nPictureId, int nId, const QString& strTip);
+    CSnapShotButtonWnd(CSnapShotWnd* pOwner, Action action, int nPictureId, const QString& strName,
+                       const QString& strTip);
 
     bool IsHovered() const { return m_bHover; }
     int PictureId() const { return m_nPictureId; }

@@ -1,7 +1,6 @@
 #include "snapshots/CSnapShotPreviewDlg.h"
 
 #include "gui/DialogFace.h"
-#include "res/resource.h"
 #include "snapshots/CImageStatic.h"
 #include "snapshots/CSnapShot.h"
 #include "snapshots/CValidationEdit.h"
@@ -30,7 +29,7 @@ CSnapShotPreviewDlg::CSnapShotPreviewDlg(CSnapShot* pSnapshot, QStringList arrEv
                                          QWidget* pParent)
     : QDialog(pParent), m_pSnapshot(pSnapshot), m_arrEvidenceFolders(std::move(arrEvidenceFolders))
 {
-    setObjectName(QStringLiteral("SnapShotNotes%1").arg(IDD_SNAPSHOT_NOTES));
+    setObjectName(QStringLiteral("SnapShotNotes"));
     setWindowTitle(QStringLiteral("SnapShot Notes"));
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
     setFont(DialogFont());
@@ -40,7 +39,7 @@ CSnapShotPreviewDlg::CSnapShotPreviewDlg(CSnapShot* pSnapshot, QStringList arrEv
     m_btnClose = new QPushButton(QStringLiteral("Close"), this);
     m_btnClose->setGeometry(Units(280, 279 + kProvenanceHeight, 50, 14));
     m_btnPrint = new QPushButton(QStringLiteral("Print"), this);
-    m_btnPrint->setObjectName(QStringLiteral("Print%1").arg(IDC_NOTES_PRINT));
+    m_btnPrint->setObjectName(QStringLiteral("Print"));
     m_btnPrint->setGeometry(Units(219, 279 + kProvenanceHeight, 50, 14));
     // No default push button: Enter is the dialog's own OK.
     for (QPushButton* pButton : {m_btnClose, m_btnPrint}) {
@@ -63,12 +62,12 @@ CSnapShotPreviewDlg::CSnapShotPreviewDlg(CSnapShot* pSnapshot, QStringList arrEv
     // wider than the one the template was laid out with).
     pSummaryLabel->setGeometry(Units(7, 178 + kProvenanceHeight, 34, 8));
     m_editSummary = new CValidationEdit(this, false);
-    m_editSummary->setObjectName(QStringLiteral("Summary%1").arg(IDC_NOTES_SUMMARY));
+    m_editSummary->setObjectName(QStringLiteral("Summary"));
     m_editSummary->setGeometry(Units(41, 176 + kProvenanceHeight, 194, 14));
     auto* pDetailsLabel = new QLabel(QStringLiteral("Details:"), this);
     pDetailsLabel->setGeometry(Units(7, 201 + kProvenanceHeight, 34, 8));
     m_editDetails = new CValidationEdit(this, true);
-    m_editDetails->setObjectName(QStringLiteral("Details%1").arg(IDC_NOTES_DETAILS));
+    m_editDetails->setObjectName(QStringLiteral("Details"));
     m_editDetails->setGeometry(Units(41, 198 + kProvenanceHeight, 289, 72));
     // The one-line box shows its line without a margin that would hide it.
     m_editSummary->document()->setDocumentMargin(1);

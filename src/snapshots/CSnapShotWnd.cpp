@@ -21,16 +21,16 @@ CSnapShotWnd::CSnapShotWnd(std::unique_ptr<CSnapShot> pSnapshot, QWidget* pParen
     setObjectName(QStringLiteral("SnapShotWnd%1").arg(nId));
     setProperty("controlId", nId);
     setAttribute(Qt::WA_OpaquePaintEvent);
-    m_btnSave = new CSnapShotButtonWnd(this, &CSnapShotWnd::SaveAs, IDB_SNAPSHOT_SAVE, IDC_SNAPSHOT_SAVE,
+    m_btnSave = new CSnapShotButtonWnd(this, &CSnapShotWnd::SaveAs, IDB_SNAPSHOT_SAVE, QStringLiteral("Save"),
                                        QStringLiteral("Save Snapshot"));
-    m_btnPrint = new CSnapShotButtonWnd(this, &CSnapShotWnd::Print, IDB_SNAPSHOT_PRINT, IDC_SNAPSHOT_PRINT,
-                                        QStringLiteral("Print Snapshot"));
+    m_btnPrint = new CSnapShotButtonWnd(this, &CSnapShotWnd::Print, IDB_SNAPSHOT_PRINT,
+                                        QStringLiteral("Print"), QStringLiteral("Print Snapshot"));
     m_btnPreview = new CSnapShotButtonWnd(this, &CSnapShotWnd::Preview, IDB_SNAPSHOT_PREVIEW,
-                                          IDC_SNAPSHOT_PREVIEW, QStringLiteral("Preview Snapshot"));
+                                          QStringLiteral("Preview"), QStringLiteral("Preview Snapshot"));
     m_btnNotes = new CSnapShotButtonWnd(this, &CSnapShotWnd::OpenNotes, IDB_SNAPSHOT_NOTES,
-                                        IDC_SNAPSHOT_NOTES, QStringLiteral("Enter Notes on Snapshot"));
+                                        QStringLiteral("Notes"), QStringLiteral("Enter Notes on Snapshot"));
     m_btnDelete = new CSnapShotButtonWnd(this, &CSnapShotWnd::DeleteSnapshot, IDB_SNAPSHOT_DELETE,
-                                         IDC_SNAPSHOT_DELETE, QStringLiteral("Delete Snapshot"));
+                                         QStringLiteral("Delete"), QStringLiteral("Delete Snapshot"));
 }
 
 CSnapShotWnd::~CSnapShotWnd() = default;

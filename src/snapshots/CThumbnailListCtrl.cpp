@@ -1,6 +1,5 @@
 #include "snapshots/CThumbnailListCtrl.h"
 
-#include "res/resource.h"
 #include "snapshots/CSnapShot.h"
 #include "snapshots/CSnapShotWnd.h"
 #include "snapshots/SnapFileHandler.h"
@@ -54,7 +53,7 @@ class CThumbnailContent : public QWidget {
 
 CThumbnailListCtrl::CThumbnailListCtrl(QWidget* pParent) : QScrollArea(pParent)
 {
-    setObjectName(QStringLiteral("ThumbnailList%1").arg(IDC_THUMBNAIL_LIST));
+    setObjectName(QStringLiteral("ThumbnailList"));
     setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
     setWidgetResizable(false);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);

@@ -11,14 +11,16 @@
 #include "frames/FrameClips.h"
 #include "gui/AppMessages.h"
 #include "gui/PackageText.h"
+#include "player/CElidedLabel.h"
 #include "player/CFrameLabel.h"
 #include "player/CFrameReview.h"
 #include "player/CMainFrame.h"
+#include "player/CPictureButton.h"
 #include "player/CQVVPlayerView.h"
 #include "player/CSeparatorEx.h"
 #include "player/CTransport.h"
+#include "player/CTransportStrip.h"
 #include "player/PaneTexts.h"
-#include "res/resource.h"
 #include "snapshots/CImageEx.h"
 #include "snapshots/CSnapShotWnd.h"
 #include "snapshots/CThumbnailListCtrl.h"
@@ -59,32 +61,23 @@ using namespace qvvtest;
 
 namespace {
 
-QWidget* Control(CQVVPlayerView& view, int nId)
-{
-    QWidget* pControl = view.GetDlgItem(nId);
-    EXPECT_NE(pControl, nullptr) << nId;
-    return pControl;
-}
-
 // The enabled state of Play, Pause, Stop, Step, Rev, Snapshot, CC, Mute and
 // Rate as a row of 'E' and 'D'.
 std::string EnabledRow(CQVVPlayerView& view)
 {
     std::string strRow;
-    for (const int nId : {IDC_PLAY, IDC_PAUSE, IDC_STOP, IDC_STEP, IDC_REVERSE, IDC_SNAPSHOT, IDC_CAPTIONS,
-                          IDC_MUTE, IDC_PLAY_RATE})
-        strRow += Control(view, nId)->isEnabled() ? 'E' : 'D';
+    const CTransportStrip& strip = view.Strip();
+    for (const QWidget* pControl : std::initializer_list<const QWidget*>{
+             &strip.PlayButton(), &strip.PauseButton(), &strip.StopButton(), &strip.StepButton(),
+             &strip.ReverseButton(), &strip.SnapshotButton(), &strip.CaptionsBox(), &strip.MuteBox(),
+             &strip.RateButton()})
+        strRow += pControl->isEnabled() ? 'E' : 'D';
     return strRow;
 }
 
 PlayerState EngineState(CQVVPlayerView& view)
 {
     return view.Playback().EngineState();
-}
-
-QSlider* Slider(CQVVPlayerView& view, int nId)
-{
-    return static_cast<QSlider*>(Control(view, nId));
 }
 
 // Moves a trackbar as the user does, to a position.
@@ -163,74 +156,81 @@ TEST(PlayerViewLayout, NormalAndFullScreenTablesAtA640PixelHighView)
     view.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
 
-    EXPECT_EQ(Control(view, IDC_SEPARATOR)->geometry(), QRect(0, 520, 800, 9));
-    EXPECT_EQ(Control(view, IDC_VIDEO_AREA)->geometry(), QRect(0, 0, 800, 520));
-    EXPECT_EQ(Control(view, IDC_IDLE_PANEL)->geometry(), QRect(0, 0, 800, 520));
+    EXPECT_EQ(view.Separator().geometry(), QRect(0, 520, 800, 9));
+    EXPECT_EQ(view.VideoArea().geometry(), QRect(0, 0, 800, 520));
+    EXPECT_EQ(view.IdlePanel().geometry(), QRect(0, 0, 800, 520));
     int x = 5;
-    for (const int nId :
-         {IDC_REVERSE, IDC_PLAY, IDC_STOP, IDC_PAUSE, IDC_STEP, IDC_SNAPSHOT, IDC_ADJUST, IDC_MARK}) {
-        QWidget* pControl = Control(view, nId);
-        EXPECT_EQ(pControl->pos(), QPoint(x, 590)) << nId;
-        EXPECT_TRUE(pControl->isVisible()) << nId;
+    for (QWidget* pControl : std::initializer_list<QWidget*>{
+             &view.Strip().ReverseButton(), &view.Strip().PlayButton(), &view.Strip().StopButton(),
+             &view.Strip().PauseButton(), &view.Strip().StepButton(), &view.Strip().SnapshotButton(),
+             &view.Strip().AdjustButton(), &view.Strip().MarkButton()}) {
+        EXPECT_EQ(pControl->pos(), QPoint(x, 590)) << pControl->objectName().toStdString();
+        EXPECT_TRUE(pControl->isVisible()) << pControl->objectName().toStdString();
         x += pControl->width() + 5;
     }
-    const QRect rcPosition = Control(view, IDC_POSITION)->geometry();
+    const QRect rcPosition = view.Strip().Position().geometry();
     EXPECT_EQ(rcPosition.left(), x + 10);
     EXPECT_EQ(rcPosition.top(), 590);
     EXPECT_EQ(rcPosition.right(), 800 - 5 - 1);
     x = 5;
-    for (const int nId : {IDC_TOGGLE_LEFT_PANE, IDC_FULL_SCREEN, IDC_CAPTIONS, IDC_MUTE}) {
-        EXPECT_EQ(Control(view, nId)->pos(), QPoint(x, 545)) << nId;
-        x += Control(view, nId)->width() + 5;
+    for (QWidget* pControl :
+         std::initializer_list<QWidget*>{&view.Strip().LeftPaneButton(), &view.Strip().FullScreenButton(),
+                                         &view.Strip().CaptionsBox(), &view.Strip().MuteBox()}) {
+        EXPECT_EQ(pControl->pos(), QPoint(x, 545)) << pControl->objectName().toStdString();
+        x += pControl->width() + 5;
     }
-    const QRect rcVolume = Control(view, IDC_VOLUME)->geometry();
+    const QRect rcVolume = view.Strip().VolumeSlider().geometry();
     EXPECT_EQ(rcVolume.topLeft(), QPoint(x, 545));
-    EXPECT_EQ(Control(view, IDC_AUDIO_LEFT)->geometry(), QRect(rcVolume.right() + 1, 545, 52, 20));
-    EXPECT_EQ(Control(view, IDC_AUDIO_SOURCE)->x(), rcVolume.right() + 1 + 50);
-    const QRect rcRate = Control(view, IDC_PLAY_RATE)->geometry();
+    EXPECT_EQ(view.Strip().LeftMicLabel().geometry(), QRect(rcVolume.right() + 1, 545, 52, 20));
+    EXPECT_EQ(view.Strip().AudioSourceSlider().x(), rcVolume.right() + 1 + 50);
+    const QRect rcRate = view.Strip().RateButton().geometry();
     EXPECT_EQ(rcRate.right(), 800 - 5 - 1);
     EXPECT_EQ(rcRate.top(), 545);
-    EXPECT_FALSE(Control(view, IDC_BALANCE)->isVisible());
-    EXPECT_FALSE(Control(view, IDC_BALANCE_SLIDER)->isVisible());
+    EXPECT_FALSE(view.Strip().BalanceButton().isVisible());
+    EXPECT_FALSE(view.Strip().BalanceSlider().isVisible());
     // Nothing loaded: the idle panel, not a black video area; only Play.
-    EXPECT_FALSE(Control(view, IDC_VIDEO_AREA)->isVisible());
-    EXPECT_TRUE(Control(view, IDC_IDLE_PANEL)->isVisible());
+    EXPECT_FALSE(view.VideoArea().isVisible());
+    EXPECT_TRUE(view.IdlePanel().isVisible());
     EXPECT_EQ(EnabledRow(view), "EDDDDDDDD");
-    EXPECT_EQ(static_cast<QPushButton*>(Control(view, IDC_PLAY_RATE))->text(),
-              QStringLiteral("Play Rate : 1X"));
-    EXPECT_EQ(static_cast<QLabel*>(Control(view, IDC_AUDIO_LEFT))->text(), QStringLiteral("Wireless"));
-    EXPECT_EQ(static_cast<QLabel*>(Control(view, IDC_AUDIO_RIGHT))->text(), QStringLiteral("Cabin"));
-    EXPECT_EQ(Slider(view, IDC_AUDIO_SOURCE)->value(), 2);
+    EXPECT_EQ(view.Strip().RateButton().text(), QStringLiteral("Play Rate : 1X"));
+    EXPECT_EQ(view.Strip().LeftMicLabel().text(), QStringLiteral("Wireless"));
+    EXPECT_EQ(view.Strip().RightMicLabel().text(), QStringLiteral("Cabin"));
+    EXPECT_EQ(view.Strip().AudioSourceSlider().value(), 2);
     // Tooltips name the key; the video, idle panel and labels have none.
-    EXPECT_EQ(Control(view, IDC_PLAY)->toolTip(), QStringLiteral("Play (Space)"));
-    EXPECT_EQ(Control(view, IDC_POSITION)->toolTip(), QStringLiteral("Video Position"));
-    for (const int nId : {IDC_VIDEO_AREA, IDC_IDLE_PANEL, IDC_AUDIO_LEFT, IDC_AUDIO_RIGHT})
-        EXPECT_TRUE(Control(view, nId)->toolTip().isEmpty()) << nId;
+    EXPECT_EQ(view.Strip().PlayButton().toolTip(), QStringLiteral("Play (Space)"));
+    EXPECT_EQ(view.Strip().Position().toolTip(), QStringLiteral("Video Position"));
+    for (QWidget* pControl :
+         std::initializer_list<QWidget*>{&view.VideoArea(), &view.IdlePanel(), &view.Strip().LeftMicLabel(),
+                                         &view.Strip().RightMicLabel()})
+        EXPECT_TRUE(pControl->toolTip().isEmpty()) << pControl->objectName().toStdString();
 
     // Full screen (a view without a main window only lays itself out): the
     // video over all but the bottom 9 pixels, every control hidden.
     view.OnFullScreen();
     EXPECT_TRUE(view.IsFullScreen());
-    EXPECT_EQ(Control(view, IDC_SEPARATOR)->geometry(), QRect(0, 631, 800, 9));
-    EXPECT_EQ(Control(view, IDC_VIDEO_AREA)->geometry(), QRect(0, 0, 800, 631));
-    for (const int nId : {IDC_PLAY, IDC_STEP, IDC_POSITION, IDC_FULL_SCREEN, IDC_TOGGLE_LEFT_PANE,
-                          IDC_REVERSE, IDC_MUTE, IDC_PLAY_RATE, IDC_AUDIO_SOURCE, IDC_ADJUST})
-        EXPECT_FALSE(Control(view, nId)->isVisible()) << nId;
+    EXPECT_EQ(view.Separator().geometry(), QRect(0, 631, 800, 9));
+    EXPECT_EQ(view.VideoArea().geometry(), QRect(0, 0, 800, 631));
+    for (QWidget* pControl : std::initializer_list<QWidget*>{
+             &view.Strip().PlayButton(), &view.Strip().StepButton(), &view.Strip().Position(),
+             &view.Strip().FullScreenButton(), &view.Strip().LeftPaneButton(), &view.Strip().ReverseButton(),
+             &view.Strip().MuteBox(), &view.Strip().RateButton(), &view.Strip().AudioSourceSlider(),
+             &view.Strip().AdjustButton()})
+        EXPECT_FALSE(pControl->isVisible()) << pControl->objectName().toStdString();
 
     // The mouse entering the bar brings the controls back in the normal
     // layout, once per entry; entering it again hides them.
     // The pointer starts off the bar, wherever an earlier test left it.
-    auto* pSeparator = static_cast<CSeparatorEx*>(Control(view, IDC_SEPARATOR));
+    auto* pSeparator = static_cast<CSeparatorEx*>(&view.Separator());
     // The pointer is moved through the display, whose events come back
     // a little later.
     QTest::mouseMove(&view, QPoint(400, 300));
     QTest::mouseMove(pSeparator, QPoint(400, 4));
     EXPECT_TRUE(QTest::qWaitFor([&] { return view.AreControlsShown(); }, 2000));
     EXPECT_EQ(pSeparator->geometry(), QRect(0, 520, 800, 9));
-    EXPECT_TRUE(Control(view, IDC_PLAY)->isVisible());
-    EXPECT_TRUE(Control(view, IDC_POSITION)->isVisible());
-    EXPECT_TRUE(Control(view, IDC_REVERSE)->isVisible());
-    EXPECT_EQ(Control(view, IDC_VIDEO_AREA)->geometry(), QRect(0, 0, 800, 520));
+    EXPECT_TRUE(view.Strip().PlayButton().isVisible());
+    EXPECT_TRUE(view.Strip().Position().isVisible());
+    EXPECT_TRUE(view.Strip().ReverseButton().isVisible());
+    EXPECT_EQ(view.VideoArea().geometry(), QRect(0, 0, 800, 520));
     QTest::mouseMove(&view, QPoint(400, 300));
     QTest::mouseMove(pSeparator, QPoint(400, 4));
     EXPECT_TRUE(QTest::qWaitFor([&] { return !view.AreControlsShown(); }, 2000));
@@ -238,8 +238,8 @@ TEST(PlayerViewLayout, NormalAndFullScreenTablesAtA640PixelHighView)
 
     view.OnFullScreen();
     EXPECT_FALSE(view.IsFullScreen());
-    EXPECT_EQ(Control(view, IDC_SEPARATOR)->geometry(), QRect(0, 520, 800, 9));
-    EXPECT_TRUE(Control(view, IDC_REVERSE)->isVisible());
+    EXPECT_EQ(view.Separator().geometry(), QRect(0, 520, 800, 9));
+    EXPECT_TRUE(view.Strip().ReverseButton().isVisible());
 }
 
 TEST(PlayerViewLayout, SeparatorGripAndOneSignalPerEntry)
@@ -344,25 +344,25 @@ TEST(PlayerViewTransport, TheControlsDriveTheCamerasWhileTheyAreShownAndTheVideo
     view.SetGridArea(&area, &cameras);
     view.ShowGridPlaying(true);
 
-    const auto click = [&](int nId) { static_cast<QAbstractButton*>(Control(view, nId))->click(); };
+    const auto click = [](QAbstractButton& button) { button.click(); };
     const struct {
         std::function<void()> act;
         const char* szCall;
     } arrCases[] = {
-        {[&] { click(IDC_PAUSE); }, "Pause"},
-        {[&] { click(IDC_STEP); }, "StepForward"},
+        {[&] { click(view.Strip().PauseButton()); }, "Pause"},
+        {[&] { click(view.Strip().StepButton()); }, "StepForward"},
         {[&] { Key(view, Qt::Key_Comma); }, "StepBack"},
         {[&] { Key(view, Qt::Key_S); }, "Snapshot"},
-        {[&] { click(IDC_REVERSE); }, "Reverse"},
+        {[&] { click(view.Strip().ReverseButton()); }, "Reverse"},
         {[&] { Key(view, Qt::Key_Up, Qt::ControlModifier); }, "SetRate 2.000000"},
-        {[&] { DragTo(Slider(view, IDC_POSITION), 30); }, "SeekToFraction 0.300000"},
-        {[&] { DragTo(Slider(view, IDC_VOLUME), 40); }, "SetVolume 40"},
-        {[&] { DragTo(Slider(view, IDC_AUDIO_SOURCE), 1); }, "SetAudioSource 1"},
-        {[&] { click(IDC_MUTE); }, "SetSoundOn 0"},
-        {[&] { click(IDC_STOP); }, "Stop"},
+        {[&] { DragTo(&view.Strip().Position(), 30); }, "SeekToFraction 0.300000"},
+        {[&] { DragTo(&view.Strip().VolumeSlider(), 40); }, "SetVolume 40"},
+        {[&] { DragTo(&view.Strip().AudioSourceSlider(), 1); }, "SetAudioSource 1"},
+        {[&] { click(view.Strip().MuteBox()); }, "SetSoundOn 0"},
+        {[&] { click(view.Strip().StopButton()); }, "Stop"},
         {[&] {
              view.ShowGridPlaying(false);
-             click(IDC_PLAY);
+             click(view.Strip().PlayButton());
          },
          "Play"},
     };
@@ -377,7 +377,7 @@ TEST(PlayerViewTransport, TheControlsDriveTheCamerasWhileTheyAreShownAndTheVideo
         EXPECT_EQ(cameras.arrCalls, std::vector<std::string>{c.szCall});
     }
     // The captions are the single video's: off while the cameras are shown.
-    EXPECT_FALSE(Control(view, IDC_CAPTIONS)->isEnabled());
+    EXPECT_FALSE(view.Strip().CaptionsBox().isEnabled());
 
     // Back to one video: the cameras are asked nothing more, and Play with
     // nothing loaded asks for the current video.
@@ -385,9 +385,9 @@ TEST(PlayerViewTransport, TheControlsDriveTheCamerasWhileTheyAreShownAndTheVideo
     cameras.arrCalls.clear();
     bool bPlayWanted = false;
     QObject::connect(&view, &CQVVPlayerView::PlayWanted, [&] { bPlayWanted = true; });
-    click(IDC_PLAY);
+    click(view.Strip().PlayButton());
     EXPECT_TRUE(bPlayWanted);
-    DragTo(Slider(view, IDC_VOLUME), 60);
+    DragTo(&view.Strip().VolumeSlider(), 60);
     EXPECT_TRUE(cameras.arrCalls.empty());
 }
 
@@ -414,8 +414,8 @@ TEST_F(PlayerViewPlayback, PlayPauseResumeRateSeekReverseCaptionsChannelStop)
 
     // Playing: the enable table, the video shown, the status and time texts.
     EXPECT_EQ(EnabledRow(view), "DEEEEEEEE");
-    EXPECT_TRUE(Control(view, IDC_VIDEO_AREA)->isVisible());
-    EXPECT_FALSE(Control(view, IDC_IDLE_PANEL)->isVisible());
+    EXPECT_TRUE(view.VideoArea().isVisible());
+    EXPECT_FALSE(view.IdlePanel().isVisible());
     EXPECT_TRUE(StatePane().contains(QRegularExpression(
         QStringLiteral("^Playing\\.\\.\\.      Fps : 25\\.0+        Length : 00:00:0[56]$"))))
         << StatePane().toStdString();
@@ -427,9 +427,8 @@ TEST_F(PlayerViewPlayback, PlayPauseResumeRateSeekReverseCaptionsChannelStop)
     // Ctrl+Up: 2X; a seek is refused at 2X.
     Key(view, Qt::Key_Up, Qt::ControlModifier);
     EXPECT_EQ(view.Rate(), 2.0f);
-    EXPECT_EQ(static_cast<QPushButton*>(Control(view, IDC_PLAY_RATE))->text(),
-              QStringLiteral("Play Rate : 2X"));
-    DragTo(Slider(view, IDC_POSITION), 90);
+    EXPECT_EQ(view.Strip().RateButton().text(), QStringLiteral("Play Rate : 2X"));
+    DragTo(&view.Strip().Position(), 90);
     EXPECT_EQ(StatePane(), QStringLiteral("Unable to seek at higher playback rates!"));
     EXPECT_LT(view.Playback().Position(), 0.8f);
 
@@ -463,7 +462,7 @@ TEST_F(PlayerViewPlayback, PlayPauseResumeRateSeekReverseCaptionsChannelStop)
     // Back to 1X; seek to 30 %, then Rev goes to two thirds of where it is.
     Key(view, Qt::Key_Down, Qt::ControlModifier);
     EXPECT_EQ(view.Rate(), 1.0f);
-    DragTo(Slider(view, IDC_POSITION), 30);
+    DragTo(&view.Strip().Position(), 30);
     ASSERT_TRUE(WaitUntil([&] { return std::abs(view.Playback().Position() - 0.3f) < 0.05f; }))
         << view.Playback().Position();
     const float fBefore = view.Playback().Position();
@@ -474,12 +473,12 @@ TEST_F(PlayerViewPlayback, PlayPauseResumeRateSeekReverseCaptionsChannelStop)
     // C: this recording has a subtitle track, so the box stays ticked.
     Key(view, Qt::Key_C);
     EXPECT_TRUE(view.CaptionsOn());
-    EXPECT_TRUE(static_cast<QAbstractButton*>(Control(view, IDC_CAPTIONS))->isChecked());
+    EXPECT_TRUE(view.Strip().CaptionsBox().isChecked());
 
     // The audio-source trackbar: left end channel 3, right end channel 4.
-    DragTo(Slider(view, IDC_AUDIO_SOURCE), 1);
+    DragTo(&view.Strip().AudioSourceSlider(), 1);
     EXPECT_TRUE(WaitUntil([&] { return view.Playback().AudioSourceNow() == AudioSource::Left; }, 3000));
-    DragTo(Slider(view, IDC_AUDIO_SOURCE), 3);
+    DragTo(&view.Strip().AudioSourceSlider(), 3);
     EXPECT_TRUE(WaitUntil([&] { return view.Playback().AudioSourceNow() == AudioSource::Right; }, 3000));
 
     // Ctrl+M mutes (the box is "sound on").
@@ -491,16 +490,16 @@ TEST_F(PlayerViewPlayback, PlayPauseResumeRateSeekReverseCaptionsChannelStop)
     EXPECT_FALSE(view.Playback().IsMuted());
 
     // Stop: "Stopping", then the engine's stop brings "Ready" and the idle panel.
-    static_cast<QAbstractButton*>(Control(view, IDC_STOP))->click();
+    view.Strip().StopButton().click();
     EXPECT_FALSE(view.Playback().IsStarted());
     EXPECT_EQ(TimePane(), QString(17, QLatin1Char(' ')));
     EXPECT_EQ(TestDocument().GetTitle(), QStringLiteral("No Selection Made."));
     ASSERT_TRUE(WaitUntil([] { return StatePane() == QStringLiteral("Ready"); }))
         << StatePane().toStdString();
     EXPECT_EQ(EnabledRow(view), "EDDDDDDDD");
-    EXPECT_TRUE(Control(view, IDC_IDLE_PANEL)->isVisible());
-    EXPECT_FALSE(Control(view, IDC_VIDEO_AREA)->isVisible());
-    EXPECT_EQ(Slider(view, IDC_POSITION)->value(), 0);
+    EXPECT_TRUE(view.IdlePanel().isVisible());
+    EXPECT_FALSE(view.VideoArea().isVisible());
+    EXPECT_EQ(view.Strip().Position().value(), 0);
 }
 
 TEST_F(PlayerViewPlayback, ASecondVideoOverAPlayingOneThenTheEndInFullScreen)
@@ -511,7 +510,7 @@ TEST_F(PlayerViewPlayback, ASecondVideoOverAPlayingOneThenTheEndInFullScreen)
     // No subtitle track: a click on CC leaves the box unticked.
     Key(view, Qt::Key_C);
     EXPECT_FALSE(view.CaptionsOn());
-    EXPECT_FALSE(static_cast<QAbstractButton*>(Control(view, IDC_CAPTIONS))->isChecked());
+    EXPECT_FALSE(view.Strip().CaptionsBox().isChecked());
 
     // Many quick loads, the last one while the first still plays: the last
     // one plays and nothing of the earlier ones stops it.
@@ -519,7 +518,7 @@ TEST_F(PlayerViewPlayback, ASecondVideoOverAPlayingOneThenTheEndInFullScreen)
         TestDocument().OpenMediaFile(i % 2 == 0 ? ShortClip() : ClipWithoutSubtitles());
     ASSERT_TRUE(WaitUntil([&] { return IsPlaying(view); }));
     EXPECT_FALSE(WaitUntil([&] { return !IsPlaying(view); }, 300));
-    EXPECT_TRUE(Control(view, IDC_VIDEO_AREA)->isVisible());
+    EXPECT_TRUE(view.VideoArea().isVisible());
     EXPECT_EQ(EnabledRow(view), "DEEEEEEEE");
     const std::string strMedia = view.Playback().EngineMediaName();
     EXPECT_TRUE(strMedia.ends_with("short.mp4")) << strMedia;
@@ -532,15 +531,15 @@ TEST_F(PlayerViewPlayback, ASecondVideoOverAPlayingOneThenTheEndInFullScreen)
     EXPECT_TRUE(
         WaitUntil([&] { return frame.geometry() == rcScreen && view.size() == rcScreen.size(); }, 3000))
         << frame.geometry().width() << "x" << frame.geometry().height();
-    EXPECT_EQ(Control(view, IDC_SEPARATOR)->geometry().bottom(), view.height() - 1);
+    EXPECT_EQ(view.Separator().geometry().bottom(), view.height() - 1);
 
     // The end of the media: idle, "Ready", and back to the window's place.
     ASSERT_TRUE(WaitUntil([] { return StatePane() == QStringLiteral("Ready"); }))
         << StatePane().toStdString();
     EXPECT_FALSE(view.IsFullScreen());
     EXPECT_FALSE(view.Playback().IsStarted());
-    EXPECT_TRUE(Control(view, IDC_IDLE_PANEL)->isVisible());
-    EXPECT_FALSE(Control(view, IDC_VIDEO_AREA)->isVisible());
+    EXPECT_TRUE(view.IdlePanel().isVisible());
+    EXPECT_FALSE(view.VideoArea().isVisible());
     EXPECT_EQ(EnabledRow(view).substr(0, 3), "EDD");
     EXPECT_TRUE(WaitUntil([&] { return frame.geometry() == rcBefore; }, 3000))
         << frame.geometry().x() << "," << frame.geometry().y() << " " << frame.geometry().width() << "x"
@@ -594,9 +593,9 @@ TEST_F(PlayerViewPlayback, AFileThatCannotBePlayedEndsInReadyWithItsName)
         // Past the second after which the view reads the audio channel back.
         QTest::qWait(1500);
         EXPECT_TRUE(ended()) << StatePane().toStdString();
-        EXPECT_TRUE(Control(view, IDC_IDLE_PANEL)->isVisible());
-        EXPECT_TRUE(Control(view, IDC_PLAY)->isEnabled());
-        EXPECT_FALSE(Control(view, IDC_PAUSE)->isEnabled());
+        EXPECT_TRUE(view.IdlePanel().isVisible());
+        EXPECT_TRUE(view.Strip().PlayButton().isEnabled());
+        EXPECT_FALSE(view.Strip().PauseButton().isEnabled());
     }
     EXPECT_FALSE(watch.Read()) << "the FIFO was opened for reading";
     // And the next video plays.
@@ -786,7 +785,7 @@ TEST_F(PlayerViewPlayback, ExactStepsBothWaysShowTimeNumberAndSnapshotOfTheFrame
         EXPECT_EQ(shown.nMs, nMs);
         EXPECT_EQ(shown.nFrame, step.nExpected + 1);
         EXPECT_EQ(shown.nCount, 75);
-        EXPECT_EQ(Slider(view, IDC_POSITION)->value(), static_cast<int>(nMs * 100 / index.DurationMs()));
+        EXPECT_EQ(view.Strip().Position().value(), static_cast<int>(nMs * 100 / index.DurationMs()));
     }
 
     // The snapshot is the frame on screen, with its own time.
@@ -1062,7 +1061,7 @@ TEST_F(PlayerViewPlayback, AnIndexTheDecoderContradictsShowsNoNumberAndThePictur
     // The engine's paused picture on screen before and after a snapshot:
     // nothing the engine draws of its own (the snapshot's path, a preview
     // of it) comes over it, nor into the snapshot.
-    QWidget* pVideo = Control(view, IDC_VIDEO_AREA);
+    QWidget* pVideo = &view.VideoArea();
     const auto grab = [&] {
         const QImage image = QGuiApplication::primaryScreen()
                                  ->grabWindow(pVideo->winId())

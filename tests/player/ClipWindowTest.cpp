@@ -18,6 +18,7 @@
 #include "player/CMainFrame.h"
 #include "player/CPositionSlider.h"
 #include "player/CQVVPlayerView.h"
+#include "player/CTransportStrip.h"
 #include "res/resource.h"
 #include "review/CDisclosureRecord.h"
 #include "review/CReviewStore.h"
@@ -153,7 +154,7 @@ TEST(ClipWindow, IAndOMarkTheFramesOnScreenAndCtrlEExportsThem)
     EXPECT_EQ(pControl->Marks().In(), 30);
     EXPECT_EQ(pControl->Marks().Out(), 60);
     EXPECT_EQ(StatePane(), QStringLiteral("Clip: frames 31 to 61 of 75 (31 frames)"));
-    auto* pSlider = qobject_cast<CPositionSlider*>(view.GetDlgItem(IDC_POSITION));
+    auto* pSlider = &view.Strip().Position();
     ASSERT_NE(pSlider, nullptr);
     ASSERT_TRUE(pSlider->Band().has_value());
     EXPECT_DOUBLE_EQ(pSlider->Band()->fFrom, static_cast<double>(index.MediaMs(30)) / index.DurationMs());
@@ -347,7 +348,7 @@ TEST(ClipWindow, SideBySideEachCamerasClipIsCutAtTheFramesItShowsAtInAndOut)
     ASSERT_NO_FATAL_FAILURE(showAt(nIn, shownAt[Qt::Key_I]));
     ASSERT_NO_FATAL_FAILURE(showAt(nOut, shownAt[Qt::Key_O]));
     EXPECT_NE(shownAt[Qt::Key_I][0].second, shownAt[Qt::Key_I][1].second);
-    auto* pSlider = qobject_cast<CPositionSlider*>(view.GetDlgItem(IDC_POSITION));
+    auto* pSlider = &view.Strip().Position();
     ASSERT_NE(pSlider, nullptr);
     ASSERT_TRUE(pSlider->Band().has_value());
     const double fSpan = static_cast<double>(grid.Clock().End() - grid.Clock().Begin());

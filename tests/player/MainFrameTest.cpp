@@ -6,6 +6,7 @@
 #include "UiStallMeter.h"
 
 #include "player/CQVVPlayerView.h"
+#include "player/CTransportStrip.h"
 
 #include "gui/AppMessages.h"
 #include "gui/PackageText.h"
@@ -259,8 +260,7 @@ TEST_F(MainFrameTest, TheViewShowsTheMicrophonesOfTheVideoItPlaysNotOfTheSelecti
     // The whole names: a long one is drawn elided.
     const auto labels = [this] {
         const CQVVPlayerView& view = *m_pFrame->GetActiveView();
-        return std::pair{qobject_cast<CElidedLabel*>(view.GetDlgItem(IDC_AUDIO_LEFT))->FullText(),
-                         qobject_cast<CElidedLabel*>(view.GetDlgItem(IDC_AUDIO_RIGHT))->FullText()};
+        return std::pair{view.Strip().LeftMicLabel().FullText(), view.Strip().RightMicLabel().FullText()};
     };
 
     // A file of another folder, opened while a library video is selected,

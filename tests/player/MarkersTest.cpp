@@ -27,10 +27,11 @@
 #include "player/CMarkerDlg.h"
 #include "player/CMarkersPage.h"
 #include "player/COutlookBar.h"
+#include "player/CPictureButton.h"
 #include "player/CPlayListTreeCtrl.h"
 #include "player/CPositionSlider.h"
 #include "player/CQVVPlayerView.h"
-#include "res/resource.h"
+#include "player/CTransportStrip.h"
 #include "review/CDisclosureRecord.h"
 #include "review/CReviewStore.h"
 #include "review/DisclosureQueue.h"
@@ -120,10 +121,7 @@ class MarkersTest : public ::testing::Test {
     {
         return *TestFrame().findChild<CMarkersPage*>(QStringLiteral("MarkersPage"));
     }
-    CPositionSlider& Position() const
-    {
-        return *static_cast<CPositionSlider*>(m_view.GetDlgItem(IDC_POSITION));
-    }
+    CPositionSlider& Position() const { return m_view.Strip().Position(); }
     const std::vector<Marker>& Markers() const { return m_desk.Review()->Markers(); }
 
     // Opens the package as the reviewer does: the window's library and tree
@@ -437,7 +435,7 @@ TEST_F(MarkersTest, MarkingWhilePlayingStandsStillOnTheFrameItMarks)
     ASSERT_NO_FATAL_FAILURE(Open(QuickDemoPackage()));
     ASSERT_NO_FATAL_FAILURE(Play(Video()));
     QTest::qWait(300);
-    static_cast<QAbstractButton*>(m_view.GetDlgItem(IDC_MARK))->click();
+    m_view.Strip().MarkButton().click();
     ASSERT_EQ(Markers().size(), 1u);
     ASSERT_TRUE(WaitUntil([&] {
         return m_view.Playback().EngineState() == PlayerState::Paused &&

@@ -13,7 +13,7 @@
 #include "player/CMainFrame.h"
 #include "player/CPlayListTreeCtrl.h"
 #include "player/CQVVPlayerView.h"
-#include "res/resource.h"
+#include "player/CTransportStrip.h"
 
 #include <QLabel>
 #include <QTest>
@@ -102,8 +102,8 @@ TEST(PackageText, MarkupInNamesIsShownAsTextWhileAVideoPlays)
     EXPECT_EQ(tree.topLevelItem(0)->text(0),
               QString::fromUtf8("\u2068<u>CAR\u202E7<u>\u2069 / Imported On:"));
 
-    auto* pLeft = static_cast<CElidedLabel*>(TestView().GetDlgItem(IDC_AUDIO_LEFT));
-    auto* pRight = static_cast<CElidedLabel*>(TestView().GetDlgItem(IDC_AUDIO_RIGHT));
+    auto* pLeft = &TestView().Strip().LeftMicLabel();
+    auto* pRight = &TestView().Strip().RightMicLabel();
     const struct {
         const char* strCamera;
         std::string strLeft;

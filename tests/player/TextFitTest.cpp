@@ -8,8 +8,9 @@
 
 #include "app/CAboutDlg.h"
 #include "auditdlg/CAuditLogDlg.h"
+#include "player/CElidedLabel.h"
 #include "player/CQVVPlayerView.h"
-#include "res/resource.h"
+#include "player/CTransportStrip.h"
 #include "snapshots/CPicturePopup.h"
 #include "snapshots/CSnapShot.h"
 #include "snapshots/CSnapShotPreviewDlg.h"
@@ -181,9 +182,10 @@ class TextFitTest : public ::testing::Test {
         m_app.GetDocument()->OpenVideo(m_pFrame->GetCurrentVideo());
     }
 
-    QLabel& MicLabel(int nId) const
+    QLabel& MicLabel(bool bLeft) const
     {
-        return *static_cast<QLabel*>(m_pFrame->GetActiveView()->GetDlgItem(nId));
+        const CTransportStrip& strip = m_pFrame->GetActiveView()->Strip();
+        return bLeft ? static_cast<QLabel&>(strip.LeftMicLabel()) : strip.RightMicLabel();
     }
 
     TempFolder m_folderLong{"qvv-long-mic"};
@@ -195,8 +197,8 @@ TEST_F(TextFitTest, EveryWindowGivesEachTextItsRoom)
 {
     OpenPlaying(QuickDemoPackage());
     ASSERT_TRUE(QTest::qWaitFor([this] { return m_pFrame->GetActiveView()->Playback().IsStarted(); }, 15000));
-    EXPECT_EQ(MicLabel(IDC_AUDIO_LEFT).text(), QStringLiteral("Officer Mic"));
-    EXPECT_EQ(MicLabel(IDC_AUDIO_RIGHT).text(), QStringLiteral("Partner Mic"));
+    EXPECT_EQ(MicLabel(true).text(), QStringLiteral("Officer Mic"));
+    EXPECT_EQ(MicLabel(false).text(), QStringLiteral("Partner Mic"));
 
     // Two snapshots on the Snapshots page, each in its viewer.
     const QString strPicture = QString::fromStdString(m_folderLong.Path("snap.png"));
@@ -254,7 +256,7 @@ TEST_F(TextFitTest, ALongMicrophoneNameIsElidedWithTheWholeNameInItsTooltip)
     }
     OpenPlaying(m_folderLong.Path("pkg"));
 
-    QLabel& left = MicLabel(IDC_AUDIO_LEFT);
+    QLabel& left = MicLabel(true);
     ASSERT_TRUE(QTest::qWaitFor([&] { return left.text() != QStringLiteral("Wireless"); }, 5000));
     EXPECT_TRUE(left.text().endsWith(QChar(0x2026))) << left.text().toStdString();
     EXPECT_TRUE(QString::fromStdString(strName).startsWith(left.text().chopped(1)));
@@ -265,12 +267,12 @@ TEST_F(TextFitTest, ALongMicrophoneNameIsElidedWithTheWholeNameInItsTooltip)
     tip.setHtml(left.toolTip());
     EXPECT_EQ(tip.toPlainText(), QString::fromStdString(strName));
     // The grown label stays clear of the audio-source slider after it.
-    const QWidget& slider = *m_pFrame->GetActiveView()->GetDlgItem(IDC_AUDIO_SOURCE);
+    const QWidget& slider = m_pFrame->GetActiveView()->Strip().AudioSourceSlider();
     EXPECT_LE(left.geometry().right(), slider.geometry().left());
     EXPECT_GT(left.width(), 52);
 
     // A short name with markup characters is shown whole, as written, with no tooltip.
-    QLabel& right = MicLabel(IDC_AUDIO_RIGHT);
+    QLabel& right = MicLabel(false);
     EXPECT_EQ(right.text(), QStringLiteral("<b>Dash</b>"));
     EXPECT_EQ(right.textFormat(), Qt::PlainText);
     EXPECT_TRUE(right.toolTip().isEmpty());

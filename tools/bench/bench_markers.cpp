@@ -13,6 +13,7 @@
 #include "player/CMarkersPage.h"
 #include "player/CPositionSlider.h"
 #include "player/CQVVPlayerView.h"
+#include "player/CTransportStrip.h"
 #include "res/resource.h"
 #include "review/CReviewStore.h"
 #include "review/ReviewIdentity.h"
@@ -131,7 +132,7 @@ int main(int argc, char** argv)
     }
 
     // The slider: its ticks and bands painted.
-    auto& slider = *static_cast<CPositionSlider*>(pFrame->GetActiveView()->GetDlgItem(IDC_POSITION));
+    auto& slider = pFrame->GetActiveView()->Strip().Position();
     slider.resize(900, slider.height());
     QApplication::processEvents();
     if (!slider.isVisible()) {
