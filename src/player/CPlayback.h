@@ -2,6 +2,7 @@
 
 #include "engine/CEngineNotifyLink.h"
 #include "engine/EngineTypes.h"
+#include "library/CPackage.h"
 #include "library/CPlayItem.h"
 #include "player/CFrameReview.h"
 #include "player/CPlaybackMachine.h"
@@ -95,10 +96,8 @@ class CPlayback : public QObject, public CTransport {
     const CPlayItem& Item() const { return m_item; }
     // Why a playlist's entries were not played, as plain text; empty when all were.
     const QString& PlaylistWhy() const { return m_playlist.Why(); }
-    void SetPackageFolder(std::function<std::string()> packageFolder)
-    {
-        m_packageFolder = std::move(packageFolder);
-    }
+    // The open package: what a video refers to is played only inside it.
+    void SetPackage(const CPackage* pPackage) { m_pPackage = pPackage; }
     // The load path, once for every video: refuses what is not a regular
     // file (Failed), hands the file to the engine within strBound, reads its
     // frame index when none is read, and gives the load up when it neither
@@ -277,7 +276,7 @@ class CPlayback : public QObject, public CTransport {
     void OnFrameDisplayed(int nFrame, qint64 nMediaMs);
     void OnFrameIndexState();
     void OnTimelineChecked();
-    std::string PackageFolder() const { return m_packageFolder ? m_packageFolder() : std::string(); }
+    std::string PackageFolder() const { return m_pPackage != nullptr ? m_pPackage->Folder() : std::string(); }
     // The view's zoom rectangle, levels and deinterlacing to the engine.
     void ApplyViewToEngine();
     // Zoomed where the engine cannot crop: the player draws the playing
@@ -314,7 +313,7 @@ class CPlayback : public QObject, public CTransport {
     double m_fPace = 1.0;
     CPlayItem m_item;
     CPlaylistRun m_playlist;
-    std::function<std::string()> m_packageFolder;
+    const CPackage* m_pPackage = nullptr;
     const CClockPane* m_pClockPane = nullptr;
     std::unique_ptr<CFrameReview> m_pFrames;
     // The load whose picture size the view took from the engine.
