@@ -543,13 +543,13 @@ void CQVVApp::OnCurrentEventChanged(const CAuditLog* /*pLog*/, bool bAvailable)
 void CQVVApp::OnPackageFolderChosen(const std::string& strFolder)
 {
     // Nothing of the package before stays on screen: its cameras, its
-    // picture (the view's stop clears the title and the clock pane), the
-    // document's video and the In and Out marks.
+    // picture and video (with its microphone names), the title, the clock
+    // pane and the In and Out marks.
     if (m_pView->EndGrid()) {
         ++m_nCameraCommand;
         m_pGrid->CloseCameras();
     }
-    m_pView->OnStop();
+    m_pView->Playback().Forget();
     m_pDocument->CloseVideo();
     m_pMainFrame->ClockPane().Clear();
     m_pClips->Marks().Clear();

@@ -94,6 +94,9 @@ class CPlayback : public QObject, public CTransport {
     // the frame index is read afresh.
     void Open(const CPlayItem& item);
     const CPlayItem& Item() const { return m_item; }
+    // Another package was opened: stops and lets go of the video, its names
+    // and its marks going with it (ItemLoaded with no item).
+    void Forget();
     // Why a playlist's entries were not played, as plain text; empty when all were.
     const QString& PlaylistWhy() const { return m_playlist.Why(); }
     // The open package: what a video refers to is played only inside it.
@@ -225,7 +228,8 @@ class CPlayback : public QObject, public CTransport {
     void SoundRead(AudioSource source, int nVolume);
     void RateChanged(float fRate);
     void CaptionsChanged(bool bOn);
-    // A new item (a playlist's entry or a video) was loaded.
+    // A new item (a playlist's entry or a video) was loaded, or none
+    // (Forget).
     void ItemLoaded(const CPlayItem& item);
     void TimelineChecked(const QString& strSummary, const QStringList& arrFindings);
     // The picture on screen was written to the request's path, with what

@@ -405,6 +405,7 @@ TEST_F(MarkersTest, AnotherPackageReplacesTheOneOpenWithItsPictureTitleAndMarks)
     EXPECT_TRUE(TestFrame().windowTitle().startsWith(QStringLiteral("No Selection Made.")))
         << TestFrame().windowTitle().toStdString();
     EXPECT_TRUE(TestDocument().GetVideoPath().empty());
+    EXPECT_TRUE(m_view.Playback().Item().strPath.empty());
     EXPECT_TRUE(Page().Rows().empty());
     EXPECT_TRUE(Position().Markers().empty());
     EXPECT_EQ(m_desk.Review(), nullptr);
