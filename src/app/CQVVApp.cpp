@@ -102,26 +102,13 @@ CMainFrame* CQVVApp::GetMainFrame() const
     return m_pMainFrame.data();
 }
 
-namespace {
-
-// A folder's own name, with or without a slash at its end.
-std::string FolderName(const std::string& strFolder)
-{
-    std::filesystem::path folder = std::filesystem::path(strFolder).lexically_normal();
-    if (folder.filename().empty())
-        folder = folder.parent_path();
-    return folder.filename().string();
-}
-
-} // namespace
-
 CQVVApp::CQVVApp() = default;
 
 QStringList CQVVApp::EvidenceFolders() const
 {
     // The package's first, even when there is none (empty): the messages
     // that refuse an output name the folder for what it is.
-    QStringList arrFolders{QString::fromStdString(m_strBaseFolder)};
+    QStringList arrFolders{QString::fromStdString(m_package.Folder())};
     if (m_pDocument != nullptr && !m_pDocument->GetVideoPath().empty())
         arrFolders << QString::fromStdString(
             std::filesystem::path(m_pDocument->GetVideoPath()).parent_path().string());
@@ -131,13 +118,12 @@ QStringList CQVVApp::EvidenceFolders() const
 CQVVApp::~CQVVApp()
 {
     delete m_pMainFrame.data();
-    ::ClearVideoLibrary(m_arrFolders);
 }
 
 bool CQVVApp::InitInstance(const CommandLine& line, const std::vector<std::string>& /*arrArguments*/)
 {
     const std::string strProgramFolder = ProgramFolder();
-    m_strBaseFolder = strProgramFolder;
+    m_package.SetFolder(strProgramFolder);
     if (!CheckPluginsFolder(strProgramFolder)) {
         m_nExitCode = kExitFailure;
         return false;
@@ -171,7 +157,7 @@ bool CQVVApp::InitInstance(const CommandLine& line, const std::vector<std::strin
         // delay them. No window refers to the library until the join, and
         // nothing else touches it meanwhile.
         std::jthread scan([this] {
-            ::LoadVideoLibrary(m_strBaseFolder, m_arrFolders, nullptr, &m_unlisted);
+            m_package.Scan();
             NoteStartupStep("library scanned");
         });
         m_pSplash->ShowSplash();
@@ -387,10 +373,10 @@ void CQVVApp::ConnectIntegrity()
     m_pIntegrity = new CPackageIntegrity(m_pMainFrame);
     auto* pMarks = new CIntegrityTreeMarks(m_pMainFrame->PlayListTree(), *m_pIntegrity);
     // What the videos refer to (playlist entries, sub-items) is kept to the
-    // same package.
-    m_pView->SetPackageFolder([this] { return m_strBaseFolder; });
-    connect(&m_pMainFrame->PlayListTree(), &CPlayListTreeCtrl::FillFinished, pMarks,
-            [this, pMarks] { pMarks->OnTreeFilled(m_strBaseFolder); });
+    // same package. The marks take the package when the tree holds it
+    // (OnPlayListFilled).
+    m_pView->SetPackage(&m_package);
+    m_pTreeMarks = pMarks;
     m_pMainFrame->SnapshotPage().SetHashLookup(
         [pIntegrity = m_pIntegrity](const QString& strPath) { return pIntegrity->KnownSha256(strPath); });
 }
@@ -459,8 +445,7 @@ void CQVVApp::ConnectMarkers()
         },
         this);
     connect(pDisclosures, &CDisclosuresPage::SourceWanted, pGoTo, &CSourceGoTo::GoTo);
-    connect(&m_pMainFrame->PlayListTree(), &CPlayListTreeCtrl::FillFinished, pDisclosures,
-            [this, pDisclosures] { pDisclosures->SetPackage(m_strBaseFolder); });
+    m_pDisclosures = pDisclosures;
     // Told on the record's thread: the page is looked at on the window's.
     SetDisclosureProblemSink(
         [pPage = QPointer<CDisclosuresPage>(pDisclosures), ShowProblem](const std::string& strProblem) {
@@ -557,6 +542,26 @@ void CQVVApp::OnCurrentEventChanged(const CAuditLog* /*pLog*/, bool bAvailable)
 
 void CQVVApp::OnPackageFolderChosen(const std::string& strFolder)
 {
+    // Nothing of the package before stays on screen: its cameras, its
+    // picture and video (with its microphone names), the title, the clock
+    // pane and the In and Out marks.
+    if (m_pView->EndGrid()) {
+        ++m_nCameraCommand;
+        m_pGrid->CloseCameras();
+    }
+    m_pView->Playback().Forget();
+    m_pDocument->CloseVideo();
+    m_pMainFrame->ClockPane().Clear();
+    m_pClips->Marks().Clear();
+    ReplacePackage(strFolder);
+}
+
+void CQVVApp::ReplacePackage(const std::string& strFolder)
+{
+    // The pages let go of the old package's review and records now, not
+    // only once the new tree is filled.
+    m_pMarkers->OpenPackage({});
+    m_pDisclosures->SetPackage({});
     OpenPackageFolder(strFolder);
     QCoreApplication::postEvent(m_pMainFrame, new CAppEvent(WM_REFRESH_LIBRARY));
     ShowUnlistedFiles();
@@ -600,21 +605,25 @@ void CQVVApp::PlayItem(const CPlayItem& item)
 
 bool CQVVApp::OpenPackageOf(const std::string& strVideo)
 {
-    if (strVideo.empty() || !IsVideoName(strVideo) ||
-        (!m_strBaseFolder.empty() && IsInsideFolder(strVideo, m_strBaseFolder)))
+    if (strVideo.empty() || !IsVideoName(strVideo) || m_package.Holds(strVideo))
         return false;
     const std::string strPackage = EnclosingPackageFolder(strVideo);
     if (strPackage.empty())
         return false;
-    OnPackageFolderChosen(strPackage + "/");
+    // The video about to play takes the place of what was on screen.
+    ReplacePackage(strPackage + "/");
     return true;
 }
 
 void CQVVApp::OnPlayListFilled()
 {
-    // The review of the package the tree now holds; the video playing (one
-    // opened on its own may have brought the package) is the row selected.
-    m_pMarkers->OpenPackage(m_strBaseFolder);
+    // The package the tree now holds goes to its marks (its files' hashes),
+    // the Disclosures page and the review; the video playing (one opened
+    // on its own may have brought the package) is the row selected.
+    if (m_pTreeMarks != nullptr)
+        m_pTreeMarks->OnTreeFilled(m_package.Folder());
+    m_pDisclosures->SetPackage(m_package.Folder());
+    m_pMarkers->OpenPackage(m_package.Folder());
     const std::string strPlaying = m_pView->Playback().Item().strPath;
     if (!strPlaying.empty())
         m_pMainFrame->PlayListTree().ShowPlaying(strPlaying);
@@ -644,9 +653,8 @@ void CQVVApp::BeginSnapshot(CSnapshotRequest request)
         const std::filesystem::path source(request.strSourcePath.toStdString());
         if (request.strCamera.isEmpty())
             request.strCamera = QString::fromStdString(source.parent_path().filename().string());
-        if (request.strPackage.isEmpty() && !m_strBaseFolder.empty() &&
-            IsInsideFolder(source.string(), m_strBaseFolder))
-            request.strPackage = QString::fromStdString(FolderName(m_strBaseFolder));
+        if (request.strPackage.isEmpty() && m_package.Holds(source.string()))
+            request.strPackage = QString::fromStdString(m_package.Name());
     }
     m_pSnapshots->BeginSnapshot(request);
     // A failure shows its own box.
@@ -707,18 +715,19 @@ void CQVVApp::FillPlayList()
 {
     // The first fill runs on a worker thread while the window comes up.
     CPlayListTreeCtrl& tree = m_pMainFrame->PlayListTree();
-    tree.SetLibrary(&m_arrFolders);
+    tree.SetLibrary(&m_package.Library());
     tree.PopulateInBackground();
     ShowUnlistedFiles();
 }
 
 void CQVVApp::ShowUnlistedFiles()
 {
-    m_pMainFrame->CommandAction(ID_VIEW_UNLISTED_FILES)->setEnabled(!m_unlisted.Empty());
-    if (!m_unlisted.Empty())
-        ShowStateText(CUnlistedFilesDlg::StateText(m_unlisted.m_nCount));
+    const UnlistedFiles& unlisted = m_package.Unlisted();
+    m_pMainFrame->CommandAction(ID_VIEW_UNLISTED_FILES)->setEnabled(!unlisted.Empty());
+    if (!unlisted.Empty())
+        ShowStateText(CUnlistedFilesDlg::StateText(unlisted.m_nCount));
     if (m_pUnlistedDlg)
-        m_pUnlistedDlg->SetFiles(m_strBaseFolder, m_unlisted);
+        m_pUnlistedDlg->SetFiles(m_package.Folder(), m_package.Unlisted());
 }
 
 void CQVVApp::OpenUnlistedFiles()
@@ -729,7 +738,7 @@ void CQVVApp::OpenUnlistedFiles()
         // A listed video plays as if it had been opened by itself.
         connect(m_pUnlistedDlg, &CUnlistedFilesDlg::PlayWanted, m_pDocument.get(),
                 &CQVVPlayerDoc::OpenMediaFile);
-        m_pUnlistedDlg->SetFiles(m_strBaseFolder, m_unlisted);
+        m_pUnlistedDlg->SetFiles(m_package.Folder(), m_package.Unlisted());
     }
     m_pUnlistedDlg->show();
     m_pUnlistedDlg->raise();
@@ -828,7 +837,7 @@ void CQVVApp::OnLaterStart(const QString& strPath)
         // The package already open: coming to the front is all it asks.
         const std::filesystem::path folder =
             bFolder ? std::filesystem::path(strOpen) : std::filesystem::path(strOpen).parent_path();
-        if (std::filesystem::equivalent(folder, m_strBaseFolder, error))
+        if (std::filesystem::equivalent(folder, m_package.Folder(), error))
             return;
     }
     if (!bPackage) {
@@ -854,9 +863,9 @@ void CQVVApp::ReadPackageArgument(const CommandLine& line)
         std::error_code error;
         if (std::filesystem::exists(line.strPackagePath, error)) {
             const std::filesystem::path absolute = std::filesystem::absolute(line.strPackagePath, error);
-            m_strBaseFolder = absolute.parent_path().string() + "/";
+            m_package.SetFolder(absolute.parent_path().string() + "/");
         } else {
-            m_strBaseFolder.clear();
+            m_package.SetFolder({});
         }
         return;
     }
@@ -866,14 +875,14 @@ void CQVVApp::ReadPackageArgument(const CommandLine& line)
     // own package, and the file is played once the window is up.
     const std::string& strOperand = line.arrOperands.front();
     if (IsExistingPath(strOperand, std::filesystem::file_type::directory)) {
-        m_strBaseFolder = strOperand;
+        m_package.SetFolder(strOperand);
     } else if (IsExistingPath(strOperand, std::filesystem::file_type::regular)) {
         m_strStartMedia = strOperand;
         // A video of a package opens that package, the video played and
         // selected in its tree.
         if (const std::string strPackage = IsVideoName(strOperand) ? EnclosingPackageFolder(strOperand) : "";
             !strPackage.empty())
-            m_strBaseFolder = strPackage + "/";
+            m_package.SetFolder(strPackage + "/");
     }
 }
 
@@ -919,21 +928,28 @@ void CQVVApp::LoadVideoLibrary()
 {
     if (CMainFrame* pFrame = GetMainFrame())
         pFrame->PlayListTree().ClearReferences();
-    ::LoadVideoLibrary(m_strBaseFolder, m_arrFolders, nullptr, &m_unlisted);
+    m_package.Scan();
 }
 
 void CQVVApp::ClearVideoLibrary()
 {
     if (CMainFrame* pFrame = GetMainFrame())
         pFrame->PlayListTree().ClearReferences();
-    ::ClearVideoLibrary(m_arrFolders);
-    m_unlisted = {};
+    m_package.Clear();
+}
+
+void CQVVApp::SetBaseFolder(const std::string& strFolder)
+{
+    if (CMainFrame* pFrame = GetMainFrame())
+        pFrame->PlayListTree().ClearReferences();
+    m_package.SetFolder(strFolder);
 }
 
 void CQVVApp::OpenPackageFolder(const std::string& strFolder)
 {
-    m_strBaseFolder = strFolder;
-    LoadVideoLibrary();
+    if (CMainFrame* pFrame = GetMainFrame())
+        pFrame->PlayListTree().ClearReferences();
+    m_package.Open(strFolder);
 }
 
 void CQVVApp::OnAppAbout()

@@ -2,7 +2,7 @@
 
 #include "app/CommandLine.h"
 #include "common/CLatestTask.h"
-#include "library/VideoLibrary.h"
+#include "library/CPackage.h"
 #include "player/CCameraGridView.h"
 
 #include <QObject>
@@ -16,6 +16,8 @@
 
 class CAuditLog;
 class CClipExportControl;
+class CDisclosuresPage;
+class CIntegrityTreeMarks;
 class CCameraGridView;
 class CMainFrame;
 class CMarkerDesk;
@@ -57,12 +59,12 @@ class CQVVApp : public QObject {
     // has not started yet.
     bool IsMainFrameClosed() const { return m_bMainFrameClosed; }
 
-    // Scans m_strBaseFolder into m_arrFolders.
+    // Reads the package's folder into its library anew.
     void LoadVideoLibrary();
     // Deletes every event and empties the library. Every window reference
     // into the library is cleared first, so nothing points into freed events.
     void ClearVideoLibrary();
-    // m_strBaseFolder := strFolder, then the library is rebuilt.
+    // The package becomes the one in strFolder, its library read.
     void OpenPackageFolder(const std::string& strFolder);
 
     // Makes the document, the view, the play list and the Snapshots page,
@@ -84,19 +86,19 @@ class CQVVApp : public QObject {
     // The close command: from now on the engine passes no notifications on.
     void SetClosing() { m_bClosing = true; }
 
-    // The folder the library is read from (the package), and the library.
-    const std::string& BaseFolder() const { return m_strBaseFolder; }
-    void SetBaseFolder(const std::string& strFolder) { m_strBaseFolder = strFolder; }
-    const VideoLibrary& Library() const { return m_arrFolders; }
-    // The package's files that the library does not list, from the last scan.
-    const UnlistedFiles& Unlisted() const { return m_unlisted; }
+    // The open package: its folder, its library and the files it does not
+    // list. Setting the folder empties the library until the next load.
+    const CPackage& Package() const { return m_package; }
+    const std::string& BaseFolder() const { return m_package.Folder(); }
+    void SetBaseFolder(const std::string& strFolder);
+    const VideoLibrary& Library() const { return m_package.Library(); }
+    const UnlistedFiles& Unlisted() const { return m_package.Unlisted(); }
     // The look the main window was made with.
     unsigned AppLook() const { return m_nAppLook; }
 
   private:
-    std::string m_strBaseFolder;
-    VideoLibrary m_arrFolders;
-    UnlistedFiles m_unlisted;
+    // The windows refer into its library: they are deleted before it.
+    CPackage m_package;
     bool m_bDebug = false;
     // Written on the UI thread, read on the engine's event thread.
     std::atomic<bool> m_bClosing{false};
@@ -131,11 +133,18 @@ class CQVVApp : public QObject {
     void EndPassingStateText(quint64 nHold);
     void ShowTimeText(const QString& strText);
     void OnCurrentEventChanged(const CAuditLog* pLog, bool bAvailable);
+    // A package chosen by itself: what is on screen, its title and its
+    // marks go, then ReplacePackage.
     void OnPackageFolderChosen(const std::string& strFolder);
+    // The package is replaced as a whole; the Markers and Disclosures
+    // pages let go of the old one at once and take the new one once the
+    // tree holds its library.
+    void ReplacePackage(const std::string& strFolder);
     // Opens the package a video outside the open one lies in; false when it
     // lies in the open one or in none.
     bool OpenPackageOf(const std::string& strVideo);
-    // The tree holds the library: its review, and the row of what plays.
+    // The tree holds the library: the package is handed to its marks, the
+    // Disclosures page and the review; the row of what plays is selected.
     void OnPlayListFilled();
     void OpenCurrentVideo();
     void PlayItem(const CPlayItem& item);
@@ -175,6 +184,8 @@ class CQVVApp : public QObject {
     CPackageIntegrity* m_pIntegrity = nullptr;
     CClipExportControl* m_pClips = nullptr;
     CMarkerDesk* m_pMarkers = nullptr;
+    CIntegrityTreeMarks* m_pTreeMarks = nullptr;
+    CDisclosuresPage* m_pDisclosures = nullptr;
     QPointer<CUnlistedFilesDlg> m_pUnlistedDlg;
     std::unique_ptr<CSplashScreenEx> m_pSplash;
     std::unique_ptr<CSingleInstance> m_pInstance;

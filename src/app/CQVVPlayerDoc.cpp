@@ -130,3 +130,9 @@ void CQVVPlayerDoc::SetTitleFromPath(const std::string& strPath)
     else
         SetTitle(IsolatedText(std::filesystem::path(strPath).stem().string()));
 }
+
+void CQVVPlayerDoc::CloseVideo()
+{
+    m_item = {};
+    SetTitle(kNoSelection);
+}

@@ -46,6 +46,8 @@ class CQVVPlayerDoc : public QObject {
     // Plays a media file, with the microphone names of its own folder.
     void OpenMediaFile(const std::string& strPath);
     void SetTitleFromPath(const std::string& strPath);
+    // Another package was opened: no video, title "No Selection Made.".
+    void CloseVideo();
 
     const CPlayItem& GetPlayItem() const { return m_item; }
     std::string GetVideoPath() const { return m_item.strPath; }

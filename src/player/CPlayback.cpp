@@ -356,6 +356,13 @@ void CPlayback::Stop()
     Handle(Event::Stop);
 }
 
+void CPlayback::Forget()
+{
+    Stop();
+    m_item = {};
+    emit ItemLoaded(m_item);
+}
+
 void CPlayback::StepForward()
 {
     if (m_pFrames->GetIndexState() != CFrameReview::IndexState::Ready) {

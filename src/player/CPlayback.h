@@ -2,6 +2,7 @@
 
 #include "engine/CEngineNotifyLink.h"
 #include "engine/EngineTypes.h"
+#include "library/CPackage.h"
 #include "library/CPlayItem.h"
 #include "player/CFrameReview.h"
 #include "player/CPlaybackMachine.h"
@@ -92,12 +93,13 @@ class CPlayback : public QObject, public CTransport {
     // the frame index is read afresh.
     void Open(const CPlayItem& item);
     const CPlayItem& Item() const { return m_item; }
+    // Another package was opened: stops and lets go of the video, its names
+    // and its marks going with it (ItemLoaded with no item).
+    void Forget();
     // Why a playlist's entries were not played, as plain text; empty when all were.
     const QString& PlaylistWhy() const { return m_playlist.Why(); }
-    void SetPackageFolder(std::function<std::string()> packageFolder)
-    {
-        m_packageFolder = std::move(packageFolder);
-    }
+    // The open package: what a video refers to is played only inside it.
+    void SetPackage(const CPackage* pPackage) { m_pPackage = pPackage; }
     // The load path, once for every video: refuses what is not a regular
     // file (Failed), hands the file to the engine within strBound, reads its
     // frame index when none is read, and gives the load up when it neither
@@ -225,7 +227,8 @@ class CPlayback : public QObject, public CTransport {
     void SoundRead(AudioSource source, int nVolume);
     void RateChanged(float fRate);
     void CaptionsChanged(bool bOn);
-    // A new item (a playlist's entry or a video) was loaded.
+    // A new item (a playlist's entry or a video) was loaded, or none
+    // (Forget).
     void ItemLoaded(const CPlayItem& item);
     void TimelineChecked(const QString& strSummary, const QStringList& arrFindings);
     // The picture on screen was written to the request's path, with what
@@ -276,7 +279,7 @@ class CPlayback : public QObject, public CTransport {
     void OnFrameDisplayed(int nFrame, qint64 nMediaMs);
     void OnFrameIndexState();
     void OnTimelineChecked();
-    std::string PackageFolder() const { return m_packageFolder ? m_packageFolder() : std::string(); }
+    std::string PackageFolder() const { return m_pPackage != nullptr ? m_pPackage->Folder() : std::string(); }
     // The view's zoom rectangle, levels and deinterlacing to the engine.
     void ApplyViewToEngine();
     // Zoomed where the engine cannot crop: the player draws the playing
@@ -313,7 +316,7 @@ class CPlayback : public QObject, public CTransport {
     double m_fPace = 1.0;
     CPlayItem m_item;
     CPlaylistRun m_playlist;
-    std::function<std::string()> m_packageFolder;
+    const CPackage* m_pPackage = nullptr;
     const CClockPane* m_pClockPane = nullptr;
     std::unique_ptr<CFrameReview> m_pFrames;
     // The load whose picture size the view took from the engine.

@@ -48,12 +48,9 @@ class CQVVPlayerView : public QWidget {
     // Loads and plays the video, with its microphone names; a playlist's
     // entries one after another.
     void OnUpdate(const CPlayItem& item);
-    // The open package's folder: what a video refers to is played only
-    // inside it.
-    void SetPackageFolder(std::function<std::string()> packageFolder)
-    {
-        m_pPlayback->SetPackageFolder(std::move(packageFolder));
-    }
+    // The open package (it outlives the view): what a video refers to is
+    // played only inside it.
+    void SetPackage(const CPackage* pPackage) { m_pPlayback->SetPackage(pPackage); }
     const CPlayItem& GetPlayItem() const { return m_pPlayback->Item(); }
     // The view's own video.
     CPlayback& Playback() const { return *m_pPlayback; }

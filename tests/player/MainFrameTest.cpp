@@ -289,14 +289,14 @@ TEST_F(MainFrameTest, FileOpenOpensAPackageOnlyForTheExactExtension)
     EXPECT_EQ(Doc().GetTitle(), IsolatedText(std::string("EXPORT")));
     EXPECT_EQ(m_app.Library().GetSize(), 2);
 
-    // The exact extension: the folder becomes the package; the title and
-    // video path stay until a video is chosen; the tree refills on the
-    // posted refresh.
+    // The exact extension: the folder becomes the package, which replaces
+    // what was on screen (no video, no title until one is chosen); the
+    // tree refills on the posted refresh.
     Doc().OpenChosenPath(strMarker);
     EXPECT_EQ(m_app.BaseFolder(), m_folder.Path("other"));
     EXPECT_EQ(m_app.Library().GetSize(), 3);
-    EXPECT_EQ(Doc().GetTitle(), IsolatedText(std::string("EXPORT")));
-    EXPECT_EQ(Doc().GetVideoPath(), strUpper);
+    EXPECT_EQ(Doc().GetTitle(), QStringLiteral("No Selection Made."));
+    EXPECT_TRUE(Doc().GetVideoPath().empty());
     EXPECT_EQ(Tree().topLevelItemCount(), 0);
     QCoreApplication::sendPostedEvents(m_pFrame, WM_REFRESH_LIBRARY);
     EXPECT_EQ(Tree().topLevelItemCount(), 3);

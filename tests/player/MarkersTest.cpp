@@ -23,6 +23,7 @@
 #include "player/CClipExportControl.h"
 #include "player/CClipMarks.h"
 #include "player/CControlOutLook.h"
+#include "player/CIntegrityTreeMarks.h"
 #include "player/CMainFrame.h"
 #include "player/CMarkerDlg.h"
 #include "player/CMarkersPage.h"
@@ -353,6 +354,78 @@ TEST_F(MarkersTest, AVideoOpenedByItselfOpensItsPackageAndOneOutsideAnyPackageHa
     ASSERT_EQ(Markers().size(), 1u);
     EXPECT_EQ(Markers()[0].file, "EVENT/cam1/clip.mp4");
     Stop();
+}
+
+TEST_F(MarkersTest, AnotherPackageReplacesTheOneOpenWithItsPictureTitleAndMarks)
+{
+    DataHome home;
+    TempFolder folder("qvvreplaced");
+    // Two packages, A and B, each with one event holding one video.
+    const std::string strClipA = folder.Path("A/EVENTA/cam1/clip.mp4");
+    const std::string strClipB = folder.Path("B/EVENTB/cam1/other.mp4");
+    for (const std::string& strCopy : {strClipA, strClipB}) {
+        std::filesystem::create_directories(std::filesystem::path(strCopy).parent_path());
+        std::filesystem::copy_file(CountedClip(), strCopy);
+    }
+    folder.File("A/export.qvplayer");
+    folder.File("B/export.qvplayer");
+    CPlayListTreeCtrl& tree = TestFrame().PlayListTree();
+    const auto videoRows = [&] {
+        std::vector<QTreeWidgetItem*> arrRows;
+        for (int e = 0; e < tree.topLevelItemCount(); ++e)
+            for (int c = 0; c < tree.topLevelItem(e)->childCount(); ++c)
+                for (int v = 0; v < tree.topLevelItem(e)->child(c)->childCount(); ++v)
+                    arrRows.push_back(tree.topLevelItem(e)->child(c)->child(v));
+        return arrRows;
+    };
+
+    // A: its video plays, a frame is marked, its row carries its hash mark.
+    ASSERT_NO_FATAL_FAILURE(Open(folder.Path("A")));
+    TestDocument().OpenChosenPath(strClipA);
+    ASSERT_TRUE(WaitUntil([&] {
+        return m_view.Playback().Frames().GetIndexState() == CFrameReview::IndexState::Ready &&
+               m_view.Playback().EngineState() == PlayerState::Playing;
+    })) << StatePane().toStdString();
+    m_view.OnPause();
+    ASSERT_NO_FATAL_FAILURE(ShowFrame(10));
+    Key(Qt::Key_M);
+    ASSERT_EQ(Page().Rows().size(), 1u) << m_arrReports.join('\n').toStdString();
+    ASSERT_EQ(Position().Markers().size(), 1u);
+    ASSERT_EQ(videoRows().size(), 1u);
+    QTreeWidgetItem* pRowA = videoRows()[0];
+    ASSERT_TRUE(WaitUntil([&] { return !pRowA->text(CIntegrityTreeMarks::kMarkColumn).isEmpty(); }));
+    ASSERT_NE(TestDocument().GetTitle(), QStringLiteral("No Selection Made."));
+
+    // B is opened: at once, nothing of A is on screen, before B's tree is
+    // filled.
+    TestDocument().OpenChosenPath(folder.Path("B/export.qvplayer"));
+    EXPECT_EQ(TestDocument().GetTitle(), QStringLiteral("No Selection Made."));
+    EXPECT_TRUE(TestFrame().windowTitle().startsWith(QStringLiteral("No Selection Made.")))
+        << TestFrame().windowTitle().toStdString();
+    EXPECT_TRUE(TestDocument().GetVideoPath().empty());
+    EXPECT_TRUE(m_view.Playback().Item().strPath.empty());
+    EXPECT_TRUE(Page().Rows().empty());
+    EXPECT_TRUE(Position().Markers().empty());
+    EXPECT_EQ(m_desk.Review(), nullptr);
+    EXPECT_TRUE(WaitUntil([&] {
+        return !m_view.Playback().IsStarted() && m_view.Playback().EngineState() != PlayerState::Playing &&
+               m_view.Playback().EngineState() != PlayerState::Paused;
+    }));
+
+    // Once B's tree is filled: its rows only, B's review, and A's marker
+    // nowhere.
+    ASSERT_TRUE(WaitUntil([&] {
+        return !tree.IsFilling() && m_desk.PackageDir() == folder.Path("B") && m_desk.Review() != nullptr;
+    })) << m_desk.PackageDir();
+    ASSERT_EQ(videoRows().size(), 1u);
+    const auto* pVideoB = reinterpret_cast<const CVideoFile*>(
+        videoRows()[0]->data(0, CPlayListTreeCtrl::ItemObjectRole).value<quintptr>());
+    ASSERT_NE(pVideoB, nullptr);
+    EXPECT_EQ(pVideoB->GetFullPath(), strClipB);
+    EXPECT_TRUE(Page().Rows().empty());
+    EXPECT_TRUE(Markers().empty());
+    EXPECT_EQ(TestDocument().GetTitle(), QStringLiteral("No Selection Made."));
+    EXPECT_TRUE(m_arrReports.isEmpty()) << m_arrReports.join('\n').toStdString();
 }
 
 TEST_F(MarkersTest, MarkersCarryTheReviewersNameAndTheirEventAndThePageAndTitleNameTheVideo)
