@@ -1,5 +1,6 @@
 #include "cli/ClipCommand.h"
 
+#include "cli/CStopSignals.h"
 #include "cli/DisclosureReport.h"
 #include "cli/OffscreenApplication.h"
 #include "cli/PackageHashes.h"
@@ -16,7 +17,6 @@
 #include "library/ClockEntry.h"
 #include "review/DisclosureOutput.h"
 
-#include <signal.h>
 #include <stdlib.h>
 
 #include <atomic>
@@ -27,39 +27,6 @@
 #include <ostream>
 
 namespace {
-
-std::atomic<bool> g_bStop{false};
-static_assert(std::atomic<bool>::is_always_lock_free, "set from a signal handler");
-
-extern "C" void StopOnSignal(int)
-{
-    g_bStop.store(true);
-}
-
-// Ctrl+C, a termination signal or a closed terminal stop the clip while it
-// is made; the signals' former handling comes back afterwards.
-class StopSignals {
-  public:
-    StopSignals()
-    {
-        struct sigaction action {};
-        action.sa_handler = &StopOnSignal;
-        sigemptyset(&action.sa_mask);
-        for (std::size_t i = 0; i < std::size(kSignals); ++i)
-            ::sigaction(kSignals[i], &action, &m_arrFormer[i]);
-    }
-    ~StopSignals()
-    {
-        for (std::size_t i = 0; i < std::size(kSignals); ++i)
-            ::sigaction(kSignals[i], &m_arrFormer[i], nullptr);
-    }
-    StopSignals(const StopSignals&) = delete;
-    StopSignals& operator=(const StopSignals&) = delete;
-
-  private:
-    static constexpr int kSignals[] = {SIGINT, SIGTERM, SIGHUP};
-    struct sigaction m_arrFormer[std::size(kSignals)]{};
-};
 
 // The frame an entry names, or -1 with the reason on err.
 int ReadFrame(const char* pOption, const std::string& entry, const CFrameIndex& index,
@@ -143,8 +110,8 @@ void RecordClip(const ClipRequest& request, const RecordingStart& start, const s
 
 int MakeClip(const ClipOptions& options, std::ostream& out, std::ostream& err)
 {
-    g_bStop = false;
-    const StopSignals stopSignals;
+    const CStopSignals stopSignals;
+    std::atomic<bool>& bStop = CStopSignals::Flag();
     ClipRequest request;
     request.strSource = options.file;
     request.strOut = options.out;
@@ -175,8 +142,8 @@ int MakeClip(const ClipOptions& options, std::ostream& out, std::ostream& err)
     }
 
     std::string strError;
-    std::optional<CFrameIndex> index = CFrameIndexer::Read(options.file, g_bStop, strError);
-    if (g_bStop) {
+    std::optional<CFrameIndex> index = CFrameIndexer::Read(options.file, bStop, strError);
+    if (bStop) {
         err << "qvvinspect: stopped; nothing written\n";
         return kExitStopped;
     }
@@ -199,9 +166,9 @@ int MakeClip(const ClipOptions& options, std::ostream& out, std::ostream& err)
     ClipProgressLine progress(err, ErrorIsTerminal());
     CClipExport::Outcome outcome;
     const bool bMade = CClipExport::Run(
-        request, g_bStop, [&progress](double fShare) { progress.Show(fShare); }, outcome, strError);
+        request, bStop, [&progress](double fShare) { progress.Show(fShare); }, outcome, strError);
     progress.Clear();
-    if (g_bStop) {
+    if (bStop) {
         err << "qvvinspect: stopped; nothing written\n";
         return kExitStopped;
     }

@@ -1,5 +1,6 @@
 #include "cli/RedactCommand.h"
 
+#include "cli/CStopSignals.h"
 #include "cli/PackageHashes.h"
 #include "cli/PackageSearch.h"
 #include "cli/Reports.h"
@@ -11,8 +12,6 @@
 #include "review/DisclosureOutput.h"
 #endif
 
-#include <signal.h>
-
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -23,39 +22,6 @@ namespace {
 constexpr int kExitUncovered = 1;
 constexpr int kExitOutput = 1;
 constexpr int kExitStoppedRun = 130;
-
-std::atomic<bool> g_bStopRedaction{false};
-static_assert(std::atomic<bool>::is_always_lock_free, "set from a signal handler");
-
-extern "C" void StopRedactionOnSignal(int)
-{
-    g_bStopRedaction.store(true);
-}
-
-// Ctrl+C, a termination signal or a closed terminal stop the copy; the
-// signals' former handling comes back afterwards.
-class RedactionSignals {
-  public:
-    RedactionSignals()
-    {
-        struct sigaction action {};
-        action.sa_handler = &StopRedactionOnSignal;
-        sigemptyset(&action.sa_mask);
-        for (std::size_t i = 0; i < std::size(kSignals); ++i)
-            ::sigaction(kSignals[i], &action, &m_arrFormer[i]);
-    }
-    ~RedactionSignals()
-    {
-        for (std::size_t i = 0; i < std::size(kSignals); ++i)
-            ::sigaction(kSignals[i], &m_arrFormer[i], nullptr);
-    }
-    RedactionSignals(const RedactionSignals&) = delete;
-    RedactionSignals& operator=(const RedactionSignals&) = delete;
-
-  private:
-    static constexpr int kSignals[] = {SIGINT, SIGTERM, SIGHUP};
-    struct sigaction m_arrFormer[std::size(kSignals)]{};
-};
 
 // "making the redacted copy:  42%", rewritten in place at most ten times a
 // second on a terminal.
@@ -118,8 +84,8 @@ void RecordRedactedCopy(const CRedactionExport::Request& request, const CRedacti
 
 int MakeRedactedCopy(const RedactOptions& options, std::ostream& out, std::ostream& err)
 {
-    g_bStopRedaction = false;
-    const RedactionSignals signals;
+    const CStopSignals stopSignals;
+    std::atomic<bool>& bStop = CStopSignals::Flag();
     CRedactionExport::Request request;
     request.strSource = options.file;
     request.strPackageDir = options.package ? *options.package : PackageAboveFile(options.file);
@@ -141,12 +107,11 @@ int MakeRedactedCopy(const RedactOptions& options, std::ostream& out, std::ostre
     CRedactionExport::Outcome outcome;
     RedactionProgressLine progress(err, ErrorIsTerminal());
     const bool bMade = CRedactionExport::Run(
-        request, *plan, g_bStopRedaction, [&progress](double fShare) { progress.Show(fShare); }, outcome,
-        strError);
+        request, *plan, bStop, [&progress](double fShare) { progress.Show(fShare); }, outcome, strError);
     progress.Clear();
     for (const std::string& strNote : outcome.arrNotes)
         err << "qvvinspect: " << TerminalText(strNote) << "\n";
-    if (g_bStopRedaction) {
+    if (bStop) {
         err << "qvvinspect: stopped; nothing written\n";
         return kExitStoppedRun;
     }
