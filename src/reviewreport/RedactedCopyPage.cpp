@@ -56,9 +56,10 @@ class PageWriter {
     RedactedCopyPage& m_page;
 };
 
-// The copy's SHA-256 read from it now, against the one its log states (or,
-// without a log, the one recorded when it was made).
-void DescribeCopy(const std::string& strCopy, const std::string& strStated, const QString& strWhose,
+// The copy's SHA-256 read from it now, against the one its log states and
+// the one the record kept when the copy was made: which of the three no
+// longer agrees tells a changed copy from a log that is not its own.
+void DescribeCopy(const std::string& strCopy, const std::string& strRecorded, const std::string* pLogged,
                   PageWriter& writer)
 {
     HashControl control;
@@ -72,15 +73,40 @@ void DescribeCopy(const std::string& strCopy, const std::string& strStated, cons
         writer.Fact(QStringLiteral("The copy cannot be read: ") + Q(HashOutcomeText(now)), true);
         return;
     }
-    if (now.sha256 == strStated) {
-        writer.Fact(QStringLiteral("SHA-256 of the copy now: ") + Q(now.sha256) + QStringLiteral(", as ") +
-                    strWhose + QStringLiteral(" states"));
+    const QString strNow = QStringLiteral("SHA-256 of the copy now: ") + Q(now.sha256);
+    const bool bAsRecorded = now.sha256 == strRecorded;
+    if (pLogged == nullptr) {
+        if (bAsRecorded) {
+            writer.Fact(strNow + QStringLiteral(", as recorded when it was made"));
+        } else {
+            writer.Fact(strNow, true);
+            writer.Fact(QStringLiteral("The copy no longer matches the SHA-256 recorded when it was made, ") +
+                            Q(strRecorded) + QStringLiteral(": it changed after it was made."),
+                        true);
+        }
         return;
     }
-    writer.Fact(QStringLiteral("SHA-256 of the copy now: ") + Q(now.sha256), true);
-    writer.Fact(QStringLiteral("The copy no longer matches ") + strWhose + QStringLiteral(", which states ") +
-                    Q(strStated) + QStringLiteral(": it changed after it was made."),
-                true);
+    const bool bAsLogged = now.sha256 == *pLogged;
+    if (bAsLogged && bAsRecorded) {
+        writer.Fact(strNow + QStringLiteral(", as the log states"));
+        return;
+    }
+    writer.Fact(strNow, true);
+    if (bAsRecorded)
+        writer.Fact(
+            QStringLiteral("The log states SHA-256 ") + Q(*pLogged) +
+                QStringLiteral(" for the copy, which is as recorded when it was made: the log does not "
+                               "describe this copy."),
+            true);
+    else if (bAsLogged)
+        writer.Fact(QStringLiteral("The copy and its log are not those recorded when the copy was made, "
+                                   "whose SHA-256 was ") +
+                        Q(strRecorded) + QStringLiteral("."),
+                    true);
+    else
+        writer.Fact(QStringLiteral("The copy no longer matches the log, which states ") + Q(*pLogged) +
+                        QStringLiteral(": it changed after it was made."),
+                    true);
 }
 
 void DescribeSource(const CRedactionLog& log, const DisclosureEntry& entry, const std::string& strPackageDir,
@@ -138,8 +164,9 @@ void DescribeContents(const CRedactionLog& log, PageWriter& writer)
     writer.Heading(QStringLiteral("Sound ranges: %1").arg(log.m_arrSound.size()));
     for (const CRedactionLog::Sound& sound : log.m_arrSound)
         writer.Content(Q(sound.strFrom) + QStringLiteral(" to ") + Q(sound.strTo) + QStringLiteral(", ") +
-                       Q(sound.strEffect) + QStringLiteral(", ") + Q(sound.strChannels) +
-                       QStringLiteral(" channels") +
+                       Q(sound.strEffect) + QStringLiteral(", ") +
+                       (sound.strChannels == "both" ? QStringLiteral("both channels")
+                                                    : Q(sound.strChannels) + QStringLiteral(" channel")) +
                        (sound.strAsGiven.empty()
                             ? QString()
                             : QStringLiteral(" (given as ") + Q(sound.strAsGiven) + QStringLiteral(")")));
@@ -190,16 +217,11 @@ RedactedCopyPage DescribeRedactedCopy(const DisclosureEntry& entry, const std::s
     }
     if (!log) {
         writer.Fact(QStringLiteral("The redaction log cannot be read: ") + Q(strWhy), true);
-        DescribeCopy(pCopy->path, pCopy->sha256, QStringLiteral("the disclosure record"), writer);
+        DescribeCopy(pCopy->path, pCopy->sha256, nullptr, writer);
         page.strNoPicture = QStringLiteral("without its log the regions are not known");
         return page;
     }
-    DescribeCopy(pCopy->path, log->m_strCopySha256, QStringLiteral("the log"), writer);
-    if (log->m_strCopySha256 != pCopy->sha256)
-        writer.Fact(QStringLiteral("The log's SHA-256 of the copy is not the one recorded when the copy was "
-                                   "made, ") +
-                        Q(pCopy->sha256) + QStringLiteral(": the log does not describe this copy."),
-                    true);
+    DescribeCopy(pCopy->path, pCopy->sha256, &log->m_strCopySha256, writer);
     DescribeSource(*log, entry, strPackageDir, sourceHashes, page, writer);
     writer.Fact(QStringLiteral("Frames %1 to %2 of the source, %3 in the copy")
                     .arg(log->m_nFirst + 1)
