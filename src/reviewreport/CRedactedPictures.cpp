@@ -39,7 +39,7 @@ CRedactedPictures::CRedactedPictures(std::string strPackageDir) : m_video(std::m
 
 std::unique_ptr<CFramePicture> CRedactedPictures::Picture(const RedactedCopyPage& page, std::string& strWhy)
 {
-    if (!page.frame || page.strSource.empty()) {
+    if (!page.strNoPicture.isEmpty() || !page.frame || page.strSource.empty()) {
         strWhy = page.strNoPicture.toStdString();
         return nullptr;
     }

@@ -25,8 +25,8 @@ struct RedactedCopyPage {
     std::vector<Line> facts;    // above the picture
     std::vector<Line> contents; // below it: the regions, the sound ranges, the notes
     // The frame shown: the source inside the package (relative to it), the
-    // frame, and the regions drawn on it; strNoPicture says why there is
-    // none when there is not.
+    // frame, and the regions drawn on it; strNoPicture, when set, says why no
+    // frame is shown (no log, a source gone or no longer the one redacted).
     std::string strSource;
     std::optional<BusiestFrame> frame;
     std::vector<CRedactionRegion> arrRegions;
