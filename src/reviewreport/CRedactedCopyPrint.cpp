@@ -3,6 +3,8 @@
 #include "auditdlg/CDrawingSurface.h"
 #include "reviewreport/ReportDrawing.h"
 
+#include <QFontMetricsF>
+
 #include <algorithm>
 
 namespace {
@@ -113,12 +115,44 @@ void CRedactedCopyPrint::DrawFrame(CDrawingSurface& surface, const RedactedCopyP
     const int nRegions = copy.frame ? copy.frame->nRegions : 0;
     surface.DrawTextAt(
         box.left(), box.top(),
-        QStringLiteral("Frame %1 of the source, decoded from it, with %2 %3 drawn as in the copy:")
+        QStringLiteral(
+            "Frame %1 of the source, decoded from it, with %2 %3 drawn as in the copy, numbered as below:")
             .arg(pPicture->nFrame + 1)
             .arg(nRegions)
             .arg(nRegions == 1 ? QStringLiteral("region") : QStringLiteral("regions")),
         text, Qt::black);
-    DrawFittedPicture(surface,
-                      QRect(box.left(), box.top() + m_sizes.nLine, box.width(), box.height() - m_sizes.nLine),
-                      ImageOf(*pPicture), PictureAspect(*pPicture));
+    const QRect target =
+        FittedPicture(QRect(box.left(), box.top() + m_sizes.nLine, box.width(), box.height() - m_sizes.nLine),
+                      PictureAspect(*pPicture));
+    surface.DrawImage(target, ImageOf(*pPicture));
+    DrawRegionNumbers(surface, copy, target, pPicture->nWidth, pPicture->nHeight);
+}
+
+void CRedactedCopyPrint::DrawRegionNumbers(CDrawingSurface& surface, const RedactedCopyPage& copy,
+                                           const QRect& target, int nWidth, int nHeight) const
+{
+    // Each region's number from the list at its box's top-left corner, just
+    // above the box where there is room, over the page rather than in the
+    // picture: the picture stays as the copy holds it.
+    const CTextFont face = TextFace(m_sizes.nText, true);
+    const QFontMetricsF metrics(MakeFont(face, nullptr));
+    const double fScaleX = static_cast<double>(target.width()) / std::max(1, nWidth);
+    const double fScaleY = static_cast<double>(target.height()) / std::max(1, nHeight);
+    const int nPad = std::max(1, m_sizes.nText / 6);
+    const int nTagHeight = static_cast<int>(metrics.height()) + 2 * nPad;
+    surface.Save();
+    surface.ClipRect(target);
+    for (const RedactedCopyPage::DrawnRegion& drawn : copy.arrRegions) {
+        const std::optional<RedactionBox> box = drawn.region.BoxAt(copy.frame ? copy.frame->nFrame : -1);
+        if (!box)
+            continue;
+        const QString strNumber = QString::number(drawn.nNumber);
+        const int nTagWidth = static_cast<int>(metrics.horizontalAdvance(strNumber)) + 2 * nPad;
+        const int x = target.left() + static_cast<int>(std::max(0, box->x) * fScaleX);
+        const int y = std::max(target.top(),
+                               target.top() + static_cast<int>(std::max(0, box->y) * fScaleY) - nTagHeight);
+        surface.DrawBox(QRect(x, y, nTagWidth, nTagHeight), Qt::black, Qt::white);
+        surface.DrawTextAt(x + nPad, y + nPad, strNumber, face, Qt::black);
+    }
+    surface.Restore();
 }

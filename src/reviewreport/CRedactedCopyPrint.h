@@ -55,6 +55,9 @@ class CRedactedCopyPrint {
 
     const RedactedCopyPage::Line* LineOf(const RedactedCopyPage& copy, std::size_t nItem) const;
     void DrawFrame(CDrawingSurface& surface, const RedactedCopyPage& copy, const QRect& box) const;
+    // The regions' numbers at their boxes on the picture drawn at target.
+    void DrawRegionNumbers(CDrawingSurface& surface, const RedactedCopyPage& copy, const QRect& target,
+                           int nWidth, int nHeight) const;
 
     const std::vector<RedactedCopyPage>& m_copies;
     PictureSource m_pictures;

@@ -55,9 +55,9 @@ std::unique_ptr<CFramePicture> CRedactedPictures::Picture(const RedactedCopyPage
         strWhy = "the frame cannot be converted to be drawn on";
         return nullptr;
     }
-    for (const CRedactionRegion& region : page.arrRegions)
-        if (const std::optional<RedactionBox> box = region.BoxAt(page.frame->nFrame))
-            CRedactionRenderer::Paint(*pCovered, *box, region.m_shape, region.m_effect);
+    for (const RedactedCopyPage::DrawnRegion& drawn : page.arrRegions)
+        if (const std::optional<RedactionBox> box = drawn.region.BoxAt(page.frame->nFrame))
+            CRedactionRenderer::Paint(*pCovered, *box, drawn.region.m_shape, drawn.region.m_effect);
     std::unique_ptr<CFramePicture> pPicture = ConvertToPicture(*pCovered, m_pScaler);
     if (!pPicture) {
         strWhy = "the frame cannot be converted";

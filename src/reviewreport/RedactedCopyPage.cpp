@@ -239,8 +239,8 @@ RedactedCopyPage DescribeRedactedCopy(const DisclosureEntry& entry, const std::s
     if (!page.frame && page.strNoPicture.isEmpty())
         page.strNoPicture = QStringLiteral("no region has a box on any frame of the copy");
     // Only the regions on that frame are kept for its picture.
-    for (CRedactionLog::Region& logged : log->m_arrRegions)
-        if (page.frame && logged.region.BoxAt(page.frame->nFrame))
-            page.arrRegions.push_back(std::move(logged.region));
+    for (std::size_t i = 0; i < log->m_arrRegions.size(); ++i)
+        if (page.frame && log->m_arrRegions[i].region.BoxAt(page.frame->nFrame))
+            page.arrRegions.push_back({i + 1, std::move(log->m_arrRegions[i].region)});
     return page;
 }

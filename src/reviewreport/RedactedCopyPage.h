@@ -27,9 +27,13 @@ struct RedactedCopyPage {
     // The frame shown: the source inside the package (relative to it), the
     // frame, and the regions drawn on it; strNoPicture, when set, says why no
     // frame is shown (no log, a source gone or no longer the one redacted).
+    struct DrawnRegion {
+        std::size_t nNumber = 0; // its number in the list of regions, from 1
+        CRedactionRegion region;
+    };
     std::string strSource;
     std::optional<BusiestFrame> frame;
-    std::vector<CRedactionRegion> arrRegions;
+    std::vector<DrawnRegion> arrRegions;
     QString strNoPicture;
 };
 

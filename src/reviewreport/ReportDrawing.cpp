@@ -59,7 +59,7 @@ double PictureAspect(const CFramePicture& picture)
     return fAspect > 0 ? fAspect : 1.0;
 }
 
-int DrawFittedPicture(CDrawingSurface& surface, const QRect& box, const QImage& image, double fAspect)
+QRect FittedPicture(const QRect& box, double fAspect)
 {
     // The picture's shape on screen (its pixels may not be square), fitted.
     const double fBoxAspect = static_cast<double>(box.width()) / std::max(1, box.height());
@@ -69,6 +69,12 @@ int DrawFittedPicture(CDrawingSurface& surface, const QRect& box, const QImage& 
         nHeight = box.height();
         nWidth = static_cast<int>(nHeight * fAspect);
     }
-    surface.DrawImage(QRect(box.left(), box.top(), nWidth, nHeight), image);
-    return nHeight;
+    return QRect(box.left(), box.top(), nWidth, nHeight);
+}
+
+int DrawFittedPicture(CDrawingSurface& surface, const QRect& box, const QImage& image, double fAspect)
+{
+    const QRect target = FittedPicture(box, fAspect);
+    surface.DrawImage(target, image);
+    return target.height();
 }

@@ -25,6 +25,10 @@ QImage ImageOf(const CFramePicture& picture);
 // The shape one of its pixels gives the picture on screen (width / height).
 double PictureAspect(const CFramePicture& picture);
 
+// Where a picture of that shape (width / height) fits into the box, from
+// its top-left corner.
+QRect FittedPicture(const QRect& box, double fAspect);
+
 // Draws the image fitted into the box at the shape given, from the box's
 // top-left corner; the height used.
 int DrawFittedPicture(CDrawingSurface& surface, const QRect& box, const QImage& image, double fAspect);
