@@ -218,6 +218,12 @@ RedactedCopyPage DescribeRedactedCopy(const DisclosureEntry& entry, const std::s
     if (!log) {
         writer.Fact(QStringLiteral("The redaction log cannot be read: ") + Q(strWhy), true);
         DescribeCopy(pCopy->path, pCopy->sha256, nullptr, writer);
+        // What the record kept of the source stands in for the log's word.
+        for (const DisclosureSource& source : entry.sources)
+            writer.Fact(QStringLiteral("Source, as the disclosure record names it: ") + Q(source.file) +
+                        QStringLiteral("; SHA-256 ") +
+                        (source.sha256.empty() ? QStringLiteral("not known") : Q(source.sha256)) +
+                        QStringLiteral("; ") + Q(source.checksumList));
         page.strNoPicture = QStringLiteral("without its log the regions are not known");
         return page;
     }
