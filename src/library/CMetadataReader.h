@@ -6,7 +6,6 @@
 #include <sys/types.h>
 
 #include <optional>
-
 #include <string>
 #include <unordered_map>
 #include <utility>

@@ -19,31 +19,36 @@ CRedactedCopyDlg::CRedactedCopyDlg(CRedactionExport::Request request, int nIn, i
 {
     setWindowTitle(QStringLiteral("Redacted Copy"));
     auto* pLayout = new QVBoxLayout(this);
-    auto* pSource = new QLabel(
-        QStringLiteral("%1\n%2").arg(QFileInfo(QString::fromStdString(m_request.strSource)).fileName(), strSummary),
-        this);
+    auto* pSource =
+        new QLabel(QStringLiteral("%1\n%2").arg(
+                       QFileInfo(QString::fromStdString(m_request.strSource)).fileName(), strSummary),
+                   this);
     pSource->setTextFormat(Qt::PlainText);
     pSource->setWordWrap(true);
     pLayout->addWidget(pSource);
 
     auto* pRange = new QGroupBox(QStringLiteral("Frames"), this);
     auto* pRangeLayout = new QVBoxLayout(pRange);
-    m_pWhole = new QRadioButton(QStringLiteral("The whole recording: frames 1 to %1").arg(nFrameCount), pRange);
+    m_pWhole =
+        new QRadioButton(QStringLiteral("The whole recording: frames 1 to %1").arg(nFrameCount), pRange);
     const bool bInOut = nIn >= 0 && nOut >= nIn && nOut < nFrameCount;
-    m_pInToOut = new QRadioButton(
-        bInOut ? QStringLiteral("In to Out: frames %1 to %2 (%3 frames)").arg(nIn + 1).arg(nOut + 1).arg(nOut - nIn + 1)
-               : QStringLiteral("In to Out (set them with I and O)"),
-        pRange);
+    m_pInToOut = new QRadioButton(bInOut ? QStringLiteral("In to Out: frames %1 to %2 (%3 frames)")
+                                               .arg(nIn + 1)
+                                               .arg(nOut + 1)
+                                               .arg(nOut - nIn + 1)
+                                         : QStringLiteral("In to Out (set them with I and O)"),
+                                  pRange);
     m_pInToOut->setEnabled(bInOut);
     m_pWhole->setChecked(true);
     pRangeLayout->addWidget(m_pWhole);
     pRangeLayout->addWidget(m_pInToOut);
     pLayout->addWidget(pRange);
 
-    auto* pNote = new QLabel(QStringLiteral("Every frame is decoded, covered where the regions say, and encoded "
-                                            "again as H.264; the sound as AAC with its ranges muted or toned. "
-                                            "Suggestions not accepted are not covered."),
-                             this);
+    auto* pNote =
+        new QLabel(QStringLiteral("Every frame is decoded, covered where the regions say, and encoded "
+                                  "again as H.264; the sound as AAC with its ranges muted or toned. "
+                                  "Suggestions not accepted are not covered."),
+                   this);
     pNote->setWordWrap(true);
     pLayout->addWidget(pNote);
 
@@ -78,8 +83,8 @@ QString CRedactedCopyDlg::ErrorText() const
 
 void CRedactedCopyDlg::ChooseFile()
 {
-    const QString strChosen = QFileDialog::getSaveFileName(this, QStringLiteral("Redacted Copy"), m_pFile->text(),
-                                                           QStringLiteral("MP4 video (*.mp4)"));
+    const QString strChosen = QFileDialog::getSaveFileName(
+        this, QStringLiteral("Redacted Copy"), m_pFile->text(), QStringLiteral("MP4 video (*.mp4)"));
     if (!strChosen.isEmpty())
         m_pFile->setText(strChosen);
 }

@@ -35,8 +35,9 @@ namespace {
 // "00:00:01.200 to 00:00:02.000"
 QString SpanText(const SoundRange& range)
 {
-    return QStringLiteral("%1 to %2").arg(QString::fromStdString(PlanTimeText(range.nFromMs)),
-                                          QString::fromStdString(PlanTimeText(range.nToMs)));
+    return QStringLiteral("%1 to %2")
+        .arg(QString::fromStdString(PlanTimeText(range.nFromMs)),
+             QString::fromStdString(PlanTimeText(range.nToMs)));
 }
 
 // The regions the copy covers: a suggestion only once accepted.
@@ -91,12 +92,14 @@ QString CRedactionControl::NotReady() const
     return {};
 }
 
-std::string CRedactionControl::KeptIdentity(const std::string& strPackageIdentity, const std::string& strRelative)
+std::string CRedactionControl::KeptIdentity(const std::string& strPackageIdentity,
+                                            const std::string& strRelative)
 {
     return strPackageIdentity + "." + CSha256::OfText(strRelative).substr(0, 16);
 }
 
-std::unique_ptr<CKeptRedactions> CRedactionControl::Kept(const std::string& strRecording, QString& strWhy) const
+std::unique_ptr<CKeptRedactions> CRedactionControl::Kept(const std::string& strRecording,
+                                                         QString& strWhy) const
 {
     const std::string& strPackage = m_package.Folder();
     if (strPackage.empty() || !m_package.Holds(strRecording)) {
@@ -106,8 +109,9 @@ std::unique_ptr<CKeptRedactions> CRedactionControl::Kept(const std::string& strR
     }
     const std::string strFolder = CReviewStore::ReviewsFolder();
     if (strFolder.empty()) {
-        strWhy = QStringLiteral("Regions and sound ranges cannot be kept: neither XDG_DATA_HOME nor HOME names "
-                                "a folder.");
+        strWhy =
+            QStringLiteral("Regions and sound ranges cannot be kept: neither XDG_DATA_HOME nor HOME names "
+                           "a folder.");
         return nullptr;
     }
     auto found = m_arrIdentities.find(strPackage);
@@ -137,11 +141,12 @@ QStringList CRedactionControl::ChannelChoices(const std::string& strRecording)
     const std::optional<AudioLabels> labels =
         reader.NamedLabelsFor(std::filesystem::path(strRecording).parent_path().string());
     // Without names in the metadata, the channels by their side.
-    const QString strLeft = labels ? QStringLiteral("Left microphone (%1)").arg(QString::fromStdString(labels->left))
-                                   : QStringLiteral("left microphone");
-    const QString strRight = labels
-                                 ? QStringLiteral("Right microphone (%1)").arg(QString::fromStdString(labels->right))
-                                 : QStringLiteral("right microphone");
+    const QString strLeft =
+        labels ? QStringLiteral("Left microphone (%1)").arg(QString::fromStdString(labels->left))
+               : QStringLiteral("left microphone");
+    const QString strRight =
+        labels ? QStringLiteral("Right microphone (%1)").arg(QString::fromStdString(labels->right))
+               : QStringLiteral("right microphone");
     return {QStringLiteral("Both channels"), strLeft, strRight};
 }
 
@@ -205,13 +210,15 @@ bool CRedactionControl::AddSoundRange(SoundRange::Effect effect, SoundRange::Cha
     });
     plan.m_arrSound.push_back(range);
     if (!pKept->Keep(std::move(plan))) {
-        m_showState(QStringLiteral("The sound range was not kept: ") + QString::fromStdString(pKept->Error()));
+        m_showState(QStringLiteral("The sound range was not kept: ") +
+                    QString::fromStdString(pKept->Error()));
         return false;
     }
     const QString strOn = ChannelChoices(strRecording).at(static_cast<int>(channels));
-    m_showState(QStringLiteral("%1 %2 in the redacted copy, on %3")
-                    .arg(effect == SoundRange::Effect::mute ? QStringLiteral("Muted") : QStringLiteral("Tone over"),
-                         SpanText(range), strOn.at(0).toLower() + strOn.mid(1)));
+    m_showState(
+        QStringLiteral("%1 %2 in the redacted copy, on %3")
+            .arg(effect == SoundRange::Effect::mute ? QStringLiteral("Muted") : QStringLiteral("Tone over"),
+                 SpanText(range), strOn.at(0).toLower() + strOn.mid(1)));
     m_strBandRecording.clear();
     ShowSoundRanges();
     return true;
@@ -268,8 +275,8 @@ void CRedactionControl::RedactedCopy()
     QString strFolder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
     if (strFolder.isEmpty() || !QFileInfo(strFolder).isDir())
         strFolder = QDir::homePath();
-    const QString strStem = QFileInfo(QString::fromStdString(shown.strPath)).completeBaseName() +
-                            QStringLiteral("_redacted");
+    const QString strStem =
+        QFileInfo(QString::fromStdString(shown.strPath)).completeBaseName() + QStringLiteral("_redacted");
     QString strOut = QDir(strFolder).filePath(strStem + QStringLiteral(".mp4"));
     for (int nCopy = 2; QFileInfo::exists(strOut) && nCopy < 1000; ++nCopy)
         strOut = QDir(strFolder).filePath(QStringLiteral("%1_%2.mp4").arg(strStem).arg(nCopy));
@@ -299,9 +306,10 @@ void CRedactionControl::RedactedCopy()
     const long long nFirstMs = index.MediaMs(chosen.nFirst);
     const long long nLastMs = index.MediaMs(chosen.nLast);
     m_pRun = std::make_unique<CClipExportRun>(
-        strTitle, QStringLiteral("Making the redacted copy..."), QStringLiteral("The redacted copy was not made: "),
-        [chosen, plan, nFirstMs, nLastMs](const std::atomic<bool>& stop, const std::function<void(double)>& progress,
-                                         std::string& strText) {
+        strTitle, QStringLiteral("Making the redacted copy..."),
+        QStringLiteral("The redacted copy was not made: "),
+        [chosen, plan, nFirstMs, nLastMs](const std::atomic<bool>& stop,
+                                          const std::function<void(double)>& progress, std::string& strText) {
             CRedactionExport::Outcome outcome;
             if (!CRedactionExport::Run(chosen, plan, stop, progress, outcome, strText)) {
                 // Frames without a box are named, each on its line.
@@ -316,16 +324,18 @@ void CRedactionControl::RedactedCopy()
         },
         &m_window);
     connect(m_pRun.get(), &CClipExportRun::Finished, this,
-            [this, strTitle, strCopy = QString::fromStdString(chosen.strOut)](bool bMade, const QString& strText) {
+            [this, strTitle, strCopy = QString::fromStdString(chosen.strOut)](bool bMade,
+                                                                              const QString& strText) {
                 m_showState(bMade ? QStringLiteral("Redacted copy written to ") + strCopy
                                   : QStringLiteral("Redacted copy not made"));
                 emit CopyFinished(bMade, strText);
-                QMessageBox box(bMade ? QMessageBox::Information : QMessageBox::Warning, strTitle,
-                                bMade ? QStringLiteral("The redacted copy, its redaction log and its checksum were "
-                                                       "written:\n%1")
-                                            .arg(strText)
-                                      : strText,
-                                QMessageBox::Ok, &m_window);
+                QMessageBox box(
+                    bMade ? QMessageBox::Information : QMessageBox::Warning, strTitle,
+                    bMade ? QStringLiteral("The redacted copy, its redaction log and its checksum were "
+                                           "written:\n%1")
+                                .arg(strText)
+                          : strText,
+                    QMessageBox::Ok, &m_window);
                 box.setTextFormat(Qt::PlainText);
                 box.exec();
             });

@@ -33,8 +33,8 @@ QRect CSoundRangeBand::RangeRect(const SoundRange& range) const
     if (m_nDurationMs <= 0)
         return {};
     const double fLength = static_cast<double>(m_nDurationMs);
-    const QRect mark = m_slider.MarkRect(CPositionSlider::Mark{static_cast<double>(range.nFromMs) / fLength,
-                                                               static_cast<double>(range.nToMs) / fLength, {}});
+    const QRect mark = m_slider.MarkRect(CPositionSlider::Mark{
+        static_cast<double>(range.nFromMs) / fLength, static_cast<double>(range.nToMs) / fLength, {}});
     // Under the groove, clear of the clip's band.
     const int nTop = std::min(mark.bottom() + 5, height() - kStripHeight);
     QRect strip(mark.left(), nTop, mark.width(), kStripHeight);

@@ -7,5 +7,6 @@
 // (the request's, set) and their media times nFirstMs and nLastMs, given as
 // clock times where the recording has a clock. Queued on the record's own
 // thread; a copy of no package is recorded nowhere.
-void QueueRedactedCopyDisclosure(const CRedactionExport::Request& request, const CRedactionExport::Outcome& outcome,
-                                 long long nFirstMs, long long nLastMs);
+void QueueRedactedCopyDisclosure(const CRedactionExport::Request& request,
+                                 const CRedactionExport::Outcome& outcome, long long nFirstMs,
+                                 long long nLastMs);

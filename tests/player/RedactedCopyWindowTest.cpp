@@ -14,8 +14,8 @@
 #include "player/CClipMarks.h"
 #include "player/CFrameReview.h"
 #include "player/CMainFrame.h"
-#include "player/CPlayerCommands.h"
 #include "player/CPlayListTreeCtrl.h"
+#include "player/CPlayerCommands.h"
 #include "player/CQVVPlayerView.h"
 #include "redactdlg/CRedactedCopyDlg.h"
 #include "redactdlg/CRedactionControl.h"
@@ -171,10 +171,12 @@ TEST_F(RedactedCopyWindow, CopyIsRefusedInThePackageAndOverGapsThenCancelledThen
         dialog.reject();
     });
     command.trigger();
-    EXPECT_TRUE(strInPackage.startsWith(QStringLiteral("the copy would go into"))) << strInPackage.toStdString();
-    EXPECT_EQ(strGaps, QStringLiteral("Region 'bystander 1' has no box on frames 2 to %1: draw it there or end "
-                                      "the region at 1")
-                           .arg(nCount));
+    EXPECT_TRUE(strInPackage.startsWith(QStringLiteral("the copy would go into")))
+        << strInPackage.toStdString();
+    EXPECT_EQ(strGaps,
+              QStringLiteral("Region 'bystander 1' has no box on frames 2 to %1: draw it there or end "
+                             "the region at 1")
+                  .arg(nCount));
     EXPECT_TRUE(std::filesystem::is_empty(out.Path()));
 
     // Drawn, the region has its box on every frame; a suggestion nobody
@@ -220,7 +222,8 @@ TEST_F(RedactedCopyWindow, CopyIsRefusedInThePackageAndOverGapsThenCancelledThen
     ASSERT_TRUE(std::filesystem::is_regular_file(strCopy));
     const std::string strSha256 = CSha256::OfText(ReadFile(strCopy));
     const QJsonObject log =
-        QJsonDocument::fromJson(QByteArray::fromStdString(ReadFile(out / "released.redaction.json"))).object();
+        QJsonDocument::fromJson(QByteArray::fromStdString(ReadFile(out / "released.redaction.json")))
+            .object();
     EXPECT_EQ(log["sha256"].toString().toStdString(), strSha256);
     EXPECT_EQ(log["frames"].toObject()["from"].toInt(), 4);
     EXPECT_EQ(log["frames"].toObject()["count"].toInt(), 10);
@@ -254,10 +257,8 @@ TEST_F(RedactedCopyWindow, SoundRangesKeepInToOutWithTheirChannelsAndEffect)
         std::size_t nKept; // ranges kept after it
     };
     const Row arrRows[] = {
-        {2, 5, E::mute, Ch::both, 1},
-        {6, 9, E::tone, Ch::left, 2},
-        {6, 9, E::mute, Ch::right, 3},
-        {6, 9, E::mute, Ch::left, 3}, // replaces the tone on the left
+        {2, 5, E::mute, Ch::both, 1},           {6, 9, E::tone, Ch::left, 2},
+        {6, 9, E::mute, Ch::right, 3},          {6, 9, E::mute, Ch::left, 3}, // replaces the tone on the left
         {10, nCount - 1, E::tone, Ch::both, 4},
     };
     for (const Row& row : arrRows) {
