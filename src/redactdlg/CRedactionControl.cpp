@@ -214,11 +214,15 @@ bool CRedactionControl::AddSoundRange(SoundRange::Effect effect, SoundRange::Cha
                     QString::fromStdString(pKept->Error()));
         return false;
     }
-    const QString strOn = ChannelChoices(strRecording).at(static_cast<int>(channels));
+    // "both channels", "the left microphone (Officer Mic)"
+    const QString strChoice = ChannelChoices(strRecording).at(static_cast<int>(channels));
+    const QString strOn = channels == SoundRange::Channels::both
+                              ? QStringLiteral("both channels")
+                              : QStringLiteral("the ") + strChoice.at(0).toLower() + strChoice.mid(1);
     m_showState(
         QStringLiteral("%1 %2 in the redacted copy, on %3")
             .arg(effect == SoundRange::Effect::mute ? QStringLiteral("Muted") : QStringLiteral("Tone over"),
-                 SpanText(range), strOn.at(0).toLower() + strOn.mid(1)));
+                 SpanText(range), strOn));
     m_strBandRecording.clear();
     ShowSoundRanges();
     return true;
