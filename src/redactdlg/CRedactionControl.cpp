@@ -165,8 +165,11 @@ void CRedactionControl::ChooseSoundRange(SoundRange::Effect effect)
     }
     QInputDialog dialog(&m_window);
     dialog.setWindowTitle(strTitle);
-    dialog.setLabelText(bMute ? QStringLiteral("Mute In to Out in the redacted copy on:")
-                              : QStringLiteral("Cover In to Out with a 1 kHz tone in the redacted copy on:"));
+    const QString strFrames =
+        QStringLiteral("frames %1 to %2 (In to Out)").arg(m_marks.In() + 1).arg(m_marks.Out() + 1);
+    dialog.setLabelText(
+        bMute ? QStringLiteral("Mute %1 in the redacted copy on:").arg(strFrames)
+              : QStringLiteral("Cover %1 with a 1 kHz tone in the redacted copy on:").arg(strFrames));
     dialog.setComboBoxItems(ChannelChoices(m_view.Transport().Shown().strPath));
     dialog.setComboBoxEditable(false);
     if (dialog.exec() != QDialog::Accepted)

@@ -30,6 +30,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QInputDialog>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -289,11 +290,29 @@ TEST_F(RedactedCopyWindow, SoundRangesKeepInToOutWithTheirChannelsAndEffect)
               QStringList({QStringLiteral("Both channels"), QStringLiteral("left microphone"),
                            QStringLiteral("right microphone")}));
 
+    // Through the command: the channel chosen by its microphone's name.
+    m_marks.SetRange(0, 1, nCount);
+    QString strAsked;
+    WhenShown<QInputDialog>([&](QInputDialog& dialog) {
+        strAsked = dialog.labelText();
+        dialog.setTextValue(QStringLiteral("Right microphone (Cabin Mic)"));
+        dialog.accept();
+    });
+    m_view.Commands().Action(CPlayerCommands::Command::ToneRange).trigger();
+    EXPECT_EQ(strAsked,
+              QStringLiteral("Cover frames 1 to 2 (In to Out) with a 1 kHz tone in the redacted copy on:"));
+    ASSERT_EQ(Kept().m_arrSound.size(), 5u);
+    EXPECT_EQ(Kept().m_arrSound.back().channels, Ch::right);
+    EXPECT_EQ(Kept().m_arrSound.back().effect, E::tone);
+    EXPECT_EQ(StatePane(), QStringLiteral("Tone over 00:00:00.000 to %1 in the redacted copy, on the right "
+                                          "microphone (Cabin Mic)")
+                               .arg(QString::fromStdString(PlanTimeText(index.MediaMs(2)))));
+
     // Without In and Out nothing is kept, and the pane says what to do.
     m_marks.Clear();
     EXPECT_FALSE(m_control.AddSoundRange(E::mute, Ch::both));
     EXPECT_TRUE(StatePane().startsWith(QStringLiteral("Set In and Out first"))) << StatePane().toStdString();
-    EXPECT_EQ(Kept().m_arrSound.size(), 4u);
+    EXPECT_EQ(Kept().m_arrSound.size(), 5u);
 }
 
 } // namespace
