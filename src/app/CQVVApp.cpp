@@ -632,12 +632,14 @@ bool CQVVApp::OpenPackageOf(const std::string& strVideo)
 void CQVVApp::OnPlayListFilled()
 {
     // The package the tree now holds goes to its marks (its files' hashes),
-    // the Disclosures page and the review; the video playing (one opened
+    // the Disclosures page, the review and the sound ranges; the video playing (one opened
     // on its own may have brought the package) is the row selected.
     if (m_pTreeMarks != nullptr)
         m_pTreeMarks->OnTreeFilled(m_package.Folder());
     m_pDisclosures->SetPackage(m_package.Folder());
     m_pMarkers->OpenPackage(m_package.Folder());
+    // The sound ranges on the slider are those of this package's recording.
+    m_pRedaction->ShowSoundRanges();
     const std::string strPlaying = m_pView->Playback().Item().strPath;
     if (!strPlaying.empty())
         m_pMainFrame->PlayListTree().ShowPlaying(strPlaying);
