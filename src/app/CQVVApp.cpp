@@ -34,6 +34,7 @@
 #include "player/CQVVPlayerView.h"
 #include "player/CSourceGoTo.h"
 #include "player/CUnlistedFilesDlg.h"
+#include "redactdlg/CRedactionControl.h"
 #include "res/resource.h"
 #include "review/DisclosureQueue.h"
 #include "snapshots/CSnapShot.h"
@@ -254,6 +255,10 @@ CMainFrame* CQVVApp::CreateWindows(std::vector<std::string> arrEngineArguments)
         });
     m_pClips->SetGrid(m_pGrid);
     ConnectClips();
+    // The redacted copy, its sound ranges on the clip's In and Out.
+    m_pRedaction = new CRedactionControl(*m_pMainFrame, *m_pView, m_package, m_pClips->Marks(),
+                                         [this](const QString& strText) { ShowStateText(strText); });
+    ConnectRedaction();
     ConnectMarkers();
 
     if (!m_pDocument->OnNewDocument()) {
@@ -393,6 +398,15 @@ void CQVVApp::ConnectClips()
     connect(&m_pView->Playback(), &CPlayback::ItemLoaded, &clips.Marks(), &CClipMarks::Clear);
     connect(m_pGrid, &CCameraGridView::CamerasShown, &clips, &CClipExportControl::ForgetMoments);
     connect(m_pGrid, &CCameraGridView::PositionChanged, &clips, &CClipExportControl::ShowBand);
+}
+
+void CQVVApp::ConnectRedaction()
+{
+    // frame, view -> redaction: the close stops a copy being made; the
+    // frame on screen brings its recording's sound ranges to the slider.
+    CRedactionControl& redaction = *m_pRedaction;
+    connect(m_pMainFrame.data(), &CMainFrame::Closing, &redaction, &CRedactionControl::EndRun);
+    connect(m_pView.data(), &CQVVPlayerView::FrameShown, &redaction, &CRedactionControl::OnFrameShown);
 }
 
 void CQVVApp::ConnectMarkers()
@@ -618,12 +632,14 @@ bool CQVVApp::OpenPackageOf(const std::string& strVideo)
 void CQVVApp::OnPlayListFilled()
 {
     // The package the tree now holds goes to its marks (its files' hashes),
-    // the Disclosures page and the review; the video playing (one opened
+    // the Disclosures page, the review and the sound ranges; the video playing (one opened
     // on its own may have brought the package) is the row selected.
     if (m_pTreeMarks != nullptr)
         m_pTreeMarks->OnTreeFilled(m_package.Folder());
     m_pDisclosures->SetPackage(m_package.Folder());
     m_pMarkers->OpenPackage(m_package.Folder());
+    // The sound ranges on the slider are those of this package's recording.
+    m_pRedaction->ShowSoundRanges();
     const std::string strPlaying = m_pView->Playback().Item().strPath;
     if (!strPlaying.empty())
         m_pMainFrame->PlayListTree().ShowPlaying(strPlaying);

@@ -16,6 +16,7 @@
 
 class CAuditLog;
 class CClipExportControl;
+class CRedactionControl;
 class CDisclosuresPage;
 class CIntegrityTreeMarks;
 class CCameraGridView;
@@ -122,6 +123,9 @@ class CQVVApp : public QObject {
     // In and Out, the band and Ctrl+E's clip: one video's frames or the
     // cameras' moments.
     void ConnectClips();
+    // The redacted copy: its command, the sound ranges set from In and Out
+    // and their strip on the slider.
+    void ConnectRedaction();
     // The reviewer's markers: the Markers page, the view's marks, the
     // review of the package opened.
     void ConnectMarkers();
@@ -183,6 +187,7 @@ class CQVVApp : public QObject {
     CThumbnailListCtrl* m_pSnapshots = nullptr;
     CPackageIntegrity* m_pIntegrity = nullptr;
     CClipExportControl* m_pClips = nullptr;
+    CRedactionControl* m_pRedaction = nullptr;
     CMarkerDesk* m_pMarkers = nullptr;
     CIntegrityTreeMarks* m_pTreeMarks = nullptr;
     CDisclosuresPage* m_pDisclosures = nullptr;

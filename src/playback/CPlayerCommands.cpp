@@ -52,6 +52,17 @@ const std::vector<CPlayerCommands::Row>& CPlayerCommands::Table()
          key(Qt::Key_BracketRight)},
         {C::GridPicture, Owner::Grid, QStringLiteral("One picture of the whole grid"),
          key(Qt::SHIFT | Qt::Key_S)},
+        {C::RedactedCopy, View,
+         QStringLiteral("Redacted Copy...: a copy for release with the regions covered and the sound ranges "
+                        "muted"),
+         key(Qt::CTRL | Qt::SHIFT | Qt::Key_E)},
+        {C::MuteRange, View,
+         QStringLiteral("Mute In to Out in the redacted copy, on both channels or one microphone"),
+         key(Qt::CTRL | Qt::SHIFT | Qt::Key_M)},
+        {C::ToneRange, View,
+         QStringLiteral("Tone In to Out: a 1 kHz tone over it in the redacted copy, on both channels or one "
+                        "microphone"),
+         key(Qt::CTRL | Qt::SHIFT | Qt::Key_T)},
     };
     return s_arrRows;
 }

@@ -44,6 +44,9 @@ class CPlayerCommands {
         ShiftEarlier,
         ShiftLater,
         GridPicture,
+        RedactedCopy,
+        MuteRange,
+        ToneRange,
     };
     // Who makes a command's action: the player view, or the cameras side
     // by side while they are shown.

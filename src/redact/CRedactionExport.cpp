@@ -184,9 +184,14 @@ bool CRedactionExport::Run(const Request& request, const CRedactionPlan& planGiv
     if (!plan.Fit(index->Count(), nWidth, nHeight, index->DurationMs(), clockToMediaMs, facts.arrNotes,
                   strError))
         return false;
+    facts.nFirst = request.nFirst < 0 ? 0 : request.nFirst;
+    facts.nLast = request.nLast < 0 ? index->Count() - 1 : request.nLast;
+    if (facts.nFirst > facts.nLast || facts.nLast >= index->Count()) {
+        strError = "frames " + std::to_string(facts.nFirst + 1) + " to " + std::to_string(facts.nLast + 1) +
+                   " are not frames of the recording (1 to " + std::to_string(index->Count()) + ")";
+        return false;
+    }
     outcome.bBadInput = false;
-    facts.nFirst = 0;
-    facts.nLast = index->Count() - 1;
     for (std::size_t i = 0; i < plan.m_arrRegions.size(); ++i) {
         const CRedactionRegion& region = plan.m_arrRegions[i];
         if (region.m_bSuggested && !region.m_bAccepted && !request.bAcceptSuggested) {

@@ -21,6 +21,11 @@ class CRedactionExport {
         std::string strOut;
         bool bAcceptSuggested = false;
         std::string strProgram; // "qvvinspect 1.2.3"
+        // The frames copied (from 0, display order); -1: from the first, or
+        // to the last. Regions and sound ranges outside them are not in the
+        // copy, and only these frames are checked for boxes.
+        int nFirst = -1;
+        int nLast = -1;
     };
     struct Outcome {
         std::string strCopy;
