@@ -67,7 +67,7 @@ Qt::CursorShape CursorOf(Handle handle)
 } // namespace
 
 CRedactDesk::CRedactDesk(CQVVPlayerView& view, CRedactionsPage& page, ReviewOf reviewOf, QObject* pParent)
-    : QObject(pParent), m_view(view), m_page(page), m_reviewOf(std::move(reviewOf))
+    : QObject(pParent), m_view(view), m_pViewAlive(&view), m_page(page), m_reviewOf(std::move(reviewOf))
 {
     CPlayerCommands& commands = m_view.Commands();
     commands.Bind(Command::Redact, [this] {
@@ -131,8 +131,13 @@ CRedactDesk::CRedactDesk(CQVVPlayerView& view, CRedactionsPage& page, ReviewOf r
 
 CRedactDesk::~CRedactDesk()
 {
-    // The label must not keep a cover that goes.
-    Leave();
+    // The label must not keep a cover that goes (gone with the view, it
+    // keeps none); the page may be gone already.
+    if (m_pViewAlive && m_bOn) {
+        m_view.FrameLabel().removeEventFilter(this);
+        m_view.FrameLabel().SetCover(nullptr);
+        m_view.Playback().SetOwnDrawingWanted(false);
+    }
 }
 
 QAction& CRedactDesk::Action(CPlayerCommands::Command command) const

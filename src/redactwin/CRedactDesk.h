@@ -7,6 +7,7 @@
 
 #include <QObject>
 #include <QPoint>
+#include <QPointer>
 #include <QString>
 
 #include <functional>
@@ -108,6 +109,8 @@ class CRedactDesk : public QObject, public CPictureCover {
     QAction& Action(CPlayerCommands::Command command) const;
 
     CQVVPlayerView& m_view;
+    // Null once the view is gone (its window may go before the desk).
+    QPointer<CQVVPlayerView> m_pViewAlive;
     CRedactionsPage& m_page;
     ReviewOf m_reviewOf;
     CRegionEditor m_editor;
