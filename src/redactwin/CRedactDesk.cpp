@@ -166,8 +166,8 @@ bool CRedactDesk::Enter()
     if (m_bOn)
         return true;
     const CShownFrame shown = m_view.Transport().Shown();
-    if (shown.strPath.empty()) {
-        Say(QStringLiteral("Redact mode needs a video on screen."));
+    if (shown.strPath.empty() || !shown.bLoaded) {
+        Say(QStringLiteral("Redact mode needs a video playing or paused on screen."));
         return false;
     }
     if (shown.bShared) {

@@ -13,6 +13,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace {
 
 constexpr RedactionEffect kEffects[] = {RedactionEffect::solid, RedactionEffect::mosaic,
@@ -132,6 +134,14 @@ class CRedactionsPage::EffectDelegate : public QStyledItemDelegate {
     {
         auto* pBox = static_cast<QComboBox*>(pEditor);
         pBox->setCurrentIndex(pBox->findData(index.data(Qt::EditRole)));
+    }
+    // The list as wide as its longest choice, however narrow the column.
+    void updateEditorGeometry(QWidget* pEditor, const QStyleOptionViewItem& option,
+                              const QModelIndex&) const override
+    {
+        QRect place = option.rect;
+        place.setWidth(std::max(place.width(), pEditor->sizeHint().width()));
+        pEditor->setGeometry(place);
     }
     void setModelData(QWidget* pEditor, QAbstractItemModel* pModel, const QModelIndex& index) const override
     {

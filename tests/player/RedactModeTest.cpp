@@ -203,8 +203,13 @@ TEST(RedactMode, ARegionDrawnOnTheZoomedFrameIsKeptAndThePreviewCoversItsBox)
     EXPECT_FALSE(pDesk->IsOn());
     EXPECT_EQ(Compare(label.Image(), Decoded(label), inside).nMostDifference, 0);
 
+    // Stopped, nothing stands on screen to redact: refused, and said.
     view.OnStop();
     WaitUntil([] { return StatePane() == QStringLiteral("Ready"); });
+    redact.trigger();
+    EXPECT_FALSE(pDesk->IsOn());
+    EXPECT_FALSE(redact.isChecked());
+    EXPECT_TRUE(StatePane().startsWith(QStringLiteral("Redact mode needs"))) << StatePane().toStdString();
     markers.OpenPackage({});
     EXPECT_EQ(FolderState(strPackage), packageBefore);
 }
