@@ -9,8 +9,10 @@
 
 #include "app/CQVVPlayerDoc.h"
 #include "markers/CMarkerDesk.h"
+#include "player/CControlOutLook.h"
 #include "player/CFrameLabel.h"
 #include "player/CMainFrame.h"
+#include "player/COutlookBar.h"
 #include "player/CPlayListTreeCtrl.h"
 #include "player/CPlayerCommands.h"
 #include "player/CQVVPlayerView.h"
@@ -23,6 +25,7 @@
 #include "support/TempFolder.h"
 
 #include <QAction>
+#include <QTableView>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -193,6 +196,37 @@ TEST(RedactMode, ARegionDrawnOnTheZoomedFrameIsKeptAndThePreviewCoversItsBox)
     view.Transport().StepForward();
     ASSERT_TRUE(WaitUntil([&] { return label.Picture() && label.Picture()->nFrame == 6; }));
     expectCovered("stepped");
+
+    // A double click on its row on the Redactions page goes back to its
+    // first frame.
+    if (!frame.IsNavigationShown())
+        frame.ToggleNavigationBar();
+    CControlOutLook& pages = *frame.NavigationBar().GetUnderlyingWindow();
+    QTableView& table = pPage->Table();
+    for (int i = pages.GetTabCount() - 1; i >= 0 && !table.isVisible(); --i) {
+        pages.SetActiveTab(i);
+        WaitUntil([&] { return table.isVisible(); }, 2000);
+    }
+    ASSERT_TRUE(table.isVisible());
+    QTest::qWait(400); // the page slides in
+    const QPoint row = table.visualRect(table.model()->index(0, CRedactionsPage::Frames)).center();
+    QTest::mouseClick(table.viewport(), Qt::LeftButton, Qt::NoModifier, row);
+    QTest::mouseDClick(table.viewport(), Qt::LeftButton, Qt::NoModifier, row);
+    ASSERT_TRUE(WaitUntil([&] { return label.Picture() && label.Picture()->nFrame == 5; }));
+    expectCovered("gone back to its first frame");
+
+    // Its label and effect, edited on the page, are kept; blur comes with
+    // its warning.
+    QAbstractItemModel& rows = *table.model();
+    ASSERT_TRUE(rows.setData(rows.index(0, CRedactionsPage::Label), QStringLiteral("bystander <b>1</b>")));
+    ASSERT_TRUE(rows.setData(rows.index(0, CRedactionsPage::Effect), int(RedactionEffect::blur)));
+    const CKeptRedactions edited(home.Reviews(), strIdentity);
+    ASSERT_EQ(edited.Plan().m_arrRegions.size(), 1u);
+    EXPECT_EQ(edited.Plan().m_arrRegions[0].m_strLabel, "bystander <b>1</b>");
+    EXPECT_EQ(edited.Plan().m_arrRegions[0].m_effect, RedactionEffect::blur);
+    EXPECT_TRUE(pPage->Note().contains(QStringLiteral("weakest"))) << pPage->Note().toStdString();
+    ASSERT_TRUE(rows.setData(rows.index(0, CRedactionsPage::Effect), int(RedactionEffect::solid)));
+    expectCovered("solid again");
 
     // Outlines only, and out of Redact mode: the frame as decoded.
     view.Commands().Action(Command::RedactOutlines).trigger();
