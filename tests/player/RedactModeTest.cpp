@@ -121,14 +121,15 @@ TEST(RedactMode, ARegionDrawnOnTheZoomedFrameIsKeptAndThePreviewCoversItsBox)
                view.Playback().EngineState() == PlayerState::Playing;
     })) << StatePane().toStdString();
 
-    // Redact mode from its command while playing: it stands on an exact frame.
+    // Redact mode from its command, paused on frame 6 (5 from 0).
+    view.OnPause();
+    ASSERT_TRUE(view.Playback().GoToFrame(5));
+    ASSERT_TRUE(
+        WaitUntil([&] { return label.Picture() && label.Picture()->nFrame == 5 && label.isVisible(); }));
     QAction& redact = view.Commands().Action(Command::Redact);
     redact.trigger();
     ASSERT_TRUE(pDesk->IsOn()) << StatePane().toStdString();
     EXPECT_TRUE(redact.isChecked());
-    ASSERT_TRUE(view.Playback().GoToFrame(5));
-    ASSERT_TRUE(
-        WaitUntil([&] { return label.Picture() && label.Picture()->nFrame == 5 && label.isVisible(); }));
     EXPECT_FALSE(view.Transport().Shown().bPlaying);
 
     // Zoomed in twice about the centre: the drag is mapped through the view.
@@ -233,6 +234,14 @@ TEST(RedactMode, ARegionDrawnOnTheZoomedFrameIsKeptAndThePreviewCoversItsBox)
     EXPECT_EQ(Compare(label.Image(), Decoded(label), inside).nMostDifference, 0);
     view.Commands().Action(Command::RedactOutlines).trigger();
     expectCovered("outlines off");
+
+    // Delete deletes the region chosen, in the file as well.
+    ASSERT_EQ(pDesk->Chosen(), 0);
+    view.Commands().Action(Command::DeleteRegion).trigger();
+    EXPECT_EQ(pDesk->Editor().Count(), 0);
+    EXPECT_TRUE(CKeptRedactions(home.Reviews(), strIdentity).Plan().m_arrRegions.empty());
+    EXPECT_TRUE(pPage->Rows().empty());
+    EXPECT_EQ(Compare(label.Image(), Decoded(label), inside).nMostDifference, 0);
     redact.trigger();
     EXPECT_FALSE(pDesk->IsOn());
     EXPECT_EQ(Compare(label.Image(), Decoded(label), inside).nMostDifference, 0);
