@@ -35,7 +35,10 @@
 #include "player/CSourceGoTo.h"
 #include "player/CUnlistedFilesDlg.h"
 #include "redactdlg/CRedactionControl.h"
+#include "redactwin/CRedactDesk.h"
+#include "redactwin/CRedactionsPage.h"
 #include "res/resource.h"
+#include "review/CReviewStore.h"
 #include "review/DisclosureQueue.h"
 #include "snapshots/CSnapShot.h"
 #include "snapshots/CSnapShotWnd.h"
@@ -260,6 +263,7 @@ CMainFrame* CQVVApp::CreateWindows(std::vector<std::string> arrEngineArguments)
                                          [this](const QString& strText) { ShowStateText(strText); });
     ConnectRedaction();
     ConnectMarkers();
+    ConnectRedactions();
 
     if (!m_pDocument->OnNewDocument()) {
         delete m_pMainFrame.data();
@@ -524,6 +528,30 @@ void CQVVApp::EndPassingStateText(quint64 nHold)
 {
     if (m_bStateHeld && nHold == m_nStateHold)
         ShowStateText(m_strStateAfter);
+}
+
+void CQVVApp::ConnectRedactions()
+{
+    // view's commands, page -> Redact mode; its regions are kept under the
+    // review identity the marker desk read for the package on screen. It
+    // leaves when another video (or none) is loaded.
+    auto* pPage = new CRedactionsPage;
+    m_pMainFrame->AddPage(pPage, QStringLiteral("RedactionsPage"), QStringLiteral("Redactions"));
+    m_pRedact = new CRedactDesk(
+        *m_pView, *pPage,
+        [pMarkers = QPointer<CMarkerDesk>(m_pMarkers)] {
+            CRedactDesk::ReviewPlace place;
+            if (pMarkers && pMarkers->Review() != nullptr) {
+                place.strFolder = CReviewStore::ReviewsFolder();
+                place.strIdentity = pMarkers->Review()->Review().packageIdentity;
+                place.strPackageDir = pMarkers->LoneVideo().empty() ? pMarkers->PackageDir() : std::string();
+            }
+            return place;
+        },
+        m_pMainFrame.data());
+    m_pRedact->setObjectName(QStringLiteral("RedactDesk"));
+    connect(m_pRedact, &CRedactDesk::StateText, this, &CQVVApp::ShowStateText);
+    connect(&m_pView->Playback(), &CPlayback::ItemLoaded, m_pRedact, &CRedactDesk::Leave);
 }
 
 void CQVVApp::ShowStateText(const QString& strText)

@@ -22,6 +22,7 @@ class CIntegrityTreeMarks;
 class CCameraGridView;
 class CMainFrame;
 class CMarkerDesk;
+class CRedactDesk;
 class CPackageIntegrity;
 class CQVVPlayerDoc;
 class CQVVPlayerView;
@@ -129,6 +130,9 @@ class CQVVApp : public QObject {
     // The reviewer's markers: the Markers page, the view's marks, the
     // review of the package opened.
     void ConnectMarkers();
+    // Redact mode and the Redactions page: the regions of the recording on
+    // screen, kept beside the package's review.
+    void ConnectRedactions();
     // Ctrl+Shift+C: the frame on screen as lines for the clipboard.
     void CopyFrameLines();
     void ShowStateText(const QString& strText);
@@ -189,6 +193,7 @@ class CQVVApp : public QObject {
     CClipExportControl* m_pClips = nullptr;
     CRedactionControl* m_pRedaction = nullptr;
     CMarkerDesk* m_pMarkers = nullptr;
+    CRedactDesk* m_pRedact = nullptr;
     CIntegrityTreeMarks* m_pTreeMarks = nullptr;
     CDisclosuresPage* m_pDisclosures = nullptr;
     QPointer<CUnlistedFilesDlg> m_pUnlistedDlg;

@@ -1025,7 +1025,7 @@ void CPlayback::DrawPicturesHereIfZoomed()
 
 bool CPlayback::WantsOwnDrawing() const
 {
-    return !m_pClient->CropsWhilePlaying() && m_pView->IsZoomed();
+    return m_bOwnDrawingWanted || (!m_pClient->CropsWhilePlaying() && m_pView->IsZoomed());
 }
 
 void CPlayback::ShowPlayingPicture()

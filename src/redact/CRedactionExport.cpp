@@ -194,6 +194,11 @@ bool CRedactionExport::Run(const Request& request, const CRedactionPlan& planGiv
     outcome.bBadInput = false;
     for (std::size_t i = 0; i < plan.m_arrRegions.size(); ++i) {
         const CRedactionRegion& region = plan.m_arrRegions[i];
+        if (region.m_bSuggested && region.m_bRejected) {
+            facts.arrNotes.push_back(CRedactionPlan::RegionName(i, region) +
+                                     " is a suggestion the reviewer rejected: it is left out");
+            continue;
+        }
         if (region.m_bSuggested && !region.m_bAccepted && !request.bAcceptSuggested) {
             facts.arrNotes.push_back(CRedactionPlan::RegionName(i, region) +
                                      " is a suggestion not accepted: it is left out");

@@ -92,12 +92,6 @@ QString CRedactionControl::NotReady() const
     return {};
 }
 
-std::string CRedactionControl::KeptIdentity(const std::string& strPackageIdentity,
-                                            const std::string& strRelative)
-{
-    return strPackageIdentity + "." + CSha256::OfText(strRelative).substr(0, 16);
-}
-
 std::unique_ptr<CKeptRedactions> CRedactionControl::Kept(const std::string& strRecording,
                                                          QString& strWhy) const
 {
@@ -125,10 +119,8 @@ std::unique_ptr<CKeptRedactions> CRedactionControl::Kept(const std::string& strR
         }
         found = m_arrIdentities.insert_or_assign(strPackage, identity.sha256).first;
     }
-    const std::filesystem::path root = std::filesystem::absolute(strPackage).lexically_normal();
-    const std::string strRelative =
-        std::filesystem::absolute(strRecording).lexically_normal().lexically_relative(root).generic_string();
-    auto pKept = std::make_unique<CKeptRedactions>(strFolder, KeptIdentity(found->second, strRelative));
+    auto pKept = std::make_unique<CKeptRedactions>(
+        strFolder, CKeptRedactions::RecordingIdentity(found->second, strPackage, strRecording));
     if (const std::string strProblem = pKept->TakeProblem(); !strProblem.empty())
         m_showState(QString::fromStdString(strProblem));
     return pKept;

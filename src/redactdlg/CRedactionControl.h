@@ -54,10 +54,6 @@ class CRedactionControl : public QObject {
     // package; null with the reason when there are none to be kept (no
     // package holds it, no folder for reviews).
     std::unique_ptr<CKeptRedactions> Kept(const std::string& strRecording, QString& strWhy) const;
-    // The name the kept file goes by for a recording of a package: the
-    // package's review identity and the recording's place in it, so each
-    // recording has its own regions.
-    static std::string KeptIdentity(const std::string& strPackageIdentity, const std::string& strRelative);
 
     // The sound ranges of the recording on screen on the slider; called
     // when another frame is shown, it reads them again only for another
