@@ -1,12 +1,12 @@
 #include "clips/CExactCopy.h"
 
-#include "writer/CAvFileOutput.h"
 #include "clips/CKeyFrameReading.h"
 #include "clips/CMovieEditEnd.h"
 #include "clips/ClipInput.h"
 #include "frames/AvHandles.h"
 #include "frames/CFrameIndex.h"
 #include "integrity/CSha256.h"
+#include "writer/CAvFileOutput.h"
 
 #include <algorithm>
 #include <fstream>
@@ -211,6 +211,7 @@ bool CExactCopy::Write(const std::string& strSource, const CFrameIndex& index, i
     if (!SeekBeforeKeyFrame(strSource, index, nKey, span.bFromStart, stop, streams, strError))
         return false;
 
+    result.copied.SetSetup(*streams.pInput->streams[nVideo]->codecpar);
     CKeyFrameReading reading(index, nKey);
     CSha256 videoHash;
     CSha256 soundHash;
@@ -276,6 +277,7 @@ bool CExactCopy::Write(const std::string& strSource, const CFrameIndex& index, i
             continue;
         if (bIsVideo) {
             videoHash.Update(pPacket->data, static_cast<std::size_t>(pPacket->size));
+            result.copied.Add(span.arrFrames[nNext - 1], pPacket->data, pPacket->size);
             ++result.nVideoPackets;
             if (progress)
                 progress(static_cast<double>(result.nVideoPackets) / static_cast<double>(nPackets));
