@@ -3,6 +3,7 @@
 #include "clips/CClipEndPictures.h"
 #include "clips/CCopiedVideo.h"
 #include "clips/CSourceFramePictures.h"
+#include "clips/ClipInput.h"
 #include "frames/AvHandles.h"
 #include "frames/CFrameDecoder.h"
 #include "frames/CFrameIndex.h"
@@ -20,13 +21,9 @@
 
 namespace {
 
-struct InputCloser {
-    void operator()(AVFormatContext* pContext) const { avformat_close_input(&pContext); }
-};
-
 // The clip's packets: with bIgnoreEditList as they lie in the file, else as
 // a player's demuxer gives them (those outside the edit marked).
-std::unique_ptr<AVFormatContext, InputCloser> OpenClip(const std::string& strPath, bool bIgnoreEditList)
+AvInputPtr OpenClip(const std::string& strPath, bool bIgnoreEditList)
 {
     AVFormatContext* pContext = nullptr;
     AVDictionary* pOptions = nullptr;
@@ -36,7 +33,7 @@ std::unique_ptr<AVFormatContext, InputCloser> OpenClip(const std::string& strPat
     av_dict_free(&pOptions);
     if (nOpen < 0)
         return nullptr;
-    std::unique_ptr<AVFormatContext, InputCloser> pInput(pContext);
+    AvInputPtr pInput(pContext);
     // A movie header states its streams: their packets as they lie need no
     // look into the first of them.
     if (!bIgnoreEditList && avformat_find_stream_info(pContext, nullptr) < 0)
@@ -133,30 +130,39 @@ bool CClipReadBack::Check(int nClipFile, const std::string& strSource,
                           const std::atomic<bool>& stop, Result& result, std::string& strWhyNot)
 {
     const std::string strClip = "/proc/self/fd/" + std::to_string(nClipFile);
-    // A movie file's edit list shows part of what it holds: its packets are
-    // hashed as they lie in the file in a reading of their own. Other
-    // containers give a player the packets as they lie, so one reading
-    // hashes them and counts the frames shown.
-    auto pInput = OpenClip(strClip, false);
-    if (!pInput) {
-        strWhyNot = "the clip cannot be opened again";
-        return false;
-    }
-    const bool bEditLists = std::string_view(pInput->iformat->name).substr(0, 4) == "mov,";
-    const int nVideo = av_find_best_stream(pInput.get(), AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
-    const int nSound = av_find_best_stream(pInput.get(), AVMEDIA_TYPE_AUDIO, -1, nVideo, nullptr, 0);
-    if (nVideo < 0) {
-        strWhyNot = "the clip has no video stream";
-        return false;
-    }
+    // An exact copy is opened as the recording was for it (OpenClipStreams:
+    // the streams' parameters as the container states them, the first
+    // packets read only where it does not), for its decoder setup to be
+    // compared with the recording's; else as a player opens it.
+    const CCopiedVideo* pCopied = expected.pCopied;
+    ClipStreams streams;
+    std::string strNotOpened;
+    if (pCopied != nullptr && !OpenClipStreams(strClip, stop, streams, strNotOpened))
+        streams = ClipStreams();
+    AvInputPtr pInput = std::move(streams.pInput);
     // An exact copy read with the recording's decoder setup shows the
     // recording's pictures of the packets it holds (CCopiedVideo): which
     // frames it shows is known from its packets. Otherwise its first and
     // last pictures are decoded and compared.
-    const CCopiedVideo* pCopied = expected.pCopied;
-    const bool bPlace = pCopied != nullptr && expected.bHashPackets && expected.bSamePictures &&
-                        pCopied->SameSetup(*pInput->streams[nVideo]->codecpar);
+    const bool bPlace = pInput && pCopied != nullptr && expected.bHashPackets && expected.bSamePictures &&
+                        pCopied->SameSetup(*pInput->streams[streams.nVideo]->codecpar);
     result.bPlacedByPackets = bPlace;
+    int nVideo = streams.nVideo;
+    int nSound = streams.nSound;
+    if (!bPlace) {
+        pInput = OpenClip(strClip, false);
+        if (!pInput) {
+            strWhyNot = "the clip cannot be opened again";
+            return false;
+        }
+        nVideo = av_find_best_stream(pInput.get(), AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
+        nSound = av_find_best_stream(pInput.get(), AVMEDIA_TYPE_AUDIO, -1, nVideo, nullptr, 0);
+        if (nVideo < 0) {
+            strWhyNot = "the clip has no video stream";
+            return false;
+        }
+    }
+    const bool bEditLists = std::string_view(pInput->iformat->name).substr(0, 4) == "mov,";
 
     // The source's pictures are decoded on a thread of their own while the
     // clip is read: the two take the two cores instead of one after the
@@ -211,6 +217,10 @@ bool CClipReadBack::Check(int nClipFile, const std::string& strSource,
         }
         return nPlace;
     };
+    // A movie file's edit list shows part of what it holds: its packets are
+    // hashed as they lie in the file in a reading of their own. Other
+    // containers give a player the packets as they lie, so one reading
+    // hashes them and counts the frames shown.
     if (expected.bHashPackets && bEditLists) {
         auto pAsLaid = OpenClip(strClip, true);
         if (!pAsLaid) {

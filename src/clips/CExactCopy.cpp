@@ -35,6 +35,11 @@ bool FindSpan(const std::string& strSource, const CFrameIndex& index, int nKey, 
         span.bFromStart = nTry == 1;
         if (!SeekBeforeKeyFrame(strSource, index, nKey, span.bFromStart, stop, streams, strError))
             return false;
+        // The span is found from the video alone: the demuxer drops the
+        // sound's packets without handing them out (a program stream's
+        // without parsing them).
+        if (streams.nSound >= 0)
+            streams.pInput->streams[streams.nSound]->discard = AVDISCARD_ALL;
         std::vector<bool> arrSeen(static_cast<std::size_t>(nLast - nFirst + 1), false);
         int nMissing = nLast - nFirst + 1;
         CKeyFrameReading reading(index, nKey);
@@ -208,6 +213,8 @@ bool CExactCopy::Write(const std::string& strSource, const CFrameIndex& index, i
             "the clip's header could not be written (" + container.strName + "): " + AvErrorText(nHeader);
         return false;
     }
+    if (nSound >= 0)
+        streams.pInput->streams[nSound]->discard = AVDISCARD_DEFAULT;
     if (!SeekBeforeKeyFrame(strSource, index, nKey, span.bFromStart, stop, streams, strError))
         return false;
 
