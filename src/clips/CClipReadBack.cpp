@@ -3,11 +3,11 @@
 #include "clips/CClipEndPictures.h"
 #include "clips/CCopiedVideo.h"
 #include "clips/CSourceFramePictures.h"
-#include "clips/ClipInput.h"
 #include "frames/AvHandles.h"
 #include "frames/CFrameDecoder.h"
 #include "frames/CFrameIndex.h"
 #include "integrity/CSha256.h"
+#include "writer/ClipInput.h"
 
 #include <algorithm>
 #include <chrono>

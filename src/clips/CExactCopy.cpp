@@ -1,12 +1,12 @@
 #include "clips/CExactCopy.h"
 
-#include "clips/CKeyFrameReading.h"
 #include "clips/CMovieEditEnd.h"
-#include "clips/ClipInput.h"
 #include "frames/AvHandles.h"
 #include "frames/CFrameIndex.h"
 #include "integrity/CSha256.h"
 #include "writer/CAvFileOutput.h"
+#include "writer/CKeyFrameReading.h"
+#include "writer/ClipInput.h"
 
 #include <algorithm>
 #include <fstream>
