@@ -10,10 +10,12 @@
 class CTrackPictures;
 
 // Follows what a box holds on one frame, frame by frame, forward or back,
-// with OpenCV's KCF tracker: on the test recordings it keeps as close to
-// the content as CSRT does while taking a fraction of its time, and its
-// answer on each frame says when the content is gone. Every box it gives is
-// grown by a margin, so an edge of the content never shows past it.
+// with OpenCV's KCF tracker: on the test recording it kept an overlap of at
+// least 0.5 with the true box on every frame, as CSRT did, in about a
+// seventh of CSRT's time (which alone is too slow for twice real time on
+// 1280x720), and its answer on each frame says when the content is gone.
+// Every box it gives is grown by a margin, so an edge of the content never
+// shows past it.
 class CRegionTracker {
   public:
     static constexpr double kMargin = 0.15; // of the box's width and height, half on each side

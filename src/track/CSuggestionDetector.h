@@ -9,9 +9,9 @@
 // Finds faces, or licence plates, on one picture, with what Debian's
 // packages ship and nothing fetched:
 // - faces: dlib's HOG frontal face detector (its model is in the library).
-//   On the test recordings it finds the face in every frame in about a
-//   third of the time OpenCV's best frontal face cascade takes on a picture
-//   of half the size, and that cascade misses more;
+//   On the test recording it found the face on every frame in less than
+//   half the time OpenCV's frontal face cascades took on a picture of half
+//   the size, one of which also missed one frame in twelve;
 // - plates: OpenCV's licence plate cascade from the opencv-data package.
 // The detector looks at a picture reduced to at most kDetectLines lines.
 class CSuggestionDetector {
