@@ -10,10 +10,16 @@ bool CKeyframeTracking::Track(CRedactionRegion& region, CTrackPictures& pictures
                               const std::atomic<bool>& stop, const std::function<void(double)>& progress,
                               Outcome& outcome, std::string& strError)
 {
+    // The keys the reviewer gave (drawn or suggested, with a box or marked
+    // lost) stay; tracking runs from those with a box up to the next of them.
+    std::vector<RedactionKey> arrGiven;
     std::vector<RedactionKey> arrAnchors;
     for (const RedactionKey& key : region.m_arrKeys)
-        if (key.source != KeySource::tracked && !key.bLost)
-            arrAnchors.push_back(key);
+        if (key.source != KeySource::tracked) {
+            arrGiven.push_back(key);
+            if (!key.bLost)
+                arrAnchors.push_back(key);
+        }
     if (arrAnchors.empty()) {
         strError = "'" + region.m_strLabel + "' has no drawn keyframe to track from";
         return false;
@@ -58,17 +64,25 @@ bool CKeyframeTracking::Track(CRedactionRegion& region, CTrackPictures& pictures
         outcome.nFramesFollowed += static_cast<int>(followed.arrKeys.size());
         return true;
     };
-    if (arrAnchors.front().nFrame > region.m_nFrom && !follow(arrAnchors.front(), region.m_nFrom))
-        return false;
-    for (std::size_t i = 0; i < arrAnchors.size(); ++i) {
-        const int nTo = i + 1 < arrAnchors.size() ? arrAnchors[i + 1].nFrame - 1 : region.m_nTo;
-        if (nTo > arrAnchors[i].nFrame && !follow(arrAnchors[i], nTo))
+    for (std::size_t i = 0; i < arrGiven.size(); ++i) {
+        const RedactionKey& given = arrGiven[i];
+        if (given.bLost)
+            continue;
+        // Back only from the first key, and only to the region's start.
+        if (i == 0 && given.nFrame > region.m_nFrom && !follow(given, region.m_nFrom))
+            return false;
+        const int nTo = i + 1 < arrGiven.size() ? arrGiven[i + 1].nFrame - 1 : region.m_nTo;
+        if (nTo > given.nFrame && !follow(given, nTo))
             return false;
     }
-    arrKeys.insert(arrKeys.end(), arrAnchors.begin(), arrAnchors.end());
+    arrKeys.insert(arrKeys.end(), arrGiven.begin(), arrGiven.end());
     std::sort(arrKeys.begin(), arrKeys.end(),
               [](const RedactionKey& a, const RedactionKey& b) { return a.nFrame < b.nFrame; });
     region.m_arrKeys = std::move(arrKeys);
+    // Frames left open (after a loss, after a key marked lost) are never
+    // followed: the region is done all the same.
+    if (progress)
+        progress(1);
     return true;
 }
 

@@ -12,11 +12,12 @@ class CTrackPictures;
 
 // A region marked to be tracked, given its boxes by the tracker from its
 // keyframes: back from the first keyframe to the region's first frame, and
-// forward from each keyframe to the next one (or the region's last frame).
-// Each frame followed gets a tracked key; where the tracker loses the
-// content the frame gets a lost key (no box from there to the next
-// keyframe), which the coverage check then names. Keys an earlier run
-// tracked are replaced; drawn and suggested keys are the anchors.
+// forward from each keyframe with a box to the next keyframe (or the
+// region's last frame). Each frame followed gets a tracked key; where the
+// tracker loses the content the frame gets a lost key (no box from there to
+// the next keyframe), which the coverage check then names. The keys the
+// reviewer gave (drawn or suggested, with a box or marked lost) stay; keys
+// an earlier run tracked are replaced.
 class CKeyframeTracking {
   public:
     struct Outcome {

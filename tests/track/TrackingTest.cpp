@@ -9,6 +9,7 @@
 #include "support/FolderState.h"
 #include "support/ProgramRun.h"
 #include "support/TempFolder.h"
+#include "track/CKeyframeTracking.h"
 #include "track/CRegionTracker.h"
 #include "track/CTrackPictures.h"
 
@@ -181,6 +182,62 @@ TEST(RegionTracking, StopsWhereTheContentGoes)
     const CRegionTracker::Outcome none = tracker.Follow(0, FaceOn(0), kFrames - 1, stopped);
     EXPECT_TRUE(none.bStopped);
     EXPECT_TRUE(none.arrKeys.empty());
+}
+
+// A region's keys given by the reviewer stay and bound the tracking: back
+// from the first to the region's start, forward from each to the next; a
+// key marked lost keeps its frames open, and a tracked key of an earlier run
+// is replaced.
+TEST(RegionTracking, TracksARegionFromItsKeyframesKeepingThoseGiven)
+{
+    const std::string strPath = Recorded().strMoving;
+    CTrackPictures pictures(strPath, IndexOf(strPath), 1.0);
+    CRedactionRegion region;
+    region.m_strLabel = "bystander 1";
+    region.m_bTrack = true;
+    region.m_nFrom = 0;
+    region.m_nTo = kFrames - 1;
+    RedactionKey lost;
+    lost.nFrame = 119;
+    lost.bLost = true;
+    RedactionKey stale;
+    stale.nFrame = 150;
+    stale.box = {0, 0, 10, 10};
+    stale.source = KeySource::tracked;
+    RedactionKey first;
+    first.nFrame = 49;
+    first.box = FaceOn(49);
+    RedactionKey last = first;
+    last.nFrame = 199;
+    last.box = FaceOn(199);
+    region.m_arrKeys = {first, lost, stale, last};
+    CKeyframeTracking::Outcome outcome;
+    std::string strError;
+    const std::atomic<bool> stop{false};
+    double fLastShare = 0;
+    ASSERT_TRUE(CKeyframeTracking::Track(
+        region, pictures, CRegionTracker::kMargin, stop, [&fLastShare](double f) { fLastShare = f; }, outcome,
+        strError))
+        << strError;
+    EXPECT_TRUE(outcome.arrLosses.empty());
+    EXPECT_EQ(fLastShare, 1.0);
+    // Frames 1 to 49 back, 51 to 119 and 201 to 250 forward; 121 to 199 open.
+    const std::vector<FrameSpan> arrGaps = region.Gaps(0, kFrames - 1);
+    ASSERT_EQ(arrGaps.size(), 1u);
+    EXPECT_EQ(arrGaps[0].nFirst, 119);
+    EXPECT_EQ(arrGaps[0].nLast, 198);
+    int nClose = 0, nBoxes = 0;
+    for (const RedactionKey& key : region.m_arrKeys) {
+        EXPECT_EQ(key.source, key.nFrame == 49 || key.nFrame == 119 || key.nFrame == 199 ? KeySource::drawn
+                                                                                         : KeySource::tracked)
+            << "frame " << key.nFrame;
+        if (key.bLost)
+            continue;
+        ++nBoxes;
+        nClose += Iou(key.box, FaceOn(key.nFrame)) >= 0.5 ? 1 : 0;
+    }
+    EXPECT_EQ(nBoxes, kFrames - 80);
+    EXPECT_GE(nClose, 0.98 * nBoxes);
 }
 
 // qvvinspect --redact with a region to track from its one keyframe: the
