@@ -17,7 +17,7 @@ class CFrameIndex;
 // nothing is covered until the reviewer accepts it.
 class CSuggestionFinder {
   public:
-    static constexpr int kLookEvery = 8;
+    static constexpr int kLookEvery = 12;
 
     struct Request {
         std::string strSource;
@@ -31,7 +31,7 @@ class CSuggestionFinder {
     struct Outcome {
         std::vector<CRedactionRegion> arrRegions;
         // The detectors used and how ("dlib HOG frontal face detector on
-        // every 8th frame at 1280x720, followed between by KCF").
+        // every 12th frame at 1280x720, followed between by KCF").
         std::string strDetectors;
     };
 
