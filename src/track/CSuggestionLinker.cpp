@@ -55,7 +55,6 @@ void CSuggestionLinker::Start(const Picture& picture, const cv::Rect& found,
     Track track;
     // Back over the frames since the last look, newest first, while the
     // content holds.
-    std::vector<RedactionKey> arrBefore;
     CContentTracker back(picture.second, found);
     for (auto it = arrSinceLastLook.rbegin(); it != arrSinceLastLook.rend(); ++it) {
         cv::Rect2d box;
