@@ -8,6 +8,8 @@
 #include <opencv2/imgproc.hpp>
 
 #include <algorithm>
+#include <exception>
+#include <future>
 #include <tuple>
 
 namespace {
@@ -66,34 +68,66 @@ bool CSuggestionFinder::Find(const Request& request, const std::atomic<bool>& st
                                 " on every " + std::to_string(kLookEvery) + "th frame at " + strSize +
                                 ", followed between by OpenCV's KCF tracker";
 
-    // The pictures since the detectors' last look, for a new suggestion to
-    // be followed back over.
-    std::vector<CSuggestionLinker::Picture> arrSince;
-    cv::Mat grey;
+    // The detectors look at a frame on a thread of their own while the
+    // frames after it are decoded and the trackers follow the frames before
+    // it: the frames since a look wait (at most kLookEvery of them) until
+    // its boxes are in. One look runs at a time, so each detector is used by
+    // one thread at a time.
+    using Found = std::vector<std::vector<cv::Rect>>;
+    std::future<Found> looking;
+    std::string strDetectorError;
+    std::vector<CSuggestionLinker::Picture> arrWaiting; // the look's frame first
+    std::vector<CSuggestionLinker::Picture> arrSince;   // the frames between the last two looks
+    const auto takeLook = [&] {
+        const Found found = looking.get();
+        if (!strDetectorError.empty())
+            return false;
+        for (std::size_t i = 0; i < arrSearches.size(); ++i)
+            arrSearches[i].pLinker->Detected(arrWaiting.front(), found[i], arrSince);
+        arrSince.clear();
+        for (std::size_t n = 1; n < arrWaiting.size(); ++n) {
+            for (Search& search : arrSearches)
+                search.pLinker->Follow(arrWaiting[n]);
+            arrSince.push_back(arrWaiting[n]);
+        }
+        arrWaiting.clear();
+        return true;
+    };
     const int nCount = request.nLast - request.nFirst + 1;
     for (int nFrame = request.nFirst; nFrame <= request.nLast; ++nFrame) {
-        if (stop) {
-            strError = "stopped";
-            return false;
-        }
-        const cv::Mat& picture = pPictures->Picture(nFrame);
+        // A picture is a new one each frame: holding it keeps it.
+        const cv::Mat picture = stop ? cv::Mat() : pPictures->Picture(nFrame);
         if (picture.empty()) {
+            if (looking.valid())
+                looking.wait();
             strError = stop ? "stopped" : pPictures->Error();
             return false;
         }
-        const CSuggestionLinker::Picture current(nFrame, picture);
         if ((nFrame - request.nFirst) % kLookEvery == 0) {
+            if (looking.valid() && !takeLook()) {
+                strError = strDetectorError;
+                return false;
+            }
+            cv::Mat grey;
             cv::cvtColor(picture, grey, cv::COLOR_BGR2GRAY);
-            for (Search& search : arrSearches)
-                search.pLinker->Detected(current, search.pDetector->Detect(grey), arrSince);
-            arrSince.clear();
-        } else {
-            for (Search& search : arrSearches)
-                search.pLinker->Follow(current);
-            arrSince.emplace_back(nFrame, picture.clone());
+            looking = std::async(std::launch::async, [&arrSearches, &strDetectorError, grey] {
+                Found found;
+                try {
+                    for (Search& search : arrSearches)
+                        found.push_back(search.pDetector->Detect(grey));
+                } catch (const std::exception& error) {
+                    strDetectorError = std::string("the detector failed: ") + error.what();
+                }
+                return found;
+            });
         }
+        arrWaiting.emplace_back(nFrame, picture);
         if (progress)
             progress(static_cast<double>(nFrame - request.nFirst + 1) / nCount);
+    }
+    if (looking.valid() && !takeLook()) {
+        strError = strDetectorError;
+        return false;
     }
     for (Search& search : arrSearches)
         for (CRedactionRegion& region : search.pLinker->Finish())
