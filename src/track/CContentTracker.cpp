@@ -21,14 +21,25 @@ cv::Rect SmoothBox(const cv::Rect2d& box)
 CContentTracker::CContentTracker(const cv::Mat& picture, const cv::Rect2d& box)
     : m_pTracker(cv::TrackerKCF::create()), m_size(box.width, box.height)
 {
-    m_pTracker->init(picture, SmoothBox(box));
+    // A picture the tracker cannot take (it says so by an exception) is
+    // content lost from the start, never the end of the run.
+    try {
+        m_pTracker->init(picture, SmoothBox(box));
+    } catch (const cv::Exception&) {
+        m_pTracker.reset();
+    }
 }
 
 bool CContentTracker::Update(const cv::Mat& picture, cv::Rect2d& box)
 {
     cv::Rect found;
-    if (!m_pTracker->update(picture, found) || found.width <= 0 || found.height <= 0)
+    try {
+        if (!m_pTracker || !m_pTracker->update(picture, found) || found.width <= 0 || found.height <= 0)
+            return false;
+    } catch (const cv::Exception&) {
+        m_pTracker.reset();
         return false;
+    }
     const double fInside = (found & cv::Rect(0, 0, picture.cols, picture.rows)).area();
     if (fInside * 2 < found.area())
         return false;

@@ -15,7 +15,8 @@ class CContentTracker {
     CContentTracker(const cv::Mat& picture, const cv::Rect2d& box);
 
     // The box on the next picture; false when the tracker lost the content
-    // (its answer too weak, or the box more than half off the picture).
+    // (its answer too weak, the box more than half off the picture, or a
+    // picture it could not take).
     bool Update(const cv::Mat& picture, cv::Rect2d& box);
 
   private:
