@@ -319,9 +319,10 @@ TEST(RedactedCopy, RefusedRunsLeaveNothing)
     const RedactPackage& package = Package();
     TempFolder out("qvvredactout");
     const std::string strTracked = out / "tracked.json";
+    // No box before frame 10 nor after frame 60: keys marked lost there.
     std::ofstream(strTracked)
-        << R"({"regions": [{"label": "bystander 1", "track": true, "from": 1, "to": 75, "keys": [)"
-        << BoxKey(10, kSolid) << "," << BoxKey(60, kSolid) << "]}]}";
+        << R"({"regions": [{"label": "bystander 1", "from": 1, "to": 75, "keys": [{"frame": 1, "lost": true}, )"
+        << BoxKey(10, kSolid) << "," << BoxKey(60, kSolid) << R"(, {"frame": 61, "lost": true}]}]})";
     const std::string strGood = out / "good.json";
     std::ofstream(strGood) << R"({"regions": [{"label": "a", "from": 1, "to": 75, "keys": [)"
                            << BoxKey(1, kSolid) << "]}]}";
