@@ -34,7 +34,6 @@
 #include "player/CSourceGoTo.h"
 #include "player/CTransport.h"
 #include "player/CUnlistedFilesDlg.h"
-#include "res/resource.h"
 #include "review/DisclosureQueue.h"
 #include "snapshots/CSnapShot.h"
 #include "snapshots/CSnapShotWnd.h"
@@ -66,6 +65,8 @@
 #include <thread>
 
 namespace {
+
+using Command = CPlayerCommands::Command;
 
 const char* const kInstanceKey = "QVVBASICPLAYER-FEB4B03E-75E1-4b02-A542-F5D251A6D28F";
 const QString kApplicationTitle = QStringLiteral("Quorvin Video Player");
@@ -348,17 +349,17 @@ void CQVVApp::ConnectFrame()
             [pDocument = m_pDocument.get()](const QString& strPath) {
                 pDocument->OpenDroppedPath(strPath.toStdString());
             });
-    connect(frame.CommandAction(ID_FILE_OPEN), &QAction::triggered, m_pDocument.get(),
+    connect(&frame.Action(Command::OpenFile), &QAction::triggered, m_pDocument.get(),
             &CQVVPlayerDoc::OnFileOpen);
-    connect(frame.CommandAction(ID_APP_ABOUT), &QAction::triggered, this, &CQVVApp::OnAppAbout);
-    connect(frame.CommandAction(ID_FULL_SCREEN), &QAction::triggered, m_pView, &CQVVPlayerView::OnFullScreen);
-    connect(frame.CommandAction(ID_VIEW_AUDIT_LOG), &QAction::triggered, this, &CQVVApp::ShowAuditLog);
-    connect(frame.CommandAction(ID_PLAY_ALL_CAMERAS), &QAction::triggered, this, &CQVVApp::ToggleAllCameras);
+    connect(&frame.Action(Command::About), &QAction::triggered, this, &CQVVApp::OnAppAbout);
+    connect(&frame.Action(Command::FullScreenWindow), &QAction::triggered, m_pView,
+            &CQVVPlayerView::OnFullScreen);
+    connect(&frame.Action(Command::AuditLog), &QAction::triggered, this, &CQVVApp::ShowAuditLog);
+    connect(&frame.Action(Command::PlayAllCameras), &QAction::triggered, this, &CQVVApp::ToggleAllCameras);
     // The cameras side by side show their clock times in their labels.
-    connect(frame.CommandAction(ID_PLAY_ALL_CAMERAS), &QAction::triggered, &clockPane, &CClockPane::Clear);
-    connect(frame.CommandAction(ID_COPY_FRAME_LINE), &QAction::triggered, this, &CQVVApp::CopyFrameLines);
-    connect(frame.CommandAction(ID_VIEW_UNLISTED_FILES), &QAction::triggered, this,
-            &CQVVApp::OpenUnlistedFiles);
+    connect(&frame.Action(Command::PlayAllCameras), &QAction::triggered, &clockPane, &CClockPane::Clear);
+    connect(&frame.Action(Command::CopyFrameLine), &QAction::triggered, this, &CQVVApp::CopyFrameLines);
+    connect(&frame.Action(Command::UnlistedFiles), &QAction::triggered, this, &CQVVApp::OpenUnlistedFiles);
     connect(&frame, &CMainFrame::Closing, this, &CQVVApp::SetClosing);
 }
 
@@ -497,8 +498,7 @@ void CQVVApp::ShowStateTextFor(const QString& strText, int nMs)
 {
     // What the pane said before comes back afterwards, unless something
     // else is said in between.
-    const QString strBefore =
-        m_bStateHeld ? m_strStateAfter : m_pMainFrame->PaneText(ID_STATUSBAR_PANE_STATE);
+    const QString strBefore = m_bStateHeld ? m_strStateAfter : m_pMainFrame->StateText();
     ShowStateText(strText);
     m_bStateHeld = true;
     m_strStateAfter = strBefore;
@@ -515,7 +515,7 @@ void CQVVApp::EndPassingStateText(quint64 nHold)
 void CQVVApp::ShowStateText(const QString& strText)
 {
     m_bStateHeld = false;
-    m_pMainFrame->SetPaneText(ID_STATUSBAR_PANE_STATE, strText);
+    m_pMainFrame->SetStateText(strText);
     // For the benchmarks and the tests of the whole program: what the state
     // pane says, on one line whatever a file name holds.
     static const bool bReport = std::getenv("QVV_REPORT_READY") != nullptr;
@@ -530,7 +530,7 @@ void CQVVApp::ShowStateText(const QString& strText)
 
 void CQVVApp::ShowTimeText(const QString& strText)
 {
-    m_pMainFrame->SetPaneText(ID_STATUSBAR_PANE_TIME, strText);
+    m_pMainFrame->SetTimeText(strText);
 }
 
 void CQVVApp::OnCurrentEventChanged(const CAuditLog* /*pLog*/, bool bAvailable)
@@ -723,7 +723,7 @@ void CQVVApp::FillPlayList()
 void CQVVApp::ShowUnlistedFiles()
 {
     const UnlistedFiles& unlisted = m_package.Unlisted();
-    m_pMainFrame->CommandAction(ID_VIEW_UNLISTED_FILES)->setEnabled(!unlisted.Empty());
+    m_pMainFrame->Action(Command::UnlistedFiles).setEnabled(!unlisted.Empty());
     if (!unlisted.Empty())
         ShowStateText(CUnlistedFilesDlg::StateText(unlisted.m_nCount));
     if (m_pUnlistedDlg)

@@ -14,7 +14,6 @@
 #include "player/CPositionSlider.h"
 #include "player/CQVVPlayerView.h"
 #include "player/CTransportStrip.h"
-#include "res/resource.h"
 #include "review/CReviewStore.h"
 #include "review/ReviewIdentity.h"
 
