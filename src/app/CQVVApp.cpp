@@ -35,6 +35,7 @@
 #include "player/CTransport.h"
 #include "player/CUnlistedFilesDlg.h"
 #include "review/DisclosureQueue.h"
+#include "review/ReviewIdentity.h"
 #include "snapshots/CSnapShot.h"
 #include "snapshots/CSnapShotWnd.h"
 #include "snapshots/CThumbnailListCtrl.h"
@@ -105,19 +106,9 @@ CMainFrame* CQVVApp::GetMainFrame() const
 
 CQVVApp::CQVVApp() = default;
 
-QStringList CQVVApp::EvidenceFolders() const
-{
-    // The package's first, even when there is none (empty): the messages
-    // that refuse an output name the folder for what it is.
-    QStringList arrFolders{QString::fromStdString(m_package.Folder())};
-    if (m_pDocument != nullptr && !m_pDocument->GetVideoPath().empty())
-        arrFolders << QString::fromStdString(
-            std::filesystem::path(m_pDocument->GetVideoPath()).parent_path().string());
-    return arrFolders;
-}
-
 CQVVApp::~CQVVApp()
 {
+    m_package.SetChecksums(nullptr);
     delete m_pMainFrame.data();
 }
 
@@ -244,15 +235,10 @@ CMainFrame* CQVVApp::CreateWindows(std::vector<std::string> arrEngineArguments)
     ConnectSnapshotPage();
     ConnectFrame();
     ConnectIntegrity();
-    m_pSnapshots->SetEvidenceFolders([this] { return EvidenceFolders(); });
     // In and Out on the view, the band on its slider, and Ctrl+E's clip,
     // which goes nowhere a snapshot may not.
-    m_pClips = new CClipExportControl(
-        *m_pMainFrame, *m_pView, [this] { return EvidenceFolders(); },
-        [this](const QString& strText) { ShowStateText(strText); },
-        [this](const QString& strPath) {
-            return m_pIntegrity ? m_pIntegrity->KnownSha256(strPath) : QString();
-        });
+    m_pClips = new CClipExportControl(*m_pMainFrame, *m_pView, m_package,
+                                      [this](const QString& strText) { ShowStateText(strText); });
     m_pClips->SetGrid(m_pGrid);
     ConnectClips();
     ConnectMarkers();
@@ -266,8 +252,11 @@ CMainFrame* CQVVApp::CreateWindows(std::vector<std::string> arrEngineArguments)
 
 void CQVVApp::ConnectSnapshotPage()
 {
-    // Snapshots page -> state pane: a snapshot saved says where.
+    // Snapshots page -> state pane: a snapshot saved says where. Its
+    // snapshots are kept out of the package and take their sources' hashes
+    // from its checksum state.
     connect(m_pSnapshots, &CThumbnailListCtrl::SnapshotSaved, this, &CQVVApp::ShowSnapshotSaved);
+    m_pSnapshots->SetPackage(&m_package);
 }
 
 void CQVVApp::ShowSnapshotSaved(const QString& strPath)
@@ -325,6 +314,9 @@ void CQVVApp::ConnectView()
     // the pane's reading of its start.
     view.Playback().SetClockPane(&clockPane);
     connect(&view, &CQVVPlayerView::SnapshotTaken, this, &CQVVApp::BeginSnapshot);
+    // What the videos refer to (playlist entries, sub-items) is kept to the
+    // same package.
+    view.SetPackage(&m_package);
 }
 
 void CQVVApp::ConnectGrid()
@@ -365,21 +357,16 @@ void CQVVApp::ConnectFrame()
 
 void CQVVApp::ConnectIntegrity()
 {
-    // The evidence files' hashes -> tree, Snapshots page: marks on the tree
-    // once it holds the package's library, the source video's hash in
-    // snapshots (asked again when a snapshot whose key came first is saved,
-    // printed or pointed at); the event's files in a printed audit report.
-    // No output goes into the package or the played video's folder. Made
-    // after the tree and the page, on the same frame, so it goes after them.
+    // The evidence files' hashes -> tree, package: marks on the tree once
+    // it holds the package's library (OnPlayListFilled); the package's
+    // checksum state, which snapshots, clips and markers ask (again when a
+    // snapshot whose key came first is saved, printed or pointed at); the
+    // event's files in a printed audit report. Made after the tree and the
+    // page, on the same frame, so it goes after them; the package lets go
+    // of it before the frame goes (ExitInstance).
     m_pIntegrity = new CPackageIntegrity(m_pMainFrame);
-    auto* pMarks = new CIntegrityTreeMarks(m_pMainFrame->PlayListTree(), *m_pIntegrity);
-    // What the videos refer to (playlist entries, sub-items) is kept to the
-    // same package. The marks take the package when the tree holds it
-    // (OnPlayListFilled).
-    m_pView->SetPackage(&m_package);
-    m_pTreeMarks = pMarks;
-    m_pMainFrame->SnapshotPage().SetHashLookup(
-        [pIntegrity = m_pIntegrity](const QString& strPath) { return pIntegrity->KnownSha256(strPath); });
+    m_pTreeMarks = new CIntegrityTreeMarks(m_pMainFrame->PlayListTree(), *m_pIntegrity);
+    m_package.SetChecksums(m_pIntegrity);
 }
 
 void CQVVApp::ConnectClips()
@@ -404,7 +391,7 @@ void CQVVApp::ConnectMarkers()
     auto* pPage = new CMarkersPage;
     m_pMainFrame->AddMarkersPage(pPage);
     m_pMarkers = new CMarkerDesk(
-        {m_pView.data(), pPage, m_pIntegrity, m_pMainFrame.data()},
+        {m_pView.data(), pPage, m_pMainFrame.data()},
         [this](const CPlayItem& item) {
             // Through the document: the title and the folders kept from
             // outputs follow the video on screen, however it was reached.
@@ -560,8 +547,8 @@ void CQVVApp::ReplacePackage(const std::string& strFolder)
 {
     // The pages let go of the old package's review and records now, not
     // only once the new tree is filled.
-    m_pMarkers->OpenPackage({});
-    m_pDisclosures->SetPackage({});
+    m_pMarkers->OpenPackage(nullptr);
+    m_pDisclosures->SetPackage(nullptr);
     OpenPackageFolder(strFolder);
     QCoreApplication::postEvent(m_pMainFrame, new CAppEvent(WM_REFRESH_LIBRARY));
     ShowUnlistedFiles();
@@ -583,6 +570,8 @@ void CQVVApp::PlayItem(const CPlayItem& item)
     // A video of another package, opened on its own, opens that package;
     // the tree's new fill then shows it.
     const bool bOtherPackage = OpenPackageOf(item.strPath);
+    // No output goes into the folder of the recording on screen either.
+    m_package.SetRecordingOnScreen(item.strPath);
     m_pView->OnUpdate(item);
     // The clock pane: the recording's start.
     m_pMainFrame->ClockPane().LoadRecording(QString::fromStdString(item.strPath));
@@ -593,12 +582,14 @@ void CQVVApp::PlayItem(const CPlayItem& item)
     CPlayListTreeCtrl& tree = m_pMainFrame->PlayListTree();
     if (bOtherPackage)
         return;
-    if (!tree.IsFilling()) {
+    if (!tree.IsFilling())
         tree.ShowPlaying(item.strPath);
+    if (!tree.IsFilling() && (m_package.Folder().empty() || m_package.Identity() != nullptr)) {
         m_pMarkers->FollowVideo(item.strPath);
     } else {
-        // The end of the fill opens the package's review; a video outside
-        // it has its own review opened then.
+        // The package's review opens at the end of the fill, once its
+        // identity is read; a video outside it has its own review opened
+        // then.
         m_strFollowAfterFill = item.strPath;
     }
 }
@@ -617,19 +608,55 @@ bool CQVVApp::OpenPackageOf(const std::string& strVideo)
 
 void CQVVApp::OnPlayListFilled()
 {
-    // The package the tree now holds goes to its marks (its files' hashes),
-    // the Disclosures page and the review; the video playing (one opened
-    // on its own may have brought the package) is the row selected.
+    // The package the tree now holds goes to its marks (its files' hashes);
+    // the video playing (one opened on its own may have brought the
+    // package) is the row selected. Its review and its disclosure record
+    // follow once its identity is read.
     if (m_pTreeMarks != nullptr)
         m_pTreeMarks->OnTreeFilled(m_package.Folder());
-    m_pDisclosures->SetPackage(m_package.Folder());
-    m_pMarkers->OpenPackage(m_package.Folder());
     const std::string strPlaying = m_pView->Playback().Item().strPath;
     if (!strPlaying.empty())
         m_pMainFrame->PlayListTree().ShowPlaying(strPlaying);
+    if (m_package.Folder().empty() || m_package.Identity() != nullptr)
+        OpenReview();
+    else
+        ReadPackageIdentity();
+}
+
+void CQVVApp::ReadPackageIdentity()
+{
+    // The checksum list is hashed, or every file of a package without one
+    // is listed: off the window's thread. An answer for a package replaced
+    // since is dropped by the package.
+    const quint64 nRead = ++m_nIdentityRead;
+    m_identityReads.Run([this, nRead, strFolder = m_package.Folder()] {
+        ReviewIdentity identity = PackageReviewIdentity(strFolder);
+        QMetaObject::invokeMethod(
+            this,
+            [this, nRead, strFolder, identity = std::move(identity)]() mutable {
+                OnPackageIdentityRead(nRead, strFolder, std::move(identity));
+            },
+            Qt::QueuedConnection);
+    });
+}
+
+void CQVVApp::OnPackageIdentityRead(quint64 nRead, const std::string& strFolder, ReviewIdentity identity)
+{
+    if (nRead != m_nIdentityRead || !m_package.KeepIdentity(strFolder, std::move(identity)))
+        return;
+    // A fill begun meanwhile hands the package over at its end.
+    if (m_pMainFrame && !m_pMainFrame->PlayListTree().IsFilling())
+        OpenReview();
+}
+
+void CQVVApp::OpenReview()
+{
     // A package opened by the reviewer shows its own review, whatever is
     // on screen; a video played while the tree filled has its own when it
     // lies outside the package.
+    m_pDisclosures->SetPackage(&m_package);
+    m_pMarkers->OpenPackage(&m_package);
+    const std::string strPlaying = m_pView->Playback().Item().strPath;
     if (!m_strFollowAfterFill.empty() && m_strFollowAfterFill == strPlaying)
         m_pMarkers->FollowVideo(strPlaying);
     m_strFollowAfterFill.clear();
@@ -706,7 +733,7 @@ void CQVVApp::ShowAuditLog()
     const CPlayListTreeCtrl& tree = m_pMainFrame->PlayListTree();
     m_pView->OnViewAuditLog(
         tree.IsLogAvailable() ? tree.CurrentLog() : nullptr, [this](CAuditLogDlg& dialog) {
-            dialog.SetEvidenceFolders(EvidenceFolders());
+            dialog.SetEvidenceFolders(EvidenceFoldersOf(&m_package));
             dialog.SetEventFiles([pIntegrity = m_pIntegrity] { return pIntegrity->CurrentEventFilesNow(); });
         });
 }
@@ -776,7 +803,9 @@ int CQVVApp::ExitInstance()
         WriteDebugOutput("qvvplayer: video area " + std::to_string(area.width()) + "x" +
                          std::to_string(area.height()) + "\n");
     }
-    // The windows go first: they refer into the library.
+    // The windows go first: they refer into the library. The package lets
+    // go of their checksum state before.
+    m_package.SetChecksums(nullptr);
     delete m_pMainFrame.data();
     m_pSplash.reset();
     ClearVideoLibrary();

@@ -15,8 +15,8 @@
 #include <QToolTip>
 
 CSnapShotWnd::CSnapShotWnd(std::unique_ptr<CSnapShot> pSnapshot, QWidget* pParent, int nId,
-                           EvidenceFoldersSource evidenceFolders)
-    : QWidget(pParent), m_pSnapshot(std::move(pSnapshot)), m_evidenceFolders(std::move(evidenceFolders))
+                           const CPackage* pPackage)
+    : QWidget(pParent), m_pSnapshot(std::move(pSnapshot)), m_pPackage(pPackage)
 {
     setObjectName(QStringLiteral("SnapShotWnd%1").arg(nId));
     setProperty("controlId", nId);
@@ -37,7 +37,7 @@ CSnapShotWnd::~CSnapShotWnd() = default;
 
 QStringList CSnapShotWnd::EvidenceFolders() const
 {
-    return m_evidenceFolders ? m_evidenceFolders() : QStringList();
+    return EvidenceFoldersOf(m_pPackage);
 }
 
 void CSnapShotWnd::SaveAs()
