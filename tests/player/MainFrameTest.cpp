@@ -84,10 +84,19 @@ TEST_F(MainFrameTest, AFreshWindowShowsItsBarsWithTheirTexts)
         EXPECT_EQ(action.text(), QString::fromLatin1(command.strText)) << command.strText;
         EXPECT_EQ(action.isCheckable(), command.bCheckable) << command.strText;
     }
-    // The menus and the buttons show the window's commands themselves.
+    // The menus and the buttons show the window's commands themselves, the
+    // application menu in the order a reviewer knows.
     QList<QAction*> arrMenus;
-    for (const QMenu* pMenu : m_pFrame->RibbonBar().findChildren<QMenu*>())
+    for (const QMenu* pMenu : m_pFrame->RibbonBar().findChildren<QMenu*>()) {
         arrMenus << pMenu->actions();
+        if (!pMenu->actions().contains(&m_pFrame->Action(Command::OpenFile)))
+            continue;
+        QStringList arrItems;
+        for (const QAction* pItem : pMenu->actions())
+            arrItems << (pItem->isSeparator() ? QStringLiteral("-") : pItem->text());
+        EXPECT_EQ(arrItems.join(QLatin1Char('|')),
+                  QStringLiteral("&Open...|&Export Clip...|&Keyboard Shortcuts|-|E&xit"));
+    }
     for (const Command command :
          {Command::OpenFile, Command::ExportClip, Command::KeyboardShortcuts, Command::Exit,
           Command::StatusBar, Command::CaptionBar, Command::FileNames, Command::UnlistedFiles})
