@@ -673,7 +673,8 @@ void CQVVApp::BeginSnapshot(CSnapshotRequest request)
     // A hash not known yet is looked up again when the snapshot is saved,
     // printed or pointed at.
     if (request.strSourceSha256.isEmpty() && !request.strSourcePath.isEmpty())
-        request.strSourceSha256 = m_pIntegrity->KnownSha256(request.strSourcePath);
+        request.strSourceSha256 =
+            QString::fromStdString(m_package.KnownSha256(request.strSourcePath.toStdString()));
     // The camera is its folder's name, as the cameras side by side name
     // theirs; the package, when the recording lies in the open one.
     if (!request.strSourcePath.isEmpty()) {
