@@ -1,6 +1,6 @@
 #include "player/CQVVPlayerView.h"
 
-#include "auditdlg/CAuditLogDlg.h"
+#include "player/AuditLogPause.h"
 #include "player/CAddPanel.h"
 #include "player/CAdjustPanel.h"
 #include "player/CFrameLabel.h"
@@ -391,24 +391,7 @@ void CQVVPlayerView::OnToggleLeftPane()
 
 void CQVVPlayerView::OnViewAuditLog(const CAuditLog* pLog, const std::function<void(CAuditLogDlg&)>& prepare)
 {
-    // What plays stands still while the log is read and goes on afterwards:
-    // the cameras side by side by their transport, the video by its engine
-    // alone (a refused log leaves it paused).
-    CTransport* pGrid = m_pGridArea != nullptr ? m_pGridTransport : nullptr;
-    if (pGrid != nullptr) {
-        const bool bWasPlaying = pGrid->Shown().bPlaying;
-        if (bWasPlaying)
-            pGrid->Pause();
-        CAuditLogDlg::ShowModal(pLog, this, prepare);
-        if (bWasPlaying && m_pGridArea != nullptr && m_pGridTransport == pGrid)
-            pGrid->Play();
-        return;
-    }
-    const bool bWasPlaying = m_pPlayback->EngineState() == PlayerState::Playing;
-    if (bWasPlaying)
-        m_pPlayback->SetPaused(true);
-    if (CAuditLogDlg::ShowModal(pLog, this, prepare) && bWasPlaying)
-        m_pPlayback->SetPaused(false);
+    ShowAuditLogPaused(*this, pLog, prepare);
 }
 
 void CQVVPlayerView::OnToggleControls()
