@@ -3,7 +3,6 @@
 #include "common/ProgramVersion.h"
 
 #include "gui/Pictures.h"
-#include "res/resource.h"
 
 #include <QDialogButtonBox>
 #include <QHBoxLayout>
@@ -17,7 +16,7 @@ CAboutDlg::CAboutDlg(QWidget* pParent) : QDialog(pParent)
     auto* pLayout = new QVBoxLayout(this);
     auto* pRow = new QHBoxLayout;
     auto* pIcon = new QLabel(this);
-    pIcon->setPixmap(QIcon(PicturePath(IDR_MAINFRAME)).pixmap(32, 32));
+    pIcon->setPixmap(QIcon(PicturePath(Picture::ProgramIcon)).pixmap(32, 32));
     pRow->addWidget(pIcon, 0, Qt::AlignTop);
     auto* pText = new QLabel(QString::fromStdString(VersionText()), this);
     pText->setObjectName(QStringLiteral("AboutText"));

@@ -37,9 +37,9 @@
 #include "redactdlg/CRedactionControl.h"
 #include "redactwin/CRedactDesk.h"
 #include "redactwin/CRedactionsPage.h"
-#include "res/resource.h"
 #include "review/CReviewStore.h"
 #include "review/DisclosureQueue.h"
+#include "review/ReviewIdentity.h"
 #include "snapshots/CSnapShot.h"
 #include "snapshots/CSnapShotWnd.h"
 #include "snapshots/CThumbnailListCtrl.h"
@@ -70,6 +70,8 @@
 #include <thread>
 
 namespace {
+
+using Command = CPlayerCommands::Command;
 
 const char* const kInstanceKey = "QVVBASICPLAYER-FEB4B03E-75E1-4b02-A542-F5D251A6D28F";
 const QString kApplicationTitle = QStringLiteral("Quorvin Video Player");
@@ -108,19 +110,9 @@ CMainFrame* CQVVApp::GetMainFrame() const
 
 CQVVApp::CQVVApp() = default;
 
-QStringList CQVVApp::EvidenceFolders() const
-{
-    // The package's first, even when there is none (empty): the messages
-    // that refuse an output name the folder for what it is.
-    QStringList arrFolders{QString::fromStdString(m_package.Folder())};
-    if (m_pDocument != nullptr && !m_pDocument->GetVideoPath().empty())
-        arrFolders << QString::fromStdString(
-            std::filesystem::path(m_pDocument->GetVideoPath()).parent_path().string());
-    return arrFolders;
-}
-
 CQVVApp::~CQVVApp()
 {
+    m_package.SetChecksums(nullptr);
     delete m_pMainFrame.data();
 }
 
@@ -247,15 +239,10 @@ CMainFrame* CQVVApp::CreateWindows(std::vector<std::string> arrEngineArguments)
     ConnectSnapshotPage();
     ConnectFrame();
     ConnectIntegrity();
-    m_pSnapshots->SetEvidenceFolders([this] { return EvidenceFolders(); });
     // In and Out on the view, the band on its slider, and Ctrl+E's clip,
     // which goes nowhere a snapshot may not.
-    m_pClips = new CClipExportControl(
-        *m_pMainFrame, *m_pView, [this] { return EvidenceFolders(); },
-        [this](const QString& strText) { ShowStateText(strText); },
-        [this](const QString& strPath) {
-            return m_pIntegrity ? m_pIntegrity->KnownSha256(strPath) : QString();
-        });
+    m_pClips = new CClipExportControl(*m_pMainFrame, *m_pView, m_package,
+                                      [this](const QString& strText) { ShowStateText(strText); });
     m_pClips->SetGrid(m_pGrid);
     ConnectClips();
     // The redacted copy, its sound ranges on the clip's In and Out.
@@ -274,8 +261,11 @@ CMainFrame* CQVVApp::CreateWindows(std::vector<std::string> arrEngineArguments)
 
 void CQVVApp::ConnectSnapshotPage()
 {
-    // Snapshots page -> state pane: a snapshot saved says where.
+    // Snapshots page -> state pane: a snapshot saved says where. Its
+    // snapshots are kept out of the package and take their sources' hashes
+    // from its checksum state.
     connect(m_pSnapshots, &CThumbnailListCtrl::SnapshotSaved, this, &CQVVApp::ShowSnapshotSaved);
+    m_pSnapshots->SetPackage(&m_package);
 }
 
 void CQVVApp::ShowSnapshotSaved(const QString& strPath)
@@ -333,6 +323,9 @@ void CQVVApp::ConnectView()
     // the pane's reading of its start.
     view.Playback().SetClockPane(&clockPane);
     connect(&view, &CQVVPlayerView::SnapshotTaken, this, &CQVVApp::BeginSnapshot);
+    // What the videos refer to (playlist entries, sub-items) is kept to the
+    // same package.
+    view.SetPackage(&m_package);
 }
 
 void CQVVApp::ConnectGrid()
@@ -357,37 +350,32 @@ void CQVVApp::ConnectFrame()
             [pDocument = m_pDocument.get()](const QString& strPath) {
                 pDocument->OpenDroppedPath(strPath.toStdString());
             });
-    connect(frame.CommandAction(ID_FILE_OPEN), &QAction::triggered, m_pDocument.get(),
+    connect(&frame.Action(Command::OpenFile), &QAction::triggered, m_pDocument.get(),
             &CQVVPlayerDoc::OnFileOpen);
-    connect(frame.CommandAction(ID_APP_ABOUT), &QAction::triggered, this, &CQVVApp::OnAppAbout);
-    connect(frame.CommandAction(ID_FULL_SCREEN), &QAction::triggered, m_pView, &CQVVPlayerView::OnFullScreen);
-    connect(frame.CommandAction(ID_VIEW_AUDIT_LOG), &QAction::triggered, this, &CQVVApp::ShowAuditLog);
-    connect(frame.CommandAction(ID_PLAY_ALL_CAMERAS), &QAction::triggered, this, &CQVVApp::ToggleAllCameras);
+    connect(&frame.Action(Command::About), &QAction::triggered, this, &CQVVApp::OnAppAbout);
+    connect(&frame.Action(Command::FullScreenWindow), &QAction::triggered, m_pView,
+            &CQVVPlayerView::OnFullScreen);
+    connect(&frame.Action(Command::AuditLog), &QAction::triggered, this, &CQVVApp::ShowAuditLog);
+    connect(&frame.Action(Command::PlayAllCameras), &QAction::triggered, this, &CQVVApp::ToggleAllCameras);
     // The cameras side by side show their clock times in their labels.
-    connect(frame.CommandAction(ID_PLAY_ALL_CAMERAS), &QAction::triggered, &clockPane, &CClockPane::Clear);
-    connect(frame.CommandAction(ID_COPY_FRAME_LINE), &QAction::triggered, this, &CQVVApp::CopyFrameLines);
-    connect(frame.CommandAction(ID_VIEW_UNLISTED_FILES), &QAction::triggered, this,
-            &CQVVApp::OpenUnlistedFiles);
+    connect(&frame.Action(Command::PlayAllCameras), &QAction::triggered, &clockPane, &CClockPane::Clear);
+    connect(&frame.Action(Command::CopyFrameLine), &QAction::triggered, this, &CQVVApp::CopyFrameLines);
+    connect(&frame.Action(Command::UnlistedFiles), &QAction::triggered, this, &CQVVApp::OpenUnlistedFiles);
     connect(&frame, &CMainFrame::Closing, this, &CQVVApp::SetClosing);
 }
 
 void CQVVApp::ConnectIntegrity()
 {
-    // The evidence files' hashes -> tree, Snapshots page: marks on the tree
-    // once it holds the package's library, the source video's hash in
-    // snapshots (asked again when a snapshot whose key came first is saved,
-    // printed or pointed at); the event's files in a printed audit report.
-    // No output goes into the package or the played video's folder. Made
-    // after the tree and the page, on the same frame, so it goes after them.
+    // The evidence files' hashes -> tree, package: marks on the tree once
+    // it holds the package's library (OnPlayListFilled); the package's
+    // checksum state, which snapshots, clips and markers ask (again when a
+    // snapshot whose key came first is saved, printed or pointed at); the
+    // event's files in a printed audit report. Made after the tree and the
+    // page, on the same frame, so it goes after them; the package lets go
+    // of it before the frame goes (ExitInstance).
     m_pIntegrity = new CPackageIntegrity(m_pMainFrame);
-    auto* pMarks = new CIntegrityTreeMarks(m_pMainFrame->PlayListTree(), *m_pIntegrity);
-    // What the videos refer to (playlist entries, sub-items) is kept to the
-    // same package. The marks take the package when the tree holds it
-    // (OnPlayListFilled).
-    m_pView->SetPackage(&m_package);
-    m_pTreeMarks = pMarks;
-    m_pMainFrame->SnapshotPage().SetHashLookup(
-        [pIntegrity = m_pIntegrity](const QString& strPath) { return pIntegrity->KnownSha256(strPath); });
+    m_pTreeMarks = new CIntegrityTreeMarks(m_pMainFrame->PlayListTree(), *m_pIntegrity);
+    m_package.SetChecksums(m_pIntegrity);
 }
 
 void CQVVApp::ConnectClips()
@@ -421,7 +409,7 @@ void CQVVApp::ConnectMarkers()
     auto* pPage = new CMarkersPage;
     m_pMainFrame->AddMarkersPage(pPage);
     m_pMarkers = new CMarkerDesk(
-        {m_pView.data(), pPage, m_pIntegrity, m_pMainFrame.data()},
+        {m_pView.data(), pPage, m_pMainFrame.data()},
         [this](const CPlayItem& item) {
             // Through the document: the title and the folders kept from
             // outputs follow the video on screen, however it was reached.
@@ -515,8 +503,7 @@ void CQVVApp::ShowStateTextFor(const QString& strText, int nMs)
 {
     // What the pane said before comes back afterwards, unless something
     // else is said in between.
-    const QString strBefore =
-        m_bStateHeld ? m_strStateAfter : m_pMainFrame->PaneText(ID_STATUSBAR_PANE_STATE);
+    const QString strBefore = m_bStateHeld ? m_strStateAfter : m_pMainFrame->StateText();
     ShowStateText(strText);
     m_bStateHeld = true;
     m_strStateAfter = strBefore;
@@ -557,7 +544,7 @@ void CQVVApp::ConnectRedactions()
 void CQVVApp::ShowStateText(const QString& strText)
 {
     m_bStateHeld = false;
-    m_pMainFrame->SetPaneText(ID_STATUSBAR_PANE_STATE, strText);
+    m_pMainFrame->SetStateText(strText);
     // For the benchmarks and the tests of the whole program: what the state
     // pane says, on one line whatever a file name holds.
     static const bool bReport = std::getenv("QVV_REPORT_READY") != nullptr;
@@ -572,7 +559,7 @@ void CQVVApp::ShowStateText(const QString& strText)
 
 void CQVVApp::ShowTimeText(const QString& strText)
 {
-    m_pMainFrame->SetPaneText(ID_STATUSBAR_PANE_TIME, strText);
+    m_pMainFrame->SetTimeText(strText);
 }
 
 void CQVVApp::OnCurrentEventChanged(const CAuditLog* /*pLog*/, bool bAvailable)
@@ -602,8 +589,8 @@ void CQVVApp::ReplacePackage(const std::string& strFolder)
 {
     // The pages let go of the old package's review and records now, not
     // only once the new tree is filled.
-    m_pMarkers->OpenPackage({});
-    m_pDisclosures->SetPackage({});
+    m_pMarkers->OpenPackage(nullptr);
+    m_pDisclosures->SetPackage(nullptr);
     OpenPackageFolder(strFolder);
     QCoreApplication::postEvent(m_pMainFrame, new CAppEvent(WM_REFRESH_LIBRARY));
     ShowUnlistedFiles();
@@ -625,6 +612,8 @@ void CQVVApp::PlayItem(const CPlayItem& item)
     // A video of another package, opened on its own, opens that package;
     // the tree's new fill then shows it.
     const bool bOtherPackage = OpenPackageOf(item.strPath);
+    // No output goes into the folder of the recording on screen either.
+    m_package.SetRecordingOnScreen(item.strPath);
     m_pView->OnUpdate(item);
     // The clock pane: the recording's start.
     m_pMainFrame->ClockPane().LoadRecording(QString::fromStdString(item.strPath));
@@ -635,12 +624,14 @@ void CQVVApp::PlayItem(const CPlayItem& item)
     CPlayListTreeCtrl& tree = m_pMainFrame->PlayListTree();
     if (bOtherPackage)
         return;
-    if (!tree.IsFilling()) {
+    if (!tree.IsFilling())
         tree.ShowPlaying(item.strPath);
+    if (!tree.IsFilling() && (m_package.Folder().empty() || m_package.Identity() != nullptr)) {
         m_pMarkers->FollowVideo(item.strPath);
     } else {
-        // The end of the fill opens the package's review; a video outside
-        // it has its own review opened then.
+        // The package's review opens at the end of the fill, once its
+        // identity is read; a video outside it has its own review opened
+        // then.
         m_strFollowAfterFill = item.strPath;
     }
 }
@@ -659,21 +650,57 @@ bool CQVVApp::OpenPackageOf(const std::string& strVideo)
 
 void CQVVApp::OnPlayListFilled()
 {
-    // The package the tree now holds goes to its marks (its files' hashes),
-    // the Disclosures page, the review and the sound ranges; the video playing (one opened
-    // on its own may have brought the package) is the row selected.
+    // The package the tree now holds goes to its marks (its files' hashes);
+    // the video playing (one opened on its own may have brought the
+    // package) is the row selected. Its review and its disclosure record
+    // follow once its identity is read.
     if (m_pTreeMarks != nullptr)
         m_pTreeMarks->OnTreeFilled(m_package.Folder());
-    m_pDisclosures->SetPackage(m_package.Folder());
-    m_pMarkers->OpenPackage(m_package.Folder());
     // The sound ranges on the slider are those of this package's recording.
     m_pRedaction->ShowSoundRanges();
     const std::string strPlaying = m_pView->Playback().Item().strPath;
     if (!strPlaying.empty())
         m_pMainFrame->PlayListTree().ShowPlaying(strPlaying);
+    if (m_package.Folder().empty() || m_package.Identity() != nullptr)
+        OpenReview();
+    else
+        ReadPackageIdentity();
+}
+
+void CQVVApp::ReadPackageIdentity()
+{
+    // The checksum list is hashed, or every file of a package without one
+    // is listed: off the window's thread. An answer for a package replaced
+    // since is dropped by the package.
+    const quint64 nRead = ++m_nIdentityRead;
+    m_identityReads.Run([this, nRead, strFolder = m_package.Folder()] {
+        ReviewIdentity identity = PackageReviewIdentity(strFolder);
+        QMetaObject::invokeMethod(
+            this,
+            [this, nRead, strFolder, identity = std::move(identity)]() mutable {
+                OnPackageIdentityRead(nRead, strFolder, std::move(identity));
+            },
+            Qt::QueuedConnection);
+    });
+}
+
+void CQVVApp::OnPackageIdentityRead(quint64 nRead, const std::string& strFolder, ReviewIdentity identity)
+{
+    if (nRead != m_nIdentityRead || !m_package.KeepIdentity(strFolder, std::move(identity)))
+        return;
+    // A fill begun meanwhile hands the package over at its end.
+    if (m_pMainFrame && !m_pMainFrame->PlayListTree().IsFilling())
+        OpenReview();
+}
+
+void CQVVApp::OpenReview()
+{
     // A package opened by the reviewer shows its own review, whatever is
     // on screen; a video played while the tree filled has its own when it
     // lies outside the package.
+    m_pDisclosures->SetPackage(&m_package);
+    m_pMarkers->OpenPackage(&m_package);
+    const std::string strPlaying = m_pView->Playback().Item().strPath;
     if (!m_strFollowAfterFill.empty() && m_strFollowAfterFill == strPlaying)
         m_pMarkers->FollowVideo(strPlaying);
     m_strFollowAfterFill.clear();
@@ -690,7 +717,8 @@ void CQVVApp::BeginSnapshot(CSnapshotRequest request)
     // A hash not known yet is looked up again when the snapshot is saved,
     // printed or pointed at.
     if (request.strSourceSha256.isEmpty() && !request.strSourcePath.isEmpty())
-        request.strSourceSha256 = m_pIntegrity->KnownSha256(request.strSourcePath);
+        request.strSourceSha256 =
+            QString::fromStdString(m_package.KnownSha256(request.strSourcePath.toStdString()));
     // The camera is its folder's name, as the cameras side by side name
     // theirs; the package, when the recording lies in the open one.
     if (!request.strSourcePath.isEmpty()) {
@@ -750,7 +778,7 @@ void CQVVApp::ShowAuditLog()
     const CPlayListTreeCtrl& tree = m_pMainFrame->PlayListTree();
     m_pView->OnViewAuditLog(
         tree.IsLogAvailable() ? tree.CurrentLog() : nullptr, [this](CAuditLogDlg& dialog) {
-            dialog.SetEvidenceFolders(EvidenceFolders());
+            dialog.SetEvidenceFolders(EvidenceFoldersOf(&m_package));
             dialog.SetEventFiles([pIntegrity = m_pIntegrity] { return pIntegrity->CurrentEventFilesNow(); });
         });
 }
@@ -767,7 +795,7 @@ void CQVVApp::FillPlayList()
 void CQVVApp::ShowUnlistedFiles()
 {
     const UnlistedFiles& unlisted = m_package.Unlisted();
-    m_pMainFrame->CommandAction(ID_VIEW_UNLISTED_FILES)->setEnabled(!unlisted.Empty());
+    m_pMainFrame->Action(Command::UnlistedFiles).setEnabled(!unlisted.Empty());
     if (!unlisted.Empty())
         ShowStateText(CUnlistedFilesDlg::StateText(unlisted.m_nCount));
     if (m_pUnlistedDlg)
@@ -820,7 +848,9 @@ int CQVVApp::ExitInstance()
         WriteDebugOutput("qvvplayer: video area " + std::to_string(area.width()) + "x" +
                          std::to_string(area.height()) + "\n");
     }
-    // The windows go first: they refer into the library.
+    // The windows go first: they refer into the library. The package lets
+    // go of their checksum state before.
+    m_package.SetChecksums(nullptr);
     delete m_pMainFrame.data();
     m_pSplash.reset();
     ClearVideoLibrary();

@@ -75,7 +75,7 @@ class CQVVApp : public QObject {
     // arguments are a seam for tests.
     CMainFrame* CreateMainFrame(std::vector<std::string> arrEngineArguments = {});
 
-    // The about box (command 57664).
+    // The about box (the About command).
     void OnAppAbout();
 
     // The main frame once it exists (null during the splash phase and after
@@ -154,6 +154,11 @@ class CQVVApp : public QObject {
     // The tree holds the library: the package is handed to its marks, the
     // Disclosures page and the review; the row of what plays is selected.
     void OnPlayListFilled();
+    // The open package's identity, read off the window's thread; once read
+    // (and the tree holds the package) its review opens.
+    void ReadPackageIdentity();
+    void OnPackageIdentityRead(quint64 nRead, const std::string& strFolder, ReviewIdentity identity);
+    void OpenReview();
     void OpenCurrentVideo();
     void PlayItem(const CPlayItem& item);
     // A snapshot asked for by the view or the grid goes to the Snapshots page.
@@ -167,9 +172,6 @@ class CQVVApp : public QObject {
     // list does not show, and "Files Not in the List" lists them.
     void ShowUnlistedFiles();
     void OpenUnlistedFiles();
-    // The open package and the played video's folder, as they are now: no
-    // output of the windows may go there.
-    QStringList EvidenceFolders() const;
     bool CheckPluginsFolder(const std::string& strProgramFolder);
     void ReadPackageArgument(const CommandLine& line);
     // The absolute path a start was asked to open (a package marker, a
@@ -211,6 +213,10 @@ class CQVVApp : public QObject {
     // the count of its commands drops an answer no longer wanted.
     CLatestTask m_cameraReads;
     quint64 m_nCameraCommand = 0;
+    // The package's identity is read here; the count drops an answer no
+    // longer wanted.
+    CLatestTask m_identityReads;
+    quint64 m_nIdentityRead = 0;
     // A passing state text is shown: what the pane says after it, and the
     // count of passing texts (a later one outlives the earlier's timer).
     bool m_bStateHeld = false;

@@ -31,7 +31,7 @@ class CQVVPlayerDoc : public QObject {
 
     // Plays a video of the library; with none, runs File Open instead.
     void OpenVideo(const CVideoFile* pFile);
-    // File Open (command 57601, Ctrl+O): asks for a file, then OpenChosenPath.
+    // File Open (Ctrl+O): asks for a file, then OpenChosenPath.
     void OnFileOpen();
     // What File Open does with the chosen path: a path whose extension is
     // ".qvplayer" in exactly that case opens its folder as the package;

@@ -1,7 +1,6 @@
 #include "app/CSplashScreenEx.h"
 
 #include "gui/Pictures.h"
-#include "res/resource.h"
 
 #include <QApplication>
 #include <QBitmap>
@@ -23,7 +22,7 @@ const QRect kTextRect(QPoint(200, 150), QPoint(399, 199));
 
 CSplashScreenEx::CSplashScreenEx()
     : QWidget(nullptr, Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::Tool),
-      m_picture(PicturePath(IDB_SPLASH))
+      m_picture(PicturePath(Picture::Splash))
 {
     setWindowTitle(QStringLiteral("Quorvin Splash"));
     m_bCanFade = QGuiApplication::platformName() == QLatin1String("xcb");

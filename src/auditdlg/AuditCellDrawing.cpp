@@ -4,7 +4,6 @@
 #include "auditdlg/CDrawingSurface.h"
 #include "gui/DialogFace.h"
 #include "gui/Pictures.h"
-#include "res/resource.h"
 
 #include <QString>
 
@@ -33,9 +32,9 @@ const QImage& AuditIcon(int nIndex)
     // Indices 0 to 7 in the order of the action table; index 4 (deleted) and
     // 5 (restored) take the pictures in the other order of their numbers.
     static const std::array<QImage, 8> icons = [] {
-        constexpr std::array<int, 8> ids{IDB_AUDIT_IMPORT,  IDB_AUDIT_RECOVER, IDB_AUDIT_EXPORT,
-                                         IDB_AUDIT_ARCHIVE, IDB_AUDIT_DELETE,  IDB_AUDIT_RESTORE,
-                                         IDB_AUDIT_VIEW,    IDB_AUDIT_MODIFY};
+        constexpr std::array<Picture, 8> ids{
+            Picture::AuditImport, Picture::AuditRecover, Picture::AuditExport, Picture::AuditArchive,
+            Picture::AuditDelete, Picture::AuditRestore, Picture::AuditView,   Picture::AuditModify};
         std::array<QImage, 8> loaded;
         for (std::size_t i = 0; i < ids.size(); ++i)
             loaded[i] = QImage(PicturePath(ids[i]));

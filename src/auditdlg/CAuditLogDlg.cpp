@@ -12,7 +12,6 @@
 #include "common/FileCreationMask.h"
 #include "gui/PackageText.h"
 #include "gui/Pictures.h"
-#include "res/resource.h"
 #include "review/DisclosureQueue.h"
 
 #include <QComboBox>
@@ -111,8 +110,8 @@ CAuditLogDlg::CAuditLogDlg(const CAuditLog& log, QWidget* pParent) : QDialog(pPa
     m_btnExpand->setGeometry(DluRect(7, 260, 67, 15));
     m_btnExpand->setCheckable(true);
     QIcon expandIcon;
-    expandIcon.addPixmap(QPixmap(PicturePath(IDB_AUDIT_EXPAND_OFF)), QIcon::Normal, QIcon::Off);
-    expandIcon.addPixmap(QPixmap(PicturePath(IDB_AUDIT_EXPAND_ON)), QIcon::Normal, QIcon::On);
+    expandIcon.addPixmap(QPixmap(PicturePath(Picture::AuditExpandOff)), QIcon::Normal, QIcon::Off);
+    expandIcon.addPixmap(QPixmap(PicturePath(Picture::AuditExpandOn)), QIcon::Normal, QIcon::On);
     m_btnExpand->setIcon(expandIcon);
     m_btnExpand->setStyleSheet(QStringLiteral("QPushButton { text-align: left; padding-left: 4px; }"));
     m_btnExpand->setAutoDefault(false);

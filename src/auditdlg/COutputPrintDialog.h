@@ -14,8 +14,8 @@
 class COutputPrintDialog : public QPrintDialog {
     Q_OBJECT
   public:
-    // arrEvidenceFolders: as EvidenceFoldersSource gives them (the package
-    // folder first).
+    // arrEvidenceFolders: as the open package gives them
+    // (gui/EvidenceFolders.h: the package's folder first).
     COutputPrintDialog(QPrinter* pPrinter, const QStringList& arrEvidenceFolders, QWidget* pParent = nullptr);
 
     // The message that refuses an output at strPath, or an empty text when

@@ -1,12 +1,11 @@
 #include "cameras/CCameraIdlePanel.h"
 
 #include "gui/Pictures.h"
-#include "res/resource.h"
 
 #include <QPainter>
 
 CCameraIdlePanel::CCameraIdlePanel(QWidget* pParent)
-    : QWidget(pParent), m_picture(PicturePath(IDB_IDLE_PANEL))
+    : QWidget(pParent), m_picture(PicturePath(Picture::IdlePanel))
 {
     setAttribute(Qt::WA_OpaquePaintEvent);
 }

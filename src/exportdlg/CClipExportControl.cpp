@@ -13,6 +13,12 @@
 #include "frames/CFrameIndex.h"
 #include "playback/CPlayerCommands.h"
 #include "playback/CTransport.h"
+#include "gui/EvidenceFolders.h"
+#include "cameras/CCameraGridView.h"
+#include "cameras/CCameraTile.h"
+#include "exportdlg/CClipExportRun.h"
+#include "exportdlg/CClipMarks.h"
+#include "exportdlg/CExportClipDlg.h"
 #include "player/CMainFrame.h"
 #include "player/CPositionSlider.h"
 #include "player/CQVVPlayerView.h"
@@ -23,12 +29,10 @@
 #include <QMessageBox>
 #include <QStandardPaths>
 
-CClipExportControl::CClipExportControl(CMainFrame& frame, CQVVPlayerView& view,
-                                       std::function<QStringList()> evidenceFolders,
-                                       std::function<void(const QString&)> showState,
-                                       std::function<QString(const QString&)> knownSha256)
-    : QObject(&frame), m_frame(frame), m_view(view), m_evidenceFolders(std::move(evidenceFolders)),
-      m_showState(std::move(showState)), m_knownSha256(std::move(knownSha256)), m_pMarks(new CClipMarks(this))
+CClipExportControl::CClipExportControl(CMainFrame& frame, CQVVPlayerView& view, const CPackage& package,
+                                       std::function<void(const QString&)> showState)
+    : QObject(&frame), m_frame(frame), m_view(view), m_package(package), m_showState(std::move(showState)),
+      m_pMarks(new CClipMarks(this))
 {
     // I and O are the view's commands, as S and the steps are.
     view.Commands().Bind(CPlayerCommands::Command::ClipIn, [this] { Mark(true); });
@@ -174,7 +178,7 @@ std::string CClipExportControl::KeepFrom(ClipRequest& request, const std::string
     // first is the open package (empty when none), and the package a
     // recording is read from when it lies in it (a file opened on its own
     // has none).
-    const QStringList arrFolders = m_evidenceFolders();
+    const QStringList arrFolders = EvidenceFoldersOf(&m_package);
     for (const QString& strFolder : arrFolders)
         if (!strFolder.isEmpty())
             request.arrKeptFolders.push_back(strFolder.toStdString());
@@ -212,8 +216,7 @@ void CClipExportControl::Export()
     const QFileInfo source(QString::fromStdString(strSource));
     request.strCamera = source.dir().dirName().toStdString();
     request.strProgram = std::string("QVV Player ") + kProgramVersion;
-    if (m_knownSha256)
-        request.strSourceSha256 = m_knownSha256(QString::fromStdString(strSource)).toStdString();
+    request.strSourceSha256 = m_package.KnownSha256(strSource);
     // Proposed in the documents folder (or the home folder), never beside
     // the recording.
     QString strFolder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
@@ -334,8 +337,7 @@ void CClipExportControl::ExportCameras()
         // The package each recording is read from, as for one clip.
         if (!strPackage.empty() && IsInsideFolder(request.strSource, strPackage))
             request.strPackageDir = strPackage;
-        if (m_knownSha256)
-            request.strSourceSha256 = m_knownSha256(QString::fromStdString(request.strSource)).toStdString();
+        request.strSourceSha256 = m_package.KnownSha256(request.strSource);
         arrRequests.push_back(request);
     }
     for (const std::string& strName : arrSkipped)

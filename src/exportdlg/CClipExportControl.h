@@ -17,6 +17,7 @@ class CCameraGridView;
 class CClipExportRun;
 class CClipMarks;
 class CMainFrame;
+class CPackage;
 class CQVVPlayerView;
 
 // A clip of the video played, from the window: I and O on the view set In
@@ -35,13 +36,12 @@ class CClipExportControl : public QObject {
     Q_OBJECT
 
   public:
-    // evidenceFolders: the open package first (empty when none), then the
-    // played video's folder; showState: a text for the status bar;
-    // knownSha256: a file's SHA-256 where the package's hashing has it for
-    // the file as it is now (else empty, and the clip's run reads it).
-    CClipExportControl(CMainFrame& frame, CQVVPlayerView& view, std::function<QStringList()> evidenceFolders,
-                       std::function<void(const QString&)> showState,
-                       std::function<QString(const QString&)> knownSha256);
+    // package: the open package (it outlives the control), whose evidence
+    // folders no clip goes into and whose checksum state gives a source's
+    // SHA-256 where it is known for the file as it is now (else the clip's
+    // run reads it); showState: a text for the status bar.
+    CClipExportControl(CMainFrame& frame, CQVVPlayerView& view, const CPackage& package,
+                       std::function<void(const QString&)> showState);
     ~CClipExportControl() override;
 
     CClipMarks& Marks() const { return *m_pMarks; }
@@ -86,9 +86,8 @@ class CClipExportControl : public QObject {
 
     CMainFrame& m_frame;
     CQVVPlayerView& m_view;
-    std::function<QStringList()> m_evidenceFolders;
+    const CPackage& m_package;
     std::function<void(const QString&)> m_showState;
-    std::function<QString(const QString&)> m_knownSha256;
     CClipMarks* m_pMarks = nullptr;
     QPointer<CCameraGridView> m_pGrid;
     CClipMoments m_moments;

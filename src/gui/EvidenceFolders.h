@@ -1,13 +1,19 @@
 #pragma once
 
+#include "library/CPackage.h"
+
 #include <QStringList>
 
-#include <functional>
-
-// The folders that hold evidence at the moment it is called: first the open
-// package's (empty when none is open), then the folder of the recording
-// being played (which may lie outside any package). No output of the program (report files, saved or
-// printed snapshots) may go into them. The application that knows its
-// package and its document makes it and hands it to the windows that write
-// files; it is called on the UI thread only, when a file is about to be chosen.
-using EvidenceFoldersSource = std::function<QStringList()>;
+// The folders that hold evidence as the package says now (null: none): first
+// the open package's (empty when none is open), then the folder of the
+// recording on screen (which may lie outside any package). No output of the
+// program (report files, saved or printed snapshots, clips) may go into
+// them. Asked on the UI thread, when a file is about to be chosen.
+inline QStringList EvidenceFoldersOf(const CPackage* pPackage)
+{
+    QStringList arrFolders;
+    if (pPackage != nullptr)
+        for (const std::string& strFolder : pPackage->EvidenceFolders())
+            arrFolders << QString::fromStdString(strFolder);
+    return arrFolders;
+}

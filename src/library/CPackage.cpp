@@ -1,6 +1,7 @@
 #include "library/CPackage.h"
 
 #include "common/OutputPlace.h"
+#include "library/CPackageChecksums.h"
 
 #include <filesystem>
 
@@ -25,7 +26,30 @@ bool CPackage::Holds(const std::string& strPath) const
 void CPackage::SetFolder(const std::string& strFolder)
 {
     Clear();
+    m_identity.reset();
+    m_strRecording.clear();
     m_strFolder = strFolder;
+}
+
+bool CPackage::KeepIdentity(const std::string& strFolder, ReviewIdentity identity)
+{
+    if (strFolder != m_strFolder)
+        return false;
+    m_identity = std::move(identity);
+    return true;
+}
+
+std::string CPackage::KnownSha256(const std::string& strPath) const
+{
+    return m_pChecksums != nullptr ? m_pChecksums->KnownSha256(strPath) : std::string();
+}
+
+std::vector<std::string> CPackage::EvidenceFolders() const
+{
+    std::vector<std::string> arrFolders{m_strFolder};
+    if (!m_strRecording.empty())
+        arrFolders.push_back(std::filesystem::path(m_strRecording).parent_path().string());
+    return arrFolders;
 }
 
 void CPackage::Scan()

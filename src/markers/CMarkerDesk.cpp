@@ -7,13 +7,13 @@
 #include "common/SettingsKeys.h"
 #include "integrity/CPackageManifest.h"
 #include "library/CClockTime.h"
+#include "library/CPackage.h"
 #include "library/CPlayItem.h"
 #include "library/PackagePlace.h"
 #include "playback/CClockPane.h"
 #include "playback/CTransport.h"
 #include "player/CMarkerDlg.h"
 #include "player/CMarkersPage.h"
-#include "player/CPackageIntegrity.h"
 #include "player/CQVVPlayerView.h"
 #include "review/CReviewStore.h"
 #include "review/DisclosureQueue.h"
@@ -137,12 +137,12 @@ void CMarkerDesk::FollowVideo(const std::string& strVideoPath)
     if (strVideoPath.empty())
         return;
     std::error_code error;
-    const bool bInPackage = !m_strOpenPackage.empty() &&
-                            std::filesystem::is_directory(m_strOpenPackage, error) &&
-                            !PackageRelativePath(m_strOpenPackage, strVideoPath).empty();
+    const bool bInPackage = m_pPackage != nullptr && !m_pPackage->Folder().empty() &&
+                            std::filesystem::is_directory(m_pPackage->Folder(), error) &&
+                            !PackageRelativePath(m_pPackage->Folder(), strVideoPath).empty();
     if (bInPackage) {
         if (!m_strLoneVideo.empty())
-            OpenPackage(m_strOpenPackage);
+            OpenPackage(m_pPackage);
         return;
     }
     if (strVideoPath != m_strLoneVideo)
@@ -169,29 +169,20 @@ void CMarkerDesk::OpenLoneVideo(const std::string& strVideoPath)
         });
 }
 
-void CMarkerDesk::OpenPackage(const std::string& strPackageDir)
+void CMarkerDesk::OpenPackage(const CPackage* pPackage)
 {
+    const std::string strPackageDir = pPackage != nullptr ? pPackage->Folder() : std::string();
     const unsigned nGeneration = BeginReview(strPackageDir);
-    m_strOpenPackage = strPackageDir;
+    m_pPackage = pPackage;
     m_strLoneVideo.clear();
     std::error_code error;
     if (strPackageDir.empty() || !std::filesystem::is_directory(strPackageDir, error))
         return;
-    // The identity reads the checksum list, or lists every file of a
-    // package without one: off the window's thread. The review folder is
-    // the one named now.
-    m_hashThread.start([this, nGeneration, strPackageDir, strFolder = CReviewStore::ReviewsFolder()] {
-        if (m_bStopHashing)
-            return;
-        ReviewIdentity identity = PackageReviewIdentity(strPackageDir);
-        // The desk waits for this thread before it goes, so it is there.
-        QMetaObject::invokeMethod(
-            this,
-            [this, nGeneration, strFolder, identity = std::move(identity)] {
-                OnIdentity(nGeneration, strFolder, identity);
-            },
-            Qt::QueuedConnection);
-    });
+    // The package's identity (its checksum list, or its files' paths and
+    // sizes) was read off the window's thread; the review folder is the
+    // one named now.
+    if (const ReviewIdentity* pIdentity = pPackage->Identity())
+        OnIdentity(nGeneration, CReviewStore::ReviewsFolder(), *pIdentity);
 }
 
 void CMarkerDesk::OnIdentity(unsigned nGeneration, const std::string& strFolder,
@@ -288,9 +279,9 @@ std::string CMarkerDesk::RelativePath(const std::string& strPath) const
 
 std::string CMarkerDesk::KnownSha256(const std::string& strRelative) const
 {
-    if (m_windows.pIntegrity == nullptr)
+    if (m_pPackage == nullptr)
         return {};
-    return m_windows.pIntegrity->KnownSha256(Q(m_strPackageDir + "/" + strRelative)).toStdString();
+    return m_pPackage->KnownSha256(m_strPackageDir + "/" + strRelative);
 }
 
 CTransport& CMarkerDesk::Transport() const

@@ -16,7 +16,7 @@
 #include <vector>
 
 class CMarkersPage;
-class CPackageIntegrity;
+class CPackage;
 class CQVVPlayerView;
 class CReviewStore;
 class CTransport;
@@ -30,8 +30,9 @@ class QWidget;
 // page and drawn on the position slider, gone to by a double click or
 // Ctrl+. / Ctrl+, and shared by export and import. What is on screen it
 // learns from the view's transport (CTransport::Shown), one video or the
-// cameras side by side alike; the switchboard connects the view, the page,
-// the grid and the package's hashes to its slots.
+// cameras side by side alike; the package (its folder, its identity and its
+// files' hashes) it is handed. The switchboard connects the view, the page,
+// the grid and the package's hashing to its slots.
 class CMarkerDesk : public QObject {
     Q_OBJECT
 
@@ -40,19 +41,20 @@ class CMarkerDesk : public QObject {
         // Its transport tells what is on screen; its slider shows the marks.
         CQVVPlayerView* pView = nullptr;
         CMarkersPage* pPage = nullptr;
-        // The package's hashes: a marker takes its file's SHA-256 from them,
-        // and is flagged when the file now hashes otherwise. May be null.
-        CPackageIntegrity* pIntegrity = nullptr;
         QWidget* pDialogOwner = nullptr;
     };
     // play: loads a video into the view (through the switchboard).
     CMarkerDesk(Windows windows, std::function<void(const CPlayItem&)> play, QObject* pParent = nullptr);
     ~CMarkerDesk() override;
 
-    // A package was opened: its identity is read off the window's thread,
-    // then its review (a file that cannot be read is kept aside and
-    // reported, once). An empty folder: no package.
-    void OpenPackage(const std::string& strPackageDir);
+    // The package whose review is shown, as its owner hands it once its
+    // identity is read: its review is read (a file that cannot be read is
+    // kept aside and reported, once). A package whose identity is not known
+    // yet shows none until it is handed again; null: no package. A marker
+    // takes its file's SHA-256 from the package's checksum state, and is
+    // flagged when the file now hashes otherwise. The package outlives the
+    // desk.
+    void OpenPackage(const CPackage* pPackage);
     // The markers follow the video on screen: one of the open package has
     // the package's review; one outside it (and outside any package) has a
     // review of its own, kept under the video's SHA-256, read off the
@@ -191,9 +193,9 @@ class CMarkerDesk : public QObject {
     // The folder the review's files are named from: the package's, or the
     // lone video's own folder.
     std::string m_strPackageDir;
-    // The package opened last, and the video whose own review is open
+    // The package handed last, and the video whose own review is open
     // instead of the package's (empty: none).
-    std::string m_strOpenPackage;
+    const CPackage* m_pPackage = nullptr;
     std::string m_strLoneVideo;
     // Why the lone video's review could not be read (its hash), or empty.
     std::string m_strLoneProblem;

@@ -4,10 +4,14 @@
 #include <QStringList>
 #include <QWidget>
 
+#include <algorithm>
+#include <stdexcept>
+
 const std::vector<CPlayerCommands::Row>& CPlayerCommands::Table()
 {
     using C = Command;
     constexpr Owner View = Owner::View;
+    constexpr Owner Frame = Owner::Frame;
     const auto key = [](auto... keys) { return std::vector<QKeySequence>{QKeySequence(keys)...}; };
     static const std::vector<Row> s_arrRows = {
         {C::PlayPause, View, QStringLiteral("Play or pause"), key(Qt::Key_Space)},
@@ -46,6 +50,15 @@ const std::vector<CPlayerCommands::Row>& CPlayerCommands::Table()
          key(Qt::CTRL | Qt::Key_J)},
         {C::FullScreen, View, QStringLiteral("Full screen"), key(Qt::Key_F)},
         {C::LeaveFullScreen, View, QStringLiteral("Leave full screen"), key(Qt::Key_Escape)},
+        {.command = C::PlayAllCameras,
+         .owner = Frame,
+         .strText = QStringLiteral("Play all cameras of the event"),
+         .arrKeys = key(Qt::CTRL | Qt::SHIFT | Qt::Key_A),
+         .strLabel = QStringLiteral("Play All Cameras"),
+         .strToolTip = QStringLiteral("Play the event's cameras side by side (Ctrl+Shift+A)"),
+         .place = Place::CaptionBar,
+         .heading = Heading::Cameras,
+         .bStartsDisabled = true},
         {C::ShiftEarlier, Owner::Grid, QStringLiteral("Shift the focused camera one frame earlier"),
          key(Qt::Key_BracketLeft)},
         {C::ShiftLater, Owner::Grid, QStringLiteral("Shift the focused camera one frame later"),
@@ -76,6 +89,102 @@ const std::vector<CPlayerCommands::Row>& CPlayerCommands::Table()
          key(Qt::CTRL | Qt::Key_Delete)},
         {C::AcceptAllSuggestions, View, QStringLiteral("Accept every suggested region"),
          key(Qt::CTRL | Qt::SHIFT | Qt::Key_Return)},
+        {.command = C::OpenFile,
+         .owner = Frame,
+         .strText = QStringLiteral("Open a package, a .qvplayer file or a video"),
+         .arrKeys = key(Qt::CTRL | Qt::Key_O),
+         .strLabel = QStringLiteral("&Open..."),
+         .place = Place::FileMenu,
+         .reach = Qt::ApplicationShortcut},
+        {.command = C::ExportClip,
+         .owner = Frame,
+         .strText = QStringLiteral("Export the clip from In to Out"),
+         .arrKeys = key(Qt::CTRL | Qt::Key_E),
+         .strLabel = QStringLiteral("&Export Clip..."),
+         .place = Place::FileMenu,
+         .heading = Heading::Playing,
+         .reach = Qt::ApplicationShortcut},
+        // Full screen for the view, from anywhere in the window.
+        {.command = C::FullScreenWindow,
+         .owner = Frame,
+         .strText = QStringLiteral("Full screen"),
+         .arrKeys = key(Qt::Key_F11),
+         .strLabel = QStringLiteral("Full Screen")},
+        // The clock pane's line; it works with the status bar hidden too.
+        {.command = C::CopyFrameLine,
+         .owner = Frame,
+         .strText = QStringLiteral(
+             "Copy the clock time line of the frame on screen (a line per camera side by side)"),
+         .arrKeys = key(Qt::CTRL | Qt::SHIFT | Qt::Key_C),
+         .strLabel = QStringLiteral("Copy Clock Time")},
+        {.command = C::KeyboardShortcuts,
+         .owner = Frame,
+         .strText = QStringLiteral("This list of keys"),
+         .arrKeys = key(Qt::Key_F1),
+         .strLabel = QStringLiteral("&Keyboard Shortcuts"),
+         .place = Place::FileMenu,
+         .reach = Qt::ApplicationShortcut},
+        {.command = C::Exit,
+         .owner = Frame,
+         .strText = QStringLiteral("End the program"),
+         .arrKeys = {},
+         .strLabel = QStringLiteral("E&xit"),
+         .place = Place::FileMenuAfterLine},
+        {.command = C::StatusBar,
+         .owner = Frame,
+         .strText = QStringLiteral("Show or hide the status bar"),
+         .arrKeys = {},
+         .strLabel = QStringLiteral("Status Bar"),
+         .strToolTip = QStringLiteral("Toggle Status Bar"),
+         .strStatusTip = QStringLiteral("Show or hide the status bar"),
+         .place = Place::ViewMenu,
+         .tick = Tick::On},
+        {.command = C::CaptionBar,
+         .owner = Frame,
+         .strText = QStringLiteral("Show or hide the caption bar"),
+         .arrKeys = {},
+         .strLabel = QStringLiteral("Caption Bar"),
+         .strToolTip = QStringLiteral("Toggle Caption Bar"),
+         .strStatusTip = QStringLiteral("Show or hide the caption bar"),
+         .place = Place::ViewMenu,
+         .tick = Tick::On},
+        {.command = C::FileNames,
+         .owner = Frame,
+         .strText = QStringLiteral("Show or hide each video's file name beside its label"),
+         .arrKeys = {},
+         .strLabel = QStringLiteral("File Names in the List"),
+         .strToolTip = QStringLiteral("Toggle File Names in the List"),
+         .strStatusTip = QStringLiteral("Show or hide each video's file name beside its label"),
+         .place = Place::ViewMenu,
+         .tick = Tick::Off},
+        // Enabled while the package has files the list does not show.
+        {.command = C::UnlistedFiles,
+         .owner = Frame,
+         .strText = QStringLiteral("List the files of the package that the list of videos does not show"),
+         .arrKeys = {},
+         .strLabel = QStringLiteral("Files Not in the List..."),
+         .strToolTip = QStringLiteral("The files of the package that the list of videos does not show"),
+         .strStatusTip =
+             QStringLiteral("List the files of the package that the list of videos does not show"),
+         .place = Place::ViewMenu,
+         .bStartsDisabled = true},
+        // At the right end of the tab row, a picture without a label.
+        {.command = C::About,
+         .owner = Frame,
+         .strText = QStringLiteral("About the program"),
+         .arrKeys = {},
+         .strLabel = QString(),
+         .strToolTip = QStringLiteral("About"),
+         .place = Place::Tabs},
+        // Enabled while the current event's audit log can be read.
+        {.command = C::AuditLog,
+         .owner = Frame,
+         .strText = QStringLiteral("View the current event's audit log"),
+         .arrKeys = {},
+         .strLabel = QStringLiteral("View Audit Log"),
+         .strToolTip = QStringLiteral("Click to view this event's audit log."),
+         .place = Place::CaptionButton,
+         .bStartsDisabled = true},
     };
     return s_arrRows;
 }
@@ -88,12 +197,30 @@ QString CPlayerCommands::KeysText(const std::vector<QKeySequence>& arrKeys)
     return arrTexts.join(QStringLiteral(" or "));
 }
 
+CPlayerCommands::Heading CPlayerCommands::HeadingOf(const Row& row)
+{
+    switch (row.owner) {
+    case Owner::View:
+        return Heading::Playing;
+    case Owner::Grid:
+        return Heading::Cameras;
+    case Owner::Frame:
+        return row.heading;
+    }
+    return row.heading;
+}
+
+const CPlayerCommands::Row& CPlayerCommands::RowOf(Command command)
+{
+    const std::vector<Row>& arrRows = Table();
+    const auto it = std::find_if(arrRows.begin(), arrRows.end(),
+                                 [command](const Row& row) { return row.command == command; });
+    return it != arrRows.end() ? *it : throw std::out_of_range("a command without a row");
+}
+
 QString CPlayerCommands::Keys(Command command)
 {
-    for (const Row& row : Table())
-        if (row.command == command)
-            return KeysText(row.arrKeys);
-    return {};
+    return KeysText(RowOf(command).arrKeys);
 }
 
 CPlayerCommands::CPlayerCommands(QWidget& widget, Owner owner) : m_widget(widget)
@@ -101,11 +228,22 @@ CPlayerCommands::CPlayerCommands(QWidget& widget, Owner owner) : m_widget(widget
     for (const Row& row : Table()) {
         if (row.owner != owner)
             continue;
-        auto* pAction = new QAction(row.strText, &widget);
+        // The main window's commands carry their label; the others say
+        // what they do.
+        auto* pAction = new QAction(owner == Owner::Frame ? row.strLabel : row.strText, &widget);
         pAction->setShortcuts(QList<QKeySequence>(row.arrKeys.begin(), row.arrKeys.end()));
         pAction->setCheckable(row.bCheckable);
         // The whole window, not only the widget with the focus.
-        pAction->setShortcutContext(Qt::WindowShortcut);
+        pAction->setShortcutContext(row.reach);
+        if (!row.strToolTip.isEmpty())
+            pAction->setToolTip(row.strToolTip);
+        if (!row.strStatusTip.isEmpty())
+            pAction->setStatusTip(row.strStatusTip);
+        if (row.tick != Tick::None) {
+            pAction->setCheckable(true);
+            pAction->setChecked(row.tick == Tick::On);
+        }
+        pAction->setEnabled(!row.bStartsDisabled);
         widget.addAction(pAction);
         m_arrActions[row.command] = pAction;
     }

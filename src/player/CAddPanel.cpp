@@ -1,11 +1,10 @@
 #include "player/CAddPanel.h"
 
 #include "gui/Pictures.h"
-#include "res/resource.h"
 
 #include <QPainter>
 
-CAddPanel::CAddPanel(QWidget* pParent) : QWidget(pParent), m_picture(PicturePath(IDB_IDLE_PANEL))
+CAddPanel::CAddPanel(QWidget* pParent) : QWidget(pParent), m_picture(PicturePath(Picture::IdlePanel))
 {
     setAttribute(Qt::WA_OpaquePaintEvent);
 }

@@ -1,10 +1,10 @@
 #include "player/CDisclosuresPage.h"
 
+#include "library/CPackage.h"
 #include "player/PageTable.h"
 
 #include "review/CDisclosureRecord.h"
 #include "review/CReviewStore.h"
-#include "review/ReviewIdentity.h"
 
 #include <QAbstractTableModel>
 #include <QBrush>
@@ -193,9 +193,10 @@ CDisclosuresPage::~CDisclosuresPage()
     m_worker.waitForDone();
 }
 
-void CDisclosuresPage::SetPackage(const std::string& strPackageDir)
+void CDisclosuresPage::SetPackage(const CPackage* pPackage)
 {
-    m_strPackageDir = strPackageDir;
+    m_pPackage = pPackage;
+    m_strPackageDir = pPackage != nullptr ? pPackage->Folder() : std::string();
     Reload();
 }
 
@@ -233,18 +234,18 @@ void CDisclosuresPage::Start(bool bCheck)
     m_pStatus->setText(bCheck ? QStringLiteral("Checking...") : QStringLiteral("Reading the record..."));
     const std::string strPackageDir = m_strPackageDir;
     const std::string strFolder = CReviewStore::ReviewsFolder();
+    // The record is kept under the identity the package was recognised by.
+    const ReviewIdentity* pIdentity = m_pPackage != nullptr ? m_pPackage->Identity() : nullptr;
+    const std::string strIdentity = pIdentity != nullptr ? pIdentity->sha256 : std::string();
     m_worker.start([pThis = QPointer<CDisclosuresPage>(this), pStop = m_pStop, strPackageDir, strFolder,
-                    bCheck] {
+                    strIdentity, bCheck] {
         std::vector<DisclosureEntry> arrEntries;
         std::string strProblem;
-        if (!strPackageDir.empty() && !strFolder.empty()) {
-            const ReviewIdentity identity = PackageReviewIdentity(strPackageDir);
-            if (!identity.sha256.empty()) {
-                CDisclosureRecord record(strFolder, identity.sha256,
-                                         std::filesystem::path(strPackageDir).filename().string());
-                strProblem = record.TakeProblem();
-                arrEntries = record.Entries();
-            }
+        if (!strPackageDir.empty() && !strFolder.empty() && !strIdentity.empty()) {
+            CDisclosureRecord record(strFolder, strIdentity,
+                                     std::filesystem::path(strPackageDir).filename().string());
+            strProblem = record.TakeProblem();
+            arrEntries = record.Entries();
         }
         auto Post = [&](auto work) {
             QMetaObject::invokeMethod(pThis, std::move(work), Qt::QueuedConnection);

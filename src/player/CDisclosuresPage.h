@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+class CPackage;
 class QLabel;
 class QPushButton;
 class QTableView;
@@ -35,8 +36,9 @@ class CDisclosuresPage : public QWidget {
     explicit CDisclosuresPage(QWidget* pParent = nullptr);
     ~CDisclosuresPage() override;
 
-    // Reads the record of the package in this folder again (empty: none).
-    void SetPackage(const std::string& strPackageDir);
+    // Reads the record of the package again, found by the package's
+    // identity (null, or no identity: none). The package outlives the page.
+    void SetPackage(const CPackage* pPackage);
     void Reload();
     // Hashes every output again; the rows' states follow as they are known.
     void CheckAgain();
@@ -64,6 +66,7 @@ class CDisclosuresPage : public QWidget {
     void Start(bool bCheck);
     void OnDoubleClick(int nRow, int nColumn);
 
+    const CPackage* m_pPackage = nullptr;
     std::string m_strPackageDir;
     Model* m_pModel = nullptr;
     QTableView* m_pTable = nullptr;

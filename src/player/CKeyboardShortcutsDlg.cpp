@@ -10,35 +10,21 @@
 const std::vector<CKeyboardShortcutsDlg::Group>& CKeyboardShortcutsDlg::Groups()
 {
     static const std::vector<Group> s_arrGroups = [] {
-        // The player's own commands come from its table; the main window's
-        // keys follow them where a reviewer looks for them.
-        const auto fromTable = [](CPlayerCommands::Owner owner) {
+        // Every keyed command of the table, in its order, under the heading
+        // where a reviewer looks for it.
+        using Heading = CPlayerCommands::Heading;
+        const auto fromTable = [](Heading heading) {
             std::vector<Shortcut> arrShortcuts;
             for (const CPlayerCommands::Row& row : CPlayerCommands::Table())
-                if (row.owner == owner)
+                if (!row.arrKeys.empty() && CPlayerCommands::HeadingOf(row) == heading)
                     arrShortcuts.push_back({row.arrKeys, row.strText});
             return arrShortcuts;
         };
-        Group playing{QStringLiteral("While a video plays"), fromTable(CPlayerCommands::Owner::View)};
-        playing.arrShortcuts.push_back(
-            {{QKeySequence(Qt::CTRL | Qt::Key_E)}, QStringLiteral("Export the clip from In to Out")});
-        Group grid{QStringLiteral("Cameras side by side"),
-                   {{{QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_A)},
-                     QStringLiteral("Play all cameras of the event")}}};
-        for (Shortcut& shortcut : fromTable(CPlayerCommands::Owner::Grid))
-            grid.arrShortcuts.push_back(std::move(shortcut));
-        Group anywhere{
-            QStringLiteral("Anywhere in the window"),
-            {
-                {{QKeySequence(Qt::CTRL | Qt::Key_O)},
-                 QStringLiteral("Open a package, a .qvplayer file or a video")},
-                {{QKeySequence(Qt::Key_F11)}, QStringLiteral("Full screen")},
-                {{QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_C)},
-                 QStringLiteral(
-                     "Copy the clock time line of the frame on screen (a line per camera side by side)")},
-                {{QKeySequence(Qt::Key_F1)}, QStringLiteral("This list of keys")},
-            }};
-        return std::vector<Group>{std::move(playing), std::move(grid), std::move(anywhere)};
+        return std::vector<Group>{
+            {QStringLiteral("While a video plays"), fromTable(Heading::Playing)},
+            {QStringLiteral("Cameras side by side"), fromTable(Heading::Cameras)},
+            {QStringLiteral("Anywhere in the window"), fromTable(Heading::Anywhere)},
+        };
     }();
     return s_arrGroups;
 }

@@ -12,7 +12,6 @@
 #include "player/CPlayListTreeCtrl.h"
 #include "player/CPlayListWnd.h"
 #include "player/CQVVPlayerView.h"
-#include "res/resource.h"
 #include "snapshots/CThumbnailListCtrl.h"
 
 #include <QAction>
@@ -40,17 +39,18 @@ constexpr int kSmallPicture = 16;
 constexpr int kPagePicture = 24;
 
 const QString kApplicationTitle = QStringLiteral("Quorvin Video Player");
-const QString kAuditLogLabel = QStringLiteral("View Audit Log");
-const QString kAuditLogToolTip = QStringLiteral("Click to view this event's audit log.");
 // What the two panes must have room for.
 const QString kStateWidthText =
     QStringLiteral("Playing video now     Frames Per Second 00:00:000000    Length 00:00:000000");
 const QString kTimeWidthText = QStringLiteral("00:00:00/00:00:0000000");
 
+using Command = CPlayerCommands::Command;
+using Place = CPlayerCommands::Place;
+
 // Picture nIndex of a strip of square pictures, with one colour transparent.
-QPixmap StripPicture(int nResource, int nIndex, int nSize, const QColor& transparent)
+QPixmap StripPicture(Picture stripPicture, int nIndex, int nSize, const QColor& transparent)
 {
-    const QPixmap strip(PicturePath(nResource));
+    const QPixmap strip(PicturePath(stripPicture));
     if (strip.isNull() || (nIndex + 1) * nSize > strip.width())
         return {};
     QPixmap picture = strip.copy(nIndex * nSize, 0, nSize, nSize);
@@ -67,13 +67,16 @@ CMainFrame::CMainFrame(CQVVPlayerView* pView, CPlayListWnd* pPlayListPage, CThum
     // A package folder, a .qvplayer file or a video dropped on the window
     // opens as File Open opens it.
     setAcceptDrops(true);
-    setWindowIcon(QIcon(PicturePath(IDR_MAINFRAME)));
+    setWindowIcon(QIcon(PicturePath(Picture::ProgramIcon)));
     setMinimumSize(800, 600);
     setDockOptions(QMainWindow::AnimatedDocks);
     // A right click that reaches the frame itself opens nothing either.
     setContextMenuPolicy(Qt::PreventContextMenu);
 
     ApplyApplicationLook(QSettings().value(SettingsKeys::kApplicationLook, kDefaultAppLook).toUInt());
+    // The window's own commands, each where the table places it; their keys
+    // work in the whole window.
+    m_pCommands = std::make_unique<CPlayerCommands>(*this, CPlayerCommands::Owner::Frame);
     BuildRibbon();
     BuildStatusBar();
     CreateNavigationBar();
@@ -89,30 +92,10 @@ CMainFrame::CMainFrame(CQVVPlayerView* pView, CPlayListWnd* pPlayListPage, CThum
     pLayout->addWidget(m_pView, 1);
     setCentralWidget(pCentral);
 
-    // Full screen (F11) for the view.
-    QAction* pFullScreen = AddCommand(ID_FULL_SCREEN, QStringLiteral("Full Screen"));
-    pFullScreen->setShortcut(QKeySequence(Qt::Key_F11));
-    pFullScreen->setShortcutContext(Qt::WindowShortcut);
-    addAction(pFullScreen);
-
     ToggleNavigationBar();
 }
 
 CMainFrame::~CMainFrame() = default;
-
-QAction* CMainFrame::AddCommand(int nId, const QString& strText)
-{
-    auto* pAction = new QAction(strText, this);
-    pAction->setData(nId);
-    m_arrCommands[nId] = pAction;
-    return pAction;
-}
-
-QAction* CMainFrame::CommandAction(int nId) const
-{
-    const auto it = m_arrCommands.find(nId);
-    return it != m_arrCommands.end() ? it->second : nullptr;
-}
 
 void CMainFrame::ApplyApplicationLook(unsigned nId)
 {
@@ -136,79 +119,57 @@ void CMainFrame::ApplyApplicationLook(unsigned nId)
 void CMainFrame::BuildRibbon()
 {
     m_ribbonBar = new CMFCRibbonBarQuiet(this);
+    const QColor magenta(255, 0, 255);
+    Action(Command::OpenFile).setIcon(StripPicture(Picture::FileStrip, 0, kSmallPicture, magenta));
+    Action(Command::Exit).setIcon(StripPicture(Picture::FileStrip, 15, kSmallPicture, magenta));
+    Action(Command::About).setIcon(StripPicture(Picture::PanelStrip, 0, kSmallPicture, magenta));
+    connect(&Action(Command::ExportClip), &QAction::triggered, this, &CMainFrame::ExportClipWanted);
+    connect(&Action(Command::KeyboardShortcuts), &QAction::triggered, this,
+            [this] { CKeyboardShortcutsDlg(this).exec(); });
+    connect(&Action(Command::Exit), &QAction::triggered, this, &QWidget::close);
+    connect(&Action(Command::StatusBar), &QAction::toggled, this,
+            [this](bool bShow) { statusBar()->setVisible(bShow); });
+    connect(&Action(Command::CaptionBar), &QAction::triggered, this, [this] { OnViewCaptionBar(); });
+    connect(&Action(Command::FileNames), &QAction::toggled, this,
+            [this](bool bShow) { PlayListTree().ShowFileNames(bShow); });
 
-    // The application button's menu.
+    // The application button's menu and the "View" tab with its one panel.
     auto* pFileMenu = new QMenu(m_ribbonBar);
-    QAction* pOpen = AddCommand(ID_FILE_OPEN, QStringLiteral("&Open..."));
-    pOpen->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_O));
-    pOpen->setShortcutContext(Qt::ApplicationShortcut);
-    pOpen->setIcon(StripPicture(IDB_RIBBON_FILE_SMALL, 0, kSmallPicture, QColor(255, 0, 255)));
-    addAction(pOpen);
-    pFileMenu->addAction(pOpen);
-    QAction* pExportClip = AddCommand(ID_EXPORT_CLIP, QStringLiteral("&Export Clip..."));
-    pExportClip->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_E));
-    pExportClip->setShortcutContext(Qt::ApplicationShortcut);
-    connect(pExportClip, &QAction::triggered, this, &CMainFrame::ExportClipWanted);
-    addAction(pExportClip);
-    pFileMenu->addAction(pExportClip);
-    QAction* pKeys = AddCommand(ID_KEYBOARD_SHORTCUTS, QStringLiteral("&Keyboard Shortcuts"));
-    pKeys->setShortcut(QKeySequence(Qt::Key_F1));
-    pKeys->setShortcutContext(Qt::ApplicationShortcut);
-    connect(pKeys, &QAction::triggered, this, [this] { CKeyboardShortcutsDlg(this).exec(); });
-    addAction(pKeys);
-    pFileMenu->addAction(pKeys);
-    pFileMenu->addSeparator();
-    QAction* pExit = AddCommand(ID_APP_EXIT, QStringLiteral("E&xit"));
-    pExit->setIcon(StripPicture(IDB_RIBBON_FILE_SMALL, 15, kSmallPicture, QColor(255, 0, 255)));
-    connect(pExit, &QAction::triggered, this, &QWidget::close);
-    pFileMenu->addAction(pExit);
-    m_ribbonBar->SetApplicationButton(QPixmap(PicturePath(IDB_RIBBON_APP_BUTTON)), QStringLiteral("File"),
-                                      pFileMenu);
-
-    // The "View" tab with its one panel.
     auto* pViewPanel = new QMenu(m_ribbonBar);
     auto* pHeading = new QWidgetAction(pViewPanel);
     auto* pHeadingLabel = new QLabel(QStringLiteral("View"), pViewPanel);
     pHeadingLabel->setStyleSheet(QStringLiteral("font-weight: bold; padding: 3px 8px;"));
     pHeading->setDefaultWidget(pHeadingLabel);
-    pHeading->setIcon(StripPicture(IDB_RIBBON_PANEL_SMALL, 7, kSmallPicture, QColor(255, 0, 255)));
+    pHeading->setIcon(StripPicture(Picture::PanelStrip, 7, kSmallPicture, magenta));
     pViewPanel->addAction(pHeading);
-    QAction* pStatusBar = AddCommand(ID_VIEW_STATUS_BAR, QStringLiteral("Status Bar"));
-    pStatusBar->setCheckable(true);
-    pStatusBar->setChecked(true);
-    pStatusBar->setStatusTip(QStringLiteral("Show or hide the status bar"));
-    pStatusBar->setToolTip(QStringLiteral("Toggle Status Bar"));
-    connect(pStatusBar, &QAction::toggled, this, [this](bool bShow) { statusBar()->setVisible(bShow); });
-    pViewPanel->addAction(pStatusBar);
-    QAction* pCaptionBar = AddCommand(ID_VIEW_CAPTION_BAR, QStringLiteral("Caption Bar"));
-    pCaptionBar->setCheckable(true);
-    pCaptionBar->setChecked(true);
-    pCaptionBar->setStatusTip(QStringLiteral("Show or hide the caption bar"));
-    pCaptionBar->setToolTip(QStringLiteral("Toggle Caption Bar"));
-    connect(pCaptionBar, &QAction::triggered, this, [this] { OnViewCaptionBar(); });
-    pViewPanel->addAction(pCaptionBar);
-    QAction* pFileNames = AddCommand(ID_VIEW_FILE_NAMES, QStringLiteral("File Names in the List"));
-    pFileNames->setCheckable(true);
-    pFileNames->setChecked(false);
-    pFileNames->setStatusTip(QStringLiteral("Show or hide each video's file name beside its label"));
-    pFileNames->setToolTip(QStringLiteral("Toggle File Names in the List"));
-    connect(pFileNames, &QAction::toggled, this, [this](bool bShow) { PlayListTree().ShowFileNames(bShow); });
-    pViewPanel->addAction(pFileNames);
-    // The package's files that the list does not show; enabled while there are any.
-    QAction* pUnlisted = AddCommand(ID_VIEW_UNLISTED_FILES, QStringLiteral("Files Not in the List..."));
-    pUnlisted->setStatusTip(
-        QStringLiteral("List the files of the package that the list of videos does not show"));
-    pUnlisted->setToolTip(QStringLiteral("The files of the package that the list of videos does not show"));
-    pUnlisted->setEnabled(false);
-    pViewPanel->addAction(pUnlisted);
+    for (const CPlayerCommands::Row& row : CPlayerCommands::Table()) {
+        if (row.owner != CPlayerCommands::Owner::Frame)
+            continue;
+        QAction& action = Action(row.command);
+        switch (row.place) {
+        case Place::FileMenuAfterLine:
+            pFileMenu->addSeparator();
+            pFileMenu->addAction(&action);
+            break;
+        case Place::FileMenu:
+            pFileMenu->addAction(&action);
+            break;
+        case Place::ViewMenu:
+            pViewPanel->addAction(&action);
+            break;
+        case Place::Tabs:
+            m_ribbonBar->AddToTabs(&action);
+            break;
+        case Place::None:
+        case Place::CaptionButton:
+        case Place::CaptionBar:
+            break; // keys only, or the caption bar's (BuildCaptionBar)
+        }
+    }
+    m_ribbonBar->SetApplicationButton(QPixmap(PicturePath(Picture::FileButton)), QStringLiteral("File"),
+                                      pFileMenu);
     pViewPanel->setToolTipsVisible(true);
     m_ribbonBar->AddCategory(QStringLiteral("View"), pViewPanel);
-
-    // The about button at the right end of the tab row, without a label.
-    QAction* pAbout = AddCommand(ID_APP_ABOUT, QString());
-    pAbout->setIcon(StripPicture(IDB_RIBBON_PANEL_SMALL, 0, kSmallPicture, QColor(255, 0, 255)));
-    pAbout->setToolTip(QStringLiteral("About"));
-    m_ribbonBar->AddToTabs(pAbout);
 
     setMenuWidget(m_ribbonBar);
 }
@@ -233,13 +194,6 @@ void CMainFrame::BuildStatusBar()
     m_pClockPane = new CClockPane(pBar);
     pBar->addPermanentWidget(m_pClockPane);
     pBar->addPermanentWidget(m_pTimePane);
-
-    // Ctrl+Shift+C copies the frame's line of the clock pane; it works with
-    // the status bar hidden too.
-    QAction* pCopy = AddCommand(ID_COPY_FRAME_LINE, QStringLiteral("Copy Clock Time"));
-    pCopy->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_C));
-    pCopy->setShortcutContext(Qt::WindowShortcut);
-    addAction(pCopy);
 }
 
 void CMainFrame::CreateNavigationBar()
@@ -251,11 +205,11 @@ void CMainFrame::CreateNavigationBar()
     m_playListPage->setParent(pSwitcher);
     m_playListPage->setObjectName(QStringLiteral("VideosPage"));
     pSwitcher->AddTab(m_playListPage, QStringLiteral("Videos"),
-                      StripPicture(IDB_NAVIGATION_PAGES, 2, kPagePicture, QColor(255, 0, 255)));
+                      StripPicture(Picture::PageStrip, 2, kPagePicture, QColor(255, 0, 255)));
     m_snapshotPage->setParent(pSwitcher);
     m_snapshotPage->setObjectName(QStringLiteral("SnapshotsPage"));
     pSwitcher->AddTab(m_snapshotPage, QStringLiteral("Snapshots"),
-                      StripPicture(IDB_NAVIGATION_PAGES, 3, kPagePicture, QColor(255, 0, 255)));
+                      StripPicture(Picture::PageStrip, 3, kPagePicture, QColor(255, 0, 255)));
 
     // Page-change animation as the user's settings say, on unless switched off.
     pSwitcher->EnableAnimation(QSettings().value(SettingsKeys::kOutlookAnimation, 1).toInt() != 0);
@@ -272,16 +226,12 @@ void CMainFrame::AddMarkersPage(QWidget* pPage)
     pPage->setParent(pSwitcher);
     pPage->setObjectName(QStringLiteral("MarkersPage"));
     pSwitcher->AddTab(pPage, QStringLiteral("Markers"),
-                      StripPicture(IDB_NAVIGATION_PAGES, 1, kPagePicture, QColor(255, 0, 255)));
+                      StripPicture(Picture::PageStrip, 1, kPagePicture, QColor(255, 0, 255)));
 }
 
 void CMainFrame::AddDisclosuresPage(QWidget* pPage)
 {
-    CControlOutLook* pSwitcher = m_navigationBar->GetUnderlyingWindow();
-    pPage->setParent(pSwitcher);
-    pPage->setObjectName(QStringLiteral("DisclosuresPage"));
-    pSwitcher->AddTab(pPage, QStringLiteral("Disclosures"),
-                      StripPicture(IDB_NAVIGATION_PAGES, 1, kPagePicture, QColor(255, 0, 255)));
+    AddPage(pPage, QStringLiteral("DisclosuresPage"), QStringLiteral("Disclosures"));
 }
 
 void CMainFrame::AddPage(QWidget* pPage, const QString& strName, const QString& strTitle)
@@ -290,31 +240,27 @@ void CMainFrame::AddPage(QWidget* pPage, const QString& strName, const QString& 
     pPage->setParent(pSwitcher);
     pPage->setObjectName(strName);
     pSwitcher->AddTab(pPage, strTitle,
-                      StripPicture(IDB_NAVIGATION_PAGES, 1, kPagePicture, QColor(255, 0, 255)));
+                      StripPicture(Picture::PageStrip, 1, kPagePicture, QColor(255, 0, 255)));
 }
 
 void CMainFrame::BuildCaptionBar()
 {
     m_captionBar = new CNoCloseCaptionBar(this);
-    QAction* pAuditLog = AddCommand(ID_VIEW_AUDIT_LOG, kAuditLogLabel);
-    pAuditLog->setToolTip(kAuditLogToolTip);
-    m_captionBar->SetButton(pAuditLog);
-    m_captionBar->SetBitmap(QPixmap(PicturePath(IDB_CAPTION_INFO)), QStringLiteral("Important"),
+    m_captionBar->SetBitmap(QPixmap(PicturePath(Picture::CaptionInfo)), QStringLiteral("Important"),
                             QStringLiteral("Information"));
-    pAuditLog->setEnabled(false);
-
-    QAction* pAllCameras = AddCommand(ID_PLAY_ALL_CAMERAS, QStringLiteral("Play All Cameras"));
-    pAllCameras->setToolTip(QStringLiteral("Play the event's cameras side by side (Ctrl+Shift+A)"));
-    pAllCameras->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_A));
-    pAllCameras->setShortcutContext(Qt::WindowShortcut);
-    addAction(pAllCameras);
-    m_captionBar->AddButton(pAllCameras)->setObjectName(QStringLiteral("PlayAllCameras"));
-    pAllCameras->setEnabled(false);
+    for (const CPlayerCommands::Row& row : CPlayerCommands::Table()) {
+        if (row.owner != CPlayerCommands::Owner::Frame)
+            continue;
+        if (row.place == Place::CaptionButton)
+            m_captionBar->SetButton(&Action(row.command));
+        else if (row.place == Place::CaptionBar)
+            m_captionBar->AddButton(&Action(row.command))->setObjectName(QStringLiteral("PlayAllCameras"));
+    }
 }
 
 void CMainFrame::EnablePlayAllCamerasButton(bool bEnable)
 {
-    CommandAction(ID_PLAY_ALL_CAMERAS)->setEnabled(bEnable);
+    Action(Command::PlayAllCameras).setEnabled(bEnable);
 }
 
 void CMainFrame::showEvent(QShowEvent* pEvent)
@@ -364,29 +310,41 @@ void CMainFrame::ToggleNavigationBar()
 
 void CMainFrame::EnableAuditLogButton(bool bEnable)
 {
-    QAction* pAuditLog = CommandAction(ID_VIEW_AUDIT_LOG);
-    pAuditLog->setEnabled(bEnable);
-    pAuditLog->setText(bEnable ? kAuditLogLabel : QString());
-    pAuditLog->setToolTip(bEnable ? kAuditLogToolTip : QString());
+    // Enabled, the button has the table's label and tooltip; disabled,
+    // neither.
+    const CPlayerCommands::Row& row = CPlayerCommands::RowOf(Command::AuditLog);
+    QAction& auditLog = Action(Command::AuditLog);
+    auditLog.setEnabled(bEnable);
+    auditLog.setText(bEnable ? row.strLabel : QString());
+    auditLog.setToolTip(bEnable ? row.strToolTip : QString());
 }
 
 void CMainFrame::OnViewCaptionBar()
 {
     m_captionBar->setVisible(!m_captionBar->isVisible());
-    CommandAction(ID_VIEW_CAPTION_BAR)->setChecked(m_captionBar->isVisible());
+    Action(Command::CaptionBar).setChecked(m_captionBar->isVisible());
 }
 
-void CMainFrame::SetPaneText(int nPane, const QString& strText)
+namespace {
+
+void ShowPaneText(QLabel& pane, const QString& strText)
 {
-    QLabel* pPane = nPane == ID_STATUSBAR_PANE_STATE  ? m_pStatePane
-                    : nPane == ID_STATUSBAR_PANE_TIME ? m_pTimePane
-                                                      : nullptr;
-    if (pPane == nullptr)
-        return;
-    pPane->setText(strText);
+    pane.setText(strText);
     // Painted now: the status texts follow the engine while the UI thread
     // may be busy.
-    pPane->repaint();
+    pane.repaint();
+}
+
+} // namespace
+
+void CMainFrame::SetStateText(const QString& strText)
+{
+    ShowPaneText(*m_pStatePane, strText);
+}
+
+void CMainFrame::SetTimeText(const QString& strText)
+{
+    ShowPaneText(*m_pTimePane, strText);
 }
 
 void CMainFrame::ShowDocumentTitle(const QString& strTitle)
@@ -394,13 +352,14 @@ void CMainFrame::ShowDocumentTitle(const QString& strTitle)
     setWindowTitle(strTitle + " - " + kApplicationTitle);
 }
 
-QString CMainFrame::PaneText(int nPane) const
+QString CMainFrame::StateText() const
 {
-    if (nPane == ID_STATUSBAR_PANE_STATE)
-        return m_pStatePane->text();
-    if (nPane == ID_STATUSBAR_PANE_TIME)
-        return m_pTimePane->text();
-    return {};
+    return m_pStatePane->text();
+}
+
+QString CMainFrame::TimeText() const
+{
+    return m_pTimePane->text();
 }
 
 CPlayListTreeCtrl& CMainFrame::PlayListTree() const

@@ -1,10 +1,12 @@
 #pragma once
 
+#include "playback/CPlayerCommands.h"
+
 #include <QMainWindow>
 
 #include <QRect>
 
-#include <map>
+#include <memory>
 
 class CAuditLog;
 class CClockPane;
@@ -24,7 +26,8 @@ class QLabel;
 // caption bar with the audit log button, the player view, the status bar,
 // and on the left the navigation bar with the "Videos" and "Snapshots"
 // pages. It lays out the windows it is given and owns them from then on; it
-// calls into none of them. Its commands are QActions (CommandAction) that
+// calls into none of them. Its commands are the command table's actions
+// (Action), shown in its menus and buttons as the table places them, which
 // whoever made the frame connects.
 class CMainFrame : public QMainWindow {
     Q_OBJECT
@@ -51,19 +54,19 @@ class CMainFrame : public QMainWindow {
     // camera folders.
     void EnablePlayAllCamerasButton(bool bEnable);
 
-    // The state (120) and time (121) panes of the status bar.
-    void SetPaneText(int nPane, const QString& strText);
-    QString PaneText(int nPane) const;
+    // The state and time panes of the status bar.
+    void SetStateText(const QString& strText);
+    QString StateText() const;
+    void SetTimeText(const QString& strText);
+    QString TimeText() const;
     // The clock pane beside the time pane: the clock time of the frame on
     // screen.
     CClockPane& ClockPane() const { return *m_pClockPane; }
     // The title: the document's title and the program's name.
     void ShowDocumentTitle(const QString& strTitle);
 
-    // The command with this number (57601 open, 57665 exit, 59393 status
-    // bar, 221 caption bar, 57664 about, 220 view audit log, 32785 full
-    // screen, 32791 copy the clock pane's line).
-    QAction* CommandAction(int nId) const;
+    // One of the window's own commands (the table's rows of Owner::Frame).
+    QAction& Action(CPlayerCommands::Command command) const { return m_pCommands->Action(command); }
 
     // The application look the frame was built with (the stored setting).
     unsigned AppLook() const { return m_nAppLook; }
@@ -107,7 +110,6 @@ class CMainFrame : public QMainWindow {
     QMenu* createPopupMenu() override { return nullptr; }
 
   private:
-    QAction* AddCommand(int nId, const QString& strText);
     void ApplyApplicationLook(unsigned nId);
     void BuildRibbon();
     void BuildStatusBar();
@@ -125,7 +127,7 @@ class CMainFrame : public QMainWindow {
     CThumbnailListCtrl* m_snapshotPage = nullptr;
     CNoCloseCaptionBar* m_captionBar = nullptr;
     CQVVPlayerView* m_pView = nullptr;
-    std::map<int, QAction*> m_arrCommands;
+    std::unique_ptr<CPlayerCommands> m_pCommands;
     bool m_bNavigationShown = false;
     bool m_bSizedNavigation = false;
     // What full screen hid and where the window was.

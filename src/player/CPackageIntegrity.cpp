@@ -316,6 +316,12 @@ QString CPackageIntegrity::KnownSha256(const QString& path) const
     return known ? FromStd(known->sha256) : QString();
 }
 
+std::string CPackageIntegrity::KnownSha256(const std::string& strPath) const
+{
+    const std::optional<FileHashResult> known = m_pScheduler->Known(strPath);
+    return known ? known->sha256 : std::string();
+}
+
 std::vector<FileCheck> CPackageIntegrity::CheckEventNow(const EventPaths& event)
 {
     std::vector<FileCheck> checks;

@@ -6,6 +6,7 @@
 #include "integrity/FileCheck.h"
 
 #include "frames/CTimelineQueue.h"
+#include "library/CPackageChecksums.h"
 
 #include <QObject>
 #include <QString>
@@ -33,8 +34,9 @@ class ParentFolder;
 // OnTimelineChecked, OnEventListed); everything else happens on the
 // window's thread, which alone reads and changes the states kept here. Every
 // thread ends before this object goes, and a call still queued then is
-// dropped with it.
-class CPackageIntegrity : public QObject {
+// dropped with it. It is the open package's checksum state
+// (CPackage::Checksums).
+class CPackageIntegrity : public QObject, public CPackageChecksums {
     Q_OBJECT
 
   public:
@@ -67,6 +69,7 @@ class CPackageIntegrity : public QObject {
     QString TimelineOf(const std::string& path) const;
     // The SHA-256 of a file as it is now, or empty when not (yet) known.
     QString KnownSha256(const QString& path) const;
+    std::string KnownSha256(const std::string& strPath) const override;
     // The event's files checked now: known hashes as they are, the others
     // hashed here and now (on this thread; for printing).
     std::vector<FileCheck> CheckEventNow(const EventPaths& event);
@@ -78,7 +81,7 @@ class CPackageIntegrity : public QObject {
     // Whether any file is asked for, queued or being read.
     bool IsHashing() const { return m_nListing > 0 || !m_pending.empty() || m_pScheduler->IsBusy(); }
     // "manifest-sha256.txt", or empty while none was read.
-    std::string ManifestName() const;
+    std::string ManifestName() const override;
     // What the list lists that the package lacks, and its bad lines, as text
     // lines ("" when there is nothing to say).
     QString ManifestProblems() const;

@@ -1,7 +1,5 @@
 #include "player/CPictureButton.h"
 
-#include "gui/Pictures.h"
-
 #include <QIcon>
 #include <QPainter>
 
@@ -10,17 +8,17 @@ constexpr int kGap = 4;
 constexpr int kMargin = 4;
 } // namespace
 
-CPictureButton::CPictureButton(int nNormal, int nHover, QWidget* pParent)
-    : QAbstractButton(pParent), m_normal(PicturePath(nNormal)), m_hover(PicturePath(nHover))
+CPictureButton::CPictureButton(Picture normal, Picture hover, QWidget* pParent)
+    : QAbstractButton(pParent), m_normal(PicturePath(normal)), m_hover(PicturePath(hover))
 {
     setFocusPolicy(Qt::NoFocus);
     setCursor(Qt::PointingHandCursor);
 }
 
-void CPictureButton::SetTickedPictures(int nNormal, int nHover)
+void CPictureButton::SetTickedPictures(Picture normal, Picture hover)
 {
-    m_tickedNormal = QPixmap(PicturePath(nNormal));
-    m_tickedHover = QPixmap(PicturePath(nHover));
+    m_tickedNormal = QPixmap(PicturePath(normal));
+    m_tickedHover = QPixmap(PicturePath(hover));
 }
 
 void CPictureButton::SetLabel(const QString& strText, TextSide side)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "gui/Pictures.h"
+
 #include <QAbstractButton>
 #include <QPixmap>
 
@@ -11,8 +13,8 @@ class CPictureButton : public QAbstractButton {
   public:
     enum TextSide { TextNone, TextLeft, TextRight };
 
-    CPictureButton(int nNormal, int nHover, QWidget* pParent = nullptr);
-    void SetTickedPictures(int nNormal, int nHover);
+    CPictureButton(Picture normal, Picture hover, QWidget* pParent = nullptr);
+    void SetTickedPictures(Picture normal, Picture hover);
     void SetLabel(const QString& strText, TextSide side);
 
     QSize sizeHint() const override;

@@ -8,7 +8,6 @@
 #include "library/ParentFolder.h"
 #include "player/CPlayListItem.h"
 #include "player/CPlayListNameDelegate.h"
-#include "res/resource.h"
 
 #include <QCoreApplication>
 #include <QPaintEvent>
@@ -149,7 +148,7 @@ const QIcon* CPlayListTreeCtrl::ItemIcon(int nImage, int nSelectedImage) const
 
 void CPlayListTreeCtrl::LoadBackground()
 {
-    m_background = QPixmap(PicturePath(IDB_PLAYLIST_BACKGROUND));
+    m_background = QPixmap(PicturePath(Picture::PlayListBackground));
     // The picture is painted behind the items in place of the plain fill.
     viewport()->setAutoFillBackground(m_background.isNull());
     viewport()->update();

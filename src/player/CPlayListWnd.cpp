@@ -3,7 +3,6 @@
 #include "gui/Pictures.h"
 #include "player/CPlayListTreeCtrl.h"
 #include "player/CSeparatorEx.h"
-#include "res/resource.h"
 
 #include <QPainter>
 #include <QResizeEvent>
@@ -16,7 +15,7 @@ CPlayListWnd::CPlayListWnd(QWidget* pParent)
     m_separator->setObjectName(QStringLiteral("PlayListSeparator"));
     m_pTree->setObjectName(QStringLiteral("PlayListTree"));
     m_pTree->LoadBackground();
-    m_pTree->SetImageStrip(QPixmap(PicturePath(IDB_PLAYLIST_ITEMS)));
+    m_pTree->SetImageStrip(QPixmap(PicturePath(Picture::PlayListStrip)));
     setAttribute(Qt::WA_OpaquePaintEvent);
 }
 

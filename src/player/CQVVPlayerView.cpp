@@ -8,12 +8,15 @@
 #include "playback/CPlayerCommands.h"
 #include "playback/CTransport.h"
 #include "playback/CVideoLabel.h"
+#include "player/AuditLogPause.h"
 #include "player/CAddPanel.h"
 #include "player/CPictureButton.h"
+#include "player/CPlaybackTexts.h"
 #include "player/CPositionSlider.h"
 #include "player/CSeparatorEx.h"
 #include "player/CTransportStrip.h"
 #include "player/PaneTexts.h"
+#include "player/ViewCommandBinding.h"
 
 #include <QApplication>
 #include <QMessageBox>
@@ -28,8 +31,6 @@ namespace {
 constexpr int kStripHeight = CTransportStrip::kHeight;
 constexpr int kFullScreenBar = CTransportStrip::kFullScreenBar;
 using State = CTransportStrip::State;
-
-const QString kBlankTime(17, QLatin1Char(' '));
 
 } // namespace
 
@@ -47,6 +48,9 @@ CQVVPlayerView::CQVVPlayerView(QWidget* pParent, std::vector<std::string> arrEng
         QMessageBox::critical(this, strCaption, strText);
     };
     m_pPlayback = std::make_unique<CPlayback>(*m_wndVideo, *m_wndFrame, std::move(options));
+    m_pTexts = new CPlaybackTexts(*m_pPlayback, this);
+    connect(m_pTexts, &CPlaybackTexts::StateTextChanged, this, &CQVVPlayerView::StateTextChanged);
+    connect(m_pTexts, &CPlaybackTexts::TimeTextChanged, this, &CQVVPlayerView::TimeTextChanged);
     // The wheel and drags over the picture zoom and pan it, playing too.
     m_pPlayback->LeaveInputToWindow();
     m_pAdjustPanel = new CAdjustPanel(this);
@@ -111,62 +115,8 @@ void CQVVPlayerView::CreateControls()
 
 void CQVVPlayerView::CreateShortcuts()
 {
-    using Command = CPlayerCommands::Command;
     m_pCommands = std::make_unique<CPlayerCommands>(*this, CPlayerCommands::Owner::View);
-    CPlayerCommands& commands = *m_pCommands;
-    CTransportStrip& strip = *m_pStrip;
-    CTransportStrip* pStrip = m_pStrip.get();
-    // A command of a button works while the button does, as a click.
-    const auto click = [&commands](Command command, QAbstractButton& button) {
-        QAbstractButton* pButton = &button;
-        commands.Bind(
-            command, [pButton] { pButton->click(); }, [pButton] { return pButton->isEnabled(); });
-    };
-    commands.Bind(Command::PlayPause, [pStrip] {
-        if (pStrip->PauseButton().isEnabled())
-            pStrip->PauseButton().click();
-        else if (pStrip->PlayButton().isEnabled())
-            pStrip->PlayButton().click();
-    });
-    click(Command::StepForward, strip.StepButton());
-    click(Command::Reverse, strip.ReverseButton());
-    click(Command::Snapshot, strip.SnapshotButton());
-    click(Command::Mark, strip.MarkButton());
-    click(Command::Sound, strip.MuteBox());
-    click(Command::Captions, strip.CaptionsBox());
-    click(Command::FullScreen, strip.FullScreenButton());
-    // Back by one frame and Go to Frame work where the step does, while paused.
-    const auto stepping = [pStrip] { return pStrip->StepButton().isEnabled(); };
-    commands.Bind(
-        Command::StepBack, [this] { Transport().StepBack(); }, stepping);
-    commands.Bind(
-        Command::GoToFrame, [this] { OnGoToFrame(); }, stepping);
-    commands.Bind(
-        Command::LeaveFullScreen, [pStrip] { pStrip->FullScreenButton().click(); },
-        [this] { return m_bFullScreen; });
-    const auto rated = [pStrip] { return pStrip->RateButton().isEnabled(); };
-    commands.Bind(
-        Command::Faster, [this] { OnRate(CTransportStrip::StepRate(m_fRate, 1)); }, rated);
-    commands.Bind(
-        Command::Slower, [this] { OnRate(CTransportStrip::StepRate(m_fRate, -1)); }, rated);
-    // Markers: a range where a marker can be made, going to one wherever.
-    commands.Bind(
-        Command::MarkRange, [this] { OnMark(true); }, [pStrip] { return pStrip->MarkButton().isEnabled(); });
-    commands.Bind(Command::NextMarker, [this] { emit MarkerStepWanted(1); });
-    commands.Bind(Command::PreviousMarker, [this] { emit MarkerStepWanted(-1); });
-    // The picture's view; the cameras side by side are zoomed by the wheel
-    // over each.
-    const auto single = [this] { return m_pGridArea == nullptr; };
-    CPictureViewControl* pPicture = &m_pPlayback->ViewControl();
-    commands.Bind(
-        Command::ZoomIn, [pPicture] { pPicture->ZoomIn(); }, single);
-    commands.Bind(
-        Command::ZoomOut, [pPicture] { pPicture->ZoomOut(); }, single);
-    commands.Bind(
-        Command::Fit, [pPicture] { pPicture->Fit(); }, single);
-    commands.Bind(
-        Command::SourcePixels, [pPicture] { pPicture->ShowSourcePixels(); }, single);
-    commands.Bind(Command::Adjust, [this] { OnAdjust(); });
+    BindViewCommands(*m_pCommands, *this);
 }
 
 void CQVVPlayerView::OnAdjust()
@@ -215,12 +165,12 @@ void CQVVPlayerView::ConnectPlayback()
     connect(&playback, &CPlayback::PlayStarted, this, &CQVVPlayerView::OnPlayStarted);
     connect(&playback, &CPlayback::SoundRead, this, &CQVVPlayerView::OnSoundRead);
     connect(&playback, &CPlayback::StillShown, this, &CQVVPlayerView::OnStillShown);
-    connect(&playback, &CPlayback::TimeChanged, this, &CQVVPlayerView::OnTimeChanged);
+    connect(&playback, &CPlayback::TimeChanged, m_pTexts, &CPlaybackTexts::OnTimeChanged);
     connect(&playback, &CPlayback::PositionChanged, this, &CQVVPlayerView::OnPositionChanged);
     connect(&playback, &CPlayback::TimelineChecked, this, &CQVVPlayerView::OnTimelineChecked);
     connect(&playback, &CPlayback::ItemLoaded, this, &CQVVPlayerView::RefreshAudioLabels);
     connect(&playback, &CPlayback::LengthKnown, this,
-            [this](float fFps, qint32 nLength) { SayStatus(StatusLineText(fFps, nLength)); });
+            [this](float fFps, qint32 nLength) { m_pTexts->Say(StatusLineText(fFps, nLength)); });
     connect(&playback, &CPlayback::Notice, this, &CQVVPlayerView::StateTextChanged);
     connect(&playback, &CPlayback::RateChanged, this, [this](float fRate) {
         m_fRate = fRate;
@@ -260,7 +210,7 @@ void CQVVPlayerView::OnPlaybackState(CPlayback::State state)
         break;
     case CPlayback::State::Idle:
         m_pStrip->ApplyState(State::Idle);
-        SayStatus(ReadyText());
+        m_pTexts->SayReady();
         ShowStopped();
         ShowVideoArea(false);
         break;
@@ -273,7 +223,7 @@ void CQVVPlayerView::OnPlaybackState(CPlayback::State state)
     case CPlayback::State::Ended:
         m_pStrip->Position().setValue(0);
         m_pStrip->ApplyState(State::Ended);
-        SayStatus(ReadyText());
+        m_pTexts->SayReady();
         ShowVideoArea(false);
         if (m_bFullScreen)
             OnFullScreen();
@@ -286,7 +236,7 @@ void CQVVPlayerView::ShowStopped()
     emit Stopped();
     // A stopped video shows no marks of its timeline, and no time.
     m_pStrip->Position().SetMarks({});
-    SetTimeText(kBlankTime);
+    m_pTexts->ClearTime();
 }
 
 void CQVVPlayerView::OnPlaybackFailed(CPlayback::Failure failure, const QString& strPath,
@@ -297,10 +247,7 @@ void CQVVPlayerView::OnPlaybackFailed(CPlayback::Failure failure, const QString&
     ShowVideoArea(false);
     if (m_bFullScreen)
         OnFullScreen();
-    SayStatus(failure == CPlayback::Failure::Playlist ? QStringLiteral("Ready - unable to play ") + strWhy
-              : failure == CPlayback::Failure::IndexRefused || failure == CPlayback::Failure::Refused
-                  ? UnplayableText(strPath, strWhy)
-                  : UnplayableText(strPath));
+    m_pTexts->SayFailed(failure, strPath, strWhy);
 }
 
 void CQVVPlayerView::OnPlayStarted(int nVolume)
@@ -309,7 +256,7 @@ void CQVVPlayerView::OnPlayStarted(int nVolume)
     m_pStrip->VolumeSlider().setValue(nVolume);
     m_pStrip->VolumeSlider().update();
     // "Playing" stands only until the first status line of this playback.
-    m_nStatusWritesAtPlay = m_nStatusWrites;
+    m_pTexts->OnPlayStarted();
     // The player's keys reach the video from now on.
     setFocus(Qt::OtherFocusReason);
 }
@@ -320,30 +267,17 @@ void CQVVPlayerView::OnSoundRead(AudioSource source, int nVolume)
     // The volume is known once the sound output runs.
     if (nVolume >= 0)
         m_pStrip->VolumeSlider().setValue(nVolume);
-    if (m_nStatusWritesAtPlay == m_nStatusWrites)
-        emit StateTextChanged(QStringLiteral("Playing"));
+    m_pTexts->OnSoundRead();
 }
 
 void CQVVPlayerView::OnStillShown(qint64 nMediaMs, int nFrame, int nFrameCount)
 {
-    SetTimeText(FrameTimeText(nMediaMs, nFrame, nFrameCount));
+    m_pTexts->OnStillShown(nMediaMs, nFrame, nFrameCount);
     if (nFrame < 0)
         return;
-    m_bTimeShown = true;
     const CFrameIndex* pIndex = m_pPlayback->Frames().Index();
     if (!m_pStrip->Position().isSliderDown() && pIndex != nullptr && pIndex->DurationMs() > 0)
         m_pStrip->Position().setValue(static_cast<int>(nMediaMs * 100 / pIndex->DurationMs()));
-}
-
-void CQVVPlayerView::OnTimeChanged(qint32 nTime, qint32 nDuration)
-{
-    const QString strTime = PlayTimeText(nTime, nDuration);
-    if (!strTime.isEmpty()) {
-        SetTimeText(strTime);
-        m_bTimeShown = true;
-    } else if (!m_bTimeShown) {
-        SetTimeText(QString());
-    }
 }
 
 void CQVVPlayerView::OnPositionChanged(double fFraction)
@@ -371,17 +305,12 @@ void CQVVPlayerView::ClearPosition()
 {
     m_pStrip->Position().setValue(0);
     m_pStrip->Position().SetMarks({});
-    SetTimeText(kBlankTime);
+    m_pTexts->ClearTime();
 }
 
-QString CQVVPlayerView::ReadyText() const
+const QString& CQVVPlayerView::TimeText() const
 {
-    // The entries of a playlist that were not played are said at its end.
-    if (const QString strWhy = m_pPlayback->PlaylistWhy(); !strWhy.isEmpty())
-        return QStringLiteral("Ready - ") + strWhy;
-    if (m_pPlayback->NeverPlayed())
-        return UnplayableText(QString::fromStdString(m_pPlayback->Item().strPath));
-    return QStringLiteral("Ready");
+    return m_pTexts->TimeText();
 }
 
 // ---------------------------------------------------------------------------
@@ -463,24 +392,7 @@ void CQVVPlayerView::OnToggleLeftPane()
 
 void CQVVPlayerView::OnViewAuditLog(const CAuditLog* pLog, const std::function<void(CAuditLogDlg&)>& prepare)
 {
-    // What plays stands still while the log is read and goes on afterwards:
-    // the cameras side by side by their transport, the video by its engine
-    // alone (a refused log leaves it paused).
-    CTransport* pGrid = m_pGridArea != nullptr ? m_pGridTransport : nullptr;
-    if (pGrid != nullptr) {
-        const bool bWasPlaying = pGrid->Shown().bPlaying;
-        if (bWasPlaying)
-            pGrid->Pause();
-        CAuditLogDlg::ShowModal(pLog, this, prepare);
-        if (bWasPlaying && m_pGridArea != nullptr && m_pGridTransport == pGrid)
-            pGrid->Play();
-        return;
-    }
-    const bool bWasPlaying = m_pPlayback->EngineState() == PlayerState::Playing;
-    if (bWasPlaying)
-        m_pPlayback->SetPaused(true);
-    if (CAuditLogDlg::ShowModal(pLog, this, prepare) && bWasPlaying)
-        m_pPlayback->SetPaused(false);
+    ShowAuditLogPaused(*this, pLog, prepare);
 }
 
 void CQVVPlayerView::OnToggleControls()
@@ -504,18 +416,6 @@ void CQVVPlayerView::RefreshAudioLabels()
                              QString::fromStdString(item.labels.right));
     // A longer name may need a wider label.
     LayOutControls();
-}
-
-void CQVVPlayerView::SayStatus(const QString& strText)
-{
-    ++m_nStatusWrites;
-    emit StateTextChanged(strText);
-}
-
-void CQVVPlayerView::SetTimeText(const QString& strText)
-{
-    m_strTimeText = strText;
-    emit TimeTextChanged(strText);
 }
 
 void CQVVPlayerView::ShowVideoArea(bool bShow)
@@ -546,7 +446,7 @@ void CQVVPlayerView::SetGridArea(QWidget* pArea, CTransport* pTransport)
         pArea->setFocus(Qt::OtherFocusReason);
     } else {
         m_pStrip->ApplyState(State::Idle);
-        SayStatus(QStringLiteral("Ready"));
+        m_pTexts->Say(QStringLiteral("Ready"));
         setFocus(Qt::OtherFocusReason);
     }
     ShowVideoArea(false);

@@ -25,6 +25,7 @@ class CSeparatorEx;
 class CTransport;
 class CTransportStrip;
 class CPlayerCommands;
+class CPlaybackTexts;
 class CVideoLabel;
 
 // The single view of the document, as a control panel: the video area, the
@@ -119,7 +120,7 @@ class CQVVPlayerView : public QWidget {
     float Rate() const { return m_fRate; }
     bool CaptionsOn() const { return m_bCaptions; }
     bool SoundOn() const { return m_bSoundOn; }
-    const QString& TimeText() const { return m_strTimeText; }
+    const QString& TimeText() const;
 
   signals:
     // A marker is to be made on the frame on screen, now standing still (a
@@ -164,33 +165,21 @@ class CQVVPlayerView : public QWidget {
     void OnPlayStarted(int nVolume);
     void OnSoundRead(AudioSource source, int nVolume);
     void OnStillShown(qint64 nMediaMs, int nFrame, int nFrameCount);
-    void OnTimeChanged(qint32 nTime, qint32 nDuration);
     void OnPositionChanged(double fFraction);
     void OnTimelineChecked(const QString& strSummary, const QStringList& arrFindings);
     // Clears the position, the timeline's marks and the time.
     void ClearPosition();
     void ShowStopped();
-    // The state pane's text when a load ends or stops.
-    QString ReadyText() const;
     void OnToggleControls();
     void RefreshAudioLabels();
     void LayOutControls();
     void ShowVideoArea(bool bShow);
-    void SetTimeText(const QString& strText);
-    // A status line of its own (counted: "Playing" stands only until one).
-    void SayStatus(const QString& strText);
 
-    // Counts the status-line writes, and the count when the current
-    // playback was started.
-    int m_nStatusWrites = 0;
-    int m_nStatusWritesAtPlay = 0;
     float m_fRate = 1.0f;
     bool m_bCaptions = false;
     bool m_bSoundOn = true;
     bool m_bFullScreen = false;
     bool m_bControlsShown = false;
-    bool m_bTimeShown = false;
-    QString m_strTimeText;
 
     QBrush m_brWhite{Qt::white};
 
@@ -203,6 +192,8 @@ class CQVVPlayerView : public QWidget {
     CFrameLabel* m_wndFrame = nullptr;
     CAdjustPanel* m_pAdjustPanel = nullptr;
     std::unique_ptr<CPlayback> m_pPlayback;
+    // The state and time panes' texts of its video.
+    CPlaybackTexts* m_pTexts = nullptr;
     CGoToFrameDlg::ClockTimeReader m_readClockTime;
     // The cameras side by side and their transport while they are shown;
     // not owned here.

@@ -2,10 +2,10 @@
 
 #include "playback/CPlayerCommands.h"
 #include "playback/CTransport.h"
+#include "gui/Pictures.h"
 #include "player/CElidedLabel.h"
 #include "player/CPictureButton.h"
 #include "player/CPositionSlider.h"
-#include "res/resource.h"
 
 #include <QAction>
 #include <QMenu>
@@ -83,8 +83,8 @@ CTransportStrip::CTransportStrip(QWidget& view) : m_view(view)
     const auto keep = [](const char* strName, QWidget* pControl) {
         pControl->setObjectName(QString::fromLatin1(strName));
     };
-    const auto button = [&](const char* strName, int nNormal, int nHover, const QString& strTip) {
-        auto* pButton = new CPictureButton(nNormal, nHover, &m_view);
+    const auto button = [&](const char* strName, Picture normal, Picture hover, const QString& strTip) {
+        auto* pButton = new CPictureButton(normal, hover, &m_view);
         pButton->setToolTip(strTip);
         pButton->resize(pButton->sizeHint());
         keep(strName, pButton);
@@ -93,25 +93,25 @@ CTransportStrip::CTransportStrip(QWidget& view) : m_view(view)
     // The tooltips give each command's keys as the command table binds them.
     using Command = CPlayerCommands::Command;
     const auto keys = &CPlayerCommands::Keys;
-    m_chkCaptions = button("Captions", IDB_CAPTIONS_OFF, IDB_CAPTIONS_OFF,
+    m_chkCaptions = button("Captions", Picture::CaptionsOff, Picture::CaptionsOff,
                            QStringLiteral("Toggle Captions (%1)").arg(keys(Command::Captions)));
     m_chkCaptions->setCheckable(true);
-    m_chkCaptions->SetTickedPictures(IDB_CAPTIONS_ON, IDB_CAPTIONS_ON);
-    m_btnPlay =
-        button("Play", IDB_PLAY, IDB_PLAY_HOVER, QStringLiteral("Play (%1)").arg(keys(Command::PlayPause)));
+    m_chkCaptions->SetTickedPictures(Picture::CaptionsOn, Picture::CaptionsOn);
+    m_btnPlay = button("Play", Picture::Play, Picture::PlayHover,
+                       QStringLiteral("Play (%1)").arg(keys(Command::PlayPause)));
     m_btnPlay->SetLabel(QStringLiteral("Play"), CPictureButton::TextLeft);
     m_btnPlay->resize(m_btnPlay->sizeHint());
-    m_btnReverse = button("Reverse", IDB_REVERSE, IDB_REVERSE_HOVER,
+    m_btnReverse = button("Reverse", Picture::Reverse, Picture::ReverseHover,
                           QStringLiteral("Reverse Play (%1)").arg(keys(Command::Reverse)));
     m_btnReverse->SetLabel(QStringLiteral("Rev"), CPictureButton::TextRight);
     m_btnReverse->resize(m_btnReverse->sizeHint());
-    m_btnStop = button("Stop", IDB_STOP, IDB_STOP_HOVER, QStringLiteral("Stop"));
-    m_btnPause = button("Pause", IDB_PAUSE, IDB_PAUSE_HOVER,
+    m_btnStop = button("Stop", Picture::Stop, Picture::StopHover, QStringLiteral("Stop"));
+    m_btnPause = button("Pause", Picture::Pause, Picture::PauseHover,
                         QStringLiteral("Pause (%1)").arg(keys(Command::PlayPause)));
-    m_btnStep = button("Step", IDB_STEP, IDB_STEP_HOVER,
+    m_btnStep = button("Step", Picture::Step, Picture::StepHover,
                        QStringLiteral("Advance by Frame (%1; back: %2)")
                            .arg(keys(Command::StepForward), keys(Command::StepBack)));
-    m_btnSnapshot = button("Snapshot", IDB_SNAPSHOT, IDB_SNAPSHOT_HOVER,
+    m_btnSnapshot = button("Snapshot", Picture::Snapshot, Picture::SnapshotHover,
                            QStringLiteral("Take Snapshot (%1)").arg(keys(Command::Snapshot)));
     m_btnAdjust = new QPushButton(QStringLiteral("Adjust"), &m_view);
     m_btnAdjust->setFocusPolicy(Qt::NoFocus);
@@ -120,13 +120,13 @@ CTransportStrip::CTransportStrip(QWidget& view) : m_view(view)
                                 .arg(keys(Command::Adjust)));
     m_btnAdjust->resize(m_btnAdjust->sizeHint().width(), 24);
     keep("Adjust", m_btnAdjust);
-    m_btnMark = button("Mark", IDB_MARK, IDB_MARK_HOVER,
+    m_btnMark = button("Mark", Picture::Mark, Picture::MarkHover,
                        QStringLiteral("Mark This Frame (%1; a range: %2 at its start and its end)")
                            .arg(keys(Command::Mark), keys(Command::MarkRange)));
-    m_btnFullScreen = button("FullScreen", IDB_FULL_SCREEN, IDB_FULL_SCREEN,
+    m_btnFullScreen = button("FullScreen", Picture::FullScreen, Picture::FullScreen,
                              QStringLiteral("Toggle Full Screen (F11, %1)").arg(keys(Command::FullScreen)));
     m_btnLeftPane =
-        button("LeftPane", IDB_TOGGLE_LEFT_PANE, IDB_TOGGLE_LEFT_PANE, QStringLiteral("Toggle Left Pane"));
+        button("LeftPane", Picture::Preview, Picture::Preview, QStringLiteral("Toggle Left Pane"));
 
     // The rate button drops down the "-- RATE --" menu.
     m_menuRate = new QMenu(QStringLiteral("-- RATE --"), &m_view);
@@ -144,11 +144,11 @@ CTransportStrip::CTransportStrip(QWidget& view) : m_view(view)
     keep("Rate", m_btnRate);
     ShowRate(1.0f);
 
-    m_chkMute = button("Mute", IDB_SOUND_OFF, IDB_SOUND_OFF_HOVER,
+    m_chkMute = button("Mute", Picture::SoundOff, Picture::SoundOffHover,
                        QStringLiteral("Mute (%1)").arg(keys(Command::Sound)));
     m_chkMute->setCheckable(true);
-    m_chkMute->SetTickedPictures(IDB_SOUND_ON, IDB_SOUND_ON_HOVER);
-    m_btnBalance = button("Balance", IDB_BALANCE, IDB_BALANCE_HOVER, QString());
+    m_chkMute->SetTickedPictures(Picture::SoundOn, Picture::SoundOnHover);
+    m_btnBalance = button("Balance", Picture::Balance, Picture::BalanceHover, QString());
     m_btnBalance->hide();
 
     m_sliderPosition = new CPositionSlider(&m_view);

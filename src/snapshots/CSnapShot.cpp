@@ -5,6 +5,7 @@
 #include "gui/EvidenceFolders.h"
 #include "gui/IsoDateTime.h"
 #include "gui/TextDrawing.h"
+#include "library/CPackage.h"
 #include "snapshots/COutputFileDialog.h"
 #include "snapshots/CPicturePopup.h"
 #include "snapshots/SnapshotDisclosure.h"
@@ -86,9 +87,9 @@ QString CSnapShot::ProvenanceText() const
 
 QString CSnapShot::SourceSha256() const
 {
-    if (!m_request.strSourceSha256.isEmpty() || !m_hashLookup || m_request.strSourcePath.isEmpty())
+    if (!m_request.strSourceSha256.isEmpty() || m_pPackage == nullptr || m_request.strSourcePath.isEmpty())
         return m_request.strSourceSha256;
-    return m_hashLookup(m_request.strSourcePath);
+    return QString::fromStdString(m_pPackage->KnownSha256(m_request.strSourcePath.toStdString()));
 }
 
 CSnapShot::~CSnapShot()

@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <functional>
 
+class CPackage;
 class QPainter;
 class QPrinter;
 class QWidget;
@@ -79,10 +80,10 @@ class CSnapShot {
     // What saved files say about this snapshot. A source hash not known when
     // the key was pressed is looked up now, as it is known at this moment.
     CImageDescription Description() const;
-    // How the hash of a recording is looked up at the moment of output:
-    // empty when not known (yet).
-    using HashLookup = std::function<QString(const QString& strSourcePath)>;
-    void SetHashLookup(HashLookup lookup) { m_hashLookup = std::move(lookup); }
+    // The open package (it outlives the snapshot), whose checksum state
+    // gives a recording's hash at the moment of output: empty when not
+    // known (yet).
+    void SetPackage(const CPackage* pPackage) { m_pPackage = pPackage; }
     // The recording's SHA-256: the one noted at the key, else the one known
     // now; empty when neither.
     QString SourceSha256() const;
@@ -141,7 +142,7 @@ class CSnapShot {
   private:
     bool m_bImageLoaded = false;
     CSnapshotRequest m_request;
-    HashLookup m_hashLookup;
+    const CPackage* m_pPackage = nullptr;
     QString m_strSummary;
     QString m_strDetails;
     std::int64_t m_tCreated = 0;

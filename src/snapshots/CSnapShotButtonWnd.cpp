@@ -3,28 +3,28 @@
 #include "gui/Pictures.h"
 #include "snapshots/CSnapShotWnd.h"
 
-#include <QHash>
 #include <QMouseEvent>
 #include <QPainter>
+
+#include <map>
 
 namespace {
 
 // Each picture is read once per run and shared by every viewer's button.
-QImage Picture(int nId)
+QImage CachedPicture(Picture picture)
 {
-    static QHash<int, QImage> s_cache;
-    auto it = s_cache.find(nId);
+    static std::map<Picture, QImage> s_cache;
+    auto it = s_cache.find(picture);
     if (it == s_cache.end())
-        it = s_cache.insert(nId, QImage(PicturePath(nId)));
-    return *it;
+        it = s_cache.emplace(picture, QImage(PicturePath(picture))).first;
+    return it->second;
 }
 
 } // namespace
 
-CSnapShotButtonWnd::CSnapShotButtonWnd(CSnapShotWnd* pOwner, Action action, int nPictureId,
+CSnapShotButtonWnd::CSnapShotButtonWnd(CSnapShotWnd* pOwner, Action action, Picture picture,
                                        const QString& strName, const QString& strTip)
-    : QWidget(pOwner), m_pOwner(pOwner), m_action(action), m_nPictureId(nPictureId),
-      m_picture(Picture(nPictureId))
+    : QWidget(pOwner), m_pOwner(pOwner), m_action(action), m_picture(CachedPicture(picture))
 {
     setObjectName(strName);
     setCursor(Qt::PointingHandCursor);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "gui/Pictures.h"
+
 #include <QImage>
 #include <QWidget>
 
@@ -14,11 +16,10 @@ class CSnapShotButtonWnd : public QWidget {
   public:
     using Action = void (CSnapShotWnd::*)();
 
-    CSnapShotButtonWnd(CSnapShotWnd* pOwner, Action action, int nPictureId, const QString& strName,
+    CSnapShotButtonWnd(CSnapShotWnd* pOwner, Action action, Picture picture, const QString& strName,
                        const QString& strTip);
 
     bool IsHovered() const { return m_bHover; }
-    int PictureId() const { return m_nPictureId; }
 
   protected:
     void paintEvent(QPaintEvent* pEvent) override;
@@ -30,7 +31,6 @@ class CSnapShotButtonWnd : public QWidget {
   private:
     CSnapShotWnd* m_pOwner;
     Action m_action;
-    int m_nPictureId;
     bool m_bHover = false;
     QImage m_picture;
 };

@@ -1,7 +1,7 @@
 #include "snapshots/CSnapShotWnd.h"
 
+#include "gui/Pictures.h"
 #include "gui/TextDrawing.h"
-#include "res/resource.h"
 #include "snapshots/CSnapShot.h"
 #include "snapshots/CSnapShotButtonWnd.h"
 #include "snapshots/CSnapShotPreviewDlg.h"
@@ -15,21 +15,21 @@
 #include <QToolTip>
 
 CSnapShotWnd::CSnapShotWnd(std::unique_ptr<CSnapShot> pSnapshot, QWidget* pParent, int nId,
-                           EvidenceFoldersSource evidenceFolders)
-    : QWidget(pParent), m_pSnapshot(std::move(pSnapshot)), m_evidenceFolders(std::move(evidenceFolders))
+                           const CPackage* pPackage)
+    : QWidget(pParent), m_pSnapshot(std::move(pSnapshot)), m_pPackage(pPackage)
 {
     setObjectName(QStringLiteral("SnapShotWnd%1").arg(nId));
     setProperty("controlId", nId);
     setAttribute(Qt::WA_OpaquePaintEvent);
-    m_btnSave = new CSnapShotButtonWnd(this, &CSnapShotWnd::SaveAs, IDB_SNAPSHOT_SAVE, QStringLiteral("Save"),
-                                       QStringLiteral("Save Snapshot"));
-    m_btnPrint = new CSnapShotButtonWnd(this, &CSnapShotWnd::Print, IDB_SNAPSHOT_PRINT,
+    m_btnSave = new CSnapShotButtonWnd(this, &CSnapShotWnd::SaveAs, Picture::SnapshotSave,
+                                       QStringLiteral("Save"), QStringLiteral("Save Snapshot"));
+    m_btnPrint = new CSnapShotButtonWnd(this, &CSnapShotWnd::Print, Picture::SnapshotPrint,
                                         QStringLiteral("Print"), QStringLiteral("Print Snapshot"));
-    m_btnPreview = new CSnapShotButtonWnd(this, &CSnapShotWnd::Preview, IDB_SNAPSHOT_PREVIEW,
+    m_btnPreview = new CSnapShotButtonWnd(this, &CSnapShotWnd::Preview, Picture::Preview,
                                           QStringLiteral("Preview"), QStringLiteral("Preview Snapshot"));
-    m_btnNotes = new CSnapShotButtonWnd(this, &CSnapShotWnd::OpenNotes, IDB_SNAPSHOT_NOTES,
+    m_btnNotes = new CSnapShotButtonWnd(this, &CSnapShotWnd::OpenNotes, Picture::SnapshotNotes,
                                         QStringLiteral("Notes"), QStringLiteral("Enter Notes on Snapshot"));
-    m_btnDelete = new CSnapShotButtonWnd(this, &CSnapShotWnd::DeleteSnapshot, IDB_SNAPSHOT_DELETE,
+    m_btnDelete = new CSnapShotButtonWnd(this, &CSnapShotWnd::DeleteSnapshot, Picture::SnapshotDelete,
                                          QStringLiteral("Delete"), QStringLiteral("Delete Snapshot"));
 }
 
@@ -37,7 +37,7 @@ CSnapShotWnd::~CSnapShotWnd() = default;
 
 QStringList CSnapShotWnd::EvidenceFolders() const
 {
-    return m_evidenceFolders ? m_evidenceFolders() : QStringList();
+    return EvidenceFoldersOf(m_pPackage);
 }
 
 void CSnapShotWnd::SaveAs()

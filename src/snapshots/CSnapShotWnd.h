@@ -14,14 +14,14 @@ class CSnapShotButtonWnd;
 // One snapshot on the "Snapshots" page: a 200 x 105 window that draws the
 // picture reduced at its top-left corner and a column of five buttons on its
 // right (save, preview, print, notes, delete). Owns its snapshot record, and
-// so its temporary file. Saving and printing ask evidenceFolders where no
-// file may go.
+// so its temporary file. Saving and printing ask the package it is handed
+// (it outlives the viewer) where no file may go.
 class CSnapShotWnd : public QWidget {
     Q_OBJECT
 
   public:
     CSnapShotWnd(std::unique_ptr<CSnapShot> pSnapshot, QWidget* pParent, int nId,
-                 EvidenceFoldersSource evidenceFolders);
+                 const CPackage* pPackage = nullptr);
     ~CSnapShotWnd() override;
 
     CSnapShot* Snapshot() const { return m_pSnapshot.get(); }
@@ -71,5 +71,5 @@ class CSnapShotWnd : public QWidget {
     CSnapShotButtonWnd* m_btnNotes = nullptr;
     CSnapShotButtonWnd* m_btnDelete = nullptr;
     bool m_bRemoved = false;
-    EvidenceFoldersSource m_evidenceFolders;
+    const CPackage* m_pPackage = nullptr;
 };

@@ -86,8 +86,7 @@ void CThumbnailListCtrl::ScrollToPosition(int x, int y)
 CSnapShotWnd* CThumbnailListCtrl::AddSnapshot(std::unique_ptr<CSnapShot> pSnapshot)
 {
     ScrollToPosition(0, 0);
-    auto* pViewer =
-        new CSnapShotWnd(std::move(pSnapshot), widget(), m_arrViewers.GetSize(), m_evidenceFolders);
+    auto* pViewer = new CSnapShotWnd(std::move(pSnapshot), widget(), m_arrViewers.GetSize(), m_pPackage);
     connect(pViewer, &CSnapShotWnd::Removed, this, &CThumbnailListCtrl::OnSnapshotDeleted,
             Qt::QueuedConnection);
     connect(pViewer, &CSnapShotWnd::Saved, this, &CThumbnailListCtrl::SnapshotSaved);
@@ -187,7 +186,7 @@ void CThumbnailListCtrl::BeginSnapshot(const CSnapshotRequest& request)
             std::make_unique<SnapFileHandler>(this, &CThumbnailListCtrl::HandleSnapshotReport);
     ++m_nSnapshotCount;
     auto pSnapshot = std::make_unique<CSnapShot>(request);
-    pSnapshot->SetHashLookup(m_hashLookup);
+    pSnapshot->SetPackage(m_pPackage);
     m_pSnapshotWorker->Begin(std::move(pSnapshot), request.bWritten);
 }
 

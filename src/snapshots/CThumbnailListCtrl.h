@@ -39,13 +39,6 @@ class CThumbnailListCtrl : public QScrollArea {
     // from the request. The page's one worker reports back to this page,
     // which shows the viewer or the failure.
     void BeginSnapshot(const CSnapshotRequest& request);
-    // How a recording's SHA-256 is looked up when a snapshot whose request
-    // did not know it is saved, printed or pointed at.
-    void SetHashLookup(std::function<QString(const QString& strSourcePath)> lookup)
-    {
-        m_hashLookup = std::move(lookup);
-    }
-
     // The snapshot worker's report, on the UI thread: a ready snapshot's
     // record comes to this page, which shows it; a failed one shows "Unable
     // to create snapshot for:\n<path>" (title "Error!", warning icon) over
@@ -59,11 +52,10 @@ class CThumbnailListCtrl : public QScrollArea {
     // and scrolls back to the top. Returns the viewer.
     CSnapShotWnd* AddSnapshot(std::unique_ptr<CSnapShot> pSnapshot);
 
-    // Where no saved or printed snapshot may go; given to every viewer.
-    void SetEvidenceFolders(EvidenceFoldersSource evidenceFolders)
-    {
-        m_evidenceFolders = std::move(evidenceFolders);
-    }
+    // The open package (it outlives the page): where no saved or printed
+    // snapshot may go, and the source's hash its checksum state knows.
+    // Given to every viewer and snapshot.
+    void SetPackage(const CPackage* pPackage) { m_pPackage = pPackage; }
 
     int GetViewerCount() const { return m_arrViewers.GetSize(); }
     CSnapShotWnd* GetViewer(int nIndex) const { return m_arrViewers[nIndex]; }
@@ -96,7 +88,6 @@ class CThumbnailListCtrl : public QScrollArea {
     std::unique_ptr<SnapFileHandler> m_pSnapshotWorker;
     // The failure box while it is shown.
     QPointer<QMessageBox> m_pFailureBox;
-    EvidenceFoldersSource m_evidenceFolders;
-    std::function<QString(const QString&)> m_hashLookup;
+    const CPackage* m_pPackage = nullptr;
     int m_nSnapshotCount = 0;
 };

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -30,8 +31,23 @@ TEST(PackageTest, OpeningAnotherPackageLeavesNothingOfTheOneBefore)
     package.Open(tree.Path("A"));
     ASSERT_EQ(package.Library().GetSize(), 2);
     ASSERT_EQ(package.Unlisted().m_nCount, 2u);
+    // A's identity as read, and a recording played from outside it: no
+    // output goes into either folder.
+    EXPECT_EQ(package.Identity(), nullptr);
+    ASSERT_TRUE(package.KeepIdentity(tree.Path("A"), ReviewIdentity{"a1", "file paths and sizes", ""}));
+    ASSERT_NE(package.Identity(), nullptr);
+    EXPECT_EQ(package.Identity()->sha256, "a1");
+    package.SetRecordingOnScreen(tree.Path("elsewhere/cam/lone.ts"));
+    EXPECT_EQ(package.EvidenceFolders(),
+              (std::vector<std::string>{tree.Path("A"), tree.Path("elsewhere/cam")}));
 
     package.Open(tree.Path("B") + "/");
+    // Nothing of A: its identity, the recording on screen, and an identity
+    // of A read late is not taken for B's.
+    EXPECT_EQ(package.Identity(), nullptr);
+    EXPECT_EQ(package.EvidenceFolders(), (std::vector<std::string>{tree.Path("B") + "/"}));
+    EXPECT_FALSE(package.KeepIdentity(tree.Path("A"), ReviewIdentity{"a2", "file paths and sizes", ""}));
+    EXPECT_EQ(package.Identity(), nullptr);
     EXPECT_EQ(package.Folder(), tree.Path("B") + "/");
     EXPECT_EQ(package.Name(), "B");
     ASSERT_EQ(package.Library().GetSize(), 1);

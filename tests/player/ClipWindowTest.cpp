@@ -16,10 +16,10 @@
 #include "frames/FrameClips.h"
 #include "playback/CFrameReview.h"
 #include "player/CMainFrame.h"
+#include "playback/CPlayerCommands.h"
 #include "player/CPositionSlider.h"
 #include "player/CQVVPlayerView.h"
 #include "player/CTransportStrip.h"
-#include "res/resource.h"
 #include "review/CDisclosureRecord.h"
 #include "review/CReviewStore.h"
 #include "review/DisclosureQueue.h"
@@ -184,7 +184,7 @@ TEST(ClipWindow, IAndOMarkTheFramesOnScreenAndCtrlEExportsThem)
         WhenShown<QMessageBox>([](QMessageBox& box) { box.accept(); });
         dialog.accept();
     });
-    frame.CommandAction(ID_EXPORT_CLIP)->trigger();
+    frame.Action(CPlayerCommands::Command::ExportClip).trigger();
     const QString strVideoFolder = QString::fromStdString(CountedClip().substr(0, CountedClip().rfind('/')));
     EXPECT_TRUE(strRefusal.startsWith(QStringLiteral("the clip would go into")) &&
                 strRefusal.contains(strVideoFolder))
@@ -267,7 +267,7 @@ TEST(ClipWindow, TheDialogProposesTheContainerTheExactCopyGoesInto)
         WhenShown<QMessageBox>([](QMessageBox& box) { box.accept(); });
         dialog.accept();
     });
-    frame.CommandAction(ID_EXPORT_CLIP)->trigger();
+    frame.Action(CPlayerCommands::Command::ExportClip).trigger();
     EXPECT_TRUE(strProposed.endsWith(QStringLiteral(".avi"))) << strProposed.toStdString();
     EXPECT_TRUE(strWhere.contains(QStringLiteral("AVI (.avi)"))) << strWhere.toStdString();
     EXPECT_TRUE(strRefusal.contains(QStringLiteral("cannot be a .mp4 file")) &&
@@ -379,7 +379,7 @@ TEST(ClipWindow, SideBySideEachCamerasClipIsCutAtTheFramesItShowsAtInAndOut)
             WhenShown<QMessageBox>([](QMessageBox& box) { box.accept(); });
             dialog.accept();
         });
-        frame.CommandAction(ID_EXPORT_CLIP)->trigger();
+        frame.Action(CPlayerCommands::Command::ExportClip).trigger();
         ASSERT_NE(pControl->Run(), nullptr);
         if (bCancel) {
             // The progress bar's Cancel, as the reviewer clicks it.
@@ -495,7 +495,7 @@ TEST(ClipWindow, SideBySideACameraThatCannotPlayIsLeftOutAndNamed)
         EXPECT_EQ(dialog.Requests().size(), 1u);
         dialog.reject();
     });
-    frame.CommandAction(ID_EXPORT_CLIP)->trigger();
+    frame.Action(CPlayerCommands::Command::ExportClip).trigger();
     EXPECT_TRUE(strTop.contains(QStringLiteral("No clip of: rear (cannot be played)")))
         << strTop.toStdString();
     EXPECT_TRUE(strNames.contains(QStringLiteral("front_")) && !strNames.contains(QStringLiteral("rear_")))

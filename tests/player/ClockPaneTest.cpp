@@ -11,7 +11,6 @@
 #include "playback/CClockPane.h"
 #include "player/CMainFrame.h"
 #include "player/CQVVPlayerView.h"
-#include "res/resource.h"
 #include "snapshots/CSnapShot.h"
 #include "snapshots/CSnapShotWnd.h"
 #include "snapshots/CThumbnailListCtrl.h"

@@ -1,7 +1,7 @@
-// The keyed commands reach their actions from every pane of the window: a
-// key pressed while the list, the Markers page, the picture or the cameras
-// side by side has the focus is the command's, and a text field keeps the
-// keys it types with.
+// The keyed commands, the view's, the grid's and the main window's own, reach
+// their actions from every pane of the window: a key pressed while the list,
+// the Markers page, the picture or the cameras side by side has the focus is
+// the command's, and a text field keeps the keys it types with.
 
 #include "PlayerTestSupport.h"
 #include "cameras/CCameraGridView.h"
@@ -22,6 +22,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 
 using namespace qvvtest;
@@ -93,21 +94,38 @@ TEST(CommandKeys, EveryCommandWorksFromEveryPaneAndATextFieldKeepsItsKeys)
     frame.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&frame));
 
+    // Play All Cameras waits for an event of several cameras; its key is
+    // tried as if one were current.
+    const bool bAllCameras = frame.Action(Command::PlayAllCameras).isEnabled();
+    frame.EnablePlayAllCamerasButton(true);
+
     // The actions are found by their keys where the table puts them: on
-    // the view, and on the cameras side by side.
+    // the view, on the cameras side by side and on the main window. Each
+    // works in the whole window, or for the main window's Open, Export Clip
+    // and F1 in every window of the program.
     ShortcutCatcher catcher;
     std::vector<CPlayerCommands::Row> arrRows;
     for (const CPlayerCommands::Row& row : CPlayerCommands::Table()) {
-        QWidget& owner = row.owner == CPlayerCommands::Owner::View ? static_cast<QWidget&>(view) : gridView;
+        if (row.arrKeys.empty())
+            continue;
+        QWidget& owner = row.owner == CPlayerCommands::Owner::View   ? static_cast<QWidget&>(view)
+                         : row.owner == CPlayerCommands::Owner::Grid ? static_cast<QWidget&>(gridView)
+                                                                     : static_cast<QWidget&>(frame);
         QAction* pFound = nullptr;
         for (QAction* pAction : owner.actions())
             if (pAction->shortcuts() == QList<QKeySequence>(row.arrKeys.begin(), row.arrKeys.end()))
                 pFound = pAction;
         ASSERT_NE(pFound, nullptr) << row.strText.toStdString();
-        EXPECT_EQ(pFound->shortcutContext(), Qt::WindowShortcut) << row.strText.toStdString();
+        EXPECT_TRUE(pFound->shortcutContext() == Qt::WindowShortcut ||
+                    pFound->shortcutContext() == Qt::ApplicationShortcut)
+            << row.strText.toStdString();
         catcher.Watch(*pFound, row.command);
         arrRows.push_back(row);
     }
+    // The main window's keyed commands are among them.
+    EXPECT_TRUE(std::any_of(arrRows.begin(), arrRows.end(), [](const CPlayerCommands::Row& row) {
+        return row.owner == CPlayerCommands::Owner::Frame;
+    }));
 
     // Each key of each command, pressed on the widget with the focus.
     const auto pressAll = [&](QWidget& pane, bool bGrid) {
@@ -158,4 +176,5 @@ TEST(CommandKeys, EveryCommandWorksFromEveryPaneAndATextFieldKeepsItsKeys)
     QTest::keyClick(&edit, Qt::Key_Right);
     EXPECT_EQ(edit.text(), QStringLiteral("Scrim 01 ."));
     EXPECT_EQ(catcher.Total(), 0);
+    frame.EnablePlayAllCamerasButton(bAllCameras);
 }

@@ -4,6 +4,7 @@
 
 #include "PlayerTestSupport.h"
 #include "app/CQVVPlayerDoc.h"
+#include "library/CPackage.h"
 #include "library/CVideoFile.h"
 #include "player/CControlOutLook.h"
 #include "player/CDisclosuresPage.h"
@@ -13,6 +14,7 @@
 #include "player/CQVVPlayerView.h"
 #include "review/CDisclosureRecord.h"
 #include "review/DisclosureOutput.h"
+#include "review/ReviewIdentity.h"
 #include "support/ProgramRun.h"
 #include "support/TempFolder.h"
 
@@ -72,7 +74,11 @@ TEST(DisclosuresPage, ListsNewestFirstAndCheckAgainTellsEachOutputsState)
     CDisclosuresPage page;
     QSignalSpy loaded(&page, &CDisclosuresPage::Loaded);
     QSignalSpy checked(&page, &CDisclosuresPage::CheckFinished);
-    page.SetPackage(strPackage);
+    // The package as the window hands it: its folder and its identity.
+    CPackage package;
+    package.SetFolder(strPackage);
+    ASSERT_TRUE(package.KeepIdentity(strPackage, PackageReviewIdentity(strPackage)));
+    page.SetPackage(&package);
     ASSERT_TRUE(WaitFor([&] { return !loaded.isEmpty(); }));
     const QAbstractItemModel& model = *page.Table().model();
     ASSERT_EQ(model.rowCount(), 4);

@@ -22,7 +22,6 @@
 #include "player/CPlayListWnd.h"
 #include "player/CSeparatorEx.h"
 #include "player/CUnlistedFilesDlg.h"
-#include "res/resource.h"
 
 #include <QAction>
 #include <QApplication>
@@ -30,6 +29,7 @@
 #include <QDialog>
 #include <QFileDialog>
 #include <QLabel>
+#include <QMenu>
 #include <QMimeData>
 #include <QSettings>
 #include <QShortcut>
@@ -53,8 +53,8 @@ TEST_F(MainFrameTest, AFreshWindowShowsItsBarsWithTheirTexts)
 {
     EXPECT_EQ(m_pFrame->minimumSize(), QSize(800, 600));
     EXPECT_EQ(m_pFrame->windowTitle(), QStringLiteral("No Selection Made. - Quorvin Video Player"));
-    EXPECT_EQ(m_pFrame->PaneText(ID_STATUSBAR_PANE_STATE), QStringLiteral("Ready"));
-    EXPECT_EQ(m_pFrame->PaneText(ID_STATUSBAR_PANE_TIME), QString(28, QLatin1Char(' ')));
+    EXPECT_EQ(m_pFrame->StateText(), QStringLiteral("Ready"));
+    EXPECT_EQ(m_pFrame->TimeText(), QString(28, QLatin1Char(' ')));
 
     EXPECT_EQ(m_pFrame->NavigationBar().windowTitle(), QStringLiteral("Shortcuts"));
     EXPECT_EQ(m_pFrame->NavigationBar().features(), QDockWidget::NoDockWidgetFeatures);
@@ -69,27 +69,46 @@ TEST_F(MainFrameTest, AFreshWindowShowsItsBarsWithTheirTexts)
     QTest::mouseClick(pages.TabButton(1), Qt::LeftButton);
     EXPECT_EQ(pages.ActiveCaption(), QStringLiteral("Snapshots"));
 
+    using Command = CPlayerCommands::Command;
     const struct {
-        int nId;
+        Command command;
         const char* strText;
         bool bCheckable;
-    } kCommands[] = {{ID_FILE_OPEN, "&Open...", false},
-                     {ID_APP_EXIT, "E&xit", false},
-                     {ID_VIEW_STATUS_BAR, "Status Bar", true},
-                     {ID_VIEW_CAPTION_BAR, "Caption Bar", true},
-                     {ID_APP_ABOUT, "", false},
-                     {ID_VIEW_AUDIT_LOG, "View Audit Log", false}};
+    } kCommands[] = {{Command::OpenFile, "&Open...", false},
+                     {Command::Exit, "E&xit", false},
+                     {Command::StatusBar, "Status Bar", true},
+                     {Command::CaptionBar, "Caption Bar", true},
+                     {Command::About, "", false},
+                     {Command::AuditLog, "View Audit Log", false}};
     for (const auto& command : kCommands) {
-        QAction* pAction = m_pFrame->CommandAction(command.nId);
-        ASSERT_NE(pAction, nullptr) << command.nId;
-        EXPECT_EQ(pAction->data().toInt(), command.nId);
-        EXPECT_EQ(pAction->text(), QString::fromLatin1(command.strText)) << command.nId;
-        EXPECT_EQ(pAction->isCheckable(), command.bCheckable) << command.nId;
+        const QAction& action = m_pFrame->Action(command.command);
+        EXPECT_EQ(action.text(), QString::fromLatin1(command.strText)) << command.strText;
+        EXPECT_EQ(action.isCheckable(), command.bCheckable) << command.strText;
     }
-    EXPECT_EQ(m_pFrame->CommandAction(ID_FILE_OPEN)->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_O));
-    EXPECT_EQ(m_pFrame->CommandAction(ID_VIEW_CAPTION_BAR)->statusTip(),
+    // The menus and the buttons show the window's commands themselves, the
+    // application menu in the order a reviewer knows.
+    QList<QAction*> arrMenus;
+    for (const QMenu* pMenu : m_pFrame->RibbonBar().findChildren<QMenu*>()) {
+        arrMenus << pMenu->actions();
+        if (!pMenu->actions().contains(&m_pFrame->Action(Command::OpenFile)))
+            continue;
+        QStringList arrItems;
+        for (const QAction* pItem : pMenu->actions())
+            arrItems << (pItem->isSeparator() ? QStringLiteral("-") : pItem->text());
+        EXPECT_EQ(arrItems.join(QLatin1Char('|')),
+                  QStringLiteral("&Open...|&Export Clip...|&Keyboard Shortcuts|-|E&xit"));
+    }
+    for (const Command command :
+         {Command::OpenFile, Command::ExportClip, Command::KeyboardShortcuts, Command::Exit,
+          Command::StatusBar, Command::CaptionBar, Command::FileNames, Command::UnlistedFiles})
+        EXPECT_TRUE(arrMenus.contains(&m_pFrame->Action(command))) << static_cast<int>(command);
+    EXPECT_EQ(m_pFrame->CaptionBar().Button()->defaultAction(), &m_pFrame->Action(Command::AuditLog));
+    EXPECT_EQ(m_pFrame->Action(CPlayerCommands::Command::OpenFile).shortcut(),
+              QKeySequence(Qt::CTRL | Qt::Key_O));
+    EXPECT_EQ(m_pFrame->Action(CPlayerCommands::Command::CaptionBar).statusTip(),
               QStringLiteral("Show or hide the caption bar"));
-    EXPECT_EQ(m_pFrame->CommandAction(ID_VIEW_STATUS_BAR)->toolTip(), QStringLiteral("Toggle Status Bar"));
+    EXPECT_EQ(m_pFrame->Action(CPlayerCommands::Command::StatusBar).toolTip(),
+              QStringLiteral("Toggle Status Bar"));
     // Where the frame number shows, it says how frames are counted.
     bool bCounted = false;
     for (const QLabel* pPane : m_pFrame->statusBar()->findChildren<QLabel*>())
@@ -112,7 +131,7 @@ TEST_F(MainFrameTest, F1ListsEveryKeyTheWindowBindsAndNoOther)
                 arrListed.insert(key.toString());
     EXPECT_EQ(arrListed, arrBound);
 
-    QAction* pKeys = m_pFrame->CommandAction(ID_KEYBOARD_SHORTCUTS);
+    QAction* pKeys = &m_pFrame->Action(CPlayerCommands::Command::KeyboardShortcuts);
     ASSERT_NE(pKeys, nullptr);
     EXPECT_EQ(pKeys->shortcut(), QKeySequence(Qt::Key_F1));
     QString strTitle;
@@ -153,12 +172,12 @@ TEST_F(MainFrameTest, TheCaptionBarCommandTogglesTheBarAndTheButtonKeepsItsState
 {
     m_pFrame->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(m_pFrame));
-    QAction* pCaption = m_pFrame->CommandAction(ID_VIEW_CAPTION_BAR);
-    ASSERT_TRUE(m_pFrame->CommandAction(ID_VIEW_AUDIT_LOG)->isEnabled());
+    QAction* pCaption = &m_pFrame->Action(CPlayerCommands::Command::CaptionBar);
+    ASSERT_TRUE(m_pFrame->Action(CPlayerCommands::Command::AuditLog).isEnabled());
     pCaption->trigger();
     EXPECT_FALSE(m_pFrame->CaptionBar().isVisible());
     EXPECT_FALSE(pCaption->isChecked());
-    EXPECT_TRUE(m_pFrame->CommandAction(ID_VIEW_AUDIT_LOG)->isEnabled());
+    EXPECT_TRUE(m_pFrame->Action(CPlayerCommands::Command::AuditLog).isEnabled());
     pCaption->trigger();
     EXPECT_TRUE(m_pFrame->CaptionBar().isVisible());
     EXPECT_TRUE(pCaption->isChecked());
@@ -172,7 +191,7 @@ TEST_F(MainFrameTest, TheCaptionBarCommandTogglesTheBarAndTheButtonKeepsItsState
     EXPECT_TRUE(m_pFrame->CaptionBar().Button()->isVisible());
     EXPECT_EQ(m_pFrame->CaptionBar().Button()->text(), QStringLiteral("View Audit Log"));
 
-    QAction* pStatus = m_pFrame->CommandAction(ID_VIEW_STATUS_BAR);
+    QAction* pStatus = &m_pFrame->Action(CPlayerCommands::Command::StatusBar);
     pStatus->trigger();
     EXPECT_FALSE(m_pFrame->statusBar()->isVisible());
     pStatus->trigger();
@@ -184,8 +203,8 @@ TEST_F(MainFrameTest, StatusTextsGoToTheirPanes)
     // As the view sends them.
     emit m_pFrame->GetActiveView()->StateTextChanged(QStringLiteral("Playing..."));
     emit m_pFrame->GetActiveView()->TimeTextChanged(QStringLiteral("00:00:01/00:00:05"));
-    EXPECT_EQ(m_pFrame->PaneText(ID_STATUSBAR_PANE_STATE), QStringLiteral("Playing..."));
-    EXPECT_EQ(m_pFrame->PaneText(ID_STATUSBAR_PANE_TIME), QStringLiteral("00:00:01/00:00:05"));
+    EXPECT_EQ(m_pFrame->StateText(), QStringLiteral("Playing..."));
+    EXPECT_EQ(m_pFrame->TimeText(), QStringLiteral("00:00:01/00:00:05"));
 }
 
 TEST_F(MainFrameTest, RightClicksOpenNoMenu)
@@ -391,7 +410,7 @@ TEST_F(MainFrameTest, PlayAllCamerasShowsTheEventsCamerasInTheViewAndGoesBack)
     m_folder.File("pkg/BWC09_20150611_154500/BWC09_20150611154500_0001.mp4");
     m_app.LoadVideoLibrary();
     Tree().Populate();
-    QAction* pAllCameras = m_pFrame->CommandAction(ID_PLAY_ALL_CAMERAS);
+    QAction* pAllCameras = &m_pFrame->Action(CPlayerCommands::Command::PlayAllCameras);
     ASSERT_NE(pAllCameras, nullptr);
     EXPECT_EQ(pAllCameras->shortcut(), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_A));
     const auto* pButton = m_pFrame->CaptionBar().findChild<QToolButton*>(QStringLiteral("PlayAllCameras"));
@@ -426,7 +445,7 @@ TEST_F(MainFrameTest, PlayAllCamerasShowsTheEventsCamerasInTheViewAndGoesBack)
     pAllCameras->trigger();
     EXPECT_FALSE((&view.Transport() == static_cast<CTransport*>(pGrid)));
     EXPECT_EQ(pGrid->CameraCount(), 0);
-    EXPECT_EQ(m_pFrame->PaneText(ID_STATUSBAR_PANE_STATE), QStringLiteral("Ready"));
+    EXPECT_EQ(m_pFrame->StateText(), QStringLiteral("Ready"));
 
     // A video played from the tree ends the grid as well, and the cameras
     // read meanwhile are not shown after it.
@@ -457,12 +476,12 @@ TEST_F(MainFrameTest, ViewAuditLogPausesTheCamerasSideBySideAndLetsThemGoOnAfter
     CQVVPlayerView& view = *m_pFrame->GetActiveView();
     auto* pGrid = view.findChild<CCameraGridView*>();
     ASSERT_NE(pGrid, nullptr);
-    m_pFrame->CommandAction(ID_PLAY_ALL_CAMERAS)->trigger();
+    m_pFrame->Action(CPlayerCommands::Command::PlayAllCameras).trigger();
     ASSERT_TRUE((&view.Transport() == static_cast<CTransport*>(pGrid)));
     ASSERT_TRUE(QTest::qWaitFor(
         [&] { return pGrid->IsPlaying() && pGrid->Tile(0)->IsEnginePlaying() && pGrid->SharedTime() > 200; },
         15000));
-    ASSERT_TRUE(m_pFrame->CommandAction(ID_VIEW_AUDIT_LOG)->isEnabled());
+    ASSERT_TRUE(m_pFrame->Action(CPlayerCommands::Command::AuditLog).isEnabled());
 
     // While the dialog is open the cameras stand still; it is closed after
     // a look.
@@ -490,7 +509,7 @@ TEST_F(MainFrameTest, ViewAuditLogPausesTheCamerasSideBySideAndLetsThemGoOnAfter
         static_cast<QDialog*>(pModal)->reject();
     });
     poll.start();
-    m_pFrame->CommandAction(ID_VIEW_AUDIT_LOG)->trigger();
+    m_pFrame->Action(CPlayerCommands::Command::AuditLog).trigger();
     poll.stop();
     ASSERT_TRUE(bDialogSeen);
     EXPECT_FALSE(bPlayingMeanwhile);
@@ -546,7 +565,7 @@ TEST_F(MainFrameTest, PlayAllCamerasOnThousandsOfNumberedFilesNeverHoldsUpTheWin
     // tiles. Each tile's engine is then made on the UI thread, as for any
     // event, however many files it has.
     UiStallMeter stall([&] { return pGrid->CameraCount() == 0; });
-    m_pFrame->CommandAction(ID_PLAY_ALL_CAMERAS)->trigger();
+    m_pFrame->Action(CPlayerCommands::Command::PlayAllCameras).trigger();
     ASSERT_TRUE(QTest::qWaitFor([&] { return pGrid->CameraCount() == 2; }, 60000));
     const qint64 nStallMs = stall.LongestMs();
     RecordProperty("longest_ui_stall_ms", static_cast<int>(nStallMs));
@@ -554,7 +573,7 @@ TEST_F(MainFrameTest, PlayAllCamerasOnThousandsOfNumberedFilesNeverHoldsUpTheWin
     // Each camera plays its 4,000 files as one recording of 4,000 s.
     EXPECT_EQ(pGrid->Tile(0)->Length(), kFiles * 1000);
     EXPECT_EQ(pGrid->Tile(1)->Length(), kFiles * 1000);
-    m_pFrame->CommandAction(ID_PLAY_ALL_CAMERAS)->trigger();
+    m_pFrame->Action(CPlayerCommands::Command::PlayAllCameras).trigger();
 }
 
 TEST_F(MainFrameTest, FilesOfThePackageNotInTheListAreCountedListedAndPlayedOnADoubleClick)
@@ -584,9 +603,8 @@ TEST_F(MainFrameTest, FilesOfThePackageNotInTheListAreCountedListedAndPlayedOnAD
     Doc().OpenChosenPath(strMarker);
     ASSERT_TRUE(
         QTest::qWaitFor([&] { return Tree().topLevelItemCount() == 2 && !Tree().IsFilling(); }, 10000));
-    EXPECT_EQ(m_pFrame->PaneText(ID_STATUSBAR_PANE_STATE),
-              QStringLiteral("4 files of the package are not in the list"));
-    QAction* pList = m_pFrame->CommandAction(ID_VIEW_UNLISTED_FILES);
+    EXPECT_EQ(m_pFrame->StateText(), QStringLiteral("4 files of the package are not in the list"));
+    QAction* pList = &m_pFrame->Action(CPlayerCommands::Command::UnlistedFiles);
     ASSERT_NE(pList, nullptr);
     ASSERT_TRUE(pList->isEnabled());
     m_pFrame->show();
@@ -632,10 +650,8 @@ TEST_F(MainFrameTest, FilesOfThePackageNotInTheListAreCountedListedAndPlayedOnAD
     EXPECT_EQ(Doc().GetVideoPath(), strMkv);
     CQVVPlayerView& view = *m_pFrame->GetActiveView();
     EXPECT_TRUE(QTest::qWaitFor(
-        [&] { return m_pFrame->PaneText(ID_STATUSBAR_PANE_STATE).startsWith(QStringLiteral("Playing...")); },
-        15000))
-        << m_pFrame->PaneText(ID_STATUSBAR_PANE_STATE).toStdString();
+        [&] { return m_pFrame->StateText().startsWith(QStringLiteral("Playing...")); }, 15000))
+        << m_pFrame->StateText().toStdString();
     view.OnStop();
-    EXPECT_TRUE(QTest::qWaitFor(
-        [&] { return m_pFrame->PaneText(ID_STATUSBAR_PANE_STATE) == QStringLiteral("Ready"); }, 15000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return m_pFrame->StateText() == QStringLiteral("Ready"); }, 15000));
 }

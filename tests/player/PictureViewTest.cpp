@@ -73,6 +73,10 @@ class PictureView : public ::testing::Test {
             ++m_nAsked;
             return m_answer;
         });
+        // The keys reach the view only in the active window, whatever an
+        // earlier test left in front.
+        TestFrame().activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&TestFrame()));
     }
     void TearDown() override
     {

@@ -9,7 +9,6 @@
 #include "library/CVideoFile.h"
 #include "library/ParentFolder.h"
 #include "player/CPlayListNameDelegate.h"
-#include "res/resource.h"
 
 #include <QAction>
 #include <QSignalSpy>
@@ -29,7 +28,7 @@ class PlayListTreeTest : public ShellFixture {
     {
         return *Event(nEvent).m_arrDirectories[nCamera]->m_arrFiles[nVideo];
     }
-    QAction& AuditButton() const { return *m_pFrame->CommandAction(ID_VIEW_AUDIT_LOG); }
+    QAction& AuditButton() const { return m_pFrame->Action(CPlayerCommands::Command::AuditLog); }
 
     void DoubleClick(QTreeWidgetItem* pItem)
     {
@@ -133,7 +132,7 @@ TEST_F(PlayListTreeTest, FileNamesShowBesideTheLabelsAndOnlyThePlayingVideosRowI
     QTreeWidgetItem* pCamera = Tree().topLevelItem(0)->child(1);
     const QString strFile =
         QString::fromStdString(std::filesystem::path(Video(0, 1, 2).GetFullPath()).filename());
-    QAction& command = *m_pFrame->CommandAction(ID_VIEW_FILE_NAMES);
+    QAction& command = m_pFrame->Action(CPlayerCommands::Command::FileNames);
     EXPECT_FALSE(command.isChecked());
     EXPECT_EQ(drawn(pVideo), QStringLiteral("Video-3"));
     command.trigger();

@@ -5,7 +5,6 @@
 #include "frames/FrameClips.h"
 #include "player/CMainFrame.h"
 #include "player/CQVVPlayerView.h"
-#include "res/resource.h"
 #include "support/DemoPackage.h"
 #include "support/ProgramRun.h"
 
@@ -196,12 +195,12 @@ bool WaitUntil(const std::function<bool()>& condition, int nMilliseconds)
 
 QString StatePane()
 {
-    return TestFrame().PaneText(ID_STATUSBAR_PANE_STATE);
+    return TestFrame().StateText();
 }
 
 QString TimePane()
 {
-    return TestFrame().PaneText(ID_STATUSBAR_PANE_TIME);
+    return TestFrame().TimeText();
 }
 
 FifoWatch::FifoWatch(std::string strPath) : m_strPath(std::move(strPath))

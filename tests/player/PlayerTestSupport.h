@@ -72,7 +72,7 @@ class GridInView {
 // Processes events until the condition holds or the deadline passes.
 bool WaitUntil(const std::function<bool()>& condition, int nMilliseconds = 15000);
 
-// The state (120) and time (121) panes of the test window.
+// The state and time panes of the test window.
 QString StatePane();
 QString TimePane();
 

@@ -4,6 +4,7 @@
 
 #include "SnapshotTestSupport.h"
 
+#include "library/CPackage.h"
 #include "snapshots/CSnapShot.h"
 #include "snapshots/CSnapShotWnd.h"
 #include "snapshots/CThumbnailListCtrl.h"
@@ -24,12 +25,12 @@ TEST(OutputFileDialog, SavingASnapshotIntoThePackageIsRefusedAndTheDialogStaysOp
     const std::string strPackage = folder.Folder("pkg/EVT");
     const std::string strLog = folder.File("pkg/EVT/EVT.qvva", "the log");
     CThumbnailListCtrl page;
-    int nAsked = 0;
-    page.SetEvidenceFolders([&] {
-        ++nAsked;
-        return QStringList{QString::fromStdString(folder.Path("pkg"))};
-    });
+    CPackage package;
+    page.SetPackage(&package);
     CSnapShotWnd* pViewer = page.AddSnapshot(std::move(pSnapshot));
+    // The package is opened after the viewer was made: the folders are the
+    // package's as they are when the dialog opens.
+    package.SetFolder(folder.Path("pkg"));
     folder.Link("into", "pkg/EVT");
     const QString strOutside = QString::fromStdString(folder.Path("saved.png"));
 
@@ -89,7 +90,6 @@ TEST(OutputFileDialog, SavingASnapshotIntoThePackageIsRefusedAndTheDialogStaysOp
     driver.start();
     pViewer->SaveAs();
 
-    EXPECT_EQ(nAsked, 1) << "the folders are asked for when the dialog opens";
     EXPECT_EQ(nNext, 3);
     EXPECT_EQ(nDialogs, 1) << "the dialog stayed open for the next name";
     ASSERT_EQ(arrBoxes.size(), 2) << arrBoxes.join(QStringLiteral(" | ")).toStdString();

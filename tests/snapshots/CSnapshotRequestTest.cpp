@@ -4,6 +4,8 @@
 
 #include "SnapshotTestSupport.h"
 
+#include "library/CPackage.h"
+#include "library/CPackageChecksums.h"
 #include "snapshots/CSnapShot.h"
 #include "snapshots/CSnapShotWnd.h"
 #include "snapshots/CThumbnailListCtrl.h"
@@ -36,10 +38,20 @@ CSnapshotRequest CameraRequest(const QString& strPath, const QString& strSourceP
 TEST(SnapshotRequest, TheRecordIsWholeWhenMadeAndAHashUnknownAtTheKeyIsLookedUpAtOutput)
 {
     TempFolder folder;
+    // The package's checksum state as the window's hashing keeps it: the
+    // late video's hash becomes known after its snapshot was taken.
+    struct Checksums : CPackageChecksums {
+        std::string strKnownNow;
+        std::string KnownSha256(const std::string& strPath) const override
+        {
+            return strPath == "/pkg/late.mp4" ? strKnownNow : kLater.toStdString();
+        }
+        std::string ManifestName() const override { return {}; }
+    } checksums;
+    CPackage package;
+    package.SetChecksums(&checksums);
     CThumbnailListCtrl list;
-    QString strKnownNow;
-    list.SetHashLookup(
-        [&](const QString& path) { return path == QStringLiteral("/pkg/late.mp4") ? strKnownNow : kLater; });
+    list.SetPackage(&package);
     list.BeginSnapshot(CameraRequest(qvvtest::WritePng(folder, "s0.png", 64, 48),
                                      QStringLiteral("/pkg/late.mp4"), QString()));
     list.BeginSnapshot(
@@ -67,7 +79,7 @@ TEST(SnapshotRequest, TheRecordIsWholeWhenMadeAndAHashUnknownAtTheKeyIsLookedUpA
     // The hash known at the key stays the record's, whatever is known later.
     EXPECT_EQ(known.Snapshot()->SourceSha256(), kAtKey);
     // Once the video's hash is known, the snapshot taken before names it.
-    strKnownNow = kLater;
+    checksums.strKnownNow = kLater.toStdString();
     EXPECT_TRUE(late.ToolTipText().contains(QStringLiteral("Source Video SHA-256: ") + kLater));
 
     // A saved file carries all of it.

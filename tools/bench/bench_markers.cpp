@@ -8,13 +8,13 @@
 //   bench_markers [COUNT [RUNS]]   (needs a display)
 
 #include "app/CQVVApp.h"
+#include "library/CPackage.h"
 #include "markers/CMarkerDesk.h"
 #include "player/CMainFrame.h"
 #include "player/CMarkersPage.h"
 #include "player/CPositionSlider.h"
 #include "player/CQVVPlayerView.h"
 #include "player/CTransportStrip.h"
-#include "res/resource.h"
 #include "review/CReviewStore.h"
 #include "review/ReviewIdentity.h"
 
@@ -95,6 +95,8 @@ int main(int argc, char** argv)
     const int nRuns = argc > 2 ? std::atoi(argv[2]) : 9;
 
     const std::string strPackage = MakePackage(strRoot, nCount);
+    // The package handed to the desk, as the window hands its own.
+    CPackage package;
     CQVVApp shell;
     std::unique_ptr<CMainFrame> pFrame(shell.CreateMainFrame());
     pFrame->setGeometry(0, 0, 1280, 900);
@@ -112,10 +114,12 @@ int main(int argc, char** argv)
     for (int i = 0; i < nRuns; ++i) {
         desk.OpenPackage({});
         QApplication::processEvents();
-        // The identity is read off the window's thread: the time runs until
-        // the review is open and its rows painted.
+        // The time runs from the package's identity read until the review
+        // is open and its rows painted.
         const auto open = [&](const std::string& strFolder) {
-            desk.OpenPackage(strFolder);
+            package.SetFolder(strFolder);
+            package.KeepIdentity(strFolder, PackageReviewIdentity(strFolder));
+            desk.OpenPackage(&package);
             while (desk.Review() == nullptr)
                 QApplication::processEvents(QEventLoop::WaitForMoreEvents);
             pPage->Table().viewport()->repaint();

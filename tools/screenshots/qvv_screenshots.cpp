@@ -35,7 +35,6 @@
 #include "player/COutlookBar.h"
 #include "player/CPlayListTreeCtrl.h"
 #include "player/CQVVPlayerView.h"
-#include "res/resource.h"
 #include "review/CReviewStore.h"
 #include "snapshots/CSnapShot.h"
 #include "snapshots/CSnapShotPreviewDlg.h"
@@ -242,7 +241,7 @@ int main(int argc, char** argv)
             if (arrEvents.isEmpty())
                 return Fail("the demo package has no CAR12 event");
             tree.setCurrentItem(arrEvents.front());
-            frame.CommandAction(ID_PLAY_ALL_CAMERAS)->trigger();
+            frame.Action(CPlayerCommands::Command::PlayAllCameras).trigger();
             const auto* pGrid = view.findChild<CCameraGridView*>();
             if (pGrid == nullptr || !WaitFor([&] {
                     return pGrid->CameraCount() == 2 && pGrid->Tile(0)->EngineTime() > 1000 &&
@@ -269,7 +268,7 @@ int main(int argc, char** argv)
             view.OnMark(false);
             if (!WaitFor([&] { return markers() == 1; }))
                 return Fail("no marker side by side");
-            frame.CommandAction(ID_PLAY_ALL_CAMERAS)->trigger();
+            frame.Action(CPlayerCommands::Command::PlayAllCameras).trigger();
             // The BWC21 event's first video ("Video-1").
             const QList<QTreeWidgetItem*> arrBwc =
                 tree.findItems(QStringLiteral("BWC21"), Qt::MatchContains | Qt::MatchRecursive);
@@ -341,14 +340,14 @@ int main(int argc, char** argv)
                 bSaved = export_.grab().save(strOut + QStringLiteral("clip-dialog.png"));
                 export_.reject();
             });
-            frame.CommandAction(ID_EXPORT_CLIP)->trigger();
+            frame.Action(CPlayerCommands::Command::ExportClip).trigger();
             if (!bSaved)
                 return Fail("cannot write clip-dialog.png");
 
             // Side by side: In and Out on the cameras' clock, the dialog of
             // their clips, and the progress of the set with captions.
             tree.setCurrentItem(arrEvents.front());
-            frame.CommandAction(ID_PLAY_ALL_CAMERAS)->trigger();
+            frame.Action(CPlayerCommands::Command::PlayAllCameras).trigger();
             if (!WaitFor([&] {
                     return pGrid->CameraCount() == 2 && pGrid->Tile(0)->EngineTime() > 500 &&
                            pGrid->Tile(1)->EngineTime() > 500;
@@ -367,7 +366,7 @@ int main(int argc, char** argv)
                 WhenModal<QMessageBox>([](QMessageBox& box) { box.accept(); });
                 export_.accept();
             });
-            frame.CommandAction(ID_EXPORT_CLIP)->trigger();
+            frame.Action(CPlayerCommands::Command::ExportClip).trigger();
             if (!bSaved)
                 return Fail("cannot write clip-cameras-dialog.png");
             CClipExportRun* pRun = pClips->Run();
