@@ -76,6 +76,15 @@ const std::vector<CPlayerCommands::Row>& CPlayerCommands::Table()
          key(Qt::CTRL | Qt::Key_Delete)},
         {C::AcceptAllSuggestions, View, QStringLiteral("Accept every suggested region"),
          key(Qt::CTRL | Qt::SHIFT | Qt::Key_Return)},
+        {C::TrackForward, View,
+         QStringLiteral("Track the region chosen forward from its box on the frame on screen"),
+         key(Qt::Key_T)},
+        {C::TrackBack, View,
+         QStringLiteral("Track the region chosen back from its box on the frame on screen"),
+         key(Qt::SHIFT | Qt::Key_T)},
+        {C::FindFaces, View,
+         QStringLiteral("Find Faces from In to Out (or in the whole recording): suggested regions to accept"),
+         key(Qt::CTRL | Qt::SHIFT | Qt::Key_F)},
     };
     return s_arrRows;
 }

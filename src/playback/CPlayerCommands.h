@@ -53,6 +53,9 @@ class CPlayerCommands {
         AcceptSuggestion,
         RejectSuggestion,
         AcceptAllSuggestions,
+        TrackForward,
+        TrackBack,
+        FindFaces,
     };
     // Who makes a command's action: the player view, or the cameras side
     // by side while they are shown.
