@@ -26,6 +26,7 @@
 
 #include <QAction>
 #include <QProgressDialog>
+#include <QPushButton>
 #include <QTableView>
 #include <QTest>
 
@@ -368,7 +369,9 @@ TEST(RedactMode, TrackForwardFollowsTheContentAndCancelChangesNothing)
     ASSERT_TRUE(pDesk->IsWorking());
     auto* pProgress = view.findChild<QProgressDialog*>(QStringLiteral("RedactWorkProgress"));
     ASSERT_NE(pProgress, nullptr);
-    pProgress->cancel();
+    auto* pCancel = pProgress->findChild<QPushButton*>();
+    ASSERT_NE(pCancel, nullptr);
+    pCancel->click();
     EXPECT_FALSE(pDesk->IsWorking());
     QTest::qWait(200); // anything the worker posted arrives
     ASSERT_EQ(pDesk->Editor().Count(), 1);
