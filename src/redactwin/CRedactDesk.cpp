@@ -19,6 +19,7 @@
 
 #include <QAction>
 #include <QFontMetrics>
+#include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -634,6 +635,10 @@ void CRedactDesk::StartWork(const QString& strTitle, Work work)
     m_pStop = std::make_shared<std::atomic<bool>>(false);
     m_pProgress = new QProgressDialog(strTitle, QStringLiteral("Cancel"), 0, 1000, &m_view);
     m_pProgress->setObjectName(QStringLiteral("RedactWorkProgress"));
+    // A region's label is the reviewer's text: plain, never markup.
+    auto* pLabel = new QLabel(strTitle);
+    pLabel->setTextFormat(Qt::PlainText);
+    m_pProgress->setLabel(pLabel);
     m_pProgress->setWindowTitle(QStringLiteral("Redact"));
     m_pProgress->setWindowModality(Qt::WindowModal);
     m_pProgress->setAutoClose(false);

@@ -25,6 +25,7 @@
 #include "support/TempFolder.h"
 
 #include <QAction>
+#include <QLabel>
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QTableView>
@@ -369,6 +370,9 @@ TEST(RedactMode, TrackForwardFollowsTheContentAndCancelChangesNothing)
     ASSERT_TRUE(pDesk->IsWorking());
     auto* pProgress = view.findChild<QProgressDialog*>(QStringLiteral("RedactWorkProgress"));
     ASSERT_NE(pProgress, nullptr);
+    auto* pProgressText = pProgress->findChild<QLabel*>();
+    ASSERT_NE(pProgressText, nullptr);
+    EXPECT_EQ(pProgressText->textFormat(), Qt::PlainText);
     auto* pCancel = pProgress->findChild<QPushButton*>();
     ASSERT_NE(pCancel, nullptr);
     pCancel->click();
