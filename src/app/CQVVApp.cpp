@@ -539,6 +539,12 @@ void CQVVApp::ConnectRedactions()
     m_pRedact->setObjectName(QStringLiteral("RedactDesk"));
     connect(m_pRedact, &CRedactDesk::StateText, this, &CQVVApp::ShowStateText);
     connect(&m_pView->Playback(), &CPlayback::ItemLoaded, m_pRedact, &CRedactDesk::Leave);
+    // Find Faces looks from In to Out when both are set.
+    m_pRedact->SetSpanOf([pClips = QPointer<CClipExportControl>(m_pClips)] {
+        if (!pClips || !pClips->Marks().IsComplete())
+            return std::pair(-1, -1);
+        return std::pair(pClips->Marks().In(), pClips->Marks().Out());
+    });
 }
 
 void CQVVApp::ShowStateText(const QString& strText)

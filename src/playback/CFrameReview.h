@@ -40,6 +40,8 @@ class CFrameReview : public QObject {
     IndexState GetIndexState() const { return m_indexState; }
     // The index once Ready, else null.
     const CFrameIndex* Index() const { return m_pIndex.get(); }
+    // The same, shared with a worker that may outlive the video's load.
+    std::shared_ptr<const CFrameIndex> SharedIndex() const { return m_pIndex; }
     // Why there is no index, once Failed.
     const QString& IndexError() const { return m_strIndexError; }
     // Once Failed: the video's header claims more frames than the file

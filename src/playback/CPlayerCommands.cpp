@@ -185,6 +185,15 @@ const std::vector<CPlayerCommands::Row>& CPlayerCommands::Table()
          .strToolTip = QStringLiteral("Click to view this event's audit log."),
          .place = Place::CaptionButton,
          .bStartsDisabled = true},
+        {C::TrackForward, View,
+         QStringLiteral("Track the region chosen forward from its box on the frame on screen"),
+         key(Qt::Key_T)},
+        {C::TrackBack, View,
+         QStringLiteral("Track the region chosen back from its box on the frame on screen"),
+         key(Qt::SHIFT | Qt::Key_T)},
+        {C::FindFaces, View,
+         QStringLiteral("Find Faces from In to Out (or in the whole recording): suggested regions to accept"),
+         key(Qt::CTRL | Qt::SHIFT | Qt::Key_F)},
     };
     return s_arrRows;
 }

@@ -69,6 +69,9 @@ class CPlayerCommands {
         UnlistedFiles,
         About,
         AuditLog,
+        TrackForward,
+        TrackBack,
+        FindFaces,
     };
     // Who makes a command's action: the player view, the cameras side by
     // side while they are shown, or the main window.

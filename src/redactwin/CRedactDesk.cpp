@@ -8,17 +8,22 @@
 #include "picture/CPictureView.h"
 #include "playback/CPlayback.h"
 #include "playback/CPlayerCommands.h"
-#include "player/CQVVPlayerView.h"
 #include "playback/CShownFrame.h"
 #include "playback/CTransport.h"
+#include "player/CQVVPlayerView.h"
 #include "review/CKeptRedactions.h"
 #include "review/CReviewStore.h"
+#include "track/CRegionTracker.h"
+#include "track/CSuggestionFinder.h"
+#include "track/CTrackPictures.h"
 
 #include <QAction>
 #include <QFontMetrics>
+#include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QProgressDialog>
 #include <QSettings>
 
 #include <algorithm>
@@ -89,15 +94,27 @@ CRedactDesk::CRedactDesk(CQVVPlayerView& view, CRedactionsPage& page, ReviewOf r
         Command::RejectSuggestion, [this] { RejectChosen(); }, chosen);
     commands.Bind(
         Command::AcceptAllSuggestions, [this] { AcceptAll(); }, [this] { return m_bOn; });
+    // One track or search at a time.
+    commands.Bind(
+        Command::TrackForward, [this] { Track(true); }, [this] { return m_bOn && !IsWorking(); });
+    commands.Bind(
+        Command::TrackBack, [this] { Track(false); }, [this] { return m_bOn && !IsWorking(); });
+    commands.Bind(
+        Command::FindFaces, [this] { FindFaces(); }, [this] { return m_bOn && !IsWorking(); });
     // The buttons say the command's short name; the tooltip its whole text.
     const struct {
         Command command;
         const char* szName;
         bool bSecondLine;
-    } arrButtons[] = {
-        {Command::Redact, "Redact", false},          {Command::RedactOutlines, "Outlines Only", false},
-        {Command::DeleteRegion, "Delete", false},    {Command::AcceptSuggestion, "Accept", true},
-        {Command::RejectSuggestion, "Reject", true}, {Command::AcceptAllSuggestions, "Accept All", true}};
+    } arrButtons[] = {{Command::Redact, "Redact", false},
+                      {Command::RedactOutlines, "Outlines Only", false},
+                      {Command::DeleteRegion, "Delete", false},
+                      {Command::AcceptSuggestion, "Accept", true},
+                      {Command::RejectSuggestion, "Reject", true},
+                      {Command::AcceptAllSuggestions, "Accept All", true},
+                      {Command::TrackForward, "Track Forward", false},
+                      {Command::TrackBack, "Track Back", false},
+                      {Command::FindFaces, "Find Faces", true}};
     for (const auto& button : arrButtons) {
         QAction& action = commands.Action(button.command);
         action.setIconText(QString::fromLatin1(button.szName));
@@ -131,6 +148,7 @@ CRedactDesk::CRedactDesk(CQVVPlayerView& view, CRedactionsPage& page, ReviewOf r
 
 CRedactDesk::~CRedactDesk()
 {
+    StopWork();
     // The label must not keep a cover that goes (gone with the view, it
     // keeps none); the page may be gone already.
     if (m_pViewAlive && m_bOn) {
@@ -185,7 +203,8 @@ bool CRedactDesk::Enter()
     }
     // One file per recording of the package, named by where it lies in it.
     m_pKept = std::make_unique<CKeptRedactions>(
-        place.strFolder, CKeptRedactions::RecordingIdentity(place.strIdentity, place.strPackageDir, shown.strPath));
+        place.strFolder,
+        CKeptRedactions::RecordingIdentity(place.strIdentity, place.strPackageDir, shown.strPath));
     if (const std::string strProblem = m_pKept->TakeProblem(); !strProblem.empty())
         Say(Q(strProblem));
     m_strPath = shown.strPath;
@@ -221,6 +240,7 @@ void CRedactDesk::Leave()
 {
     if (!m_bOn)
         return;
+    StopWork();
     m_bOn = false;
     m_drag.reset();
     CFrameLabel& label = m_view.FrameLabel();
@@ -606,4 +626,226 @@ void CRedactDesk::PaintOver(QPainter& painter, const QRect& source, const QRectF
         outline(onScreen(*dragged), draggedShape);
     }
     painter.restore();
+}
+
+void CRedactDesk::StartWork(const QString& strTitle, Work work)
+{
+    StopWork();
+    const std::uint64_t nRun = ++m_nRun;
+    m_pStop = std::make_shared<std::atomic<bool>>(false);
+    m_pProgress = new QProgressDialog(strTitle, QStringLiteral("Cancel"), 0, 1000, &m_view);
+    m_pProgress->setObjectName(QStringLiteral("RedactWorkProgress"));
+    // A region's label is the reviewer's text: plain, never markup.
+    auto* pLabel = new QLabel(strTitle);
+    pLabel->setTextFormat(Qt::PlainText);
+    m_pProgress->setLabel(pLabel);
+    m_pProgress->setWindowTitle(QStringLiteral("Redact"));
+    m_pProgress->setWindowModality(Qt::WindowModal);
+    m_pProgress->setAutoClose(false);
+    m_pProgress->setAutoReset(false);
+    m_pProgress->setMinimumDuration(0);
+    m_pProgress->setValue(0);
+    connect(m_pProgress, &QProgressDialog::canceled, this, [this, nRun] {
+        if (nRun != m_nRun)
+            return;
+        StopWork();
+        Say(QStringLiteral("Cancelled: the regions are as they were."));
+    });
+    m_worker = std::thread([this, nRun, pStop = m_pStop, work = std::move(work)] {
+        // Only the share's thousandths that change are posted.
+        int nPosted = -1;
+        const auto progress = [&](double fShare) {
+            const int nValue = std::clamp(static_cast<int>(fShare * 1000), 0, 1000);
+            if (nValue == nPosted)
+                return;
+            nPosted = nValue;
+            QMetaObject::invokeMethod(
+                this,
+                [this, nRun, nValue] {
+                    if (nRun == m_nRun && m_pProgress)
+                        m_pProgress->setValue(nValue);
+                },
+                Qt::QueuedConnection);
+        };
+        std::function<void()> done = work(*pStop, progress);
+        QMetaObject::invokeMethod(
+            this, [this, nRun, done = std::move(done)] { EndWork(nRun, done); }, Qt::QueuedConnection);
+    });
+}
+
+void CRedactDesk::StopWork()
+{
+    ++m_nRun;
+    if (m_pStop)
+        m_pStop->store(true);
+    if (m_worker.joinable())
+        m_worker.join();
+    if (m_pProgress) {
+        m_pProgress->hide();
+        m_pProgress->deleteLater();
+        m_pProgress = nullptr;
+    }
+}
+
+void CRedactDesk::EndWork(std::uint64_t nRun, const std::function<void()>& done)
+{
+    if (nRun != m_nRun)
+        return;
+    if (m_worker.joinable())
+        m_worker.join();
+    if (m_pProgress) {
+        m_pProgress->hide();
+        m_pProgress->deleteLater();
+        m_pProgress = nullptr;
+    }
+    if (done && m_bOn)
+        done();
+}
+
+void CRedactDesk::Track(bool bForward)
+{
+    if (!m_bOn || IsWorking())
+        return;
+    if (m_nChosen < 0 || m_nChosen >= m_editor.Count()) {
+        Say(QStringLiteral("Choose the region to track first."));
+        return;
+    }
+    const int nFrame = EditFrame();
+    if (nFrame < 0) {
+        Say(QStringLiteral("Tracking starts on a paused exact frame: pause, or wait for the frame."));
+        return;
+    }
+    const CRedactionRegion& region = m_editor.Region(m_nChosen);
+    const auto key = std::find_if(region.m_arrKeys.begin(), region.m_arrKeys.end(),
+                                  [&](const RedactionKey& k) { return k.nFrame == nFrame && !k.bLost; });
+    if (key == region.m_arrKeys.end()) {
+        Say(QStringLiteral("Tracking starts from the region's box drawn on this frame: draw or move it here "
+                           "first."));
+        return;
+    }
+    const std::shared_ptr<const CFrameIndex> pIndex = m_view.Playback().Frames().SharedIndex();
+    const int nCount = m_view.Transport().Shown().nFrameCount;
+    if (!pIndex || nCount <= 0) {
+        Say(QStringLiteral("Tracking needs the recording's exact frames, which are not known (yet)."));
+        return;
+    }
+    const int nLimit = m_editor.TrackLimit(m_nChosen, nFrame, bForward);
+    const int nTo = bForward ? std::min(nLimit - 1, nCount - 1) : std::max(nLimit + 1, 0);
+    if (bForward ? nTo <= nFrame : nTo >= nFrame) {
+        Say(bForward ? QStringLiteral("Nothing to track forward: the next key or the region's end is next.")
+                     : QStringLiteral("Nothing to track back: the key before or the recording's start is "
+                                      "next."));
+        return;
+    }
+    const RedactionBox box = key->inPicture ? *key->inPicture : key->box;
+    const int nRegion = m_nChosen;
+    const std::string strLabel = region.m_strLabel;
+    const QString strWay = bForward ? QStringLiteral("forward") : QStringLiteral("back");
+    StartWork(QStringLiteral("Tracking '%1' %2 from frame %3...").arg(Q(strLabel), strWay).arg(nFrame + 1),
+              [this, strPath = m_strPath, pIndex, nFrame, nTo, box, nRegion, strLabel,
+               strWay](const std::atomic<bool>& stop, const std::function<void(double)>& progress) {
+                  CTrackPictures pictures(strPath, pIndex, 1.0, &stop);
+                  CRegionTracker tracker(pictures);
+                  const double fSpan = std::abs(nTo - nFrame);
+                  CRegionTracker::Outcome outcome = tracker.Follow(
+                      nFrame, box, nTo, stop, [&](int nAt) { progress(std::abs(nAt - nFrame) / fSpan); });
+                  return std::function<void()>([this, outcome = std::move(outcome), nFrame, nTo, nRegion,
+                                                strLabel, strWay] {
+                      if (nRegion >= m_editor.Count() || m_editor.Region(nRegion).m_strLabel != strLabel)
+                          return;
+                      if (!outcome.strError.empty()) {
+                          const QString strText = QStringLiteral("Tracking '%1' stopped, nothing kept: %2")
+                                                      .arg(Q(strLabel), Q(outcome.strError));
+                          m_page.SetNote(strText);
+                          Say(strText);
+                          return;
+                      }
+                      m_editor.SetTracked(nRegion, nFrame, nTo, outcome.arrKeys, outcome.nLostAt);
+                      m_nChosen = nRegion;
+                      KeepNow();
+                      Refresh();
+                      m_view.FrameLabel().CoverAgain();
+                      const QString strText =
+                          outcome.nLostAt >= 0
+                              ? QStringLiteral(
+                                    "The tracker lost '%1' at frame %2, tracking %3 from frame %4: "
+                                    "draw its box there and track again from it.")
+                                    .arg(Q(strLabel))
+                                    .arg(outcome.nLostAt + 1)
+                                    .arg(strWay)
+                                    .arg(nFrame + 1)
+                              : QStringLiteral("'%1' tracked %2 from frame %3 to frame %4.")
+                                    .arg(Q(strLabel), strWay)
+                                    .arg(nFrame + 1)
+                                    .arg(nTo + 1);
+                      if (m_page.Note().isEmpty() || outcome.nLostAt >= 0)
+                          m_page.SetNote(strText);
+                      Say(strText);
+                  });
+              });
+}
+
+void CRedactDesk::FindFaces()
+{
+    if (!m_bOn || IsWorking())
+        return;
+    const std::shared_ptr<const CFrameIndex> pIndex = m_view.Playback().Frames().SharedIndex();
+    const int nCount = m_view.Transport().Shown().nFrameCount;
+    if (!pIndex || nCount <= 0) {
+        Say(QStringLiteral("Find Faces needs the recording's exact frames, which are not known (yet)."));
+        return;
+    }
+    CSuggestionFinder::Request request;
+    request.strSource = m_strPath;
+    request.pIndex = pIndex;
+    request.nFirst = 0;
+    request.nLast = nCount - 1;
+    if (m_spanOf) {
+        const auto [nIn, nOut] = m_spanOf();
+        if (nIn >= 0 && nOut >= nIn && nOut < nCount) {
+            request.nFirst = nIn;
+            request.nLast = nOut;
+        }
+    }
+    StartWork(
+        QStringLiteral("Finding faces in frames %1 to %2...").arg(request.nFirst + 1).arg(request.nLast + 1),
+        [this, request](const std::atomic<bool>& stop, const std::function<void(double)>& progress) {
+            auto pFound = std::make_shared<CSuggestionFinder::Outcome>();
+            std::string strError;
+            const bool bFound = CSuggestionFinder::Find(request, stop, progress, *pFound, strError);
+            return std::function<void()>([this, request, pFound, bFound, strError] {
+                if (!bFound) {
+                    const QString strText =
+                        QStringLiteral("Find Faces stopped, nothing added: ") + Q(strError);
+                    m_page.SetNote(strText);
+                    Say(strText);
+                    return;
+                }
+                const std::string strWho = ReviewerName();
+                const std::string strWhen = UtcNowText();
+                const std::size_t nFound = pFound->arrRegions.size();
+                CRedactionPlan plan = m_editor.Plan();
+                for (CRedactionRegion& region : pFound->arrRegions) {
+                    region.m_strWho = strWho;
+                    region.m_strWhen = strWhen;
+                    plan.m_arrRegions.push_back(std::move(region));
+                }
+                m_editor.SetPlan(std::move(plan));
+                KeepNow();
+                Refresh();
+                m_view.FrameLabel().CoverAgain();
+                const QString strText =
+                    nFound == 0
+                        ? QStringLiteral("Find Faces found no face in frames %1 to %2.")
+                              .arg(request.nFirst + 1)
+                              .arg(request.nLast + 1)
+                        : QStringLiteral("Find Faces suggested %1 regions in frames %2 to %3: dashed until "
+                                         "accepted; accept or reject each, or all at once.")
+                              .arg(nFound)
+                              .arg(request.nFirst + 1)
+                              .arg(request.nLast + 1);
+                m_page.SetNote(strText);
+                Say(strText);
+            });
+        });
 }

@@ -10,15 +10,20 @@
 #include <QPointer>
 #include <QString>
 
+#include <atomic>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <string>
+#include <thread>
+#include <utility>
 
 class CKeptRedactions;
 class CQVVPlayerView;
 class CRedactionsPage;
 class QAction;
+class QProgressDialog;
 
 // Redact mode in the window: the regions of the recording on screen drawn,
 // moved, resized and deleted on its paused exact frame (zoomed or not), the
@@ -67,6 +72,21 @@ class CRedactDesk : public QObject, public CPictureCover {
     void AcceptAll();
     // Goes to the region's first frame through the transport.
     void GoTo(int nRegion);
+    // The chosen region followed by the tracker from its key on the paused
+    // frame on screen, forward or back, up to the next key the reviewer gave
+    // (or the region's end; back, the recording's start). Runs on a worker
+    // thread with a progress dialog and Cancel; what it followed is kept at
+    // once, and where it lost the content is said.
+    void Track(bool bForward);
+    // Suggested regions of the faces from In to Out (the whole recording
+    // without them), added to the regions to be accepted or rejected; the
+    // same way as Track.
+    void FindFaces();
+    // Whether a track or a search runs.
+    bool IsWorking() const { return m_worker.joinable(); }
+    // In and Out (frames from 0; -1 when not set).
+    using SpanOf = std::function<std::pair<int, int>()>;
+    void SetSpanOf(SpanOf spanOf) { m_spanOf = std::move(spanOf); }
 
     // CPictureCover: the frame covered as the copy will be, and the
     // outlines, handles and the box being drawn over it.
@@ -102,6 +122,15 @@ class CRedactDesk : public QObject, public CPictureCover {
     void Refresh();
     void Say(const QString& strText);
     QAction& Action(CPlayerCommands::Command command) const;
+    // Starts work on the worker thread under a progress dialog; work gets
+    // the stop flag and a progress function (share done), and returns what
+    // runs on the UI thread once it is done, unless it was cancelled.
+    using Work = std::function<std::function<void()>(const std::atomic<bool>& stop,
+                                                     const std::function<void(double)>& progress)>;
+    void StartWork(const QString& strTitle, Work work);
+    // Stops the work (its outcome is dropped) and waits for the thread.
+    void StopWork();
+    void EndWork(std::uint64_t nRun, const std::function<void()>& done);
 
     CQVVPlayerView& m_view;
     // Null once the view is gone (its window may go before the desk).
@@ -118,4 +147,11 @@ class CRedactDesk : public QObject, public CPictureCover {
     // The frame of the picture last covered (from 0; -1: none).
     int m_nFrame = -1;
     std::optional<Drag> m_drag;
+    SpanOf m_spanOf;
+    // The worker and what it shares: the stop flag, and the run its posts
+    // belong to (a cancelled run's posts are dropped).
+    std::thread m_worker;
+    std::shared_ptr<std::atomic<bool>> m_pStop;
+    std::uint64_t m_nRun = 0;
+    QPointer<QProgressDialog> m_pProgress;
 };

@@ -148,6 +148,69 @@ CRegionEditor::Hit CRegionEditor::HitTest(int nFrame, double x, double y, double
     return {};
 }
 
+int CRegionEditor::TrackLimit(int nRegion, int nFrom, bool bForward) const
+{
+    if (nRegion < 0 || nRegion >= Count())
+        return bForward ? m_nFrameCount : -1;
+    const CRedactionRegion& region = Region(nRegion);
+    int nLimit = bForward ? region.m_nTo + 1 : -1;
+    for (const RedactionKey& key : region.m_arrKeys) {
+        if (key.source == KeySource::tracked)
+            continue;
+        if (bForward && key.nFrame > nFrom)
+            nLimit = std::min(nLimit, key.nFrame);
+        else if (!bForward && key.nFrame < nFrom)
+            nLimit = std::max(nLimit, key.nFrame);
+    }
+    return nLimit;
+}
+
+bool CRegionEditor::SetTracked(int nRegion, int nFrom, int nTo, const std::vector<RedactionKey>& arrKeys,
+                               int nLostAt)
+{
+    CRedactionRegion* pRegion = At(nRegion);
+    if (pRegion == nullptr)
+        return false;
+    const int nLow = std::min(nFrom, nTo);
+    const int nHigh = std::max(nFrom, nTo);
+    const bool bForward = nTo > nFrom;
+    const bool bGivenBefore =
+        std::any_of(pRegion->m_arrKeys.begin(), pRegion->m_arrKeys.end(), [&](const RedactionKey& key) {
+            return key.source != KeySource::tracked && key.nFrame < nFrom;
+        });
+    std::vector<RedactionKey> arrKept;
+    for (const RedactionKey& key : pRegion->m_arrKeys)
+        if (key.source != KeySource::tracked || key.nFrame < nLow || key.nFrame > nHigh ||
+            key.nFrame == nFrom)
+            arrKept.push_back(key);
+    for (const RedactionKey& key : arrKeys)
+        if (key.nFrame >= nLow && key.nFrame <= nHigh && key.nFrame != nFrom) {
+            RedactionKey tracked = key;
+            tracked.source = KeySource::tracked;
+            arrKept.push_back(tracked);
+        }
+    int nFirst = nLow;
+    if (nLostAt >= nLow && nLostAt <= nHigh && nLostAt != nFrom) {
+        if (bForward || bGivenBefore) {
+            RedactionKey lost;
+            lost.nFrame = nLostAt;
+            lost.source = KeySource::tracked;
+            lost.bLost = true;
+            arrKept.push_back(lost);
+        } else {
+            nFirst = nLostAt + 1;
+        }
+    } else if (!bForward && !arrKeys.empty()) {
+        nFirst = std::min(nFrom, arrKeys.back().nFrame);
+    }
+    std::sort(arrKept.begin(), arrKept.end(),
+              [](const RedactionKey& a, const RedactionKey& b) { return a.nFrame < b.nFrame; });
+    pRegion->m_arrKeys = std::move(arrKept);
+    if (!bForward)
+        pRegion->m_nFrom = std::min(pRegion->m_nFrom, std::max(0, nFirst));
+    return true;
+}
+
 bool CRegionEditor::SetLabel(int nRegion, const std::string& strLabel)
 {
     CRedactionRegion* pRegion = At(nRegion);

@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 #include <utility>
+#include <vector>
 
 // The regions of one recording as the reviewer edits them on its exact
 // frames: a box dragged out on a frame becomes a region from that frame to
@@ -53,6 +54,17 @@ class CRegionEditor {
     // there); the region's frames reach nFrame.
     bool SetKey(int nRegion, int nFrame, RedactionBox box);
     bool Delete(int nRegion);
+    // What a tracker followed from the region's key on nFrom to nTo (either
+    // way): its keys replace the tracked keys between them, the keys the
+    // reviewer gave stay. Where it lost the content (nLostAt, -1: never) the
+    // frame gets a lost key, so the frames from there have no box until the
+    // next key; back with no key before, the region starts after the loss
+    // instead. Back, the region's frames reach the last frame followed.
+    bool SetTracked(int nRegion, int nFrom, int nTo, const std::vector<RedactionKey>& arrKeys, int nLostAt);
+    // The frame just past the span a track from nFrom may fill going
+    // forward (or back): the next (previous) key the reviewer gave, else
+    // one past the region's last frame (-1).
+    int TrackLimit(int nRegion, int nFrom, bool bForward) const;
 
     // The region (the last drawn first, as it lies on top) whose box on
     // nFrame holds the point, and where: within fTolerance pixels of an

@@ -9,12 +9,12 @@
 
 #include "app/CQVVPlayerDoc.h"
 #include "markers/CMarkerDesk.h"
-#include "player/CControlOutLook.h"
 #include "picture/CFrameLabel.h"
+#include "playback/CPlayerCommands.h"
+#include "player/CControlOutLook.h"
 #include "player/CMainFrame.h"
 #include "player/COutlookBar.h"
 #include "player/CPlayListTreeCtrl.h"
-#include "playback/CPlayerCommands.h"
 #include "player/CQVVPlayerView.h"
 #include "redactwin/CRedactDesk.h"
 #include "redactwin/CRedactionsPage.h"
@@ -25,6 +25,9 @@
 #include "support/TempFolder.h"
 
 #include <QAction>
+#include <QLabel>
+#include <QProgressDialog>
+#include <QPushButton>
 #include <QTableView>
 #include <QTest>
 
@@ -32,6 +35,8 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <string>
+#include <vector>
 
 using namespace qvvtest;
 
@@ -85,6 +90,56 @@ QImage Decoded(const CFrameLabel& label)
         return {};
     return QImage(pPicture->arrPixels.data(), pPicture->nWidth, pPicture->nHeight, pPicture->nWidth * 4,
                   QImage::Format_RGB32);
+}
+
+// A white 48-pixel square moving one pixel right and one down a frame over
+// a dark picture, 320x240 at 25 frames a second: its box on each frame.
+constexpr int kSquareFrames = 150;
+RedactionBox SquareOn(int nFrame)
+{
+    return {20 + nFrame, 30 + nFrame, 48, 48};
+}
+
+std::string MakeMovingSquare(const std::string& strPath)
+{
+    const ProgramRun run = RunProgram("ffmpeg",
+                                      {"-hide_banner",
+                                       "-loglevel",
+                                       "error",
+                                       "-y",
+                                       "-f",
+                                       "lavfi",
+                                       "-i",
+                                       "color=c=0x202020:size=320x240:rate=25:d=6",
+                                       "-f",
+                                       "lavfi",
+                                       "-i",
+                                       "color=c=white:size=48x48:rate=25:d=6",
+                                       "-filter_complex",
+                                       "[0][1]overlay=x=20+n:y=30+n",
+                                       "-frames:v",
+                                       std::to_string(kSquareFrames),
+                                       "-c:v",
+                                       "libx264",
+                                       "-preset",
+                                       "ultrafast",
+                                       "-pix_fmt",
+                                       "yuv420p",
+                                       "-g",
+                                       "25",
+                                       strPath},
+                                      {}, std::chrono::seconds(60));
+    if (run.status != 0)
+        throw std::runtime_error("ffmpeg could not make " + strPath + ": " + run.err);
+    return strPath;
+}
+
+double Iou(const RedactionBox& a, const RedactionBox& b)
+{
+    const int w = std::min(a.x + a.w, b.x + b.w) - std::max(a.x, b.x);
+    const int h = std::min(a.y + a.h, b.y + b.h) - std::max(a.y, b.y);
+    const double fShared = w > 0 && h > 0 ? double(w) * h : 0.0;
+    return fShared / (double(a.w) * a.h + double(b.w) * b.h - fShared);
 }
 
 } // namespace
@@ -167,9 +222,8 @@ TEST(RedactMode, ARegionDrawnOnTheZoomedFrameIsKeptAndThePreviewCoversItsBox)
     EXPECT_EQ(region.m_nTo, 23);
 
     // Kept at once in the user's regions file of this recording.
-    const std::string strIdentity =
-        CKeptRedactions::RecordingIdentity(PackageReviewIdentity(strPackage).sha256, strPackage,
-                                           strPackage + "/" + kVideo);
+    const std::string strIdentity = CKeptRedactions::RecordingIdentity(
+        PackageReviewIdentity(strPackage).sha256, strPackage, strPackage + "/" + kVideo);
     EXPECT_EQ(pDesk->KeptPath(), CKeptRedactions::PathFor(home.Reviews(), strIdentity));
     const CKeptRedactions kept(home.Reviews(), strIdentity);
     ASSERT_EQ(kept.Plan().m_arrRegions.size(), 1u) << kept.Problem();
@@ -256,4 +310,104 @@ TEST(RedactMode, ARegionDrawnOnTheZoomedFrameIsKeptAndThePreviewCoversItsBox)
     EXPECT_TRUE(StatePane().startsWith(QStringLiteral("Redact mode needs"))) << StatePane().toStdString();
     markers.OpenPackage({});
     EXPECT_EQ(FolderState(strPackage), packageBefore);
+}
+
+// Track Forward from the box drawn on frame 1 over a moving square: a
+// cancelled run leaves the region as it was; a run to the end gives the
+// region tracked keys on the frames after, kept at once, that follow the
+// square.
+TEST(RedactMode, TrackForwardFollowsTheContentAndCancelChangesNothing)
+{
+    DataHome home;
+    TempFolder folder("qvvtrackwin");
+    const std::string strVideo = MakeMovingSquare(folder.Root() + "/square.mp4");
+    CMainFrame& frame = TestFrame();
+    CQVVPlayerView& view = TestView();
+    CMarkerDesk& markers = TestMarkers();
+    CFrameLabel& label = view.FrameLabel();
+    auto* pDesk = frame.findChild<CRedactDesk*>(QStringLiteral("RedactDesk"));
+    ASSERT_NE(pDesk, nullptr);
+
+    TestDocument().OpenMediaFile(strVideo);
+    ASSERT_TRUE(WaitUntil([&] {
+        return view.Playback().Frames().GetIndexState() == CFrameReview::IndexState::Ready &&
+               markers.LoneVideo() == strVideo && markers.Review() != nullptr;
+    })) << StatePane().toStdString();
+    view.OnPause();
+    ASSERT_TRUE(view.Playback().GoToFrame(0));
+    ASSERT_TRUE(
+        WaitUntil([&] { return label.Picture() && label.Picture()->nFrame == 0 && label.isVisible(); }));
+    view.Commands().Action(Command::Fit).trigger();
+    view.Commands().Action(Command::Redact).trigger();
+    ASSERT_TRUE(pDesk->IsOn()) << StatePane().toStdString();
+    ASSERT_TRUE(WaitUntil([&] { return label.Picture() && label.Picture()->nFrame == 0; }));
+
+    // The square's box drawn on frame 1.
+    QRect source;
+    QRectF target;
+    ASSERT_TRUE(label.PictureGeometry(source, target));
+    const auto onScreen = [&](double x, double y) {
+        return QPoint(int(target.x() + (x - source.x()) * target.width() / source.width() + 0.5),
+                      int(target.y() + (y - source.y()) * target.height() / source.height() + 0.5));
+    };
+    const RedactionBox first = SquareOn(0);
+    const QPoint from = onScreen(first.x, first.y);
+    const QPoint to = onScreen(first.x + first.w, first.y + first.h);
+    QTest::mousePress(&label, Qt::LeftButton, {}, from);
+    QTest::mouseMove(&label, to);
+    QTest::mouseRelease(&label, Qt::LeftButton, {}, to);
+    ASSERT_EQ(pDesk->Editor().Count(), 1) << StatePane().toStdString();
+    ASSERT_EQ(pDesk->Chosen(), 0);
+    const std::vector<RedactionKey> arrDrawn = pDesk->Editor().Region(0).m_arrKeys;
+    ASSERT_EQ(arrDrawn.size(), 1u);
+    EXPECT_GT(Iou(arrDrawn[0].box, first), 0.8);
+    const std::string strIdentity = CKeptRedactions::RecordingIdentity(
+        markers.Review()->Review().packageIdentity, std::string(), strVideo);
+
+    // Cancelled as soon as it starts: nothing changes, in the window or the file.
+    QAction& track = view.Commands().Action(Command::TrackForward);
+    track.trigger();
+    ASSERT_TRUE(pDesk->IsWorking());
+    auto* pProgress = view.findChild<QProgressDialog*>(QStringLiteral("RedactWorkProgress"));
+    ASSERT_NE(pProgress, nullptr);
+    auto* pProgressText = pProgress->findChild<QLabel*>();
+    ASSERT_NE(pProgressText, nullptr);
+    EXPECT_EQ(pProgressText->textFormat(), Qt::PlainText);
+    auto* pCancel = pProgress->findChild<QPushButton*>();
+    ASSERT_NE(pCancel, nullptr);
+    pCancel->click();
+    EXPECT_FALSE(pDesk->IsWorking());
+    QTest::qWait(200); // anything the worker posted arrives
+    ASSERT_EQ(pDesk->Editor().Count(), 1);
+    const CRedactionRegion& region = pDesk->Editor().Region(0);
+    ASSERT_EQ(region.m_arrKeys.size(), 1u);
+    EXPECT_EQ(region.m_arrKeys[0].box, arrDrawn[0].box);
+    ASSERT_EQ(CKeptRedactions(home.Reviews(), strIdentity).Plan().m_arrRegions.size(), 1u);
+    EXPECT_EQ(CKeptRedactions(home.Reviews(), strIdentity).Plan().m_arrRegions[0].m_arrKeys.size(), 1u);
+    EXPECT_TRUE(StatePane().startsWith(QStringLiteral("Cancelled"))) << StatePane().toStdString();
+
+    // Run to the end: a tracked key on each frame after the drawn one.
+    track.trigger();
+    ASSERT_TRUE(WaitUntil([&] { return !pDesk->IsWorking(); }, 180000));
+    const CKeptRedactions kept(home.Reviews(), strIdentity);
+    ASSERT_EQ(kept.Plan().m_arrRegions.size(), 1u) << kept.Problem();
+    const CRedactionRegion& tracked = kept.Plan().m_arrRegions[0];
+    EXPECT_EQ(tracked.m_arrKeys.front().source, KeySource::drawn);
+    int nFollowed = 0;
+    int nOver = 0;
+    for (const RedactionKey& key : tracked.m_arrKeys) {
+        if (key.nFrame == 0 || key.bLost)
+            continue;
+        EXPECT_EQ(key.source, KeySource::tracked);
+        ++nFollowed;
+        nOver += Iou(key.box, SquareOn(key.nFrame)) >= 0.5 ? 1 : 0;
+    }
+    EXPECT_GE(nFollowed, (kSquareFrames - 1) * 9 / 10) << StatePane().toStdString();
+    EXPECT_GE(nOver, nFollowed * 9 / 10);
+    EXPECT_EQ(pDesk->Editor().Region(0).m_arrKeys.size(), tracked.m_arrKeys.size());
+    EXPECT_TRUE(StatePane().contains(QStringLiteral("tracked forward"))) << StatePane().toStdString();
+
+    view.Commands().Action(Command::Redact).trigger();
+    EXPECT_FALSE(pDesk->IsOn());
+    view.OnStop();
 }

@@ -214,3 +214,92 @@ TEST(RegionEditor, SuggestionsAreAcceptedOrRejectedOneByOneOrAllAtOnce)
     EXPECT_TRUE(editor.Accept(2));
     EXPECT_EQ(states()[2], "accepted+");
 }
+
+namespace {
+
+// Tracked keys on frames nFirst to nLast, in the order a tracker follows
+// them from nFrom, each the box moved one pixel a frame.
+std::vector<RedactionKey> Followed(int nFrom, int nFirst, int nLast)
+{
+    std::vector<RedactionKey> arrKeys;
+    const int nStep = nLast >= nFirst ? 1 : -1;
+    for (int n = nFirst;; n += nStep) {
+        RedactionKey key;
+        key.nFrame = n;
+        key.box = {100 + n - nFrom, 80, 40, 30};
+        key.source = KeySource::tracked;
+        arrKeys.push_back(key);
+        if (n == nLast)
+            break;
+    }
+    return arrKeys;
+}
+
+// The keys as "10d 11t 13L 40d": frame, then drawn, tracked, or L for lost.
+std::string KeysText(const CRedactionRegion& region)
+{
+    std::string strText;
+    for (const RedactionKey& key : region.m_arrKeys)
+        strText += (strText.empty() ? "" : " ") + std::to_string(key.nFrame) +
+                   (key.bLost                          ? "L"
+                    : key.source == KeySource::tracked ? "t"
+                                                       : "d");
+    return strText;
+}
+
+} // namespace
+
+TEST(RegionEditor, ATrackFillsItsSpanKeepsTheGivenKeysAndMarksWhereItLost)
+{
+    // The region drawn on frame 10 and again on frame 40.
+    const struct Case {
+        const char* szName;
+        std::function<void(CRegionEditor&)> track;
+        std::string strKeys;
+        int nFrom;
+        // A frame without a box, and one with.
+        int nBare;
+        int nCovered;
+    } cases[] = {
+        {"forward to the next drawn key",
+         [](CRegionEditor& e) { EXPECT_TRUE(e.SetTracked(0, 10, 12, Followed(10, 11, 12), -1)); },
+         "10d 11t 12t 40d", 10, 9, 25},
+        {"forward, lost: no box from the loss to the next key",
+         [](CRegionEditor& e) { EXPECT_TRUE(e.SetTracked(0, 10, 39, Followed(10, 11, 12), 13)); },
+         "10d 11t 12t 13L 40d", 10, 20, 40},
+        {"tracked again: the keys tracked before in its span go",
+         [](CRegionEditor& e) {
+             e.SetTracked(0, 10, 39, Followed(10, 11, 20), -1);
+             EXPECT_TRUE(e.SetTracked(0, 10, 39, Followed(10, 11, 11), 12));
+         },
+         "10d 11t 12L 40d", 10, 15, 11},
+        {"back without a loss: the region starts where it reached",
+         [](CRegionEditor& e) { EXPECT_TRUE(e.SetTracked(0, 10, 8, Followed(10, 9, 8), -1)); },
+         "8t 9t 10d 40d", 8, 7, 8},
+        {"back, lost with no key before: the region starts after the loss",
+         [](CRegionEditor& e) { EXPECT_TRUE(e.SetTracked(0, 10, 0, Followed(10, 9, 7), 6)); },
+         "7t 8t 9t 10d 40d", 7, 6, 7},
+        {"back from a later key, lost: a lost key there",
+         [](CRegionEditor& e) { EXPECT_TRUE(e.SetTracked(0, 40, 11, Followed(40, 39, 31), 30)); },
+         "10d 30L 31t 32t 33t 34t 35t 36t 37t 38t 39t 40d", 10, 30, 31},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.szName);
+        CRegionEditor editor = OneRegion();
+        ASSERT_TRUE(editor.SetKey(0, 40, {130, 80, 40, 30}));
+        EXPECT_EQ(editor.TrackLimit(0, 10, true), 40);
+        EXPECT_EQ(editor.TrackLimit(0, 10, false), -1);
+        EXPECT_EQ(editor.TrackLimit(0, 40, false), 10);
+        EXPECT_EQ(editor.TrackLimit(0, 40, true), 100);
+        c.track(editor);
+        const CRedactionRegion& region = editor.Region(0);
+        EXPECT_EQ(KeysText(region), c.strKeys);
+        EXPECT_EQ(region.m_nFrom, c.nFrom);
+        EXPECT_EQ(region.m_nTo, 99);
+        EXPECT_FALSE(region.BoxAt(c.nBare).has_value());
+        EXPECT_TRUE(region.BoxAt(c.nCovered).has_value());
+        EXPECT_STREQ(CRegionEditor::StateName(region), "tracked");
+    }
+    CRegionEditor editor = OneRegion();
+    EXPECT_FALSE(editor.SetTracked(3, 10, 12, Followed(10, 11, 12), -1));
+}
