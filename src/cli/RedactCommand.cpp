@@ -12,6 +12,7 @@
 #ifdef QVV_HAVE_DISCLOSURE_RECORD
 #include "cli/DisclosureReport.h"
 #include "review/DisclosureOutput.h"
+#include "review/RedactedCopyEntry.h"
 #endif
 
 #include <atomic>
@@ -34,14 +35,7 @@ void RecordRedactedCopy(const CRedactionExport::Request& request, const CRedacti
         err << "qvvinspect: the recording belongs to no package, so the copy is in no disclosure record\n";
         return;
     }
-    DisclosureRequest disclosure;
-    disclosure.kind = DisclosureKind::redactedCopy;
-    disclosure.packageDir = request.strPackageDir;
-    disclosure.outputs = {outcome.strCopy, outcome.strLog, outcome.strChecksum};
-    disclosure.sources = {request.strSource};
-    disclosure.frames = "frames 1 to " + std::to_string(outcome.nFrames);
-    disclosure.program = request.strProgram;
-    ReportDisclosureProblem(RecordDisclosure(disclosure), err);
+    ReportDisclosureProblem(RecordDisclosure(RedactedCopyDisclosure(request, outcome)), err);
 #else
     (void)request;
     (void)outcome;
