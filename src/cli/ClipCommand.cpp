@@ -45,10 +45,7 @@ void RecordClip(const ClipRequest& request, const RecordingStart& start, const s
         "frames " + std::to_string(request.nFirst + 1) + " to " + std::to_string(request.nLast + 1);
     const std::int64_t nFirstMs = request.pIndex->MediaMs(request.nFirst);
     const std::int64_t nLastMs = request.pIndex->MediaMs(request.nLast);
-    disclosure.times =
-        start.HasClock()
-            ? "clock times " + start.ClockText(nFirstMs) + " to " + start.ClockText(nLastMs)
-            : "media times " + std::to_string(nFirstMs) + " ms to " + std::to_string(nLastMs) + " ms";
+    disclosure.times = DisclosureTimesText(start, nFirstMs, nLastMs);
     disclosure.program = std::string("qvvinspect ") + kProgramVersion;
     ReportDisclosureProblem(RecordDisclosure(disclosure), err);
 }

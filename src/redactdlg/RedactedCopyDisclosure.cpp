@@ -1,6 +1,7 @@
 #include "redactdlg/RedactedCopyDisclosure.h"
 
 #include "library/CRecordingClock.h"
+#include "review/DisclosureOutput.h"
 #include "review/DisclosureQueue.h"
 #include "review/RedactedCopyEntry.h"
 
@@ -12,9 +13,6 @@ void QueueRedactedCopyDisclosure(const CRedactionExport::Request& request,
         return;
     DisclosureRequest disclosure = RedactedCopyDisclosure(request, outcome);
     const RecordingStart start = CRecordingClock().StartOf(request.strSource);
-    disclosure.times =
-        start.HasClock()
-            ? "clock times " + start.ClockText(nFirstMs) + " to " + start.ClockText(nLastMs)
-            : "media times " + std::to_string(nFirstMs) + " ms to " + std::to_string(nLastMs) + " ms";
+    disclosure.times = DisclosureTimesText(start, nFirstMs, nLastMs);
     QueueDisclosure(std::move(disclosure));
 }
