@@ -1,5 +1,6 @@
 #include "cli/ClipCommand.h"
 
+#include "cli/CCommandProgressLine.h"
 #include "cli/CStopSignals.h"
 #include "cli/DisclosureReport.h"
 #include "cli/FrameOption.h"
@@ -19,43 +20,11 @@
 #include <stdlib.h>
 
 #include <atomic>
-#include <chrono>
-#include <cstdio>
 #include <filesystem>
 #include <memory>
 #include <ostream>
 
 namespace {
-
-// "clip 42% (frame 101 to 250)", rewritten in place at most ten times a second.
-class ClipProgressLine {
-  public:
-    ClipProgressLine(std::ostream& err, bool bOn) : m_err(err), m_bOn(bOn) {}
-    void Show(double fShare)
-    {
-        const auto now = std::chrono::steady_clock::now();
-        if (!m_bOn || (m_bShown && now - m_last < std::chrono::milliseconds(100) && fShare < 1))
-            return;
-        m_last = now;
-        m_bShown = true;
-        char text[64];
-        std::snprintf(text, sizeof text, "\rqvvinspect: making the clip: %3d%%",
-                      static_cast<int>(fShare * 100));
-        m_err << text << std::flush;
-    }
-    void Clear()
-    {
-        if (m_bShown)
-            m_err << "\r\033[K" << std::flush;
-        m_bShown = false;
-    }
-
-  private:
-    std::ostream& m_err;
-    bool m_bOn;
-    bool m_bShown = false;
-    std::chrono::steady_clock::time_point m_last;
-};
 
 // Enters the clip kept in its package's disclosure record; what goes wrong
 // there is said, and the clip stays.
@@ -76,10 +45,7 @@ void RecordClip(const ClipRequest& request, const RecordingStart& start, const s
         "frames " + std::to_string(request.nFirst + 1) + " to " + std::to_string(request.nLast + 1);
     const std::int64_t nFirstMs = request.pIndex->MediaMs(request.nFirst);
     const std::int64_t nLastMs = request.pIndex->MediaMs(request.nLast);
-    disclosure.times =
-        start.HasClock()
-            ? "clock times " + start.ClockText(nFirstMs) + " to " + start.ClockText(nLastMs)
-            : "media times " + std::to_string(nFirstMs) + " ms to " + std::to_string(nLastMs) + " ms";
+    disclosure.times = DisclosureTimesText(start, nFirstMs, nLastMs);
     disclosure.program = std::string("qvvinspect ") + kProgramVersion;
     ReportDisclosureProblem(RecordDisclosure(disclosure), err);
 }
@@ -130,18 +96,11 @@ int MakeClip(const ClipOptions& options, std::ostream& out, std::ostream& err)
         return kExitInputError;
     }
     const RecordingStart start = CRecordingClock().StartOf(options.file);
-    request.nFirst = ReadFrameOption("--from", options.from, *index, start, err);
-    request.nLast = ReadFrameOption("--to", options.to, *index, start, err);
-    if (request.nFirst < 0 || request.nLast < 0)
+    if (!ReadFrameRange(options.from, options.to, *index, start, err, request.nFirst, request.nLast))
         return kExitUsage;
-    if (request.nLast < request.nFirst) {
-        err << "qvvinspect: --to names frame " << request.nLast + 1 << ", before frame " << request.nFirst + 1
-            << " of --from\n";
-        return kExitUsage;
-    }
     request.pIndex = std::make_shared<const CFrameIndex>(std::move(*index));
 
-    ClipProgressLine progress(err, ErrorIsTerminal());
+    CCommandProgressLine progress(err, ErrorIsTerminal(), "making the clip");
     CClipExport::Outcome outcome;
     const bool bMade = CClipExport::Run(
         request, bStop, [&progress](double fShare) { progress.Show(fShare); }, outcome, strError);

@@ -1,5 +1,6 @@
 #include "cli/FindFacesCommand.h"
 
+#include "cli/CCommandProgressLine.h"
 #include "cli/CStopSignals.h"
 #include "cli/FrameOption.h"
 #include "cli/PackageHashes.h"
@@ -17,8 +18,6 @@
 #include "writer/CopyProvenance.h"
 
 #include <atomic>
-#include <chrono>
-#include <cstdio>
 #include <memory>
 #include <ostream>
 
@@ -26,37 +25,6 @@ namespace {
 
 constexpr int kExitOutput = 1;
 constexpr int kExitStoppedRun = 130;
-
-// "finding faces:  42%", rewritten in place at most ten times a second on a
-// terminal.
-class FindProgressLine {
-  public:
-    FindProgressLine(std::ostream& err, bool bOn) : m_err(err), m_bOn(bOn) {}
-    void Show(double fShare)
-    {
-        const auto now = std::chrono::steady_clock::now();
-        if (!m_bOn || (m_bShown && now - m_last < std::chrono::milliseconds(100) && fShare < 1))
-            return;
-        m_last = now;
-        m_bShown = true;
-        char text[64];
-        std::snprintf(text, sizeof text, "\rqvvinspect: finding faces: %3d%%",
-                      static_cast<int>(fShare * 100));
-        m_err << text << std::flush;
-    }
-    void Clear()
-    {
-        if (m_bShown)
-            m_err << "\r\033[K" << std::flush;
-        m_bShown = false;
-    }
-
-  private:
-    std::ostream& m_err;
-    bool m_bOn;
-    bool m_bShown = false;
-    std::chrono::steady_clock::time_point m_last;
-};
 
 // Why the plan may not be written at strOut; empty when it may.
 std::string RefusalReason(const FindFacesOptions& options, const std::string& strPackage)
@@ -107,20 +75,12 @@ int FindFaces(const FindFacesOptions& options, std::ostream& out, std::ostream& 
     const RecordingStart start = CRecordingClock().StartOf(options.file);
     CSuggestionFinder::Request request;
     request.strSource = options.file;
-    request.nFirst = options.from ? ReadFrameOption("--from", *options.from, *index, start, err) : 0;
-    request.nLast =
-        options.to ? ReadFrameOption("--to", *options.to, *index, start, err) : index->Count() - 1;
-    if (request.nFirst < 0 || request.nLast < 0)
+    if (!ReadFrameRange(options.from, options.to, *index, start, err, request.nFirst, request.nLast))
         return kExitUsage;
-    if (request.nLast < request.nFirst) {
-        err << "qvvinspect: --to names frame " << request.nLast + 1 << ", before frame " << request.nFirst + 1
-            << " of --from\n";
-        return kExitUsage;
-    }
     request.bPlates = options.plates;
     request.pIndex = std::make_shared<const CFrameIndex>(std::move(*index));
 
-    FindProgressLine progress(err, ErrorIsTerminal());
+    CCommandProgressLine progress(err, ErrorIsTerminal(), "finding faces");
     CSuggestionFinder::Outcome found;
     const bool bFound = CSuggestionFinder::Find(
         request, bStop, [&progress](double fShare) { progress.Show(fShare); }, found, strError);

@@ -1,6 +1,7 @@
 #include "cli/FrameOption.h"
 
 #include "common/TerminalText.h"
+#include "frames/CFrameIndex.h"
 #include "frames/FrameEntry.h"
 #include "library/CRecordingClock.h"
 #include "library/ClockEntry.h"
@@ -25,4 +26,20 @@ int ReadFrameOption(const char* pOption, const std::string& entry, const CFrameI
     if (read.nFrame < 0)
         err << "qvvinspect: " << pOption << " " << TerminalText(entry) << ": " << read.strError << "\n";
     return read.nFrame;
+}
+
+bool ReadFrameRange(const std::optional<std::string>& from, const std::optional<std::string>& to,
+                    const CFrameIndex& index, const RecordingStart& start, std::ostream& err, int& nFirst,
+                    int& nLast)
+{
+    nFirst = from ? ReadFrameOption("--from", *from, index, start, err) : 0;
+    nLast = to ? ReadFrameOption("--to", *to, index, start, err) : index.Count() - 1;
+    if (nFirst < 0 || nLast < 0)
+        return false;
+    if (nLast < nFirst) {
+        err << "qvvinspect: --to names frame " << nLast + 1 << ", before frame " << nFirst + 1
+            << " of --from\n";
+        return false;
+    }
+    return true;
 }

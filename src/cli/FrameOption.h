@@ -1,6 +1,7 @@
 #pragma once
 
 #include <iosfwd>
+#include <optional>
 #include <string>
 
 class CFrameIndex;
@@ -11,3 +12,10 @@ struct RecordingStart;
 // -1 with the reason on err.
 int ReadFrameOption(const char* pOption, const std::string& entry, const CFrameIndex& index,
                     const RecordingStart& start, std::ostream& err);
+
+// The first and last frames --from and --to name; the recording's first and
+// last frame where one is not given. false with the reasons on err (both
+// options are read, so both mistakes show at once).
+bool ReadFrameRange(const std::optional<std::string>& from, const std::optional<std::string>& to,
+                    const CFrameIndex& index, const RecordingStart& start, std::ostream& err, int& nFirst,
+                    int& nLast);

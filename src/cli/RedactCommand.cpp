@@ -1,5 +1,6 @@
 #include "cli/RedactCommand.h"
 
+#include "cli/CCommandProgressLine.h"
 #include "cli/CStopSignals.h"
 #include "cli/PackageHashes.h"
 #include "cli/PackageSearch.h"
@@ -11,11 +12,10 @@
 #ifdef QVV_HAVE_DISCLOSURE_RECORD
 #include "cli/DisclosureReport.h"
 #include "review/DisclosureOutput.h"
+#include "review/RedactedCopyEntry.h"
 #endif
 
 #include <atomic>
-#include <chrono>
-#include <cstdio>
 #include <ostream>
 
 namespace {
@@ -23,37 +23,6 @@ namespace {
 constexpr int kExitUncovered = 1;
 constexpr int kExitOutput = 1;
 constexpr int kExitStoppedRun = 130;
-
-// "making the redacted copy:  42%", rewritten in place at most ten times a
-// second on a terminal.
-class RedactionProgressLine {
-  public:
-    RedactionProgressLine(std::ostream& err, bool bOn) : m_err(err), m_bOn(bOn) {}
-    void Show(double fShare)
-    {
-        const auto now = std::chrono::steady_clock::now();
-        if (!m_bOn || (m_bShown && now - m_last < std::chrono::milliseconds(100) && fShare < 1))
-            return;
-        m_last = now;
-        m_bShown = true;
-        char text[64];
-        std::snprintf(text, sizeof text, "\rqvvinspect: making the redacted copy: %3d%%",
-                      static_cast<int>(fShare * 100));
-        m_err << text << std::flush;
-    }
-    void Clear()
-    {
-        if (m_bShown)
-            m_err << "\r\033[K" << std::flush;
-        m_bShown = false;
-    }
-
-  private:
-    std::ostream& m_err;
-    bool m_bOn;
-    bool m_bShown = false;
-    std::chrono::steady_clock::time_point m_last;
-};
 
 // Enters the copy kept in its package's disclosure record: the copy with its
 // log and checksum beside it, made from the whole recording. What goes wrong
@@ -66,14 +35,7 @@ void RecordRedactedCopy(const CRedactionExport::Request& request, const CRedacti
         err << "qvvinspect: the recording belongs to no package, so the copy is in no disclosure record\n";
         return;
     }
-    DisclosureRequest disclosure;
-    disclosure.kind = DisclosureKind::redactedCopy;
-    disclosure.packageDir = request.strPackageDir;
-    disclosure.outputs = {outcome.strCopy, outcome.strLog, outcome.strChecksum};
-    disclosure.sources = {request.strSource};
-    disclosure.frames = "frames 1 to " + std::to_string(outcome.nFrames);
-    disclosure.program = request.strProgram;
-    ReportDisclosureProblem(RecordDisclosure(disclosure), err);
+    ReportDisclosureProblem(RecordDisclosure(RedactedCopyDisclosure(request, outcome)), err);
 #else
     (void)request;
     (void)outcome;
@@ -107,7 +69,7 @@ int MakeRedactedCopy(const RedactOptions& options, std::ostream& out, std::ostre
         return kExitInputError;
     }
     CRedactionExport::Outcome outcome;
-    RedactionProgressLine progress(err, ErrorIsTerminal());
+    CCommandProgressLine progress(err, ErrorIsTerminal(), "making the redacted copy");
     const bool bMade = CRedactionExport::Run(
         request, *plan, bStop, [&progress](double fShare) { progress.Show(fShare); }, outcome, strError);
     progress.Clear();

@@ -3,6 +3,7 @@
 #include "common/ProgramVersion.h"
 #include "frames/CFrameIndex.h"
 #include "library/CRecordingClock.h"
+#include "review/DisclosureOutput.h"
 #include "review/DisclosureQueue.h"
 
 namespace {
@@ -14,9 +15,7 @@ std::string TimesOf(const ClipRequest& request)
     const std::int64_t nFirstMs = request.pIndex->MediaMs(request.nFirst);
     const std::int64_t nLastMs = request.pIndex->MediaMs(request.nLast);
     const RecordingStart start = CRecordingClock().StartOf(request.strSource);
-    return start.HasClock()
-               ? "clock times " + start.ClockText(nFirstMs) + " to " + start.ClockText(nLastMs)
-               : "media times " + std::to_string(nFirstMs) + " ms to " + std::to_string(nLastMs) + " ms";
+    return DisclosureTimesText(start, nFirstMs, nLastMs);
 }
 
 std::string FramesOf(const ClipRequest& request)

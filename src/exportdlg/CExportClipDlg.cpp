@@ -3,17 +3,15 @@
 #include "clips/CCameraClips.h"
 #include "clips/CClipExport.h"
 #include "clips/CCopyContainer.h"
+#include "exportdlg/OutputDialogRows.h"
 
 #include <QCheckBox>
-#include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QGroupBox>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPushButton>
 #include <QRadioButton>
 #include <QVBoxLayout>
 
@@ -91,17 +89,10 @@ void CExportClipDlg::Build(const QString& strSource, const QString& strRange)
     (request.way == ClipRequest::Way::ExactCopy ? m_pExact : m_pCaptions)->setChecked(true);
     connect(m_pExact, &QRadioButton::toggled, this, &CExportClipDlg::ShowWay);
 
-    auto* pFileRow = new QHBoxLayout;
-    pFileRow->addWidget(
-        new QLabel(m_bFolder ? QStringLiteral("Save into:") : QStringLiteral("Save as:"), this));
     const QString strOut = QString::fromStdString(request.strOut);
-    m_pFile = new QLineEdit(m_bFolder ? QFileInfo(strOut).path() : strOut, this);
-    m_pFile->setMinimumWidth(360);
-    pFileRow->addWidget(m_pFile, 1);
-    auto* pBrowse = new QPushButton(QStringLiteral("Browse..."), this);
-    connect(pBrowse, &QPushButton::clicked, this, &CExportClipDlg::ChooseFile);
-    pFileRow->addWidget(pBrowse);
-    pLayout->addLayout(pFileRow);
+    m_pFile =
+        AddOutputFileRow(this, pLayout, m_bFolder ? QStringLiteral("Save into:") : QStringLiteral("Save as:"),
+                         m_bFolder ? QFileInfo(strOut).path() : strOut, [this] { ChooseFile(); });
     if (m_bFolder) {
         m_pNames = new QLabel(this);
         m_pNames->setTextFormat(Qt::PlainText);
@@ -112,18 +103,7 @@ void CExportClipDlg::Build(const QString& strSource, const QString& strRange)
                              : QStringLiteral("Beside it: NAME.provenance.json and NAME.sha256."),
                    this);
     pLayout->addWidget(pBeside);
-    m_pError = new QLabel(this);
-    m_pError->setTextFormat(Qt::PlainText);
-    m_pError->setWordWrap(true);
-    m_pError->setStyleSheet(QStringLiteral("color: #b00000"));
-    m_pError->hide();
-    pLayout->addWidget(m_pError);
-
-    auto* pButtons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
-    pButtons->button(QDialogButtonBox::Ok)->setText(QStringLiteral("Export"));
-    connect(pButtons, &QDialogButtonBox::accepted, this, &CExportClipDlg::accept);
-    connect(pButtons, &QDialogButtonBox::rejected, this, &CExportClipDlg::reject);
-    pLayout->addWidget(pButtons);
+    m_pError = AddRefusalAndButtons(this, pLayout);
     ShowWay();
 }
 

@@ -1,5 +1,6 @@
 #include "player/CMarkersPage.h"
 
+#include "player/CPageTableModel.h"
 #include "player/PageTable.h"
 
 #include <QBrush>
@@ -19,23 +20,9 @@ constexpr int kMostFileWidth = 150;
 
 } // namespace
 
-class CMarkersPage::Model : public QAbstractTableModel {
+class CMarkersPage::Model : public CPageTableModel<Row, ColumnCount> {
   public:
-    using QAbstractTableModel::QAbstractTableModel;
-
-    void SetRows(std::vector<Row> arrRows)
-    {
-        beginResetModel();
-        m_arrRows = std::move(arrRows);
-        endResetModel();
-    }
-    const std::vector<Row>& Rows() const { return m_arrRows; }
-
-    int rowCount(const QModelIndex& parent) const override
-    {
-        return parent.isValid() ? 0 : static_cast<int>(m_arrRows.size());
-    }
-    int columnCount(const QModelIndex& parent) const override { return parent.isValid() ? 0 : ColumnCount; }
+    using CPageTableModel::CPageTableModel;
 
     QVariant data(const QModelIndex& index, int nRole) const override
     {
@@ -95,8 +82,6 @@ class CMarkersPage::Model : public QAbstractTableModel {
             return {};
         }
     }
-
-    std::vector<Row> m_arrRows;
 };
 
 CMarkersPage::CMarkersPage(QWidget* pParent) : QWidget(pParent)

@@ -6,14 +6,10 @@
 
 #include <fcntl.h>
 
-#include <algorithm>
-#include <cmath>
 #include <initializer_list>
+#include <utility>
 
 namespace {
-
-// Past any frame a recording has; beyond it a number is no frame.
-constexpr double kMaxWhole = 1e9;
 
 // The members of one object of the log, the first fault kept.
 class LogFields {
@@ -37,10 +33,10 @@ class LogFields {
     bool Whole(const char* pName, long long& nOut)
     {
         const PlanJson* pValue = m_object.Member(pName);
-        if (pValue == nullptr || pValue->kind != PlanJson::Kind::number ||
-            pValue->fValue != std::floor(pValue->fValue) || std::fabs(pValue->fValue) > kMaxWhole)
+        const std::optional<long long> nWhole = pValue ? pValue->Whole() : std::nullopt;
+        if (!nWhole)
             return Fail(pName, "needs a whole number");
-        nOut = static_cast<long long>(pValue->fValue);
+        nOut = *nWhole;
         return true;
     }
     bool Flag(const char* pName, bool& bOut)
@@ -171,14 +167,7 @@ bool ReadRegion(const PlanJson& value, CRedactionLog::Region& logged, std::strin
         }
         region.m_arrKeys.push_back(key);
     }
-    std::sort(region.m_arrKeys.begin(), region.m_arrKeys.end(),
-              [](const RedactionKey& a, const RedactionKey& b) { return a.nFrame < b.nFrame; });
-    for (std::size_t i = 1; i < region.m_arrKeys.size(); ++i)
-        if (region.m_arrKeys[i].nFrame == region.m_arrKeys[i - 1].nFrame) {
-            strError = "two keyframes on frame " + std::to_string(region.m_arrKeys[i].nFrame + 1);
-            return false;
-        }
-    return true;
+    return region.SortKeys(strError);
 }
 
 bool ReadSound(const PlanJson& value, CRedactionLog::Sound& sound, std::string& strError)

@@ -9,7 +9,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cmath>
 #include <cstdio>
 #include <tuple>
 
@@ -32,10 +31,10 @@ class Fields {
     std::optional<long long> Whole(const char* pName)
     {
         const PlanJson* pValue = m_object.Member(pName);
-        if (pValue == nullptr || pValue->kind != PlanJson::Kind::number ||
-            pValue->fValue != std::floor(pValue->fValue) || std::fabs(pValue->fValue) > 1e9)
+        const std::optional<long long> nWhole = pValue ? pValue->Whole() : std::nullopt;
+        if (!nWhole)
             return Fail(pName, "needs a whole number");
-        return static_cast<long long>(pValue->fValue);
+        return nWhole;
     }
     std::optional<bool> Flag(const char* pName)
     {
@@ -190,14 +189,7 @@ bool ReadRegion(const PlanJson& value, CRedactionRegion& region, std::string& st
         }
         region.m_arrKeys.push_back(key);
     }
-    std::sort(region.m_arrKeys.begin(), region.m_arrKeys.end(),
-              [](const RedactionKey& a, const RedactionKey& b) { return a.nFrame < b.nFrame; });
-    for (std::size_t i = 1; i < region.m_arrKeys.size(); ++i)
-        if (region.m_arrKeys[i].nFrame == region.m_arrKeys[i - 1].nFrame) {
-            strError = "two keyframes on frame " + std::to_string(region.m_arrKeys[i].nFrame + 1);
-            return false;
-        }
-    return true;
+    return region.SortKeys(strError);
 }
 
 bool ReadSound(const PlanJson& value, SoundRange& range, std::string& strError)

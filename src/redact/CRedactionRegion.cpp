@@ -102,3 +102,15 @@ const char* KeySourceName(KeySource source)
     }
     return "drawn";
 }
+
+bool CRedactionRegion::SortKeys(std::string& strError)
+{
+    std::sort(m_arrKeys.begin(), m_arrKeys.end(),
+              [](const RedactionKey& a, const RedactionKey& b) { return a.nFrame < b.nFrame; });
+    for (std::size_t i = 1; i < m_arrKeys.size(); ++i)
+        if (m_arrKeys[i].nFrame == m_arrKeys[i - 1].nFrame) {
+            strError = "two keyframes on frame " + std::to_string(m_arrKeys[i].nFrame + 1);
+            return false;
+        }
+    return true;
+}

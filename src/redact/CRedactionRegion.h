@@ -62,6 +62,9 @@ class CRedactionRegion {
     // Whether any keyframe came from a detector and the region is not drawn
     // or tracked otherwise.
     bool IsSuggested() const { return m_bSuggested; }
+    // Puts the keyframes in frame order, as a plan or log may list them in
+    // any; false with the reason when two fall on one frame.
+    bool SortKeys(std::string& strError);
 
     std::string m_strLabel;
     RedactionShape m_shape = RedactionShape::rectangle;

@@ -2,6 +2,7 @@
 
 #include "common/JsonText.h"
 
+#include <cmath>
 #include <cstdlib>
 
 namespace {
@@ -284,6 +285,13 @@ const PlanJson* PlanJson::Member(std::string_view name) const
         if (strName == name)
             return &value;
     return nullptr;
+}
+
+std::optional<long long> PlanJson::Whole() const
+{
+    if (kind != Kind::number || fValue != std::floor(fValue) || std::fabs(fValue) > kMaxWhole)
+        return std::nullopt;
+    return static_cast<long long>(fValue);
 }
 
 std::optional<PlanJson> PlanJson::Parse(std::string_view text, std::string& strError)

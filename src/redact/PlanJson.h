@@ -17,6 +17,8 @@ struct PlanJson {
     enum class Kind { null, boolean, number, string, array, object };
     static constexpr int kMaxDepth = 32;
     static constexpr std::size_t kMaxValues = 2'000'000;
+    // Past any frame or pixel a recording has; beyond it a number is none.
+    static constexpr double kMaxWhole = 1e9;
 
     Kind kind = Kind::null;
     bool bValue = false;
@@ -27,6 +29,9 @@ struct PlanJson {
 
     // The member of an object by name (the first), or null.
     const PlanJson* Member(std::string_view name) const;
+    // A number that is whole and within kMaxWhole either side of 0; none for
+    // any other value.
+    std::optional<long long> Whole() const;
 
     // The document's value; nullopt with the reason ("line 3: ...").
     static std::optional<PlanJson> Parse(std::string_view text, std::string& strError);

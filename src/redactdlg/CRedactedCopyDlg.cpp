@@ -1,13 +1,12 @@
 #include "redactdlg/CRedactedCopyDlg.h"
 
-#include <QDialogButtonBox>
+#include "exportdlg/OutputDialogRows.h"
+
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QGroupBox>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPushButton>
 #include <QRadioButton>
 #include <QStringList>
 #include <QVBoxLayout>
@@ -52,28 +51,10 @@ CRedactedCopyDlg::CRedactedCopyDlg(CRedactionExport::Request request, int nIn, i
     pNote->setWordWrap(true);
     pLayout->addWidget(pNote);
 
-    auto* pFileRow = new QHBoxLayout;
-    pFileRow->addWidget(new QLabel(QStringLiteral("Save as:"), this));
-    m_pFile = new QLineEdit(QString::fromStdString(m_request.strOut), this);
-    m_pFile->setMinimumWidth(360);
-    pFileRow->addWidget(m_pFile, 1);
-    auto* pBrowse = new QPushButton(QStringLiteral("Browse..."), this);
-    connect(pBrowse, &QPushButton::clicked, this, &CRedactedCopyDlg::ChooseFile);
-    pFileRow->addWidget(pBrowse);
-    pLayout->addLayout(pFileRow);
+    m_pFile = AddOutputFileRow(this, pLayout, QStringLiteral("Save as:"),
+                               QString::fromStdString(m_request.strOut), [this] { ChooseFile(); });
     pLayout->addWidget(new QLabel(QStringLiteral("Beside it: NAME.redaction.json and NAME.sha256."), this));
-    m_pError = new QLabel(this);
-    m_pError->setTextFormat(Qt::PlainText);
-    m_pError->setWordWrap(true);
-    m_pError->setStyleSheet(QStringLiteral("color: #b00000"));
-    m_pError->hide();
-    pLayout->addWidget(m_pError);
-
-    auto* pButtons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
-    pButtons->button(QDialogButtonBox::Ok)->setText(QStringLiteral("Export"));
-    connect(pButtons, &QDialogButtonBox::accepted, this, &CRedactedCopyDlg::accept);
-    connect(pButtons, &QDialogButtonBox::rejected, this, &CRedactedCopyDlg::reject);
-    pLayout->addWidget(pButtons);
+    m_pError = AddRefusalAndButtons(this, pLayout);
 }
 
 QString CRedactedCopyDlg::ErrorText() const

@@ -1,7 +1,9 @@
 #include "redactdlg/RedactedCopyDisclosure.h"
 
 #include "library/CRecordingClock.h"
+#include "review/DisclosureOutput.h"
 #include "review/DisclosureQueue.h"
+#include "review/RedactedCopyEntry.h"
 
 void QueueRedactedCopyDisclosure(const CRedactionExport::Request& request,
                                  const CRedactionExport::Outcome& outcome, long long nFirstMs,
@@ -9,18 +11,8 @@ void QueueRedactedCopyDisclosure(const CRedactionExport::Request& request,
 {
     if (request.strPackageDir.empty())
         return;
-    DisclosureRequest disclosure;
-    disclosure.kind = DisclosureKind::redactedCopy;
-    disclosure.packageDir = request.strPackageDir;
-    disclosure.outputs = {outcome.strCopy, outcome.strLog, outcome.strChecksum};
-    disclosure.sources = {request.strSource};
-    disclosure.frames =
-        "frames " + std::to_string(request.nFirst + 1) + " to " + std::to_string(request.nLast + 1);
+    DisclosureRequest disclosure = RedactedCopyDisclosure(request, outcome);
     const RecordingStart start = CRecordingClock().StartOf(request.strSource);
-    disclosure.times =
-        start.HasClock()
-            ? "clock times " + start.ClockText(nFirstMs) + " to " + start.ClockText(nLastMs)
-            : "media times " + std::to_string(nFirstMs) + " ms to " + std::to_string(nLastMs) + " ms";
-    disclosure.program = request.strProgram;
+    disclosure.times = DisclosureTimesText(start, nFirstMs, nLastMs);
     QueueDisclosure(std::move(disclosure));
 }

@@ -1,8 +1,8 @@
 #include "redactwin/CRedactionsPage.h"
 
+#include "player/CPageTableModel.h"
 #include "player/PageTable.h"
 
-#include <QAbstractTableModel>
 #include <QAction>
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -29,23 +29,9 @@ QString CRedactionsPage::EffectText(RedactionEffect effect)
     return QString::fromLatin1(EffectName(effect));
 }
 
-class CRedactionsPage::Model : public QAbstractTableModel {
+class CRedactionsPage::Model : public CPageTableModel<Row, ColumnCount> {
   public:
-    explicit Model(CRedactionsPage& page) : QAbstractTableModel(&page), m_page(page) {}
-
-    void SetRows(std::vector<Row> arrRows)
-    {
-        beginResetModel();
-        m_arrRows = std::move(arrRows);
-        endResetModel();
-    }
-    const std::vector<Row>& Rows() const { return m_arrRows; }
-
-    int rowCount(const QModelIndex& parent) const override
-    {
-        return parent.isValid() ? 0 : static_cast<int>(m_arrRows.size());
-    }
-    int columnCount(const QModelIndex& parent) const override { return parent.isValid() ? 0 : ColumnCount; }
+    explicit Model(CRedactionsPage& page) : CPageTableModel(&page), m_page(page) {}
 
     Qt::ItemFlags flags(const QModelIndex& index) const override
     {
@@ -115,7 +101,6 @@ class CRedactionsPage::Model : public QAbstractTableModel {
 
   private:
     CRedactionsPage& m_page;
-    std::vector<Row> m_arrRows;
 };
 
 // The effect chosen from a list in place.

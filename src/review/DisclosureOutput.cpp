@@ -5,6 +5,7 @@
 #include "common/ProgramVersion.h"
 #include "integrity/CPackageManifest.h"
 #include "integrity/FileHash.h"
+#include "library/CRecordingClock.h"
 #include "review/CDisclosureRecord.h"
 #include "review/CReviewStore.h"
 #include "review/Marker.h"
@@ -153,6 +154,13 @@ std::string RecordReviewReport(const std::string& strPackageDir, const std::stri
                                const std::string& strProgram)
 {
     return RecordDisclosure(ReviewReportDisclosure(strPackageDir, strReport, markers, strWho, strProgram));
+}
+
+std::string DisclosureTimesText(const RecordingStart& start, long long nFirstMs, long long nLastMs)
+{
+    return start.HasClock()
+               ? "clock times " + start.ClockText(nFirstMs) + " to " + start.ClockText(nLastMs)
+               : "media times " + std::to_string(nFirstMs) + " ms to " + std::to_string(nLastMs) + " ms";
 }
 
 DisclosureRequest ReviewReportDisclosure(const std::string& strPackageDir, const std::string& strReport,

@@ -34,6 +34,12 @@ bool DescribeDisclosure(const DisclosureRequest& request, DisclosureEntry& entry
 // was not recorded, or what was found in the record's place and kept aside.
 std::string RecordDisclosure(const DisclosureRequest& request, const std::atomic<bool>* pStop = nullptr);
 
+struct RecordingStart;
+// The times of an output's first and last frames: "clock times 2015-06-11
+// 15:45:12.500 to ..." where the recording has a clock, else "media times
+// 1200 ms to 5400 ms".
+std::string DisclosureTimesText(const RecordingStart& start, long long nFirstMs, long long nLastMs);
+
 struct Marker;
 // A printed review as the record is to hold it: made from the marked files,
 // of the markers' frames (strReport empty for a print on a printer).

@@ -240,6 +240,7 @@ TEST_F(RedactedCopyWindow, CopyIsRefusedInThePackageAndOverGapsThenCancelledThen
     ASSERT_EQ(arrEntries.size(), nDisclosedBefore + 1);
     EXPECT_EQ(arrEntries.back().kind, DisclosureKind::redactedCopy);
     EXPECT_EQ(arrEntries.back().files.size(), 3u);
+    EXPECT_EQ(arrEntries.back().frames, "frames 4 to 13");
     EXPECT_EQ(FolderState(QuickDemoPackage()), packageBefore);
 }
 
