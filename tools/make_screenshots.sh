@@ -28,6 +28,9 @@ done
 for program in qvv_screenshots qvvinspect; do
     [[ -x $build/bin/$program ]] || { echo "make_screenshots: build $build/bin/$program first (./setup.sh)" >&2; exit 1; }
 done
+# The player's start-up stops at a message box without the engine's plugins
+# beside it, which building qvvplayer links there.
+[[ -e $build/bin/plugins ]] || { echo "make_screenshots: build qvvplayer first ($build/bin/plugins is missing)" >&2; exit 1; }
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/qvv-screenshots-XXXXXX")
 xvfb_pid=""
