@@ -422,7 +422,7 @@ TEST(RegionTracking, RedactedCopyCoversTheMovingFaceOnEveryFrame)
         const AvFramePtr pCopy = copies.Next();
         const AvFramePtr pPlain = plains.Next();
         ASSERT_EQ(pCopy == nullptr, pPlain == nullptr) << "frame " << nFrame + 1;
-        if (!pCopy || nFrame >= kFrames)
+        if (!pCopy)
             break;
         const AVFrame& copy = *pCopy;
         const AVFrame& plain = *pPlain;
