@@ -1,8 +1,9 @@
-// Tracking and Find Faces on a recording of the test's own: the astronaut
-// photograph of python3-skimage's data moving on a known path over a gravel
-// texture (1280x720, 10 s at 25 frames a second), and the same with the
-// photograph gone after 6 s.
+// Tracking, Find Faces and the redacted copy on a recording of the test's
+// own: the astronaut photograph of python3-skimage's data moving on a known
+// path over a gravel texture (1280x720, 10 s at 25 frames a second, a 440 Hz
+// tone on both channels), and the same with the photograph gone after 6 s.
 
+#include "frames/AvHandles.h"
 #include "frames/CFrameIndexer.h"
 #include "redact/CRedactionPlan.h"
 #include "redact/PlanJson.h"
@@ -19,6 +20,7 @@
 #include <unistd.h>
 
 #include <cmath>
+#include <cstring>
 #include <fstream>
 #include <memory>
 #include <stdexcept>
@@ -79,10 +81,20 @@ std::string MakeRecording(const std::string& strPath, const std::string& strEnab
                "25",
                "-i",
                std::string(kPhotos) + "astronaut.png",
+               "-f",
+               "lavfi",
+               "-i",
+               "sine=frequency=440:sample_rate=48000",
                "-filter_complex",
                "[0]scale=1280:720,format=rgb24[bg];[1]scale=400:400,format=rgb24[fg];"
                "[bg][fg]overlay=x='80+3*n':y='160+2*floor(70*sin(n/25))':format=rgb:eval=frame" +
-                   strEnable + ",format=yuv420p",
+                   strEnable + ",format=yuv420p[v]",
+               "-map",
+               "[v]",
+               "-map",
+               "2:a",
+               "-ac",
+               "2",
                "-t",
                "10",
                "-c:v",
@@ -91,6 +103,8 @@ std::string MakeRecording(const std::string& strPath, const std::string& strEnab
                "ultrafast",
                "-g",
                "50",
+               "-c:a",
+               "aac",
                strPath});
     return strPath;
 }
@@ -289,6 +303,192 @@ TEST(RegionTracking, RedactedCopyTracksARegionMarkedSo)
               std::string::npos)
         << lost.err;
     EXPECT_EQ(FolderState(out.Path()), before);
+}
+
+// A file's decoded pictures one at a time, in their planar form.
+class PictureStream {
+  public:
+    explicit PictureStream(const std::string& strPath)
+    {
+        std::string strError;
+        m_pInput = OpenVideoInput(strPath, m_nStream, strError);
+        if (m_pInput)
+            m_pDecoder = OpenPictureDecoder(*m_pInput->streams[m_nStream], strError);
+        if (!m_pDecoder)
+            throw std::runtime_error(strPath + ": " + strError);
+    }
+    // The next picture; null after the last.
+    AvFramePtr Next()
+    {
+        for (;;) {
+            AvFramePtr pFrame(av_frame_alloc());
+            if (avcodec_receive_frame(m_pDecoder.get(), pFrame.get()) >= 0)
+                return pFrame;
+            if (m_bDrained)
+                return nullptr;
+            if (av_read_frame(m_pInput.get(), m_pPacket.get()) < 0) {
+                avcodec_send_packet(m_pDecoder.get(), nullptr);
+                m_bDrained = true;
+                continue;
+            }
+            if (m_pPacket->stream_index == m_nStream)
+                avcodec_send_packet(m_pDecoder.get(), m_pPacket.get());
+            av_packet_unref(m_pPacket.get());
+        }
+    }
+
+  private:
+    int m_nStream = -1;
+    AvInputPtr m_pInput;
+    AvCodecContextPtr m_pDecoder;
+    AvPacketPtr m_pPacket{av_packet_alloc()};
+    bool m_bDrained = false;
+};
+
+int At(const AVFrame& frame, int nPlane, int x, int y)
+{
+    return frame.data[nPlane][y * frame.linesize[nPlane] + x];
+}
+
+// One channel of a file's sound (0 left, 1 right) as samples at 48 kHz.
+std::vector<float> DecodeSound(const std::string& strPath, int nChannel, const TempFolder& dir)
+{
+    const std::string strRaw = dir / "sound.f32";
+    RunFfmpeg({"-i", strPath, "-vn", "-af", "pan=mono|c0=c" + std::to_string(nChannel), "-ar", "48000", "-f",
+               "f32le", strRaw});
+    const std::string strBytes = ReadFile(strRaw);
+    std::vector<float> arrSamples(strBytes.size() / sizeof(float));
+    std::memcpy(arrSamples.data(), strBytes.data(), arrSamples.size() * sizeof(float));
+    return arrSamples;
+}
+
+// The level of the samples from one time to another, in dB below full scale.
+double LevelDb(const std::vector<float>& arrSamples, double fFrom, double fTo)
+{
+    const auto nFrom = static_cast<std::size_t>(fFrom * 48000), nTo = static_cast<std::size_t>(fTo * 48000);
+    EXPECT_LE(nTo, arrSamples.size());
+    double fSum = 0;
+    for (std::size_t i = nFrom; i < nTo && i < arrSamples.size(); ++i)
+        fSum += static_cast<double>(arrSamples[i]) * arrSamples[i];
+    return 10 * std::log10(fSum / static_cast<double>(nTo - nFrom) + 1e-20);
+}
+
+// The redacted copy of the moving face, with the face's box on every frame
+// as keys (solid) and the photograph's chest below it (mosaic), and the sound
+// muted from 4 s to 6 s: each box covered on every frame wherever it has
+// moved to, the picture beyond them that of a plain encode at the copy's
+// settings, every frame there, and the sound muted in the range only.
+TEST(RegionTracking, RedactedCopyCoversTheMovingFaceOnEveryFrame)
+{
+    const Recordings& recorded = Recorded();
+    TempFolder out("qvvtrackcopy");
+    // The chest, in the photograph as drawn: cells of 16 from the picture's corner.
+    constexpr RedactionBox kChestInPhoto{100, 200, 120, 120};
+    const auto chestOn = [&](int nFrame) {
+        const RedactionBox face = FaceOn(nFrame);
+        return RedactionBox{face.x - kFaceInPhoto.x + kChestInPhoto.x,
+                            face.y - kFaceInPhoto.y + kChestInPhoto.y, kChestInPhoto.w, kChestInPhoto.h};
+    };
+    const auto keys = [](const auto& boxOn) {
+        std::string strKeys;
+        for (int n = 0; n < kFrames; ++n) {
+            const RedactionBox box = boxOn(n);
+            strKeys += (n ? ", " : "") + std::string("{\"frame\": ") + std::to_string(n + 1) +
+                       ", \"x\": " + std::to_string(box.x) + ", \"y\": " + std::to_string(box.y) +
+                       ", \"w\": " + std::to_string(box.w) + ", \"h\": " + std::to_string(box.h) + "}";
+        }
+        return strKeys;
+    };
+    const std::string strPlan = out / "plan.json";
+    std::ofstream(strPlan) << R"({"regions": [{"label": "astronaut", "from": 1, "to": 250, "keys": [)"
+                           << keys(FaceOn)
+                           << R"(]}, {"label": "badge", "effect": "mosaic", "from": 1, "to": 250, "keys": [)"
+                           << keys(chestOn) << R"(]}],
+        "audio": [{"from": "00:00:04.000", "to": "00:00:06.000", "channels": "both", "effect": "mute"}]})";
+    const auto recordingBefore = FolderState(recorded.dir.Path());
+    const std::string strCopy = out / "copy.mp4";
+    const ProgramRun run = Inspect({"--redact", recorded.strMoving, "--plan", strPlan, "--out", strCopy});
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(FolderState(recorded.dir.Path()), recordingBefore);
+    const std::string strPlain = out / "plain.mp4";
+    RunFfmpeg(
+        {"-i", recorded.strMoving, "-an", "-c:v", "libx264", "-preset", "veryfast", "-crf", "18", strPlain});
+
+    PictureStream copies(strCopy), plains(strPlain);
+    int nFrame = 0;
+    double fWorstPsnr = 100;
+    int nWorstCell = 0, nWorstFill = 0, nWorstEdge = 0;
+    for (;; ++nFrame) {
+        const AvFramePtr pCopy = copies.Next();
+        const AvFramePtr pPlain = plains.Next();
+        ASSERT_EQ(pCopy == nullptr, pPlain == nullptr) << "frame " << nFrame + 1;
+        if (!pCopy)
+            break;
+        const AVFrame& copy = *pCopy;
+        const AVFrame& plain = *pPlain;
+        ASSERT_EQ(copy.width, 1280);
+        ASSERT_EQ(copy.height, 720);
+        // Solid: black from 4 pixels in; in the 2 pixels next to those, where
+        // the encoder's blocks straddle the edge against the bright gravel,
+        // black within the encoder's loss there (a box one frame behind the
+        // face leaves 3 columns of it there). No colour, 2 colour samples in.
+        const RedactionBox face = FaceOn(nFrame);
+        for (int y = face.y + 2; y < face.y + face.h - 2; ++y)
+            for (int x = face.x + 2; x < face.x + face.w - 2; ++x) {
+                const bool bEdge =
+                    y < face.y + 4 || y >= face.y + face.h - 4 || x < face.x + 4 || x >= face.x + face.w - 4;
+                int& nWorst = bEdge ? nWorstEdge : nWorstFill;
+                nWorst = std::max(nWorst, std::abs(At(copy, 0, x, y) - 16));
+            }
+        for (int y = face.y / 2 + 2; y < (face.y + face.h) / 2 - 2; ++y)
+            for (int x = face.x / 2 + 2; x < (face.x + face.w) / 2 - 2; ++x)
+                for (int nPlane = 1; nPlane < 3; ++nPlane)
+                    nWorstFill = std::max(nWorstFill, std::abs(At(copy, nPlane, x, y) - 128));
+        // Mosaic: each cell wholly in the box one value, within the encoder's loss.
+        const RedactionBox chest = chestOn(nFrame);
+        for (int nTop = (chest.y + 15) / 16 * 16; nTop + 16 <= chest.y + chest.h; nTop += 16)
+            for (int nLeft = (chest.x + 15) / 16 * 16; nLeft + 16 <= chest.x + chest.w; nLeft += 16) {
+                int nLow = 255, nHigh = 0;
+                for (int y = nTop; y < nTop + 16; ++y)
+                    for (int x = nLeft; x < nLeft + 16; ++x) {
+                        nLow = std::min(nLow, At(copy, 0, x, y));
+                        nHigh = std::max(nHigh, At(copy, 0, x, y));
+                    }
+                nWorstCell = std::max(nWorstCell, nHigh - nLow);
+            }
+        // Beyond 16 pixels of the boxes, a plain encode.
+        const auto near = [](const RedactionBox& box, int x, int y) {
+            return x >= box.x - 16 && x < box.x + box.w + 16 && y >= box.y - 16 && y < box.y + box.h + 16;
+        };
+        double fSquares = 0;
+        long long nCount = 0;
+        for (int y = 0; y < 720; ++y)
+            for (int x = 0; x < 1280; ++x)
+                if (!near(face, x, y) && !near(chest, x, y)) {
+                    const double d = At(copy, 0, x, y) - At(plain, 0, x, y);
+                    fSquares += d * d;
+                    ++nCount;
+                }
+        fWorstPsnr = std::min(
+            fWorstPsnr, 10 * std::log10(255.0 * 255.0 / (fSquares / static_cast<double>(nCount) + 1e-9)));
+    }
+    EXPECT_EQ(nFrame, kFrames);
+    EXPECT_LE(nWorstFill, 8);
+    EXPECT_LE(nWorstEdge, 16);
+    EXPECT_LE(nWorstCell, 8);
+    EXPECT_GE(fWorstPsnr, 38) << "outside the boxes";
+
+    // The muted range is silent on both channels; on either side of it the
+    // tone keeps its level.
+    for (int nChannel = 0; nChannel < 2; ++nChannel) {
+        SCOPED_TRACE(nChannel ? "right" : "left");
+        const std::vector<float> arrCopy = DecodeSound(strCopy, nChannel, out);
+        const std::vector<float> arrSource = DecodeSound(recorded.strMoving, nChannel, out);
+        EXPECT_LT(LevelDb(arrCopy, 4.05, 5.95), -60);
+        for (const auto& [fFrom, fTo] : {std::pair{0.2, 3.9}, std::pair{6.1, 9.8}})
+            EXPECT_NEAR(LevelDb(arrCopy, fFrom, fTo), LevelDb(arrSource, fFrom, fTo), 0.5)
+                << fFrom << " s to " << fTo << " s";
+    }
 }
 
 TEST(FindFaces, SuggestsARegionOverTheFaceOnNearlyEveryFrame)

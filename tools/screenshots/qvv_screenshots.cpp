@@ -7,7 +7,8 @@
 // Markers page with the slider's ticks and band, and the marker dialog;
 // then it takes the range marker as a clip's In and Out and saves the window
 // with the clip's band, the "Export Clip" dialog, and side by side the
-// dialog of the cameras' clips and their progress bar. Run by
+// dialog of the cameras' clips and their progress bar; last, Redact mode on
+// a paused frame with a region drawn and the Redactions page. Run by
 // tools/make_screenshots.sh on a private display.
 //
 //   qvv_screenshots PACKAGE.qvplayer OUTPUT_FOLDER
@@ -29,12 +30,15 @@
 #include "picture/CFrameLabel.h"
 #include "picture/CPictureView.h"
 #include "picture/CPictureViewControl.h"
+#include "playback/CPlayerCommands.h"
 #include "player/CControlOutLook.h"
 #include "player/CMainFrame.h"
 #include "player/CMarkerDlg.h"
 #include "player/COutlookBar.h"
 #include "player/CPlayListTreeCtrl.h"
 #include "player/CQVVPlayerView.h"
+#include "redactwin/CRedactDesk.h"
+#include "redactwin/CRedactionsPage.h"
 #include "review/CReviewStore.h"
 #include "snapshots/CSnapShot.h"
 #include "snapshots/CSnapShotPreviewDlg.h"
@@ -47,10 +51,12 @@
 #include <QGuiApplication>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QMouseEvent>
 #include <QPixmap>
 #include <QProgressDialog>
 #include <QRadioButton>
 #include <QScreen>
+#include <QTableView>
 #include <QThread>
 #include <QTimer>
 #include <QToolButton>
@@ -378,6 +384,60 @@ int main(int argc, char** argv)
                 return Fail("cannot write clip-progress.png");
             if (!WaitFor([&] { return !pRun->IsRunning(); }, 120000))
                 return Fail("the cameras' clips did not finish");
+
+            // Redact mode on the first video's paused frame: a region dragged
+            // out over the grey block, covered as the copy will cover it, and
+            // listed on the Redactions page.
+            frame.Action(CPlayerCommands::Command::PlayAllCameras).trigger();
+            tree.setCurrentItem(pVideo);
+            theApp.GetDocument()->OpenVideo(frame.GetCurrentVideo());
+            if (!WaitFor([&] {
+                    return playback.Frames().GetIndexState() == CFrameReview::IndexState::Ready &&
+                           playback.EngineState() == PlayerState::Playing;
+                }))
+                return Fail("the first video did not play again");
+            view.OnPause();
+            if (!showFrame(40))
+                return Fail("frame 41 was not shown for Redact mode");
+            auto* pDesk = frame.findChild<CRedactDesk*>(QStringLiteral("RedactDesk"));
+            auto* pPage = frame.findChild<CRedactionsPage*>(QStringLiteral("RedactionsPage"));
+            if (pDesk == nullptr || pPage == nullptr)
+                return Fail("no Redact mode");
+            view.Commands().Action(CPlayerCommands::Command::Redact).trigger();
+            if (!pDesk->IsOn())
+                return Fail("Redact mode did not start");
+            CFrameLabel& label = view.FrameLabel();
+            QRect source;
+            QRectF target;
+            if (!label.PictureGeometry(source, target))
+                return Fail("no picture to draw on");
+            const auto onScreen = [&](double fX, double fY) {
+                return QPointF(target.x() + fX * target.width(), target.y() + fY * target.height());
+            };
+            const auto mouse = [&](QEvent::Type type, QPointF at, Qt::MouseButtons buttons) {
+                QMouseEvent event(type, at, label.mapToGlobal(at), Qt::LeftButton, buttons, Qt::NoModifier);
+                QCoreApplication::sendEvent(&label, &event);
+            };
+            mouse(QEvent::MouseButtonPress, onScreen(0.11, 0.56), Qt::LeftButton);
+            mouse(QEvent::MouseMove, onScreen(0.25, 0.75), Qt::LeftButton);
+            mouse(QEvent::MouseMove, onScreen(0.39, 0.94), Qt::LeftButton);
+            mouse(QEvent::MouseButtonRelease, onScreen(0.39, 0.94), Qt::NoButton);
+            if (pDesk->Editor().Count() != 1)
+                return Fail("the region was not drawn");
+            QTableView& table = pPage->Table();
+            table.model()->setData(table.model()->index(0, CRedactionsPage::Label),
+                                   QStringLiteral("plate 1"));
+            CControlOutLook& pages = *frame.NavigationBar().GetUnderlyingWindow();
+            for (int i = pages.GetTabCount() - 1; i >= 0 && !table.isVisible(); --i) {
+                pages.SetActiveTab(i);
+                WaitFor([&] { return table.isVisible(); }, 2000);
+            }
+            if (!table.isVisible())
+                return Fail("the Redactions page did not show");
+            table.selectRow(0);
+            Settle(1000);
+            if (!SaveFromScreen(frame, strOut + QStringLiteral("redact-mode.png")))
+                return Fail("cannot write redact-mode.png");
             return 0;
         }();
         frame.close();
