@@ -51,7 +51,7 @@ std::unique_ptr<CFramePicture> ConvertToPicture(const AVFrame& frame, SwsContext
 }
 
 std::unique_ptr<CFramePicture> ConvertPartToPicture(const CPlanarPicture& picture, PicturePart& part,
-                                                    SwsContextPtr& pScaler)
+                                                    SwsContextPtr& pScaler, CPlanarLevels* pLevels)
 {
     const int nLeft = std::clamp(part.nX, 0, picture.nWidth);
     const int nTop = std::clamp(part.nY, 0, picture.nHeight);
@@ -84,6 +84,13 @@ std::unique_ptr<CFramePicture> ConvertPartToPicture(const CPlanarPicture& pictur
                    std::size_t(part.nY >> nShift) * std::size_t(picture.arrPitch[std::size_t(i)]) +
                    std::size_t(part.nX >> nShift);
         arrInStride[i] = picture.arrPitch[std::size_t(i)];
+    }
+    const std::uint8_t* arrLevelled[3];
+    int arrLevelledStride[3];
+    if (pLevels != nullptr) {
+        pLevels->Level(arrIn, arrInStride, part.nWidth, part.nHeight, arrLevelled, arrLevelledStride);
+        std::copy(arrLevelled, arrLevelled + 3, arrIn);
+        std::copy(arrLevelledStride, arrLevelledStride + 3, arrInStride);
     }
     auto pPicture = std::make_unique<CFramePicture>();
     pPicture->nWidth = part.nWidth;

@@ -2,6 +2,7 @@
 
 #include "frames/AvHandles.h"
 #include "frames/CFramePicture.h"
+#include "frames/CPlanarLevels.h"
 #include "frames/CPlanarPicture.h"
 
 #include <memory>
@@ -26,5 +27,7 @@ struct PicturePart {
 // picture's. The part is clipped to the picture and widened by a few pixels
 // and to begin on a colour sample and a whole block of memory; part is set
 // to the part converted. Null when nothing of it lies in the picture.
+// With pLevels, the part's samples are levelled on the way, in one pass
+// before the conversion.
 std::unique_ptr<CFramePicture> ConvertPartToPicture(const CPlanarPicture& picture, PicturePart& part,
-                                                    SwsContextPtr& pScaler);
+                                                    SwsContextPtr& pScaler, CPlanarLevels* pLevels = nullptr);

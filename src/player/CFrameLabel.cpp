@@ -188,22 +188,16 @@ bool CFrameLabel::MakePlayingPart(const QRect& source)
         return true;
     m_pPartOf = nullptr;
     PicturePart part{source.x(), source.y(), source.width(), source.height()};
-    std::shared_ptr<CFramePicture> pPixels = ConvertPartToPicture(*m_pPlaying, part, m_pScaler);
+    // The levels go on the picture's samples in the conversion's one pass.
+    if (!adjust.LevelsChanged())
+        m_pLevels.reset();
+    else if (!m_pLevels || !(m_pLevels->Adjust() == adjust))
+        m_pLevels = std::make_unique<CPlanarLevels>(adjust);
+    std::shared_ptr<CFramePicture> pPixels = ConvertPartToPicture(*m_pPlaying, part, m_pScaler, m_pLevels.get());
     if (!pPixels) {
         m_playingPart = QImage();
         m_pPlayingPartPixels.reset();
         return false;
-    }
-    if (adjust.LevelsChanged()) {
-        // The levels only where the part is shown, and a pixel around it
-        // that smooth scaling blends in at the window's edges.
-        const QRect shown = source.adjusted(-1, -1, 1, 1)
-                                .translated(-part.nX, -part.nY)
-                                .intersected(QRect(0, 0, pPixels->nWidth, pPixels->nHeight));
-        const int nStride = pPixels->nWidth * 4;
-        adjust.Apply(pPixels->arrPixels.data() + std::size_t(shown.y()) * std::size_t(nStride) +
-                         std::size_t(shown.x()) * 4u,
-                     shown.width(), shown.height(), nStride);
     }
     m_playingPart = QImage(pPixels->arrPixels.data(), pPixels->nWidth, pPixels->nHeight, pPixels->nWidth * 4,
                            QImage::Format_RGB32);

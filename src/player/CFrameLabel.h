@@ -3,6 +3,7 @@
 #include "frames/AvHandles.h"
 #include "frames/CFramePicture.h"
 #include "frames/CPictureAdjust.h"
+#include "frames/CPlanarLevels.h"
 #include "frames/CPlanarPicture.h"
 
 #include <QImage>
@@ -99,6 +100,8 @@ class CFrameLabel : public QWidget {
     QPoint m_partOrigin;
     CPictureAdjust m_partAdjust;
     SwsContextPtr m_pScaler;
+    // The levels of the playing picture's parts, made anew when they change.
+    std::unique_ptr<CPlanarLevels> m_pLevels;
     // The whole playing picture with its levels, made when first asked for.
     mutable QImage m_playingWhole;
     mutable const CPlanarPicture* m_pWholeOf = nullptr;
