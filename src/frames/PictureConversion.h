@@ -31,3 +31,15 @@ struct PicturePart {
 // before the conversion.
 std::unique_ptr<CFramePicture> ConvertPartToPicture(const CPlanarPicture& picture, PicturePart& part,
                                                     SwsContextPtr& pScaler, CPlanarLevels* pLevels = nullptr);
+
+// The part ConvertPartToPicture converts for part asked for: clipped,
+// widened and aligned; false when nothing of it lies in the picture.
+bool AlignPart(const CPlanarPicture& picture, PicturePart& part);
+// The rows a converter may write for a part nWidth pixels wide: whole
+// blocks of 16 pixels.
+int ConvertedRowBytes(int nWidth);
+// Converts an aligned part (AlignPart) into nHeight rows at pOut, nOutStride
+// bytes apart, nOutStride at least ConvertedRowBytes(part.nWidth); false
+// when the converter cannot be had.
+bool ConvertAlignedPartInto(const CPlanarPicture& picture, const PicturePart& part, SwsContextPtr& pScaler,
+                            CPlanarLevels* pLevels, std::uint8_t* pOut, int nOutStride);

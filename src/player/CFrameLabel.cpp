@@ -75,7 +75,7 @@ void CFrameLabel::ShowPlaying()
     }
     if (m_bServerScaling && m_pSurface != nullptr) {
         const Placement place = Place();
-        if (place.bValid && MakePlayingPart(place.source)) {
+        if (place.bValid && MakePlayingPart(place.source, true)) {
             if (!m_pSurface->isVisible()) {
                 m_pSurface->setGeometry(rect());
                 m_pSurface->show();
@@ -180,7 +180,7 @@ QImage CFrameLabel::AdjustedImage() const
     return m_playingWhole;
 }
 
-bool CFrameLabel::MakePlayingPart(const QRect& source)
+bool CFrameLabel::MakePlayingPart(const QRect& source, bool bForSurface)
 {
     const CPictureAdjust adjust = PlayingLevels(m_pView);
     if (m_pPartOf == m_pPlaying.get() && m_partWanted == source && m_partAdjust == adjust &&
@@ -193,6 +193,25 @@ bool CFrameLabel::MakePlayingPart(const QRect& source)
         m_pLevels.reset();
     else if (!m_pLevels || !(m_pLevels->Adjust() == adjust))
         m_pLevels = std::make_unique<CPlanarLevels>(adjust);
+    // Drawn by the server, the picture is converted straight into the
+    // memory it reads pictures from.
+    if (bForSurface && m_pSurface != nullptr && AlignPart(*m_pPlaying, part)) {
+        m_playingPart = QImage();
+        m_pPlayingPartPixels.reset();
+        int nStride = 0;
+        std::uint8_t* pShared = m_pSurface->SharedPixels(part.nWidth, part.nHeight, nStride);
+        if (pShared != nullptr &&
+            ConvertAlignedPartInto(*m_pPlaying, part, m_pScaler, m_pLevels.get(), pShared, nStride)) {
+            m_playingPart = QImage(static_cast<const uchar*>(pShared), part.nWidth, part.nHeight, nStride,
+                                   QImage::Format_RGB32);
+            m_partOrigin = QPoint(part.nX, part.nY);
+            m_partWanted = source;
+            m_partAdjust = adjust;
+            m_pPartOf = m_pPlaying.get();
+            return true;
+        }
+        part = PicturePart{source.x(), source.y(), source.width(), source.height()};
+    }
     std::shared_ptr<CFramePicture> pPixels = ConvertPartToPicture(*m_pPlaying, part, m_pScaler, m_pLevels.get());
     if (!pPixels) {
         m_playingPart = QImage();
@@ -226,7 +245,7 @@ void CFrameLabel::DrawPart(QPainter& painter, const QRectF& target, const QImage
     }
     // Only the part shown was converted: its pixels begin at the part's
     // place in the picture.
-    if (!MakePlayingPart(source.toAlignedRect())) {
+    if (!MakePlayingPart(source.toAlignedRect(), false)) {
         painter.fillRect(target, Qt::black);
         return;
     }

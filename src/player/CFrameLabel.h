@@ -78,8 +78,9 @@ class CFrameLabel : public QWidget {
     void OnViewChanged();
     void MakeAdjusted();
     // The adjusted part of the playing picture that holds source; false
-    // when it cannot be made.
-    bool MakePlayingPart(const QRect& source);
+    // when it cannot be made. For the surface, made in the memory it hands
+    // the server pictures through, where it has that.
+    bool MakePlayingPart(const QRect& source, bool bForSurface);
     // The part of the picture (source pixels) drawn at target.
     void DrawPart(QPainter& painter, const QRectF& target, const QImage& image, const QRectF& source);
 

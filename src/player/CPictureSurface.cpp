@@ -1,5 +1,7 @@
 #include "player/CPictureSurface.h"
 
+#include "frames/PictureConversion.h"
+
 #include <QGuiApplication>
 
 #include <xcb/render.h>
@@ -253,6 +255,21 @@ bool CPictureSurface::Draw(const QImage& image, const QRectF& source, const QRec
     return Compose();
 }
 
+std::uint8_t* CPictureSurface::SharedPixels(int nWidth, int nHeight, int& nStride)
+{
+    if (!IsAvailable() || nWidth <= 0 || nHeight <= 0 || nWidth > 32767 || nHeight > 32767)
+        return nullptr;
+    // The picture kept for redrawing may lie where the next one goes, or in
+    // memory about to be let go.
+    if (m_image.constBits() == m_pServer->pShared)
+        m_image = QImage();
+    nStride = ConvertedRowBytes(nWidth);
+    if (!m_pServer->Shared(std::size_t(nStride) * std::size_t(nHeight)))
+        return nullptr;
+    m_pServer->WaitTillSharedRead();
+    return m_pServer->pShared;
+}
+
 void CPictureSurface::paintEvent(QPaintEvent* /*pEvent*/)
 {
     if (!m_image.isNull())
@@ -279,11 +296,18 @@ bool CPictureSurface::Compose()
         server.nPixmapHeight = nHeight;
     }
     const std::size_t nRow = std::size_t(nWidth) * 4u;
-    if (server.Shared(nRow * std::size_t(nHeight))) {
-        server.WaitTillSharedRead();
-        for (int y = 0; y < nHeight; ++y)
-            std::memcpy(server.pShared + nRow * std::size_t(y), m_image.constScanLine(y), nRow);
-        xcb_shm_put_image(pConnection, server.pixmap, server.gc, static_cast<std::uint16_t>(nWidth),
+    const bool bInShared = server.pShared != nullptr && m_image.constBits() == server.pShared;
+    if (bInShared || server.Shared(nRow * std::size_t(nHeight))) {
+        // A picture converted into the shared memory goes as it lies there;
+        // another is copied in first.
+        std::size_t nSharedRow = std::size_t(m_image.bytesPerLine());
+        if (!bInShared) {
+            server.WaitTillSharedRead();
+            nSharedRow = nRow;
+            for (int y = 0; y < nHeight; ++y)
+                std::memcpy(server.pShared + nRow * std::size_t(y), m_image.constScanLine(y), nRow);
+        }
+        xcb_shm_put_image(pConnection, server.pixmap, server.gc, static_cast<std::uint16_t>(nSharedRow / 4u),
                           static_cast<std::uint16_t>(nHeight), 0, 0, static_cast<std::uint16_t>(nWidth),
                           static_cast<std::uint16_t>(nHeight), 0, 0, 24, XCB_IMAGE_FORMAT_Z_PIXMAP, 0,
                           server.sharedSegment, 0);
