@@ -1,9 +1,9 @@
 #pragma once
 
 #include "app/CommandLine.h"
+#include "cameras/CCameraGridView.h"
 #include "common/CLatestTask.h"
 #include "library/CPackage.h"
-#include "player/CCameraGridView.h"
 
 #include <QObject>
 #include <QPointer>

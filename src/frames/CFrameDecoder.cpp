@@ -196,15 +196,27 @@ bool CFrameDecoder::DecodeUntil(int nFrame)
 
 std::unique_ptr<CFramePicture> CFrameDecoder::Picture(int nFrame)
 {
+    const AVFrame* pDecoded = Decoded(nFrame);
+    return pDecoded != nullptr ? Convert(nFrame, *pDecoded) : nullptr;
+}
+
+AvFramePtr CFrameDecoder::PlanarPicture(int nFrame)
+{
+    const AVFrame* pDecoded = Decoded(nFrame);
+    return AvFramePtr(pDecoded != nullptr ? av_frame_clone(pDecoded) : nullptr);
+}
+
+const AVFrame* CFrameDecoder::Decoded(int nFrame)
+{
     if (nFrame < 0 || nFrame >= m_pIndex->Count() || m_bOrderContradicted || !Open())
         return nullptr;
     if (const AVFrame* pKept = FindKept(nFrame))
-        return Convert(nFrame, *pKept);
+        return pKept;
     const int nKey = m_pIndex->KeyFrameAtOrBefore(nFrame);
     // Ahead in the interval being decoded: go on from there.
     if (m_nLastGiven >= 0 && !m_bDrained && m_nLastGiven <= nFrame && nKey <= m_nLastGiven &&
         DecodeUntil(nFrame))
-        return Convert(nFrame, *FindKept(nFrame));
+        return FindKept(nFrame);
     if (m_bOrderContradicted)
         return nullptr;
     // Told to give up: the decoder stays where it is, so the next request
@@ -219,7 +231,7 @@ std::unique_ptr<CFramePicture> CFrameDecoder::Picture(int nFrame)
     int nFrom = nKey;
     for (int nTry = 0;; ++nTry) {
         if (SeekToKeyFrame(nFrom, nTry == 1) && DecodeUntil(nFrame))
-            return Convert(nFrame, *FindKept(nFrame));
+            return FindKept(nFrame);
         if (m_bOrderContradicted)
             return nullptr;
         if (nFrom == 0 || !m_pInput || (m_pStop != nullptr && m_pStop->load()))

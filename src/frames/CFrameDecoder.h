@@ -35,6 +35,9 @@ class CFrameDecoder {
     // The picture of the frame (0 .. Count() - 1); null when it cannot be
     // decoded (a broken file, a frame the file does not give).
     std::unique_ptr<CFramePicture> Picture(int nFrame);
+    // The same frame in the decoder's own planar form (sharing its buffers:
+    // made writable before it is drawn on); null likewise.
+    AvFramePtr PlanarPicture(int nFrame);
     // Whether the frame is among the pictures kept (its picture is then a
     // conversion, no decoding).
     bool IsKept(int nFrame) const { return FindKept(nFrame) != nullptr; }
@@ -57,6 +60,9 @@ class CFrameDecoder {
         bool bChecked;
     };
     bool Open();
+    // The decoded picture of the frame, among those kept; null when it
+    // cannot be decoded.
+    const AVFrame* Decoded(int nFrame);
     // A kept picture checked to be the frame, or null.
     const AVFrame* FindKept(int nFrame) const;
     void MarkChecked(int nFrame);

@@ -6,9 +6,9 @@
 #include "library/CVideoDirectory.h"
 #include "library/CVideoFile.h"
 #include "library/ParentFolder.h"
+#include "playback/LoadRefusal.h"
 #include "player/CPackageIntegrity.h"
 #include "player/CPlayListTreeCtrl.h"
-#include "player/LoadRefusal.h"
 
 #include <QElapsedTimer>
 #include <QHeaderView>

@@ -1,6 +1,6 @@
 #include "player/CKeyboardShortcutsDlg.h"
 
-#include "player/CPlayerCommands.h"
+#include "playback/CPlayerCommands.h"
 
 #include <QDialogButtonBox>
 #include <QHeaderView>

@@ -3,7 +3,7 @@
 #include "common/SettingsKeys.h"
 #include "gui/AppMessages.h"
 #include "gui/Pictures.h"
-#include "player/CClockPane.h"
+#include "playback/CClockPane.h"
 #include "player/CControlOutLook.h"
 #include "player/CKeyboardShortcutsDlg.h"
 #include "player/CMFCRibbonBarQuiet.h"

@@ -1,7 +1,7 @@
 #pragma once
 
+#include "playback/CPlayback.h"
 #include "player/CGoToFrameDlg.h"
-#include "player/CPlayback.h"
 #include "player/CPositionSlider.h"
 
 #include <QBrush>

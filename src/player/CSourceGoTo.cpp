@@ -1,9 +1,9 @@
 #include "player/CSourceGoTo.h"
 
 #include "library/CPlayItem.h"
+#include "playback/CPlayback.h"
 #include "player/CControlOutLook.h"
 #include "player/CPlayListTreeCtrl.h"
-#include "player/CPlayback.h"
 #include "player/CQVVPlayerView.h"
 
 #include <QFile>

@@ -1,10 +1,10 @@
 #include "player/CTransportStrip.h"
 
+#include "playback/CPlayerCommands.h"
+#include "playback/CTransport.h"
 #include "player/CElidedLabel.h"
 #include "player/CPictureButton.h"
-#include "player/CPlayerCommands.h"
 #include "player/CPositionSlider.h"
-#include "player/CTransport.h"
 #include "res/resource.h"
 
 #include <QAction>

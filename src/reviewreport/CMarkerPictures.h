@@ -2,13 +2,10 @@
 
 #include "frames/CFramePicture.h"
 #include "review/Marker.h"
+#include "reviewreport/CPackageVideo.h"
 
-#include <atomic>
 #include <memory>
 #include <string>
-
-class CFrameDecoder;
-class CFrameIndex;
 
 // The pictures of marked frames, decoded exactly by the project's own
 // decoder from the package's files: the frame index of each file is read
@@ -19,9 +16,6 @@ class CMarkerPictures {
   public:
     // nKeptBytes: what the decoder may keep of pictures decoded last.
     explicit CMarkerPictures(std::string strPackageDir, std::size_t nKeptBytes = 8u << 20);
-    ~CMarkerPictures();
-    CMarkerPictures(const CMarkerPictures&) = delete;
-    CMarkerPictures& operator=(const CMarkerPictures&) = delete;
 
     // The picture of the moment's frame of the marker's file; null with the
     // reason when there is none (a file gone, out of the package, without
@@ -30,13 +24,5 @@ class CMarkerPictures {
                                            std::string& strWhy);
 
   private:
-    bool OpenFile(const std::string& strRelative, std::string& strWhy);
-
-    std::string m_strPackageDir;
-    std::size_t m_nKeptBytes;
-    std::atomic<bool> m_bStop{false};
-    std::string m_strFile; // relative path of the file open, or empty
-    std::string m_strFileError;
-    std::shared_ptr<const CFrameIndex> m_pIndex;
-    std::unique_ptr<CFrameDecoder> m_pDecoder;
+    CPackageVideo m_video;
 };

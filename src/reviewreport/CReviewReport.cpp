@@ -4,6 +4,7 @@
 #include "frames/CFramePicture.h"
 #include "library/CClockTime.h"
 #include "review/MarkedFiles.h"
+#include "reviewreport/ReportDrawing.h"
 
 #include <QFont>
 #include <QFontMetricsF>
@@ -40,47 +41,6 @@ QString ClockText(const MarkerMoment& moment)
     if (!moment.clockTimeUs)
         return Q(moment.clockSource);
     return Q(CClockTime::Format(*moment.clockTimeUs) + " (" + moment.clockSource + ")");
-}
-
-QImage ImageOf(const CFramePicture& picture)
-{
-    // The decoder's B, G, R, x bytes are a 32-bit RGB picture here; the
-    // image shares them while the picture lives.
-    return QImage(picture.arrPixels.data(), picture.nWidth, picture.nHeight, picture.nWidth * 4,
-                  QImage::Format_RGB32);
-}
-
-// Draws text wrapped to the width, each of its lines a paragraph, from y
-// down to at most nBottom; the y below it.
-int DrawParagraphs(CDrawingSurface& surface, const QFont& font, int x, int y, int nWidth, int nBottom,
-                   const QString& strText, const QColor& colour)
-{
-    surface.SetFont(font);
-    const QFontMetricsF metrics(font);
-    for (const QString& strLine : strText.split(QLatin1Char('\n'))) {
-        const int nHeight = static_cast<int>(std::ceil(
-            metrics.boundingRect(QRectF(0, 0, nWidth, 1e6), Qt::TextWordWrap | Qt::TextWrapAnywhere, strLine)
-                .height()));
-        if (y >= nBottom)
-            break;
-        surface.DrawTextWrapped(QRectF(x, y, nWidth, std::min(nHeight, nBottom - y)), strLine, colour);
-        y += std::max(nHeight, static_cast<int>(metrics.lineSpacing()));
-    }
-    return y;
-}
-
-// The height DrawParagraphs takes for the text at the width.
-int ParagraphsHeight(const QFont& font, int nWidth, const QString& strText)
-{
-    const QFontMetricsF metrics(font);
-    int nHeight = 0;
-    for (const QString& strLine : strText.split(QLatin1Char('\n'))) {
-        const int nLine = static_cast<int>(std::ceil(
-            metrics.boundingRect(QRectF(0, 0, nWidth, 1e6), Qt::TextWordWrap | Qt::TextWrapAnywhere, strLine)
-                .height()));
-        nHeight += std::max(nLine, static_cast<int>(metrics.lineSpacing()));
-    }
-    return nHeight;
 }
 
 // A note is measured a little narrower than it is drawn: lines the drawing
@@ -152,8 +112,10 @@ QString NoteOf(const Marker& marker)
 
 } // namespace
 
-CReviewReport::CReviewReport(const ReviewReportContent& content, PictureSource pictures)
-    : m_content(content), m_pictures(std::move(pictures))
+CReviewReport::CReviewReport(const ReviewReportContent& content, PictureSource pictures,
+                             CRedactedCopyPrint::PictureSource redactedPictures)
+    : m_content(content), m_pictures(std::move(pictures)),
+      m_redactedCopies(content.redactedCopies, std::move(redactedPictures))
 {
 }
 
@@ -188,6 +150,9 @@ int CReviewReport::Paginate(const QSize& page, double dpi)
         PlanItem(Page::Kind::snapshot, i, page, SnapshotNoteY(m_content.snapshots[i], nWidth),
                  m_content.snapshots[i].strNotes, !m_content.snapshots[i].picture.isNull());
     m_nPages = static_cast<int>(m_arrPages.size());
+    m_nRedactedPages = m_redactedCopies.Paginate(
+        page, {m_nMargin, m_nText, m_nLine, m_nTitle, BottomOfText(QRect(QPoint(0, 0), page))});
+    m_nPages += m_nRedactedPages;
     PaginateDisclosures(page);
     m_nPages += static_cast<int>(m_arrDisclosurePageStarts.size());
     return m_nPages;
@@ -275,7 +240,8 @@ int CReviewReport::MarkerPage(std::size_t nMarker) const
 {
     // The page of the marker's heading, as planned.
     for (std::size_t i = 0; i < m_arrPages.size(); ++i)
-        if (m_arrPages[i].kind == Page::Kind::marker && m_arrPages[i].nItem == nMarker && m_arrPages[i].bFirst)
+        if (m_arrPages[i].kind == Page::Kind::marker && m_arrPages[i].nItem == nMarker &&
+            m_arrPages[i].bFirst)
             return static_cast<int>(i) + 1;
     return 0;
 }
@@ -332,7 +298,12 @@ void CReviewReport::PrintPage(CDrawingSurface& surface, const QRect& page, int n
     surface.Save();
     surface.ClipRect(page);
     if (const std::size_t nPlanned = m_arrPages.size(); static_cast<std::size_t>(nPage) > nPlanned) {
-        DrawDisclosures(surface, page, static_cast<std::size_t>(nPage) - nPlanned - 1);
+        const std::size_t nAfter = static_cast<std::size_t>(nPage) - nPlanned - 1;
+        const auto nRedacted = static_cast<std::size_t>(m_nRedactedPages);
+        if (nAfter < nRedacted)
+            m_redactedCopies.Draw(surface, nAfter);
+        else
+            DrawDisclosures(surface, page, nAfter - nRedacted);
     } else {
         const Page& plan = m_arrPages[static_cast<std::size_t>(nPage - 1)];
         switch (plan.kind) {
@@ -395,6 +366,10 @@ void CReviewReport::DrawCover(CDrawingSurface& surface, const QRect& page, int n
         QStringLiteral("Program: ") + m_content.strProgram,
         QStringLiteral("Markers: %1, in clock order").arg(m_content.markers.size()),
         QStringLiteral("Snapshots of this run: %1").arg(m_content.snapshots.size()),
+        m_content.redactedCopies.empty()
+            ? QStringLiteral("Redacted copies: none recorded")
+            : QStringLiteral("Redacted copies: %1, each on pages of its own after the snapshots")
+                  .arg(m_content.redactedCopies.size()),
     };
     const QFont font = MakeFont(text, nullptr);
     // The facts keep above the list, however long a path or name is.
@@ -452,23 +427,14 @@ void CReviewReport::DrawMarkerList(CDrawingSurface& surface, const QRect& page, 
 
 int CReviewReport::CoverListTop(int nPageHeight) const
 {
-    // Below the title and the eight facts, each given room for two lines.
-    return std::min(m_nMargin + 2 * m_nTitle + 16 * m_nLine, nPageHeight / 2);
+    // Below the title and the nine facts, each given room for two lines.
+    return std::min(m_nMargin + 2 * m_nTitle + 18 * m_nLine, nPageHeight / 2);
 }
 
 int CReviewReport::DrawPicture(CDrawingSurface& surface, const QRect& box, const QImage& image,
                                double fAspect) const
 {
-    // The picture's shape on screen (its pixels may not be square), fitted.
-    const double fBoxAspect = static_cast<double>(box.width()) / std::max(1, box.height());
-    int nWidth = box.width();
-    int nHeight = static_cast<int>(nWidth / fAspect);
-    if (fAspect < fBoxAspect) {
-        nHeight = box.height();
-        nWidth = static_cast<int>(nHeight * fAspect);
-    }
-    surface.DrawImage(QRect(box.left(), box.top(), nWidth, nHeight), image);
-    return nHeight;
+    return DrawFittedPicture(surface, box, image, fAspect);
 }
 
 void CReviewReport::DrawMarker(CDrawingSurface& surface, const QRect& page, const Page& plan) const
@@ -534,10 +500,8 @@ void CReviewReport::DrawMarker(CDrawingSurface& surface, const QRect& page, cons
         }
         surface.DrawTextAt(x, y, QStringLiteral("Frame %1, decoded from the file:").arg(moments[i].frame),
                            text, Qt::black);
-        const double fAspect = static_cast<double>(pPicture->nWidth) * pPicture->nSarNum /
-                               std::max(1, pPicture->nHeight * pPicture->nSarDen);
         DrawPicture(surface, QRect(x, y + m_nLine, nBoxWidth, std::max(1, nBoxHeight - m_nLine)),
-                    ImageOf(*pPicture), fAspect > 0 ? fAspect : 1.0);
+                    ImageOf(*pPicture), PictureAspect(*pPicture));
     }
 }
 

@@ -1,6 +1,8 @@
 #pragma once
 
 #include "review/Marker.h"
+#include "reviewreport/CRedactedCopyPrint.h"
+#include "reviewreport/RedactedCopyPage.h"
 
 #include <QImage>
 #include <QRect>
@@ -35,6 +37,8 @@ struct ReviewReportContent {
         QString strNotes;
     };
     std::vector<Snapshot> snapshots;
+    // A page for each redacted copy in the disclosure record, oldest first.
+    std::vector<RedactedCopyPage> redactedCopies;
     // The "Disclosures" section's lines (ReviewDisclosures.h), printed last.
     std::vector<QString> disclosureLines;
 };
@@ -45,7 +49,8 @@ struct ReviewReportContent {
 // of each marker in clock order (camera, file, SHA-256, frame N of M, media
 // time, clock time with its source, title, note, who marked it, and the
 // marked frame's picture, for a range its first and last frames), then those
-// of each snapshot of the run with its notes; "Page N of M" at the bottom of
+// of each snapshot of the run with its notes, then those of each redacted
+// copy (CRedactedCopyPrint); "Page N of M" at the bottom of
 // each. A note is printed whole: what does not fit goes on to pages headed
 // "note continued", and the picture always has a place of its own at a
 // readable size, on a page of its own when the note leaves too little room.
@@ -58,7 +63,9 @@ class CReviewReport {
     using PictureSource = std::function<std::unique_ptr<CFramePicture>(const Marker&, const MarkerMoment&,
                                                                        std::string& strWhy)>;
 
-    CReviewReport(const ReviewReportContent& content, PictureSource pictures);
+    // redactedPictures gives the frame each redacted copy's page shows.
+    CReviewReport(const ReviewReportContent& content, PictureSource pictures,
+                  CRedactedCopyPrint::PictureSource redactedPictures = {});
 
     // Pages for a page of this size in dots at this resolution.
     int Paginate(const QSize& page, double dpi);
@@ -119,6 +126,8 @@ class CReviewReport {
     std::vector<Page> m_arrPages;
     int m_nPages = 0;
     std::vector<std::size_t> m_arrDisclosurePageStarts;
+    CRedactedCopyPrint m_redactedCopies;
+    int m_nRedactedPages = 0;
     // The cover's pages, and how many list rows the first and every further
     // one holds.
     int m_nCoverPages = 1;

@@ -18,29 +18,14 @@ QString Q(const std::string& strText)
     return QString::fromUtf8(strText.data(), static_cast<qsizetype>(strText.size()));
 }
 
-void AddOutputs(const std::string& strPackageDir, std::vector<QString>& lines)
+void AddOutputs(const std::string& strPackageDir, const PackageDisclosures& disclosures,
+                SourceHashes& sourceHashes, std::vector<QString>& lines)
 {
-    const ReviewIdentity identity = PackageReviewIdentity(strPackageDir);
-    const std::string strFolder = CReviewStore::ReviewsFolder();
-    if (identity.sha256.empty() || strFolder.empty()) {
-        lines.push_back(QStringLiteral("The disclosure record could not be found."));
+    if (!disclosures.strProblem.isEmpty()) {
+        lines.push_back(disclosures.strProblem);
         return;
     }
-    const std::string strPath = CDisclosureRecord::PathFor(strFolder, identity.sha256);
-    DisclosureDocument record;
-    std::error_code error;
-    if (std::filesystem::exists(std::filesystem::symlink_status(strPath, error))) {
-        std::string strText;
-        std::string strWhy = ReadDisclosureText(strPath, strText);
-        if (strWhy.empty() && DisclosuresFromJson(strText, record, strWhy) &&
-            record.packageIdentity != identity.sha256)
-            strWhy = "it is the record of another package";
-        if (!strWhy.empty()) {
-            lines.push_back(QStringLiteral("The disclosure record ") + Q(strPath) +
-                            QStringLiteral(" cannot be read: ") + Q(strWhy));
-            return;
-        }
-    }
+    const DisclosureDocument& record = disclosures.record;
     if (record.entries.empty()) {
         lines.push_back(QStringLiteral("No output made from this package is recorded."));
         return;
@@ -48,7 +33,6 @@ void AddOutputs(const std::string& strPackageDir, std::vector<QString>& lines)
     lines.push_back(
         QStringLiteral("Outputs made from this package: %1, each checked as this report was made.")
             .arg(record.entries.size()));
-    SourceHashes sourceHashes;
     for (std::size_t i = 0; i < record.entries.size(); ++i) {
         const DisclosureEntry& entry = record.entries[i];
         const DisclosureCheck check = CheckDisclosure(entry, strPackageDir, sourceHashes);
@@ -87,11 +71,38 @@ void AddOutputs(const std::string& strPackageDir, std::vector<QString>& lines)
 
 } // namespace
 
+PackageDisclosures ReadPackageDisclosures(const std::string& strPackageDir)
+{
+    PackageDisclosures disclosures;
+    const ReviewIdentity identity = PackageReviewIdentity(strPackageDir);
+    const std::string strFolder = CReviewStore::ReviewsFolder();
+    if (identity.sha256.empty() || strFolder.empty()) {
+        disclosures.strProblem = QStringLiteral("The disclosure record could not be found.");
+        return disclosures;
+    }
+    const std::string strPath = CDisclosureRecord::PathFor(strFolder, identity.sha256);
+    std::error_code error;
+    if (!std::filesystem::exists(std::filesystem::symlink_status(strPath, error)))
+        return disclosures;
+    std::string strText;
+    std::string strWhy = ReadDisclosureText(strPath, strText);
+    if (strWhy.empty() && DisclosuresFromJson(strText, disclosures.record, strWhy) &&
+        disclosures.record.packageIdentity != identity.sha256)
+        strWhy = "it is the record of another package";
+    if (!strWhy.empty()) {
+        disclosures.record = {};
+        disclosures.strProblem = QStringLiteral("The disclosure record ") + Q(strPath) +
+                                 QStringLiteral(" cannot be read: ") + Q(strWhy);
+    }
+    return disclosures;
+}
+
 std::vector<QString> ReviewDisclosureLines(const std::string& strPackageDir,
-                                           const std::vector<Marker>& markers)
+                                           const PackageDisclosures& disclosures,
+                                           const std::vector<Marker>& markers, SourceHashes& sourceHashes)
 {
     std::vector<QString> lines;
-    AddOutputs(strPackageDir, lines);
+    AddOutputs(strPackageDir, disclosures, sourceHashes, lines);
     lines.push_back({});
     lines.push_back(QStringLiteral("Timeline of the marked files:"));
     std::set<std::string> files;

@@ -9,6 +9,7 @@
 #include "integrity/CPackageManifest.h"
 #include "review/MarkedFiles.h"
 #include "reviewreport/CMarkerPictures.h"
+#include "reviewreport/CRedactedPictures.h"
 
 #include <QDateTime>
 #include <QPageLayout>
@@ -78,7 +79,14 @@ ReviewReportContent MakeReviewReportContent(const std::string& strPackageDir, st
     content.strReviewer = strReviewer;
     content.strDate = IsoDateTimeText(QDateTime::currentDateTime());
     content.strProgram = QStringLiteral("QVV Player ") + QString::fromLatin1(kProgramVersion);
-    content.disclosureLines = ReviewDisclosureLines(strPackageDir, markers);
+    // The record is read once; a source many outputs were made from is
+    // hashed once for the whole report.
+    const PackageDisclosures disclosures = ReadPackageDisclosures(strPackageDir);
+    SourceHashes sourceHashes;
+    for (const DisclosureEntry& entry : disclosures.record.entries)
+        if (entry.kind == DisclosureKind::redactedCopy)
+            content.redactedCopies.push_back(DescribeRedactedCopy(entry, strPackageDir, sourceHashes));
+    content.disclosureLines = ReviewDisclosureLines(strPackageDir, disclosures, markers, sourceHashes);
     content.markers = std::move(markers);
     return content;
 }
@@ -88,10 +96,15 @@ bool WriteReviewReportPdf(QIODevice& device, const ReviewReportContent& content,
                           int* pPages)
 {
     CMarkerPictures pictures(strPackageDir);
-    CReviewReport report(content,
-                         [&pictures](const Marker& marker, const MarkerMoment& moment, std::string& strWhy) {
-                             return pictures.Picture(marker, moment, strWhy);
-                         });
+    CRedactedPictures redacted(strPackageDir);
+    CReviewReport report(
+        content,
+        [&pictures](const Marker& marker, const MarkerMoment& moment, std::string& strWhy) {
+            return pictures.Picture(marker, moment, strWhy);
+        },
+        [&redacted](const RedactedCopyPage& page, std::string& strWhy) {
+            return redacted.Picture(page, strWhy);
+        });
     const PdfPageSource source{
         [&report, nDotsPerInch](const QSize& page) { return report.Paginate(page, nDotsPerInch); },
         [&report](CDrawingSurface& surface, const QRect& page, int nPage) {
@@ -104,10 +117,15 @@ bool PrintReviewReport(QPagedPaintDevice& device, const ReviewReportContent& con
                        const std::string& strPackageDir, int* pPages)
 {
     CMarkerPictures pictures(strPackageDir);
-    CReviewReport report(content,
-                         [&pictures](const Marker& marker, const MarkerMoment& moment, std::string& strWhy) {
-                             return pictures.Picture(marker, moment, strWhy);
-                         });
+    CRedactedPictures redacted(strPackageDir);
+    CReviewReport report(
+        content,
+        [&pictures](const Marker& marker, const MarkerMoment& moment, std::string& strWhy) {
+            return pictures.Picture(marker, moment, strWhy);
+        },
+        [&redacted](const RedactedCopyPage& page, std::string& strWhy) {
+            return redacted.Picture(page, strWhy);
+        });
     const int nDpi = device.logicalDpiY();
     const QRect printable = device.pageLayout().paintRectPixels(nDpi);
     const QRect page(0, 0, printable.width(), printable.height());

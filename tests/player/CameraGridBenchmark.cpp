@@ -10,8 +10,8 @@
 #include "PlayerTestSupport.h"
 #include "UiStallMeter.h"
 
-#include "player/CCameraGridView.h"
-#include "player/CCameraTile.h"
+#include "cameras/CCameraGridView.h"
+#include "cameras/CCameraTile.h"
 
 #include <QElapsedTimer>
 #include <QSettings>

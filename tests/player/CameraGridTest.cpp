@@ -5,11 +5,11 @@
 
 #include "PlayerTestSupport.h"
 
+#include "cameras/CCameraChoiceDlg.h"
+#include "cameras/CCameraGridView.h"
+#include "cameras/CCameraTile.h"
 #include "frames/FrameClips.h"
 #include "gui/PackageText.h"
-#include "player/CCameraChoiceDlg.h"
-#include "player/CCameraGridView.h"
-#include "player/CCameraTile.h"
 #include "snapshots/SnapshotFolder.h"
 #include "support/TempFolder.h"
 

@@ -8,7 +8,7 @@
 #include "app/CQVVPlayerDoc.h"
 #include "library/CClockTime.h"
 #include "library/CRecordingClock.h"
-#include "player/CClockPane.h"
+#include "playback/CClockPane.h"
 #include "player/CMainFrame.h"
 #include "player/CQVVPlayerView.h"
 #include "res/resource.h"

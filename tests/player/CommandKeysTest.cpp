@@ -4,13 +4,13 @@
 // keys it types with.
 
 #include "PlayerTestSupport.h"
-#include "player/CCameraGridView.h"
+#include "cameras/CCameraGridView.h"
+#include "playback/CPlayerCommands.h"
 #include "player/CControlOutLook.h"
 #include "player/CMainFrame.h"
 #include "player/CMarkersPage.h"
 #include "player/COutlookBar.h"
 #include "player/CPlayListTreeCtrl.h"
-#include "player/CPlayerCommands.h"
 #include "player/CQVVPlayerView.h"
 
 #include <QAction>

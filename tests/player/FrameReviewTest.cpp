@@ -4,8 +4,8 @@
 #include "PlayerTestSupport.h"
 
 #include "frames/CFrameIndex.h"
-#include "player/CFrameLabel.h"
-#include "player/CFrameReview.h"
+#include "picture/CFrameLabel.h"
+#include "playback/CFrameReview.h"
 #include "support/MovieBoxes.h"
 #include "support/TempFolder.h"
 

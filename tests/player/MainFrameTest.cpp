@@ -8,11 +8,11 @@
 #include "player/CQVVPlayerView.h"
 #include "player/CTransportStrip.h"
 
+#include "cameras/CCameraGridView.h"
+#include "cameras/CCameraTile.h"
 #include "gui/AppMessages.h"
 #include "gui/PackageText.h"
 #include "library/CVideoFile.h"
-#include "player/CCameraGridView.h"
-#include "player/CCameraTile.h"
 #include "player/CControlOutLook.h"
 #include "player/CElidedLabel.h"
 #include "player/CKeyboardShortcutsDlg.h"

@@ -1,4 +1,4 @@
-#include "player/CPlaybackMachine.h"
+#include "playback/CPlaybackMachine.h"
 
 #include <gtest/gtest.h>
 

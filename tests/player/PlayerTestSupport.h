@@ -4,8 +4,8 @@
 // main window for the program (the view's engine keeps its plugins loaded
 // for the whole run), test recordings made with ffmpeg, and waiting.
 
+#include "cameras/CCameraGridView.h"
 #include "engine/EngineTestSupport.h"
-#include "player/CCameraGridView.h"
 
 #include <QString>
 

@@ -8,7 +8,7 @@
 #include "app/CQVVPlayerDoc.h"
 #include "frames/CFrameIndex.h"
 #include "gui/PackageText.h"
-#include "player/CFrameReview.h"
+#include "playback/CFrameReview.h"
 #include "player/CQVVPlayerView.h"
 #include "support/FolderState.h"
 #include "support/LoopbackListener.h"

@@ -5,7 +5,7 @@
 #include "PlayerTestSupport.h"
 
 #include "app/CQVVPlayerDoc.h"
-#include "player/CClockPane.h"
+#include "playback/CClockPane.h"
 #include "player/CMainFrame.h"
 #include "player/CPositionSlider.h"
 #include "player/CQVVPlayerView.h"

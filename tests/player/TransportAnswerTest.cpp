@@ -7,10 +7,10 @@
 #include "PlayerTestSupport.h"
 
 #include "app/CQVVPlayerDoc.h"
+#include "cameras/CCameraGridView.h"
 #include "library/CClockTime.h"
-#include "player/CCameraGridView.h"
+#include "playback/CTransport.h"
 #include "player/CQVVPlayerView.h"
-#include "player/CTransport.h"
 
 #include <gtest/gtest.h>
 

@@ -18,11 +18,11 @@
 #include "engine/EngineEnvironment.h"
 #include "frames/CFramePicture.h"
 #include "library/CPlayItem.h"
-#include "player/CFrameLabel.h"
-#include "player/CPictureView.h"
-#include "player/CPictureViewControl.h"
-#include "player/CPlayback.h"
-#include "player/CVideoLabel.h"
+#include "picture/CFrameLabel.h"
+#include "picture/CPictureView.h"
+#include "picture/CPictureViewControl.h"
+#include "playback/CPlayback.h"
+#include "playback/CVideoLabel.h"
 
 #include "BenchMedian.h"
 

@@ -10,11 +10,11 @@
 // finds, and the driver checks the pictures against the names it was
 // given: a frame's clock time is that start plus its number times 40 ms.
 
+#include "cameras/CCameraGridView.h"
+#include "cameras/CCameraTile.h"
 #include "engine/EngineEnvironment.h"
 #include "library/CRecordingClock.h"
-#include "player/CCameraGridView.h"
-#include "player/CCameraTile.h"
-#include "player/CVideoLabel.h"
+#include "playback/CVideoLabel.h"
 
 #include <QApplication>
 #include <QDateTime>
