@@ -44,6 +44,32 @@ qvv_require(LIBSWSCALE_FOUND "libswscale" "libswscale-dev")
 pkg_check_modules(LIBSWRESAMPLE QUIET IMPORTED_TARGET libswresample)
 qvv_require(LIBSWRESAMPLE_FOUND "libswresample" "libswresample-dev")
 
+# Redaction's tracking and face and plate suggestions: OpenCV's tracking,
+# object detection and image processing modules, its cascades (read at run
+# time from the Debian package's folder), and dlib's face detector, whose
+# model is built into its headers. Nothing is fetched at build or run time.
+find_path(QVV_OPENCV_INCLUDE_DIR opencv2/tracking.hpp PATH_SUFFIXES opencv4)
+qvv_require(QVV_OPENCV_INCLUDE_DIR "OpenCV's tracking module (opencv2/tracking.hpp)" "libopencv-contrib-dev")
+set(QVV_OPENCV_LIBRARIES)
+foreach(module tracking objdetect imgproc core)
+  find_library(QVV_OPENCV_${module} opencv_${module})
+  if(module STREQUAL "tracking")
+    qvv_require(QVV_OPENCV_${module} "OpenCV's ${module} library" "libopencv-contrib-dev")
+  else()
+    qvv_require(QVV_OPENCV_${module} "OpenCV's ${module} library" "libopencv-${module}-dev")
+  endif()
+  list(APPEND QVV_OPENCV_LIBRARIES ${QVV_OPENCV_${module}})
+endforeach()
+set(QVV_CASCADE_DIR /usr/share/opencv4/haarcascades)
+foreach(cascade haarcascade_russian_plate_number.xml)
+  if(NOT EXISTS ${QVV_CASCADE_DIR}/${cascade})
+    set(QVV_CASCADE_FOUND FALSE)
+    qvv_require(QVV_CASCADE_FOUND "OpenCV's cascade ${QVV_CASCADE_DIR}/${cascade}" "opencv-data")
+  endif()
+endforeach()
+find_package(dlib QUIET)
+qvv_require(dlib_FOUND "dlib" "libdlib-dev")
+
 find_package(X11 QUIET)
 qvv_require(X11_FOUND "Xlib" "libx11-dev")
 # The start-up tests connect to the display without Xlib.

@@ -27,7 +27,7 @@ set(CPACK_DEBIAN_PACKAGE_SECTION video)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS
-  "vlc-plugin-base, vlc-plugin-video-output, qt6-qpa-plugins, fonts-liberation2 | fonts-liberation")
+  "vlc-plugin-base, vlc-plugin-video-output, qt6-qpa-plugins, fonts-liberation2 | fonts-liberation, opencv-data")
 set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "https://www.quorvin.com/")
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 

@@ -15,8 +15,7 @@
 # index, hashing the source and the clip, reading the clip back as a player
 # plays it, and writing the provenance; the read-back's own time (as
 # qvvinspect reports it) is given as a share of the captioned copy's
-# (target: at most 0.15), and of the exact copy's (no target: for a copy
-# of packets it is most of the work).
+# (target: at most 0.15), and of the exact copy's (no target).
 #
 #   tools/bench_clip.sh
 #

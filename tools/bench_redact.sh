@@ -9,6 +9,13 @@
 # reading the frame index, matching every picture to it, reading the copy
 # back, and hashing the source and the copy.
 #
+# Then, on a recording of a face of the same length and size (the astronaut
+# photograph of python3-skimage's data moving over its gravel texture):
+# tracking one region from the first frame to the last (bench_track: the
+# frame index, every frame decoded exactly, the tracker on each), target at
+# least 2 x real time; and qvvinspect --find-faces over the whole recording,
+# target at least 1 x real time; each with its peak memory (at most 300 MiB).
+#
 #   tools/bench_redact.sh
 #
 # Makes the recording once in build/bench-redact (BENCH_DIR). BENCH_RUNS (3)
@@ -53,7 +60,7 @@ PLAN
 # One run: "WALL_MS CPU_MS PEAK_KIB".
 measure() {
   local start=$EPOCHREALTIME
-  /usr/bin/time -f "%U %S %M" -o "$dir/time.txt" "$@" >/dev/null 2>&1 || { echo "bench_redact: failed: $*" >&2; exit 1; }
+  /usr/bin/time -f "%U %S %M" -o "$dir/time.txt" "$@" >"$dir/stdout.txt" 2>&1 || { echo "bench_redact: failed: $*" >&2; exit 1; }
   local end=$EPOCHREALTIME
   awk -v s="$start" -v e="$end" '{ printf "%d %d %d\n", (e - s) * 1000, ($1 + $2) * 1000, $3 }' "$dir/time.txt"
 }
@@ -82,3 +89,36 @@ echo "  ffmpeg     $(printf '%s; ' "${p[@]}")"
 echo "frames: source $(count "$source"), redacted copy $(count "$dir/out/redacted.mp4"), ffmpeg drawbox $(count "$dir/out/peer.mp4")"
 awk -v o="$ow" -v p="$pw" -v oc="$oc" -v pc="$pc" 'BEGIN { r = o / p; printf "redacted copy: qvvinspect %d ms, ffmpeg drawbox %d ms: time %.2f x ffmpeg (target <= 1.2): %s; processor time %d vs %d ms: %.2f x\n", o, p, r, (r <= 1.2 ? "met" : "NOT met"), oc, pc, oc / pc }'
 awk -v k="$peak" 'BEGIN { printf "peak memory of qvvinspect: %.0f MiB (target <= 300): %s\n", k / 1024, (k / 1024 <= 300 ? "met" : "NOT met") }'
+
+# Tracking and Find Faces.
+photos=/usr/lib/python3/dist-packages/skimage/data
+tracker=${BENCH_TRACK:-$bin/bench_track}
+[ -x "$tracker" ] || { echo "bench_redact: build bench_track first (./setup.sh)" >&2; exit 1; }
+[ -r "$photos/astronaut.png" ] || { echo "bench_redact: $photos/astronaut.png is missing: install python3-skimage" >&2; exit 1; }
+face=$dir/CAR12-face/face_${seconds}s.mp4
+if [ ! -s "$face" ]; then
+  echo "making the $seconds s 720p recording of a face..."
+  mkdir -p "$dir/CAR12-face"
+  ffmpeg -hide_banner -loglevel error -y -loop 1 -framerate 25 -i "$photos/gravel.png" -loop 1 -framerate 25 \
+    -i "$photos/astronaut.png" -filter_complex "[0]scale=1280:720,format=rgb24[bg];[1]scale=400:400,format=rgb24[fg];
+    [bg][fg]overlay=x='440+floor(360*sin(n/90))':y='160+floor(140*sin(n/57))':format=rgb:eval=frame,format=yuv420p" \
+    -t "$seconds" -c:v libx264 -preset veryfast -g 50 -bf 2 "$face.part.mp4"
+  mv "$face.part.mp4" "$face"
+fi
+# The face on the first frame: the photograph at 440,160, its face 140,56 in it.
+declare -a t f
+for ((i = 0; i < runs; i++)); do
+  t+=("$(measure "$tracker" "$face" 580 216 74 88)")
+  read -r _ _ followed lost <"$dir/stdout.txt"
+  f+=("$(measure "$inspect" --find-faces "$face" --out "$dir/out/faces.json")")
+done
+tw=$(med 1 "${t[@]}"); fw=$(med 1 "${f[@]}")
+tpeak=$(printf '%s\n' "${t[@]}" | awk '{ print $3 }' | sort -n | tail -1)
+fpeak=$(printf '%s\n' "${f[@]}" | awk '{ print $3 }' | sort -n | tail -1)
+echo "runs: $runs each; wall, processor ms and peak KiB of each run:"
+echo "  tracking   $(printf '%s; ' "${t[@]}")"
+echo "  find faces $(printf '%s; ' "${f[@]}")"
+echo "tracking followed $followed frames$( ((lost > 0)) && echo ", lost at frame $lost")"
+awk -v ms="$tw" -v s="$seconds" -v k="$tpeak" 'BEGIN { r = s * 1000 / ms; printf "tracking one region: %d ms for %d s: %.2f x real time (target >= 2): %s; peak memory %.0f MiB (target <= 300): %s\n", ms, s, r, (r >= 2 ? "met" : "NOT met"), k / 1024, (k / 1024 <= 300 ? "met" : "NOT met") }'
+grep -m1 '^suggested regions' "$dir/stdout.txt" | sed 's/^/find faces: /'
+awk -v ms="$fw" -v s="$seconds" -v k="$fpeak" 'BEGIN { r = s * 1000 / ms; printf "find faces: %d ms for %d s: %.2f x real time (target >= 1): %s; peak memory %.0f MiB (target <= 300): %s\n", ms, s, r, (r >= 1 ? "met" : "NOT met"), k / 1024, (k / 1024 <= 300 ? "met" : "NOT met") }'

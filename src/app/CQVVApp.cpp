@@ -34,7 +34,11 @@
 #include "player/CQVVPlayerView.h"
 #include "player/CSourceGoTo.h"
 #include "player/CUnlistedFilesDlg.h"
+#include "redactdlg/CRedactionControl.h"
+#include "redactwin/CRedactDesk.h"
+#include "redactwin/CRedactionsPage.h"
 #include "res/resource.h"
+#include "review/CReviewStore.h"
 #include "review/DisclosureQueue.h"
 #include "snapshots/CSnapShot.h"
 #include "snapshots/CSnapShotWnd.h"
@@ -254,7 +258,12 @@ CMainFrame* CQVVApp::CreateWindows(std::vector<std::string> arrEngineArguments)
         });
     m_pClips->SetGrid(m_pGrid);
     ConnectClips();
+    // The redacted copy, its sound ranges on the clip's In and Out.
+    m_pRedaction = new CRedactionControl(*m_pMainFrame, *m_pView, m_package, m_pClips->Marks(),
+                                         [this](const QString& strText) { ShowStateText(strText); });
+    ConnectRedaction();
     ConnectMarkers();
+    ConnectRedactions();
 
     if (!m_pDocument->OnNewDocument()) {
         delete m_pMainFrame.data();
@@ -395,6 +404,15 @@ void CQVVApp::ConnectClips()
     connect(m_pGrid, &CCameraGridView::PositionChanged, &clips, &CClipExportControl::ShowBand);
 }
 
+void CQVVApp::ConnectRedaction()
+{
+    // frame, view -> redaction: the close stops a copy being made; the
+    // frame on screen brings its recording's sound ranges to the slider.
+    CRedactionControl& redaction = *m_pRedaction;
+    connect(m_pMainFrame.data(), &CMainFrame::Closing, &redaction, &CRedactionControl::EndRun);
+    connect(m_pView.data(), &CQVVPlayerView::FrameShown, &redaction, &CRedactionControl::OnFrameShown);
+}
+
 void CQVVApp::ConnectMarkers()
 {
     // view, page, grid, hashes -> desk; the desk plays a marker's video
@@ -512,6 +530,30 @@ void CQVVApp::EndPassingStateText(quint64 nHold)
         ShowStateText(m_strStateAfter);
 }
 
+void CQVVApp::ConnectRedactions()
+{
+    // view's commands, page -> Redact mode; its regions are kept under the
+    // review identity the marker desk read for the package on screen. It
+    // leaves when another video (or none) is loaded.
+    auto* pPage = new CRedactionsPage;
+    m_pMainFrame->AddPage(pPage, QStringLiteral("RedactionsPage"), QStringLiteral("Redactions"));
+    m_pRedact = new CRedactDesk(
+        *m_pView, *pPage,
+        [pMarkers = QPointer<CMarkerDesk>(m_pMarkers)] {
+            CRedactDesk::ReviewPlace place;
+            if (pMarkers && pMarkers->Review() != nullptr) {
+                place.strFolder = CReviewStore::ReviewsFolder();
+                place.strIdentity = pMarkers->Review()->Review().packageIdentity;
+                place.strPackageDir = pMarkers->LoneVideo().empty() ? pMarkers->PackageDir() : std::string();
+            }
+            return place;
+        },
+        m_pMainFrame.data());
+    m_pRedact->setObjectName(QStringLiteral("RedactDesk"));
+    connect(m_pRedact, &CRedactDesk::StateText, this, &CQVVApp::ShowStateText);
+    connect(&m_pView->Playback(), &CPlayback::ItemLoaded, m_pRedact, &CRedactDesk::Leave);
+}
+
 void CQVVApp::ShowStateText(const QString& strText)
 {
     m_bStateHeld = false;
@@ -618,12 +660,14 @@ bool CQVVApp::OpenPackageOf(const std::string& strVideo)
 void CQVVApp::OnPlayListFilled()
 {
     // The package the tree now holds goes to its marks (its files' hashes),
-    // the Disclosures page and the review; the video playing (one opened
+    // the Disclosures page, the review and the sound ranges; the video playing (one opened
     // on its own may have brought the package) is the row selected.
     if (m_pTreeMarks != nullptr)
         m_pTreeMarks->OnTreeFilled(m_package.Folder());
     m_pDisclosures->SetPackage(m_package.Folder());
     m_pMarkers->OpenPackage(m_package.Folder());
+    // The sound ranges on the slider are those of this package's recording.
+    m_pRedaction->ShowSoundRanges();
     const std::string strPlaying = m_pView->Playback().Item().strPath;
     if (!strPlaying.empty())
         m_pMainFrame->PlayListTree().ShowPlaying(strPlaying);

@@ -16,11 +16,13 @@
 
 class CAuditLog;
 class CClipExportControl;
+class CRedactionControl;
 class CDisclosuresPage;
 class CIntegrityTreeMarks;
 class CCameraGridView;
 class CMainFrame;
 class CMarkerDesk;
+class CRedactDesk;
 class CPackageIntegrity;
 class CQVVPlayerDoc;
 class CQVVPlayerView;
@@ -122,9 +124,15 @@ class CQVVApp : public QObject {
     // In and Out, the band and Ctrl+E's clip: one video's frames or the
     // cameras' moments.
     void ConnectClips();
+    // The redacted copy: its command, the sound ranges set from In and Out
+    // and their strip on the slider.
+    void ConnectRedaction();
     // The reviewer's markers: the Markers page, the view's marks, the
     // review of the package opened.
     void ConnectMarkers();
+    // Redact mode and the Redactions page: the regions of the recording on
+    // screen, kept beside the package's review.
+    void ConnectRedactions();
     // Ctrl+Shift+C: the frame on screen as lines for the clipboard.
     void CopyFrameLines();
     void ShowStateText(const QString& strText);
@@ -183,7 +191,9 @@ class CQVVApp : public QObject {
     CThumbnailListCtrl* m_pSnapshots = nullptr;
     CPackageIntegrity* m_pIntegrity = nullptr;
     CClipExportControl* m_pClips = nullptr;
+    CRedactionControl* m_pRedaction = nullptr;
     CMarkerDesk* m_pMarkers = nullptr;
+    CRedactDesk* m_pRedact = nullptr;
     CIntegrityTreeMarks* m_pTreeMarks = nullptr;
     CDisclosuresPage* m_pDisclosures = nullptr;
     QPointer<CUnlistedFilesDlg> m_pUnlistedDlg;

@@ -2,6 +2,7 @@
 
 #include "cli/CStopSignals.h"
 #include "cli/DisclosureReport.h"
+#include "cli/FrameOption.h"
 #include "cli/OffscreenApplication.h"
 #include "cli/PackageHashes.h"
 #include "cli/PackageSearch.h"
@@ -12,9 +13,7 @@
 #include "common/ProgramVersion.h"
 #include "common/TerminalText.h"
 #include "frames/CFrameIndexer.h"
-#include "frames/FrameEntry.h"
 #include "library/CRecordingClock.h"
-#include "library/ClockEntry.h"
 #include "review/DisclosureOutput.h"
 
 #include <stdlib.h>
@@ -27,27 +26,6 @@
 #include <ostream>
 
 namespace {
-
-// The frame an entry names, or -1 with the reason on err.
-int ReadFrame(const char* pOption, const std::string& entry, const CFrameIndex& index,
-              const RecordingStart& start, std::ostream& err)
-{
-    const FrameEntry read =
-        FrameEntry::Read(entry, index, [&start](std::string_view text) -> std::optional<std::int64_t> {
-            if (const std::optional<long long> nMs = MediaMsOfClockText(text, start))
-                return *nMs;
-            return std::nullopt;
-        });
-    if (read.IsEither()) {
-        err << "qvvinspect: " << pOption << " " << TerminalText(entry)
-            << " is both a media time and a clock time of this recording: give the clock time with its date"
-               " (as 2015-06-11 15:45:12.500) or the frame number\n";
-        return -1;
-    }
-    if (read.nFrame < 0)
-        err << "qvvinspect: " << pOption << " " << TerminalText(entry) << ": " << read.strError << "\n";
-    return read.nFrame;
-}
 
 // "clip 42% (frame 101 to 250)", rewritten in place at most ten times a second.
 class ClipProgressLine {
@@ -152,8 +130,8 @@ int MakeClip(const ClipOptions& options, std::ostream& out, std::ostream& err)
         return kExitInputError;
     }
     const RecordingStart start = CRecordingClock().StartOf(options.file);
-    request.nFirst = ReadFrame("--from", options.from, *index, start, err);
-    request.nLast = ReadFrame("--to", options.to, *index, start, err);
+    request.nFirst = ReadFrameOption("--from", options.from, *index, start, err);
+    request.nLast = ReadFrameOption("--to", options.to, *index, start, err);
     if (request.nFirst < 0 || request.nLast < 0)
         return kExitUsage;
     if (request.nLast < request.nFirst) {

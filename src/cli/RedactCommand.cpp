@@ -7,6 +7,7 @@
 #include "common/ProgramVersion.h"
 #include "common/TerminalText.h"
 #include "redact/CRedactionExport.h"
+#include "track/CKeyframeTracking.h"
 #ifdef QVV_HAVE_DISCLOSURE_RECORD
 #include "cli/DisclosureReport.h"
 #include "review/DisclosureOutput.h"
@@ -93,6 +94,7 @@ int MakeRedactedCopy(const RedactOptions& options, std::ostream& out, std::ostre
     request.strOut = options.out;
     request.bAcceptSuggested = options.acceptSuggested;
     request.strProgram = std::string("qvvinspect ") + kProgramVersion;
+    request.trackRegion = &CKeyframeTracking::TrackInRecording;
     // The place is checked before anything is read.
     if (const std::string strWhy = CRedactionExport::RefusalReason(request); !strWhy.empty()) {
         err << "qvvinspect: " << TerminalText(options.out) << ": " << TerminalText(strWhy) << "\n";

@@ -1,12 +1,13 @@
 #ifdef QVV_HAVE_CLIPS
 #include "cli/ClipCommand.h"
 #endif
+#include "cli/FindFacesCommand.h"
 #include "cli/PackageHashes.h"
 #include "cli/RedactCommand.h"
 #include "cli/Reports.h"
 #include "cli/TimelineReport.h"
-#include "common/WorkFiles.h"
 #include "common/ProgramVersion.h"
+#include "common/WorkFiles.h"
 #ifdef QVV_HAVE_REPORT_PDF
 #include "cli/ReportPdf.h"
 #endif
@@ -44,6 +45,8 @@ void PrintUsage(std::ostream& out)
 #endif
            "       qvvinspect --redact FILE --plan PLAN.json --out OUT.mp4 [--accept-suggested]\n"
            "                  [--package PACKAGE_DIR] [--no-record]\n"
+           "       qvvinspect --find-faces FILE [--plates] [--from A --to B] --out PLAN.json\n"
+           "                  [--package PACKAGE_DIR]\n"
 #ifdef QVV_HAVE_REVIEW_REPORT
            "       qvvinspect --review PACKAGE_DIR --report OUT.pdf [--reviewer NAME] [--no-record]\n"
            "       qvvinspect --review PACKAGE_DIR --disclosures [--json] [--check]\n"
@@ -98,6 +101,8 @@ int main(int argc, char** argv)
     std::optional<std::string> redact;
     std::optional<std::string> plan;
     bool acceptSuggested = false;
+    std::optional<std::string> findFaces;
+    bool plates = false;
     std::vector<std::string> operands;
 
     for (int i = 1; i < argc; ++i) {
@@ -147,6 +152,12 @@ int main(int argc, char** argv)
                                    : camera) = argv[++i];
         } else if (arg == "--accept-suggested") {
             acceptSuggested = true;
+        } else if (arg == "--plates") {
+            plates = true;
+        } else if (arg == "--find-faces") {
+            if (i + 1 >= argc)
+                return UsageError(std::string(arg) + " needs a value");
+            findFaces = argv[++i];
         } else if (arg == "--redact" || arg == "--plan") {
             if (i + 1 >= argc)
                 return UsageError(std::string(arg) + " needs a value");
@@ -165,6 +176,15 @@ int main(int argc, char** argv)
         }
     }
 
+    if (findFaces || plates) {
+        if (!findFaces || !clipOut)
+            return UsageError("--find-faces needs --out");
+        if (json || print || hash || verify || timeline || frames || auditFile || filter || report ||
+            review || reviewer || clip || captions || camera || redact || plan || acceptSuggested ||
+            noRecord || disclosures || check || !operands.empty())
+            return UsageError("--find-faces takes only --plates, --from, --to, --out and --package");
+        return FindFaces({*findFaces, plates, from, to, *clipOut, package}, std::cout, std::cerr);
+    }
     if (redact || plan || acceptSuggested) {
         if (!redact || !plan || !clipOut)
             return UsageError("--redact needs --plan and --out");

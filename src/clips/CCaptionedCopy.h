@@ -1,6 +1,8 @@
 #pragma once
 
+#include "writer/CFrameExactCopy.h"
 #include "writer/CopyVideoSettings.h"
+
 #include <atomic>
 #include <cstdint>
 #include <functional>
@@ -12,7 +14,7 @@ class CFrameIndex;
 // "Frame-exact copy with captions": exactly the frames asked for, decoded
 // and encoded again as H.264 at the source's size and times, each with the
 // caption burnt in (when there is one); the sound of the same span encoded
-// again as AAC.
+// again as AAC (the loop of CFrameExactCopy, which draws the caption).
 class CCaptionedCopy {
   public:
     // The encoder's settings, as the provenance names them.
@@ -20,16 +22,7 @@ class CCaptionedCopy {
     static constexpr const char* kPreset = kCopyVideoPreset;
     static constexpr int kQuality = kCopyVideoQuality;
 
-    struct Result {
-        int nFrames = 0;
-        int nWidth = 0; // as encoded: even
-        int nHeight = 0;
-        int nPictureWidth = 0; // the recording's own (the rest is a black edge)
-        int nPictureHeight = 0;
-        bool bSound = false;
-        std::string strVideoSettings; // "libx264, preset veryfast, crf 18, yuv420p, ..."
-        std::string strSoundSettings; // empty without sound
-    };
+    using Result = CFrameExactCopy::Result;
 
     // Writes frames nFirst..nLast (display order, from 0) as an MP4 into the
     // open file nFile. pCaption: the caption's lines (null: none). stop is

@@ -185,6 +185,8 @@ bool CClipExport::Make(const ClipRequest& request, const std::atomic<bool>& stop
     expected.nLast = request.nLast;
     expected.bSamePictures = bExact;
     expected.bHashPackets = bExact;
+    if (bExact)
+        expected.pCopied = &facts.exact.copied;
     if (bExact && !facts.exact.bEditList) {
         expected.nFirst = facts.exact.nCopiedFrom;
         expected.nLast = facts.exact.nCopiedTo;

@@ -1,11 +1,13 @@
 #include "clips/CClipReadBack.h"
 
 #include "clips/CClipEndPictures.h"
+#include "clips/CCopiedVideo.h"
 #include "clips/CSourceFramePictures.h"
 #include "frames/AvHandles.h"
 #include "frames/CFrameDecoder.h"
 #include "frames/CFrameIndex.h"
 #include "integrity/CSha256.h"
+#include "writer/ClipInput.h"
 
 #include <algorithm>
 #include <chrono>
@@ -15,16 +17,13 @@
 #include <optional>
 #include <set>
 #include <string_view>
+#include <unordered_map>
 
 namespace {
 
-struct InputCloser {
-    void operator()(AVFormatContext* pContext) const { avformat_close_input(&pContext); }
-};
-
 // The clip's packets: with bIgnoreEditList as they lie in the file, else as
 // a player's demuxer gives them (those outside the edit marked).
-std::unique_ptr<AVFormatContext, InputCloser> OpenClip(const std::string& strPath, bool bIgnoreEditList)
+AvInputPtr OpenClip(const std::string& strPath, bool bIgnoreEditList)
 {
     AVFormatContext* pContext = nullptr;
     AVDictionary* pOptions = nullptr;
@@ -34,7 +33,7 @@ std::unique_ptr<AVFormatContext, InputCloser> OpenClip(const std::string& strPat
     av_dict_free(&pOptions);
     if (nOpen < 0)
         return nullptr;
-    std::unique_ptr<AVFormatContext, InputCloser> pInput(pContext);
+    AvInputPtr pInput(pContext);
     // A movie header states its streams: their packets as they lie need no
     // look into the first of them.
     if (!bIgnoreEditList && avformat_find_stream_info(pContext, nullptr) < 0)
@@ -131,6 +130,40 @@ bool CClipReadBack::Check(int nClipFile, const std::string& strSource,
                           const std::atomic<bool>& stop, Result& result, std::string& strWhyNot)
 {
     const std::string strClip = "/proc/self/fd/" + std::to_string(nClipFile);
+    // An exact copy is opened as the recording was for it (OpenClipStreams:
+    // the streams' parameters as the container states them, the first
+    // packets read only where it does not), for its decoder setup to be
+    // compared with the recording's; else as a player opens it.
+    const CCopiedVideo* pCopied = expected.pCopied;
+    ClipStreams streams;
+    std::string strNotOpened;
+    if (pCopied != nullptr && !OpenClipStreams(strClip, stop, streams, strNotOpened))
+        streams = ClipStreams();
+    AvInputPtr pInput = std::move(streams.pInput);
+    // An exact copy read with the recording's decoder setup shows the
+    // recording's pictures of the packets it holds (CCopiedVideo): which
+    // frames it shows is known from its packets. Otherwise its first and
+    // last pictures are decoded and compared.
+    const bool bPlace = pInput && pCopied != nullptr && expected.bHashPackets && expected.bSamePictures &&
+                        pCopied->SameSetup(*pInput->streams[streams.nVideo]->codecpar);
+    result.bPlacedByPackets = bPlace;
+    int nVideo = streams.nVideo;
+    int nSound = streams.nSound;
+    if (!bPlace) {
+        pInput = OpenClip(strClip, false);
+        if (!pInput) {
+            strWhyNot = "the clip cannot be opened again";
+            return false;
+        }
+        nVideo = av_find_best_stream(pInput.get(), AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
+        nSound = av_find_best_stream(pInput.get(), AVMEDIA_TYPE_AUDIO, -1, nVideo, nullptr, 0);
+        if (nVideo < 0) {
+            strWhyNot = "the clip has no video stream";
+            return false;
+        }
+    }
+    const bool bEditLists = std::string_view(pInput->iformat->name).substr(0, 4) == "mov,";
+
     // The source's pictures are decoded on a thread of their own while the
     // clip is read: the two take the two cores instead of one after the
     // other. A stop ends both.
@@ -147,46 +180,66 @@ bool CClipReadBack::Check(int nClipFile, const std::string& strSource,
     };
     std::future<SourcePictures> source;
     const StopBoth stopBoth{bGiveUp, source};
-    source = std::async(std::launch::async, [&strSource, &pSourceIndex, &expected, &bGiveUp] {
-        return DecodeSourcePictures(strSource, pSourceIndex, expected, bGiveUp);
-    });
+    if (!bPlace)
+        source = std::async(std::launch::async, [&strSource, &pSourceIndex, &expected, &bGiveUp] {
+            return DecodeSourcePictures(strSource, pSourceIndex, expected, bGiveUp);
+        });
     const auto stopped = [&stop, &bGiveUp] {
         if (stop)
             bGiveUp = true;
         return stop.load();
     };
-    // A movie file's edit list shows part of what it holds: its packets are
-    // hashed as they lie in the file in a reading of their own. Other
-    // containers give a player the packets as they lie, so one reading
-    // hashes them and counts the frames shown.
-    auto pInput = OpenClip(strClip, false);
-    if (!pInput) {
-        strWhyNot = "the clip cannot be opened again";
-        return false;
-    }
-    const bool bEditLists = std::string_view(pInput->iformat->name).substr(0, 4) == "mov,";
     CSha256 video;
     CSha256 sound;
-    const auto hashPackets = [&result, &video, &sound](int nVideo, int nSound, const AVPacket& packet) {
-        if (packet.stream_index == nVideo) {
+    const auto hashPackets = [&result, &video, &sound](int nVideoIn, int nSoundIn, const AVPacket& packet) {
+        if (packet.stream_index == nVideoIn) {
             video.Update(packet.data, static_cast<std::size_t>(packet.size));
             ++result.nVideoPackets;
-        } else if (nSound >= 0 && packet.stream_index == nSound) {
+        } else if (nSoundIn >= 0 && packet.stream_index == nSoundIn) {
             sound.Update(packet.data, static_cast<std::size_t>(packet.size));
             ++result.nSoundPackets;
         }
     };
+    // The copied packet a video packet read is: by its place in the file
+    // (a movie file's player reading leaves some out) or by its turn. A
+    // packet of another size than the copied one of its place is a fault.
+    std::unordered_map<std::int64_t, std::size_t> placeOfPosition;
+    bool bPlaceFault = false;
+    const auto placeOf = [&](const AVPacket& packet, std::size_t nTurn, bool bByPosition) -> std::size_t {
+        std::size_t nPlace = nTurn;
+        if (bByPosition) {
+            const auto it = placeOfPosition.find(packet.pos);
+            nPlace = it != placeOfPosition.end() ? it->second : pCopied->Count();
+        }
+        if (nPlace >= pCopied->Count() || pCopied->Size(nPlace) != packet.size) {
+            bPlaceFault = true;
+            return 0;
+        }
+        return nPlace;
+    };
+    // A movie file's edit list shows part of what it holds: its packets are
+    // hashed as they lie in the file in a reading of their own. Other
+    // containers give a player the packets as they lie, so one reading
+    // hashes them and counts the frames shown.
     if (expected.bHashPackets && bEditLists) {
         auto pAsLaid = OpenClip(strClip, true);
         if (!pAsLaid) {
             strWhyNot = "the clip cannot be opened again";
             return false;
         }
-        const int nVideo = av_find_best_stream(pAsLaid.get(), AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
-        const int nSound = av_find_best_stream(pAsLaid.get(), AVMEDIA_TYPE_AUDIO, -1, nVideo, nullptr, 0);
+        const int nVideoAsLaid = av_find_best_stream(pAsLaid.get(), AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
+        const int nSoundAsLaid =
+            av_find_best_stream(pAsLaid.get(), AVMEDIA_TYPE_AUDIO, -1, nVideoAsLaid, nullptr, 0);
         AvPacketPtr pPacket(av_packet_alloc());
+        std::size_t nTurn = 0;
         while (!stopped() && av_read_frame(pAsLaid.get(), pPacket.get()) >= 0) {
-            hashPackets(nVideo, nSound, *pPacket);
+            hashPackets(nVideoAsLaid, nSoundAsLaid, *pPacket);
+            if (bPlace && pPacket->stream_index == nVideoAsLaid) {
+                placeOf(*pPacket, nTurn, false);
+                if (pPacket->pos < 0 || !placeOfPosition.emplace(pPacket->pos, nTurn).second)
+                    bPlaceFault = true;
+                ++nTurn;
+            }
             av_packet_unref(pPacket.get());
         }
     }
@@ -196,25 +249,32 @@ bool CClipReadBack::Check(int nClipFile, const std::string& strSource,
     }
     // The frames a player shows: the packets its demuxer does not mark as
     // outside the edit; and the pictures it shows first and last.
-    const int nVideo = av_find_best_stream(pInput.get(), AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
-    const int nSound = av_find_best_stream(pInput.get(), AVMEDIA_TYPE_AUDIO, -1, nVideo, nullptr, 0);
-    if (nVideo < 0) {
-        strWhyNot = "the clip has no video stream";
-        return false;
-    }
     const bool bHashHere = expected.bHashPackets && !bEditLists;
     CClipEndPictures ends;
-    if (!ends.Open(*pInput->streams[nVideo], bEditLists, strWhyNot))
+    if (!bPlace && !ends.Open(*pInput->streams[nVideo], bEditLists, strWhyNot))
         return false;
+    int nFirstShown = -1;
+    int nLastShown = -1;
     {
         AvPacketPtr pPacket(av_packet_alloc());
+        std::size_t nTurn = 0;
         while (!stopped() && av_read_frame(pInput.get(), pPacket.get()) >= 0) {
             if (bHashHere)
                 hashPackets(nVideo, nSound, *pPacket);
             if (pPacket->stream_index == nVideo) {
-                if ((pPacket->flags & AV_PKT_FLAG_DISCARD) == 0)
+                const bool bShown = (pPacket->flags & AV_PKT_FLAG_DISCARD) == 0;
+                if (bShown)
                     ++result.nFrames;
-                ends.Add(*pPacket);
+                if (bPlace) {
+                    const std::size_t nPlace = placeOf(*pPacket, nTurn++, bEditLists);
+                    if (bShown && !bPlaceFault) {
+                        const int nFrame = pCopied->Frame(nPlace);
+                        nFirstShown = nFirstShown < 0 ? nFrame : std::min(nFirstShown, nFrame);
+                        nLastShown = std::max(nLastShown, nFrame);
+                    }
+                } else {
+                    ends.Add(*pPacket);
+                }
             }
             av_packet_unref(pPacket.get());
         }
@@ -233,6 +293,29 @@ bool CClipReadBack::Check(int nClipFile, const std::string& strSource,
         strWhyNot = "read back as a player plays it, the clip shows " + std::to_string(result.nFrames) +
                     " frames, not the " + std::to_string(nWanted) + " it should";
         return false;
+    }
+    if (bPlace) {
+        if (bPlaceFault) {
+            strWhyNot = "its video packets are not the recording's as they were copied";
+            return false;
+        }
+        const struct {
+            int nShown;
+            int nSourceFrame;
+            int* pFound;
+            const char* pWhich;
+        } arrShownEnds[] = {{nFirstShown, expected.nFirst, &result.nFirstSource, "first"},
+                            {nLastShown, expected.nLast, &result.nLastSource, "last"}};
+        for (const auto& end : arrShownEnds) {
+            if (end.nShown != end.nSourceFrame) {
+                strWhyNot = std::string("the clip's ") + end.pWhich +
+                            " picture is not the recording's frame " + std::to_string(end.nSourceFrame + 1) +
+                            " but its frame " + std::to_string(end.nShown + 1);
+                return false;
+            }
+            *end.pFound = end.nShown;
+        }
+        return true;
     }
     std::string strError;
     if (!ends.Finish(strError)) {

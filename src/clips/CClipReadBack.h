@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 
+class CCopiedVideo;
 class CFrameIndex;
 
 // A clip read back before it is kept, as a player plays it (edit lists
@@ -22,6 +23,10 @@ class CClipReadBack {
         // again only looks like them (its caption, at the bottom, left out).
         bool bSamePictures = true;
         bool bHashPackets = false;
+        // An exact copy's packets as it wrote them: where the clip is read
+        // with the recording's decoder setup, the frames it shows first and
+        // last are known from its packets (CCopiedVideo) instead of decoded.
+        const CCopiedVideo* pCopied = nullptr;
     };
     struct Result {
         int nFrames = 0;
@@ -31,6 +36,9 @@ class CClipReadBack {
         std::string strVideoSha256;
         std::int64_t nSoundPackets = 0;
         std::string strSoundSha256;
+        // The first and last frames shown were known from the packets the
+        // copy wrote, not from pictures decoded and compared.
+        bool bPlacedByPackets = false;
     };
 
     // nClipFile: the clip, whole and open. False with the reason the clip is

@@ -1,12 +1,12 @@
 #include "clips/CExactCopy.h"
 
-#include "writer/CAvFileOutput.h"
-#include "clips/CKeyFrameReading.h"
 #include "clips/CMovieEditEnd.h"
-#include "clips/ClipInput.h"
 #include "frames/AvHandles.h"
 #include "frames/CFrameIndex.h"
 #include "integrity/CSha256.h"
+#include "writer/CAvFileOutput.h"
+#include "writer/CKeyFrameReading.h"
+#include "writer/ClipInput.h"
 
 #include <algorithm>
 #include <fstream>
@@ -35,6 +35,11 @@ bool FindSpan(const std::string& strSource, const CFrameIndex& index, int nKey, 
         span.bFromStart = nTry == 1;
         if (!SeekBeforeKeyFrame(strSource, index, nKey, span.bFromStart, stop, streams, strError))
             return false;
+        // The span is found from the video alone: the demuxer drops the
+        // sound's packets without handing them out (a program stream's
+        // without parsing them).
+        if (streams.nSound >= 0)
+            streams.pInput->streams[streams.nSound]->discard = AVDISCARD_ALL;
         std::vector<bool> arrSeen(static_cast<std::size_t>(nLast - nFirst + 1), false);
         int nMissing = nLast - nFirst + 1;
         CKeyFrameReading reading(index, nKey);
@@ -208,9 +213,12 @@ bool CExactCopy::Write(const std::string& strSource, const CFrameIndex& index, i
             "the clip's header could not be written (" + container.strName + "): " + AvErrorText(nHeader);
         return false;
     }
+    if (nSound >= 0)
+        streams.pInput->streams[nSound]->discard = AVDISCARD_DEFAULT;
     if (!SeekBeforeKeyFrame(strSource, index, nKey, span.bFromStart, stop, streams, strError))
         return false;
 
+    result.copied.SetSetup(*streams.pInput->streams[nVideo]->codecpar);
     CKeyFrameReading reading(index, nKey);
     CSha256 videoHash;
     CSha256 soundHash;
@@ -276,6 +284,7 @@ bool CExactCopy::Write(const std::string& strSource, const CFrameIndex& index, i
             continue;
         if (bIsVideo) {
             videoHash.Update(pPacket->data, static_cast<std::size_t>(pPacket->size));
+            result.copied.Add(span.arrFrames[nNext - 1], pPacket->data, pPacket->size);
             ++result.nVideoPackets;
             if (progress)
                 progress(static_cast<double>(result.nVideoPackets) / static_cast<double>(nPackets));

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "clips/CCopiedVideo.h"
 #include "clips/CCopyContainer.h"
 
 #include <atomic>
@@ -32,6 +33,7 @@ class CExactCopy {
         std::int64_t nSoundPackets = 0;
         std::string strSoundSha256; // empty without sound
         bool bEditList = false;
+        CCopiedVideo copied; // the video packets written, for the read-back
     };
 
     // The container an exact copy of the source is written in, or an empty

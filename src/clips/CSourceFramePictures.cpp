@@ -1,8 +1,8 @@
 #include "clips/CSourceFramePictures.h"
 
-#include "clips/CKeyFrameReading.h"
-#include "clips/ClipInput.h"
 #include "frames/PictureConversion.h"
+#include "writer/CKeyFrameReading.h"
+#include "writer/ClipInput.h"
 
 std::map<int, std::unique_ptr<CFramePicture>> CSourceFramePictures::Decode(const std::string& strSource,
                                                                            const CFrameIndex& index,

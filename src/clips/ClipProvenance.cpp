@@ -151,10 +151,20 @@ std::string ClipProvenanceText(const ClipProvenanceFacts& facts)
     const CClipReadBack::Result& readBack = facts.readBack;
     out << "  \"read back\": {\n"
         << "    \"how\": "
-        << JsonQuote(std::string("the clip opened as a player opens it (its edit list applied): its frames "
+        << JsonQuote(
+               readBack.bPlacedByPackets
+                   ? std::string("the clip opened as a player opens it (its edit list applied): its frames "
+                                 "counted and each placed among the recording's packets copied; its "
+                                 "packets hashed as they lie in the file (its edit list ignored), each of "
+                                 "the size copied, and its decoder set up as the recording's (codec, tag, "
+                                 "picture size and format, codec header), so the pictures it shows first "
+                                 "and last are decoded from the recording's own packets from the same key "
+                                 "frame: those of the recording's frames named here")
+                   : std::string("the clip opened as a player opens it (its edit list applied): its frames "
                                  "counted, its first and last pictures decoded and matched to the "
                                  "recording's frames") +
-                     (bExact ? "; its packets hashed as they lie in the file (its edit list ignored)" : ""))
+                         (bExact ? "; its packets hashed as they lie in the file (its edit list ignored)"
+                                 : ""))
         << ",\n"
         << "    \"frames shown\": " << readBack.nFrames << ",\n"
         << "    \"first frame shown\": " << readBack.nFirstSource + 1 << ",\n"

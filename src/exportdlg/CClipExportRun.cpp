@@ -57,6 +57,14 @@ CClipExportRun::CClipExportRun(std::vector<CCameraClips::Piece> arrPieces, QWidg
           });
 }
 
+CClipExportRun::CClipExportRun(const QString& strTitle, const QString& strLabel, const QString& strNotMade,
+                               Work work, QWidget* pWindow)
+    : m_strNotMade(strNotMade)
+{
+    Start(strLabel, pWindow, std::move(work));
+    m_pProgress->setWindowTitle(strTitle);
+}
+
 void CClipExportRun::Start(const QString& strLabel, QWidget* pWindow, Work work)
 {
     m_pProgress = new QProgressDialog(strLabel, QStringLiteral("Cancel"), 0, 1000, pWindow);
@@ -105,5 +113,5 @@ void CClipExportRun::Done(bool bMade, const QString& strText)
         emit Finished(true, strText);
     else
         emit Finished(false, m_bStop ? QStringLiteral("The export was cancelled; nothing was written.")
-                                     : QStringLiteral("The clip was not made: %1").arg(strText));
+                                     : m_strNotMade + strText);
 }

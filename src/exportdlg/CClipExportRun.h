@@ -27,6 +27,14 @@ class CClipExportRun : public QObject {
   public:
     CClipExportRun(ClipRequest request, QWidget* pWindow);
     CClipExportRun(std::vector<CCameraClips::Piece> arrPieces, QWidget* pWindow);
+    // The work, on the thread: true when made, with the text saying where
+    // (or why not).
+    using Work = std::function<bool(const std::atomic<bool>& stop,
+                                    const std::function<void(double)>& progress, std::string& strText)>;
+    // Another copy made the same way (a redacted copy): its progress
+    // dialog's title and label, and the words before why it was not made.
+    CClipExportRun(const QString& strTitle, const QString& strLabel, const QString& strNotMade, Work work,
+                   QWidget* pWindow);
     ~CClipExportRun() override;
 
     void Cancel() { m_bStop = true; }
@@ -39,16 +47,13 @@ class CClipExportRun : public QObject {
     void Finished(bool bMade, const QString& strText);
 
   private:
-    // The work, on the thread: true when made, with the text saying where
-    // (or why not).
-    using Work = std::function<bool(const std::atomic<bool>& stop,
-                                    const std::function<void(double)>& progress, std::string& strText)>;
     void Start(const QString& strLabel, QWidget* pWindow, Work work);
     void ShowProgress(double fShare);
     void Done(bool bMade, const QString& strText);
 
     std::atomic<bool> m_bStop{false};
     bool m_bDone = false; // UI thread only
+    QString m_strNotMade = QStringLiteral("The clip was not made: ");
     QPointer<QProgressDialog> m_pProgress;
     std::thread m_thread; // last: joined before the rest goes
 };

@@ -58,3 +58,20 @@ AudioLabels CMetadataReader::LabelsFor(const std::string& folder)
     }
     return m_lastLabels;
 }
+
+std::optional<AudioLabels> CMetadataReader::NamedLabelsFor(const std::string& folder)
+{
+    const std::string wanted = folder.empty() ? std::string() : folder.substr(folder.size() - 1);
+    const std::string own = FirstMetadataFile(folder);
+    if (!own.empty()) {
+        CVideoMetadata metadata;
+        if (metadata.Load(own) && metadata.NamesMicrophones())
+            return metadata.Resolve(wanted);
+        return std::nullopt;
+    }
+    const std::string shared = FirstMetadataFile(CPath::Join(folder, ".."));
+    if (!shared.empty())
+        if (const CVideoMetadata* metadata = SharedMetadata(shared); metadata && metadata->NamesMicrophones())
+            return metadata->Resolve(wanted);
+    return std::nullopt;
+}

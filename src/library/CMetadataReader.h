@@ -5,6 +5,7 @@
 
 #include <sys/types.h>
 
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <utility>
@@ -21,6 +22,9 @@ class CMetadataReader {
     // The labels for the videos held in `folder`; the camera number wanted is
     // the last character of the folder's path.
     AudioLabels LabelsFor(const std::string& folder);
+    // The same, but none when no metadata file there names a microphone
+    // (the labels would be the defaults alone).
+    std::optional<AudioLabels> NamedLabelsFor(const std::string& folder);
 
   private:
     AudioLabels ReadLabels(const std::string& folder);

@@ -99,3 +99,11 @@ AudioLabels CVideoMetadata::Resolve(const std::string& wanted) const
     }
     return labels;
 }
+
+bool CVideoMetadata::NamesMicrophones() const
+{
+    for (const Stream& stream : m_streams)
+        if (stream.audioLeft || stream.audioRight)
+            return true;
+    return false;
+}

@@ -44,6 +44,9 @@ class CVideoMetadata {
     AudioLabels Resolve(const std::string& wanted) const;
 
     int GetStreamCount() const { return static_cast<int>(m_streams.size()); }
+    // Whether any stream names a microphone (else Resolve gives the
+    // defaults alone).
+    bool NamesMicrophones() const;
 
   private:
     struct Stream {

@@ -1,5 +1,6 @@
 #include "picture/CFrameLabel.h"
 
+#include "picture/CPictureCover.h"
 #include "picture/CPictureSurface.h"
 #include "picture/CPictureView.h"
 
@@ -20,9 +21,13 @@ CFrameLabel::CFrameLabel(QWidget* pParent) : QWidget(pParent)
 void CFrameLabel::SetPlayingPicture(std::shared_ptr<const CPlanarPicture> pPicture)
 {
     m_pPicture.reset();
+    m_pShownPicture.reset();
     m_image = QImage();
     m_adjusted = QImage();
     m_pPlaying = std::move(pPicture);
+    if (m_pPlaying && m_pCover != nullptr)
+        if (std::shared_ptr<const CPlanarPicture> pCovered = m_pCover->CoverPlaying(*m_pPlaying))
+            m_pPlaying = std::move(pCovered);
     m_pPartOf = nullptr;
     m_pWholeOf = nullptr;
     m_playingWhole = QImage();
@@ -40,11 +45,35 @@ void CFrameLabel::SetPicture(std::shared_ptr<const CFramePicture> pPicture)
     if (m_pSurface != nullptr)
         m_pSurface->hide();
     m_pPicture = std::move(pPicture);
-    m_image = m_pPicture ? QImage(m_pPicture->arrPixels.data(), m_pPicture->nWidth, m_pPicture->nHeight,
-                                  m_pPicture->nWidth * 4, QImage::Format_RGB32)
-                         : QImage();
+    CoverAgain();
+}
+
+void CFrameLabel::SetCover(CPictureCover* pCover)
+{
+    m_pCover = pCover;
+    CoverAgain();
+}
+
+void CFrameLabel::CoverAgain()
+{
+    m_pShownPicture = m_pPicture;
+    if (m_pPicture && m_pCover != nullptr)
+        if (std::shared_ptr<const CFramePicture> pCovered = m_pCover->Cover(*m_pPicture))
+            m_pShownPicture = std::move(pCovered);
+    const CFramePicture* pShown = m_pShownPicture.get();
+    m_image = pShown != nullptr ? QImage(pShown->arrPixels.data(), pShown->nWidth, pShown->nHeight,
+                                         pShown->nWidth * 4, QImage::Format_RGB32)
+                                : QImage();
     MakeAdjusted();
     update();
+}
+
+bool CFrameLabel::PictureGeometry(QRect& source, QRectF& target) const
+{
+    const Placement place = Place();
+    source = place.source;
+    target = place.target;
+    return place.bValid;
 }
 
 void CFrameLabel::UseServerScaling(bool bUse)
@@ -317,4 +346,6 @@ void CFrameLabel::paintEvent(QPaintEvent* /*pEvent*/)
         painter.fillRect(part, Qt::black);
     painter.setRenderHint(QPainter::SmoothPixmapTransform, place.bSmooth);
     DrawPart(painter, place.target, m_adjusted, QRectF(place.source));
+    if (m_pCover != nullptr)
+        m_pCover->PaintOver(painter, place.source, place.target);
 }

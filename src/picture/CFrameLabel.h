@@ -11,6 +11,7 @@
 
 #include <memory>
 
+class CPictureCover;
 class CPictureSurface;
 class CPictureView;
 
@@ -51,6 +52,13 @@ class CFrameLabel : public QWidget {
     // The whole frame with the levels applied (the frame itself when they
     // are as recorded); of a playing picture, made when asked.
     QImage AdjustedImage() const;
+    // What lies over the exact frame (null: nothing); it must outlive the
+    // label or be unset first. CoverAgain asks it anew for the frame shown.
+    void SetCover(CPictureCover* pCover);
+    void CoverAgain();
+    // Where the picture stands now: its pixels shown (source) and the place
+    // they fill in the label (target); false without a picture.
+    bool PictureGeometry(QRect& source, QRectF& target) const;
     // Whether playing pictures go to the X server at the size of the part
     // shown, to be scaled there (where the display can), rather than being
     // scaled here; on by default.
@@ -85,6 +93,9 @@ class CFrameLabel : public QWidget {
     void DrawPart(QPainter& painter, const QRectF& target, const QImage& image, const QRectF& source);
 
     std::shared_ptr<const CFramePicture> m_pPicture;
+    // The picture shown for it: the cover's, or the frame itself.
+    std::shared_ptr<const CFramePicture> m_pShownPicture;
+    CPictureCover* m_pCover = nullptr;
     QImage m_image;
     QImage m_adjusted;
     // The levels m_adjusted was made with.

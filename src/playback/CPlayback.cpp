@@ -1029,7 +1029,8 @@ bool CPlayback::WantsOwnDrawing() const
     // converts them for drawing: cheaper than the engine's filter, which
     // works over the whole picture at its own size before the output
     // converts it again.
-    return (!m_pClient->CropsWhilePlaying() && m_pView->IsZoomed()) || m_pView->Adjust().LevelsChanged();
+    return m_bOwnDrawingWanted || (!m_pClient->CropsWhilePlaying() && m_pView->IsZoomed()) ||
+           m_pView->Adjust().LevelsChanged();
 }
 
 void CPlayback::ShowPlayingPicture()

@@ -155,6 +155,10 @@ class CPlayback : public QObject, public CTransport {
     // Paused (true) or going on (false), whatever the state was; the engine
     // only, nothing else is told.
     void SetPaused(bool bPause);
+    // Whether the player draws the playing pictures itself even unzoomed
+    // (so that what lies over the exact frame lies over them too), from the
+    // next resume.
+    void SetOwnDrawingWanted(bool bWanted) { m_bOwnDrawingWanted = bWanted; }
     // Moves the engine to a media time (ms) of the file loaded.
     void MoveTo(std::int64_t nMediaMs);
     // The engine's next picture, with no frame number to it.
@@ -282,8 +286,9 @@ class CPlayback : public QObject, public CTransport {
     std::string PackageFolder() const { return m_pPackage != nullptr ? m_pPackage->Folder() : std::string(); }
     // The view's zoom rectangle, levels and deinterlacing to the engine.
     void ApplyViewToEngine();
-    // Zoomed where the engine cannot crop, or the levels changed: the player
-    // draws the playing pictures itself.
+    // Zoomed where the engine cannot crop, the levels changed, or another
+    // asked for it (what lies over the picture): the player draws the
+    // playing pictures itself.
     bool WantsOwnDrawing() const;
     // Hands the drawing to the player when zoomed while playing where the
     // engine cannot crop; says where the zoom is on screen.
@@ -318,6 +323,7 @@ class CPlayback : public QObject, public CTransport {
     CPlaylistRun m_playlist;
     const CPackage* m_pPackage = nullptr;
     const CClockPane* m_pClockPane = nullptr;
+    bool m_bOwnDrawingWanted = false;
     std::unique_ptr<CFrameReview> m_pFrames;
     // The load whose picture size the view took from the engine.
     std::uint64_t m_nShapeLoad = 0;

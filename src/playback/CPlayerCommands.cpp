@@ -52,6 +52,30 @@ const std::vector<CPlayerCommands::Row>& CPlayerCommands::Table()
          key(Qt::Key_BracketRight)},
         {C::GridPicture, Owner::Grid, QStringLiteral("One picture of the whole grid"),
          key(Qt::SHIFT | Qt::Key_S)},
+        {C::RedactedCopy, View,
+         QStringLiteral("Redacted Copy...: a copy for release with the regions covered and the sound ranges "
+                        "muted"),
+         key(Qt::CTRL | Qt::SHIFT | Qt::Key_E)},
+        {C::MuteRange, View,
+         QStringLiteral("Mute In to Out in the redacted copy, on both channels or one microphone"),
+         key(Qt::CTRL | Qt::SHIFT | Qt::Key_M)},
+        {C::ToneRange, View,
+         QStringLiteral("Tone In to Out: a 1 kHz tone over it in the redacted copy, on both channels or one "
+                        "microphone"),
+         key(Qt::CTRL | Qt::SHIFT | Qt::Key_T)},
+        {C::Redact, View,
+         QStringLiteral("Redact mode on the paused exact frame: drag to draw a region, drag it to move, "
+                        "its edges to resize"),
+         key(Qt::CTRL | Qt::Key_R), true},
+        {C::RedactOutlines, View, QStringLiteral("Redact mode: outlines only instead of the covered picture"),
+         key(Qt::CTRL | Qt::SHIFT | Qt::Key_R), true},
+        {C::DeleteRegion, View, QStringLiteral("Redact mode: delete the region chosen"), key(Qt::Key_Delete)},
+        {C::AcceptSuggestion, View, QStringLiteral("Accept the suggested region chosen"),
+         key(Qt::CTRL | Qt::Key_Return)},
+        {C::RejectSuggestion, View, QStringLiteral("Reject the suggested region chosen"),
+         key(Qt::CTRL | Qt::Key_Delete)},
+        {C::AcceptAllSuggestions, View, QStringLiteral("Accept every suggested region"),
+         key(Qt::CTRL | Qt::SHIFT | Qt::Key_Return)},
     };
     return s_arrRows;
 }
@@ -79,6 +103,7 @@ CPlayerCommands::CPlayerCommands(QWidget& widget, Owner owner) : m_widget(widget
             continue;
         auto* pAction = new QAction(row.strText, &widget);
         pAction->setShortcuts(QList<QKeySequence>(row.arrKeys.begin(), row.arrKeys.end()));
+        pAction->setCheckable(row.bCheckable);
         // The whole window, not only the widget with the focus.
         pAction->setShortcutContext(Qt::WindowShortcut);
         widget.addAction(pAction);

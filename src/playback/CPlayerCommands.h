@@ -44,6 +44,15 @@ class CPlayerCommands {
         ShiftEarlier,
         ShiftLater,
         GridPicture,
+        RedactedCopy,
+        MuteRange,
+        ToneRange,
+        Redact,
+        RedactOutlines,
+        DeleteRegion,
+        AcceptSuggestion,
+        RejectSuggestion,
+        AcceptAllSuggestions,
     };
     // Who makes a command's action: the player view, or the cameras side
     // by side while they are shown.
@@ -53,6 +62,8 @@ class CPlayerCommands {
         Owner owner;
         QString strText; // as the F1 list says it
         std::vector<QKeySequence> arrKeys;
+        // A mode that is on or off, its action checked while on.
+        bool bCheckable = false;
     };
     static const std::vector<Row>& Table();
     // A command's keys as the tooltips and the F1 list write them: "Right or .".

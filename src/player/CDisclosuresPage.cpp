@@ -1,5 +1,7 @@
 #include "player/CDisclosuresPage.h"
 
+#include "player/PageTable.h"
+
 #include "review/CDisclosureRecord.h"
 #include "review/CReviewStore.h"
 #include "review/ReviewIdentity.h"
@@ -171,12 +173,7 @@ CDisclosuresPage::CDisclosuresPage(QWidget* pParent)
 {
     m_worker.setMaxThreadCount(1);
     m_pTable->setModel(m_pModel);
-    m_pTable->setSelectionBehavior(QAbstractItemView::SelectRows);
-    m_pTable->setSelectionMode(QAbstractItemView::SingleSelection);
-    m_pTable->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    m_pTable->setWordWrap(false);
-    m_pTable->verticalHeader()->hide();
-    m_pTable->horizontalHeader()->setStretchLastSection(true);
+    SetUpPageTable(*m_pTable);
     m_pStatus->setTextFormat(Qt::PlainText);
     auto* pButtons = new QHBoxLayout;
     pButtons->addWidget(m_pCheck);

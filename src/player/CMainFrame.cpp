@@ -284,6 +284,15 @@ void CMainFrame::AddDisclosuresPage(QWidget* pPage)
                       StripPicture(IDB_NAVIGATION_PAGES, 1, kPagePicture, QColor(255, 0, 255)));
 }
 
+void CMainFrame::AddPage(QWidget* pPage, const QString& strName, const QString& strTitle)
+{
+    CControlOutLook* pSwitcher = m_navigationBar->GetUnderlyingWindow();
+    pPage->setParent(pSwitcher);
+    pPage->setObjectName(strName);
+    pSwitcher->AddTab(pPage, strTitle,
+                      StripPicture(IDB_NAVIGATION_PAGES, 1, kPagePicture, QColor(255, 0, 255)));
+}
+
 void CMainFrame::BuildCaptionBar()
 {
     m_captionBar = new CNoCloseCaptionBar(this);

@@ -39,6 +39,8 @@ class CMainFrame : public QMainWindow {
     // over as a child.
     void AddMarkersPage(QWidget* pPage);
     void AddDisclosuresPage(QWidget* pPage);
+    // Another page of the navigation bar, named strName, titled strTitle.
+    void AddPage(QWidget* pPage, const QString& strName, const QString& strTitle);
 
     // Shows the navigation bar if it was hidden, hides it otherwise.
     void ToggleNavigationBar();

@@ -1,5 +1,7 @@
 #include "player/CMarkersPage.h"
 
+#include "player/PageTable.h"
+
 #include <QBrush>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -105,15 +107,7 @@ CMarkersPage::CMarkersPage(QWidget* pParent) : QWidget(pParent)
     m_pTable = new QTableView(this);
     m_pTable->setObjectName(QStringLiteral("MarkersTable"));
     m_pTable->setModel(m_pModel);
-    m_pTable->setSelectionBehavior(QAbstractItemView::SelectRows);
-    m_pTable->setSelectionMode(QAbstractItemView::SingleSelection);
-    m_pTable->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    m_pTable->setWordWrap(false);
-    m_pTable->verticalHeader()->hide();
-    // Rows of one line: no row is measured, so a long review fills at once.
-    m_pTable->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-    m_pTable->verticalHeader()->setDefaultSectionSize(m_pTable->fontMetrics().height() + 6);
-    m_pTable->horizontalHeader()->setStretchLastSection(true);
+    SetUpPageTable(*m_pTable);
     // Each column as wide as its content; the file's path, the longest,
     // has a width of its own and is cut in the middle, where its folders
     // are, keeping the name's end. The frame follows the camera, so the

@@ -62,6 +62,8 @@ class CQVVPlayerView : public QWidget {
     // The keyed commands: each works wherever the focus is in the window.
     CPlayerCommands& Commands() const { return *m_pCommands; }
     QWidget& VideoArea() const;
+    // Where the exact frame is shown over the video area.
+    CFrameLabel& FrameLabel() const { return *m_wndFrame; }
     QWidget& IdlePanel() const;
     QWidget& Separator() const;
 

@@ -2,6 +2,7 @@
 
 #include "frames/AvHandles.h"
 #include "redact/CRedactionPlan.h"
+#include "writer/CFrameExactCopy.h"
 #include "writer/CopyVideoSettings.h"
 
 #include <atomic>
@@ -14,28 +15,17 @@ class CFrameIndex;
 // The redacted copy of a recording: exactly the frames of the span, each
 // decoded, matched to the frame index, covered where the regions say and
 // encoded again as H.264 at the source's size and frame times; the sound of
-// the same span encoded again as AAC with its ranges muted or toned.
+// the same span encoded again as AAC with its ranges muted or toned (the
+// loop of CFrameExactCopy, which paints the regions).
 class CRedactedCopy {
   public:
     static constexpr const char* kVideoEncoder = kCopyVideoEncoder;
     static constexpr const char* kPreset = kCopyVideoPreset;
     static constexpr int kQuality = kCopyVideoQuality;
 
-    struct Result {
-        int nFrames = 0;
-        int nWidth = 0;
-        int nHeight = 0;
-        bool bSound = false;
-        // Whether a failure lay in the recording (a frame that cannot be
-        // decoded, a picture size that changes), not in the writing.
-        bool bSourceFault = false;
-        std::string strVideoSettings;
-        std::string strSoundSettings; // empty without sound
-        // The first and last pictures as encoded (planar YUV 4:2:0), for the
-        // read-back.
-        AvFramePtr pFirst;
-        AvFramePtr pLast;
-    };
+    // With the first and last pictures as encoded (planar YUV 4:2:0), for
+    // the read-back.
+    using Result = CFrameExactCopy::Result;
 
     // Writes frames nFirst..nLast (display order, from 0) as an MP4 into the
     // open file nFile. arrRegions: the regions to cover (all of them;

@@ -4,17 +4,6 @@
 #include <cmath>
 #include <numbers>
 
-bool CRedactedSound::Open(const AVStream& stream, AVFormatContext& out, std::vector<SoundRange> arrRanges,
-                          long long nStartMs, std::string& strError)
-{
-    m_arrRanges = std::move(arrRanges);
-    m_nStartMs = nStartMs;
-    m_pTrack =
-        std::make_unique<CClipSoundTrack>([this](AVFrame& frame, std::int64_t nFirst, int nRate,
-                                                 int nChannels) { Cover(frame, nFirst, nRate, nChannels); });
-    return m_pTrack->Open(stream, out, strError);
-}
-
 void CRedactedSound::Cover(AVFrame& frame, std::int64_t nFirst, int nRate, int nChannels) const
 {
     nChannels = std::min(nChannels, AV_NUM_DATA_POINTERS);

@@ -184,11 +184,54 @@ bool CRedactionExport::Run(const Request& request, const CRedactionPlan& planGiv
     if (!plan.Fit(index->Count(), nWidth, nHeight, index->DurationMs(), clockToMediaMs, facts.arrNotes,
                   strError))
         return false;
+    facts.nFirst = request.nFirst < 0 ? 0 : request.nFirst;
+    facts.nLast = request.nLast < 0 ? index->Count() - 1 : request.nLast;
+    if (facts.nFirst > facts.nLast || facts.nLast >= index->Count()) {
+        strError = "frames " + std::to_string(facts.nFirst + 1) + " to " + std::to_string(facts.nLast + 1) +
+                   " are not frames of the recording (1 to " + std::to_string(index->Count()) + ")";
+        return false;
+    }
     outcome.bBadInput = false;
-    facts.nFirst = 0;
-    facts.nLast = index->Count() - 1;
+    // The regions to track are followed first: their boxes are the
+    // tracker's before coverage is checked. Tracking takes the first part of
+    // the progress, in proportion to the frames it follows.
+    std::vector<CRedactionRegion*> arrToTrack;
+    long long nTrackFrames = 0;
+    for (CRedactionRegion& region : plan.m_arrRegions)
+        if (region.m_bTrack && request.trackRegion &&
+            (!region.m_bSuggested || region.m_bAccepted || request.bAcceptSuggested)) {
+            arrToTrack.push_back(&region);
+            nTrackFrames += region.m_nTo - region.m_nFrom + 1;
+        }
+    const double fTrackShare = arrToTrack.empty() ? 0 : 0.5 * nTrackFrames / (nTrackFrames + index->Count());
+    long long nTracked = 0;
+    for (CRedactionRegion* pRegion : arrToTrack) {
+        const long long nFrames = pRegion->m_nTo - pRegion->m_nFrom + 1;
+        const auto reportTracking = [&](double fShare) {
+            if (progress && nTrackFrames > 0)
+                progress(fTrackShare * (nTracked + fShare * nFrames) / nTrackFrames);
+        };
+        if (!request.trackRegion(request.strSource, *index, *pRegion, stop, reportTracking, facts.arrNotes,
+                                 strError)) {
+            if (stop) {
+                strError = "cancelled";
+                return false;
+            }
+            // A frame the tracker cannot decode lies in the recording.
+            outcome.bBadInput = true;
+            const auto nIndex = static_cast<std::size_t>(pRegion - plan.m_arrRegions.data());
+            strError = "tracking " + CRedactionPlan::RegionName(nIndex, *pRegion) + ": " + strError;
+            return false;
+        }
+        nTracked += nFrames;
+    }
     for (std::size_t i = 0; i < plan.m_arrRegions.size(); ++i) {
         const CRedactionRegion& region = plan.m_arrRegions[i];
+        if (region.m_bSuggested && region.m_bRejected) {
+            facts.arrNotes.push_back(CRedactionPlan::RegionName(i, region) +
+                                     " is a suggestion the reviewer rejected: it is left out");
+            continue;
+        }
         if (region.m_bSuggested && !region.m_bAccepted && !request.bAcceptSuggested) {
             facts.arrNotes.push_back(CRedactionPlan::RegionName(i, region) +
                                      " is a suggestion not accepted: it is left out");
@@ -215,9 +258,9 @@ bool CRedactionExport::Run(const Request& request, const CRedactionPlan& planGiv
             return false;
         }
     CRedactedCopy::Result result;
-    const auto report = [&progress](double fShare) {
+    const auto report = [&progress, fTrackShare](double fShare) {
         if (progress)
-            progress(std::clamp(0.9 * fShare, 0.0, 1.0));
+            progress(std::clamp(fTrackShare + (0.9 - fTrackShare) * fShare, 0.0, 1.0));
     };
     if (!CRedactedCopy::Write(request.strSource, *index, facts.nFirst, facts.nLast, facts.arrRegions,
                               plan.m_arrSound, copy.Descriptor(), stop, report, result, strError)) {

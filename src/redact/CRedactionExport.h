@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+class CFrameIndex;
+
 // "Redacted Copy": checks a plan against a recording, makes the copy, reads
 // it back, and puts it in place with its redaction log (NAME.redaction.json)
 // and checksum (NAME.sha256) beside it. Never into the package; a link at a
@@ -14,6 +16,16 @@
 // is cancelled.
 class CRedactionExport {
   public:
+    // Gives a region marked "track" its boxes from its keyframes (the
+    // tracker lives above this floor; the caller hands it in). False with
+    // strError when it could not run; arrNotes gets a line for each place
+    // the tracker lost the content (the gap it leaves is then named as any
+    // other). progress gets the share of the region done.
+    using RegionTracking =
+        std::function<bool(const std::string& strSource, const CFrameIndex& index, CRedactionRegion& region,
+                           const std::atomic<bool>& stop, const std::function<void(double)>& progress,
+                           std::vector<std::string>& arrNotes, std::string& strError)>;
+
     struct Request {
         std::string strSource;
         std::string strPackageDir; // empty: the recording is not read from a package
@@ -21,6 +33,13 @@ class CRedactionExport {
         std::string strOut;
         bool bAcceptSuggested = false;
         std::string strProgram; // "qvvinspect 1.2.3"
+        // The frames copied (from 0, display order); -1: from the first, or
+        // to the last. Regions and sound ranges outside them are not in the
+        // copy, and only these frames are checked for boxes.
+        int nFirst = -1;
+        int nLast = -1;
+        // Empty: a tracked region is copied with the keys it has.
+        RegionTracking trackRegion;
     };
     struct Outcome {
         std::string strCopy;

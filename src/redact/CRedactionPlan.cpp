@@ -120,9 +120,10 @@ bool ReadRegion(const PlanJson& value, CRedactionRegion& region, std::string& st
     const std::optional<long long> to = fields.Whole("to");
     const std::optional<bool> track = fields.Flag("track");
     const std::optional<bool> accepted = fields.Flag("accepted");
+    const std::optional<bool> rejected = fields.Flag("rejected");
     const std::optional<std::string> who = fields.Text("who", std::string());
     const std::optional<std::string> when = fields.Text("when", std::string());
-    if (!shape || !effect || !source || !from || !to || !track || !accepted || !who || !when)
+    if (!shape || !effect || !source || !from || !to || !track || !accepted || !rejected || !who || !when)
         return false;
     if (*from < 1 || *to < *from) {
         strError = "its frames " + std::to_string(*from) + " to " + std::to_string(*to) +
@@ -136,6 +137,7 @@ bool ReadRegion(const PlanJson& value, CRedactionRegion& region, std::string& st
     region.m_nTo = static_cast<int>(*to - 1);
     region.m_bTrack = *track;
     region.m_bAccepted = *accepted;
+    region.m_bRejected = *rejected;
     region.m_strWho = *who;
     region.m_strWhen = *when;
     const PlanJson* pKeys = value.Member("keys");
@@ -424,6 +426,7 @@ std::string CRedactionPlan::Text() const
                    EffectName(region.m_effect) + "\", \"source\": \"" +
                    (region.m_bSuggested ? "suggested" : "drawn") +
                    "\", \"accepted\": " + (region.m_bAccepted ? "true" : "false") +
+                   (region.m_bRejected ? ", \"rejected\": true" : "") +
                    ",\n   \"from\": " + std::to_string(region.m_nFrom + 1) +
                    ", \"to\": " + std::to_string(region.m_nTo + 1) +
                    ", \"track\": " + (region.m_bTrack ? "true" : "false") +

@@ -72,6 +72,9 @@ class CRedactionRegion {
     // A detector's suggestion: redacted only once accepted.
     bool m_bSuggested = false;
     bool m_bAccepted = false;
+    // A suggestion the reviewer turned down: kept so the list still shows
+    // it was seen, never redacted.
+    bool m_bRejected = false;
     std::string m_strWho;
     std::string m_strWhen;
     // Ascending by frame, one per frame.

@@ -3,11 +3,13 @@
 #include "common/FileSystemText.h"
 #include "common/JsonText.h"
 #include "common/SmallFile.h"
+#include "integrity/CSha256.h"
 #include "redact/PlanJson.h"
 
 #include <fcntl.h>
 
 #include <cerrno>
+#include <filesystem>
 #include <utility>
 
 namespace {
@@ -34,6 +36,21 @@ std::string ReadKept(const std::string& strText, const std::string& strIdentity,
 }
 
 } // namespace
+
+std::string CKeptRedactions::RecordingIdentity(const std::string& strPackageIdentity,
+                                               const std::string& strPackageFolder, const std::string& strRecording)
+{
+    namespace fs = std::filesystem;
+    std::error_code error;
+    const fs::path recording = fs::absolute(strRecording, error).lexically_normal();
+    std::string strRelative = recording.filename().string();
+    if (!strPackageFolder.empty()) {
+        const fs::path relative = recording.lexically_relative(fs::absolute(strPackageFolder, error).lexically_normal());
+        if (!relative.empty() && *relative.begin() != "..")
+            strRelative = relative.generic_string();
+    }
+    return strPackageIdentity + "-" + CSha256::OfText(strRelative).substr(0, 16);
+}
 
 std::string CKeptRedactions::PathFor(const std::string& strFolder, const std::string& strIdentity)
 {

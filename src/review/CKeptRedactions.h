@@ -17,6 +17,13 @@
 // Problem() says why until TakeProblem() takes it, once.
 class CKeptRedactions {
   public:
+    // The identity one recording's regions are kept under: the package's
+    // review identity and where the recording lies in the package folder.
+    // Regions name no file, so each recording of a package keeps its own;
+    // the window's Redact mode and its Redacted Copy find them alike.
+    static std::string RecordingIdentity(const std::string& strPackageIdentity, const std::string& strPackageFolder,
+                                         const std::string& strRecording);
+
     // The file for a package's review identity in a reviews folder.
     static std::string PathFor(const std::string& strFolder, const std::string& strIdentity);
 

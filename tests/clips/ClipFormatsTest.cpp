@@ -6,7 +6,9 @@
 
 #include "clips/CClipExport.h"
 #include "clips/CClipReadBack.h"
+#include "clips/CCopiedVideo.h"
 #include "clips/CCopyContainer.h"
+#include "clips/CExactCopy.h"
 #include "frames/CFrameIndexer.h"
 #include "frames/FrameClips.h"
 #include "integrity/CSha256.h"
@@ -25,6 +27,7 @@ extern "C" {
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 
 using namespace qvvtest;
@@ -410,5 +413,81 @@ TEST(ClipFormats, AClipThatDoesNotReadBackAsAskedIsRefusedWithTheReason)
             EXPECT_FALSE(bKept);
             EXPECT_NE(strWhy.find(row.pWhy), std::string::npos) << strWhy;
         }
+    }
+}
+
+// An exact copy read with the recording's decoder setup is placed by its
+// packets: the frames it shows first and last are known from the packets the
+// copy wrote, in a movie file (its edit list) and in an AVI (whose reader
+// takes the codec's header from the key frame). Expecting other frames than
+// it shows, or fewer, refuses it; another decoder setup has its pictures
+// decoded and compared instead.
+TEST(ClipFormats, AnExactCopyIsPlacedByItsPacketsOnlyWithTheRecordingsDecoderSetup)
+{
+    TempFolder dir("qvvclipformats-placed");
+    const std::atomic<bool> stop{false};
+    for (const char* pKind : {"H.264 MP4", "MPEG-4 Part 2 AVI with B-frames"}) {
+        SCOPED_TRACE(pKind);
+        const auto recording = std::find_if(Recordings().begin(), Recordings().end(),
+                                            [pKind](const Recording& r) { return r.strName == pKind; });
+        ASSERT_NE(recording, Recordings().end());
+        std::string strError;
+        auto pIndex =
+            std::make_shared<const CFrameIndex>(*CFrameIndexer::Read(recording->strPath, stop, strError));
+        const std::string strClip =
+            dir / (std::string("copy") + CCopyContainer::ForName(recording->strPath).arrExtensions.front());
+        const int nFile = ::open(strClip.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+        ASSERT_GE(nFile, 0);
+        CExactCopy::Result copy;
+        ASSERT_TRUE(
+            CExactCopy::Write(recording->strPath, *pIndex, kFirst, kLast, nFile, stop, {}, copy, strError))
+            << strError;
+        // What the copy shows: In to Out behind an edit list, else every
+        // frame copied.
+        const int nShownFirst = copy.bEditList ? kFirst : copy.nCopiedFrom;
+        const int nShownLast = copy.bEditList ? kLast : copy.nCopiedTo;
+        CCopiedVideo otherSetup = copy.copied;
+        AVCodecParameters* pOther = avcodec_parameters_alloc();
+        pOther->codec_id = AV_CODEC_ID_H263;
+        otherSetup.SetSetup(*pOther);
+        avcodec_parameters_free(&pOther);
+        struct Row {
+            const char* pName;
+            const CCopiedVideo* pCopied;
+            int nFirst;
+            int nLast;
+            bool bPlaced;
+            const char* pWhy; // null: kept
+        };
+        const Row arrRows[] = {
+            {"as copied", &copy.copied, nShownFirst, nShownLast, true, nullptr},
+            {"expected a frame later", &copy.copied, nShownFirst + 1, nShownLast + 1, true,
+             "first picture is not the recording's frame"},
+            {"expected a frame fewer", &copy.copied, nShownFirst, nShownLast - 1, true, "frames, not the"},
+            {"another decoder setup", &otherSetup, nShownFirst, nShownLast, false, nullptr},
+        };
+        for (const Row& row : arrRows) {
+            SCOPED_TRACE(row.pName);
+            CClipReadBack::Expected expected;
+            expected.nFirst = row.nFirst;
+            expected.nLast = row.nLast;
+            expected.bHashPackets = true;
+            expected.pCopied = row.pCopied;
+            CClipReadBack::Result result;
+            std::string strWhy;
+            const bool bKept =
+                CClipReadBack::Check(nFile, recording->strPath, pIndex, expected, stop, result, strWhy);
+            EXPECT_EQ(result.bPlacedByPackets, row.bPlaced);
+            if (row.pWhy == nullptr) {
+                EXPECT_TRUE(bKept) << strWhy;
+                EXPECT_EQ(result.nFirstSource, row.nFirst);
+                EXPECT_EQ(result.nLastSource, row.nLast);
+                EXPECT_EQ(result.strVideoSha256, copy.strVideoSha256);
+            } else {
+                EXPECT_FALSE(bKept);
+                EXPECT_NE(strWhy.find(row.pWhy), std::string::npos) << strWhy;
+            }
+        }
+        ::close(nFile);
     }
 }

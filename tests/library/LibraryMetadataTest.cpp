@@ -1,3 +1,5 @@
+#include "library/CJFile.h"
+#include "library/CMetadataReader.h"
 #include "library/CVideoFile.h"
 #include "library/CVideoMetadata.h"
 #include "library/VideoLibrary.h"
@@ -10,6 +12,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <optional>
 #include <string>
 
 namespace {
@@ -128,6 +131,32 @@ TEST(LibraryMetadata, FindsTheFileInTheFolderElseInItsParent)
     EXPECT_EQ(LabelsFor(tree.Path("E/3")), (AudioLabels{"A first", "Cabin"}));
     EXPECT_EQ(LabelsFor(tree.Path("lonely/2")), AudioLabels{});
     EXPECT_EQ(LabelsFor(tree.Path("missing/2")), AudioLabels{});
+}
+
+// The microphones' names only where a metadata file gives them: a file
+// that names none, or no file, gives none (the defaults are no names).
+TEST(LibraryMetadata, NamedLabelsOnlyWhereTheMetadataNamesAMicrophone)
+{
+    TempFolder tree;
+    tree.File("E/meta.xml", kTwoStreams);
+    tree.Folder("E/1");
+    tree.File("E/2/own.xml", R"(<m><stream num="2" audio-right="own right"/></m>)");
+    tree.File("unnamed/2/meta.xml", R"(<m><stream num="2" camera="Front"/></m>)");
+    tree.Folder("lonely/2");
+    const struct {
+        const char* folder;
+        std::optional<AudioLabels> labels;
+    } cases[] = {
+        {"E/1", AudioLabels{"Officer mic", "Dash mic"}},
+        {"E/2", AudioLabels{"Wireless", "own right"}},
+        {"unnamed/2", std::nullopt},
+        {"lonely/2", std::nullopt},
+    };
+    for (const auto& c : cases) {
+        CJFile files;
+        CMetadataReader reader(files);
+        EXPECT_EQ(reader.NamedLabelsFor(tree.Path(c.folder)), c.labels) << c.folder;
+    }
 }
 
 TEST(LibraryMetadata, UnusableFilesKeepTheDefaults)

@@ -59,11 +59,12 @@ TEST_F(MainFrameTest, AFreshWindowShowsItsBarsWithTheirTexts)
     EXPECT_EQ(m_pFrame->NavigationBar().windowTitle(), QStringLiteral("Shortcuts"));
     EXPECT_EQ(m_pFrame->NavigationBar().features(), QDockWidget::NoDockWidgetFeatures);
     CControlOutLook& pages = *m_pFrame->NavigationBar().GetUnderlyingWindow();
-    ASSERT_EQ(pages.GetTabCount(), 4);
+    ASSERT_EQ(pages.GetTabCount(), 5);
     EXPECT_EQ(pages.TabButton(0)->text(), QStringLiteral("Videos"));
     EXPECT_EQ(pages.TabButton(1)->text(), QStringLiteral("Snapshots"));
     EXPECT_EQ(pages.TabButton(2)->text(), QStringLiteral("Markers"));
     EXPECT_EQ(pages.TabButton(3)->text(), QStringLiteral("Disclosures"));
+    EXPECT_EQ(pages.TabButton(4)->text(), QStringLiteral("Redactions"));
     EXPECT_EQ(pages.GetActiveTab(), 0);
     QTest::mouseClick(pages.TabButton(1), Qt::LeftButton);
     EXPECT_EQ(pages.ActiveCaption(), QStringLiteral("Snapshots"));

@@ -261,7 +261,7 @@ TEST_F(MarkersTest, AMarkedFrameIsKeptOutsideThePackageAndARestartGoesBackToItEx
     if (!TestFrame().IsNavigationShown())
         TestFrame().ToggleNavigationBar();
     CControlOutLook& pages = *TestFrame().NavigationBar().GetUnderlyingWindow();
-    ASSERT_EQ(pages.GetTabCount(), 4);
+    ASSERT_EQ(pages.GetTabCount(), 5);
     EXPECT_EQ(pages.TabButton(2)->text(), QStringLiteral("Markers"));
     EXPECT_EQ(pages.TabButton(3)->text(), QStringLiteral("Disclosures"));
     pages.SetActiveTab(2);

@@ -272,14 +272,57 @@ TEST(RedactedCopy, CoversEveryFrameAndMutesTheRangeLeavingThePackageAlone)
     EXPECT_EQ(ReadFile(out / "release/front redacted.sha256"), Sha256Sum(strCopy) + "  front redacted.mp4\n");
 }
 
+// A recording of an odd size keeps every pixel in its redacted copy: the
+// encoder's even size is reached with a black edge on the right and at the
+// bottom, and the box is covered as in any other.
+TEST(RedactedCopy, AnOddSizedRecordingLosesNoPixel)
+{
+    TempFolder out("qvvredactodd");
+    const std::string strSource = out.Folder("recording") + "/odd.mp4";
+    RunFfmpeg({"-f", "lavfi", "-i", "testsrc2=s=322x242:r=25:d=0.4", "-vf", "format=yuv444p,crop=321:241:0:0",
+               "-c:v", "libx264", "-preset", "ultrafast", "-crf", "12", strSource});
+    const std::string strPlan = out / "plan.json";
+    std::ofstream(strPlan) << R"({"regions": [{"label": "a", "from": 1, "to": 10, "keys": [)"
+                           << BoxKey(1, kSolid) << "]}]}";
+    const std::string strCopy = out.Folder("release") + "/odd redacted.mp4";
+    const ProgramRun run =
+        RunProgram(QVV_BIN_DIR "/qvvinspect",
+                   {"--redact", strSource, "--plan", strPlan, "--out", strCopy, "--no-record"}, {}, 300s);
+    ASSERT_EQ(run.status, 0) << run.err;
+    const std::vector<AvFramePtr> arrCopy = DecodeAll(strCopy);
+    const std::vector<AvFramePtr> arrSource = DecodeAll(strSource);
+    ASSERT_EQ(arrCopy.size(), 10u);
+    ASSERT_EQ(arrSource.size(), 10u);
+    for (std::size_t n = 0; n < arrCopy.size(); ++n) {
+        const AVFrame& copy = *arrCopy[n];
+        const AVFrame& source = *arrSource[n];
+        ASSERT_EQ(copy.width, 322);
+        ASSERT_EQ(copy.height, 242);
+        // The source's last column and row are in the copy; past them, black.
+        int nDiffering = 0;
+        for (int y = 0; y < 241; ++y)
+            nDiffering += std::abs(At(copy, 0, 320, y) - At(source, 0, 320, y)) > 24;
+        for (int x = 0; x < 321; ++x)
+            nDiffering += std::abs(At(copy, 0, x, 240) - At(source, 0, x, 240)) > 24;
+        EXPECT_LT(nDiffering, 30) << "frame " << n + 1 << ", of the 562 pixels of the last column and row";
+        for (int y = 0; y < 242; ++y)
+            ASSERT_LE(At(copy, 0, 321, y), 24) << "frame " << n + 1 << " at 321," << y;
+        for (int x = 0; x < 322; ++x)
+            ASSERT_LE(At(copy, 0, x, 241), 24) << "frame " << n + 1 << " at " << x << ",241";
+        ASSERT_NEAR(At(copy, 0, kSolid.x + kSolid.w / 2, kSolid.y + kSolid.h / 2), 16, 8)
+            << "frame " << n + 1;
+    }
+}
+
 TEST(RedactedCopy, RefusedRunsLeaveNothing)
 {
     const RedactPackage& package = Package();
     TempFolder out("qvvredactout");
     const std::string strTracked = out / "tracked.json";
+    // No box before frame 10 nor after frame 60: keys marked lost there.
     std::ofstream(strTracked)
-        << R"({"regions": [{"label": "bystander 1", "track": true, "from": 1, "to": 75, "keys": [)"
-        << BoxKey(10, kSolid) << "," << BoxKey(60, kSolid) << "]}]}";
+        << R"({"regions": [{"label": "bystander 1", "from": 1, "to": 75, "keys": [{"frame": 1, "lost": true}, )"
+        << BoxKey(10, kSolid) << "," << BoxKey(60, kSolid) << R"(, {"frame": 61, "lost": true}]}]})";
     const std::string strGood = out / "good.json";
     std::ofstream(strGood) << R"({"regions": [{"label": "a", "from": 1, "to": 75, "keys": [)"
                            << BoxKey(1, kSolid) << "]}]}";

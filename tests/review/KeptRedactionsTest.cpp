@@ -46,8 +46,13 @@ CRedactionPlan SamplePlan()
     plate.m_bSuggested = true;
     plate.m_bAccepted = true;
     plate.m_arrKeys = {{0, {1, 2, 3, 4}, KeySource::suggested, false, std::nullopt}};
+    // A suggestion the reviewer turned down stays listed as such.
+    CRedactionRegion turnedDown = plate;
+    turnedDown.m_strLabel = "not a plate";
+    turnedDown.m_bAccepted = false;
+    turnedDown.m_bRejected = true;
     CRedactionPlan plan;
-    plan.m_arrRegions = {face, plate};
+    plan.m_arrRegions = {face, plate, turnedDown};
     SoundRange name;
     name.nFromMs = 2000;
     name.nToMs = 3500;
@@ -73,6 +78,7 @@ void ExpectSameRegions(const CRedactionPlan& read, const CRedactionPlan& made)
         EXPECT_EQ(a.m_nTo, b.m_nTo);
         EXPECT_EQ(a.m_bTrack, b.m_bTrack);
         EXPECT_EQ(a.m_bSuggested, b.m_bSuggested);
+        EXPECT_EQ(a.m_bRejected, b.m_bRejected);
         EXPECT_EQ(a.m_bAccepted, b.m_bAccepted);
         EXPECT_EQ(a.m_strWho, b.m_strWho);
         EXPECT_EQ(a.m_strWhen, b.m_strWhen);

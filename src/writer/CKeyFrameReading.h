@@ -1,6 +1,6 @@
 #pragma once
 
-#include "clips/ClipInput.h"
+#include "writer/ClipInput.h"
 
 #include <cstdint>
 

@@ -1,4 +1,4 @@
-#include "clips/CKeyFrameReading.h"
+#include "writer/CKeyFrameReading.h"
 
 CKeyFrameReading::Step CKeyFrameReading::Next(ClipStreams& streams, const AVPacket& packet)
 {

@@ -1,4 +1,4 @@
-#include "clips/ClipInput.h"
+#include "writer/ClipInput.h"
 
 AvInputPtr OpenClipInput(const std::string& strPath, std::string& strError, const std::atomic<bool>& stop)
 {
