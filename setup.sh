@@ -16,7 +16,7 @@ packages=(
   libpng-dev libjpeg-dev libtiff-dev zlib1g-dev
   libx11-dev
   libopencv-contrib-dev opencv-data libdlib-dev python3-skimage
-  libxcb1-dev libxcb-render0-dev
+  libxcb1-dev libxcb-render0-dev libxcb-shm0-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   ffmpeg xvfb xauth x11-utils desktop-file-utils poppler-utils vdpau-driver-all xdotool
   fonts-liberation2 fonts-dejavu-core tzdata

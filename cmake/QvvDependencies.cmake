@@ -77,6 +77,8 @@ qvv_require(X11_xcb_FOUND "libxcb" "libxcb1-dev")
 # The playing pictures the player draws itself are scaled by the X server.
 pkg_check_modules(XCB_RENDER QUIET IMPORTED_TARGET xcb-render)
 qvv_require(XCB_RENDER_FOUND "the X rendering extension's libxcb-render" "libxcb-render0-dev")
+pkg_check_modules(XCB_SHM QUIET IMPORTED_TARGET xcb-shm)
+qvv_require(XCB_SHM_FOUND "the X shared memory extension's libxcb-shm" "libxcb-shm0-dev")
 
 if(NOT QVV_NO_WIDGETS)
   find_package(Qt6 QUIET COMPONENTS Core Gui Widgets PrintSupport Network Test)

@@ -70,22 +70,27 @@ std::string CPictureAdjust::Text() const
     return text;
 }
 
+std::array<std::uint8_t, 256> CPictureAdjust::LumaTable() const
+{
+    // The brightness (luma) of each level, through contrast about the
+    // middle grey, the brightness offset and the gamma curve.
+    std::array<std::uint8_t, 256> arrLuma{};
+    const double fContrast = ContrastFactor();
+    const double fOffset = nBrightness / 100.0 * 255.0;
+    const double fGamma = std::max(GammaFactor(), 0.01f);
+    for (int nLevel = 0; nLevel < 256; ++nLevel) {
+        const double fLevel = std::clamp((nLevel - 127.5) * fContrast + 127.5 + fOffset, 0.0, 255.0);
+        arrLuma[static_cast<std::size_t>(nLevel)] = ToByte(255.0 * std::pow(fLevel / 255.0, 1.0 / fGamma));
+    }
+    return arrLuma;
+}
+
 void CPictureAdjust::Apply(std::uint8_t* pPixels, int nWidth, int nHeight, int nStride) const
 {
     if (pPixels == nullptr || nWidth <= 0 || nHeight <= 0)
         return;
     if (LevelsChanged()) {
-        // The brightness (luma) of each level, through contrast about the
-        // middle grey, the brightness offset and the gamma curve.
-        std::array<int, 256> arrLuma{};
-        const double fContrast = ContrastFactor();
-        const double fOffset = nBrightness / 100.0 * 255.0;
-        const double fGamma = std::max(GammaFactor(), 0.01f);
-        for (int nLevel = 0; nLevel < 256; ++nLevel) {
-            const double fLevel = std::clamp((nLevel - 127.5) * fContrast + 127.5 + fOffset, 0.0, 255.0);
-            arrLuma[static_cast<std::size_t>(nLevel)] =
-                ToByte(255.0 * std::pow(fLevel / 255.0, 1.0 / fGamma));
-        }
+        const std::array<std::uint8_t, 256> arrLuma = LumaTable();
         // Colour is kept as its difference from the luma, scaled by the
         // saturation (in 1/256). Luma plus scaled difference lies within
         // -510 .. 765: one table clamps it to a byte, without branches.

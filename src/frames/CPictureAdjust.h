@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -40,6 +41,10 @@ struct CPictureAdjust {
     // "brightness +20, contrast 0, gamma 1.00, saturation 0, deinterlacing off".
     std::string Text() const;
     static const char* DeinterlaceText(Deinterlace mode);
+
+    // The luma curve of brightness, contrast (about the middle grey) and
+    // gamma: the new level of each full-range luma level.
+    std::array<std::uint8_t, 256> LumaTable() const;
 
     // Changes 32-bit pixels (B, G, R, X; rows of nStride bytes) in place:
     // the levels, then, with deinterlacing on, each line blended with its

@@ -50,15 +50,14 @@ std::unique_ptr<CFramePicture> ConvertToPicture(const AVFrame& frame, SwsContext
     return pPicture;
 }
 
-std::unique_ptr<CFramePicture> ConvertPartToPicture(const CPlanarPicture& picture, PicturePart& part,
-                                                    SwsContextPtr& pScaler)
+bool AlignPart(const CPlanarPicture& picture, PicturePart& part)
 {
     const int nLeft = std::clamp(part.nX, 0, picture.nWidth);
     const int nTop = std::clamp(part.nY, 0, picture.nHeight);
     const int nRight = std::clamp(part.nX + std::max(part.nWidth, 0), nLeft, picture.nWidth);
     const int nBottom = std::clamp(part.nY + std::max(part.nHeight, 0), nTop, picture.nHeight);
     if (nRight <= nLeft || nBottom <= nTop)
-        return nullptr;
+        return false;
     // The converter blends each pixel's colour from the colour samples
     // around it: a margin of samples on each side gives the part's pixels
     // the colours the whole picture has there. The part then begins on a
@@ -71,11 +70,22 @@ std::unique_ptr<CFramePicture> ConvertPartToPicture(const CPlanarPicture& pictur
     // ways, as in the whole picture, not spread over an odd count.
     part.nWidth = std::min((nRight + kMargin + 1) & ~1, picture.nWidth) - part.nX;
     part.nHeight = std::min((nBottom + kMargin + 1) & ~1, picture.nHeight) - part.nY;
+    return true;
+}
+
+int ConvertedRowBytes(int nWidth)
+{
+    return (nWidth + 15) / 16 * 16 * 4;
+}
+
+bool ConvertAlignedPartInto(const CPlanarPicture& picture, const PicturePart& part, SwsContextPtr& pScaler,
+                            CPlanarLevels* pLevels, std::uint8_t* pOut, int nOutStride)
+{
     pScaler.reset(sws_getCachedContext(pScaler.release(), part.nWidth, part.nHeight, AV_PIX_FMT_YUV420P,
                                        part.nWidth, part.nHeight, AV_PIX_FMT_BGRA, kConversionFlags, nullptr,
                                        nullptr, nullptr));
     if (!pScaler)
-        return nullptr;
+        return false;
     const std::uint8_t* arrIn[3];
     int arrInStride[3];
     for (int i = 0; i < CPlanarPicture::kPlanes; ++i) {
@@ -85,9 +95,38 @@ std::unique_ptr<CFramePicture> ConvertPartToPicture(const CPlanarPicture& pictur
                    std::size_t(part.nX >> nShift);
         arrInStride[i] = picture.arrPitch[std::size_t(i)];
     }
+    const std::uint8_t* arrLevelled[3];
+    int arrLevelledStride[3];
+    if (pLevels != nullptr) {
+        pLevels->Level(arrIn, arrInStride, part.nWidth, part.nHeight, arrLevelled, arrLevelledStride);
+        std::copy(arrLevelled, arrLevelled + 3, arrIn);
+        std::copy(arrLevelledStride, arrLevelledStride + 3, arrInStride);
+    }
+    std::uint8_t* arrOut[1] = {pOut};
+    const int arrOutStride[1] = {nOutStride};
+    sws_scale(pScaler.get(), arrIn, arrInStride, 0, part.nHeight, arrOut, arrOutStride);
+    return true;
+}
+
+std::unique_ptr<CFramePicture> ConvertPartToPicture(const CPlanarPicture& picture, PicturePart& part,
+                                                    SwsContextPtr& pScaler, CPlanarLevels* pLevels)
+{
+    if (!AlignPart(picture, part))
+        return nullptr;
     auto pPicture = std::make_unique<CFramePicture>();
     pPicture->nWidth = part.nWidth;
     pPicture->nHeight = part.nHeight;
-    ConvertRows(pScaler.get(), arrIn, arrInStride, part.nWidth, part.nHeight, pPicture->arrPixels);
+    // Converted into rows padded to whole blocks, closed up afterwards.
+    const std::size_t nRow = std::size_t(part.nWidth) * 4;
+    const std::size_t nPaddedRow = std::size_t(ConvertedRowBytes(part.nWidth));
+    std::vector<std::uint8_t>& out = pPicture->arrPixels;
+    out.resize(nPaddedRow * std::size_t(part.nHeight));
+    if (!ConvertAlignedPartInto(picture, part, pScaler, pLevels, out.data(), static_cast<int>(nPaddedRow)))
+        return nullptr;
+    if (nPaddedRow != nRow) {
+        for (std::size_t y = 1; y < std::size_t(part.nHeight); ++y)
+            std::memmove(out.data() + y * nRow, out.data() + y * nPaddedRow, nRow);
+        out.resize(nRow * std::size_t(part.nHeight));
+    }
     return pPicture;
 }

@@ -2,6 +2,7 @@
 
 #include "frames/AvHandles.h"
 #include "frames/CFramePicture.h"
+#include "frames/CPlanarLevels.h"
 #include "frames/CPlanarPicture.h"
 
 #include <memory>
@@ -26,5 +27,19 @@ struct PicturePart {
 // picture's. The part is clipped to the picture and widened by a few pixels
 // and to begin on a colour sample and a whole block of memory; part is set
 // to the part converted. Null when nothing of it lies in the picture.
+// With pLevels, the part's samples are levelled on the way, in one pass
+// before the conversion.
 std::unique_ptr<CFramePicture> ConvertPartToPicture(const CPlanarPicture& picture, PicturePart& part,
-                                                    SwsContextPtr& pScaler);
+                                                    SwsContextPtr& pScaler, CPlanarLevels* pLevels = nullptr);
+
+// The part ConvertPartToPicture converts for part asked for: clipped,
+// widened and aligned; false when nothing of it lies in the picture.
+bool AlignPart(const CPlanarPicture& picture, PicturePart& part);
+// The rows a converter may write for a part nWidth pixels wide: whole
+// blocks of 16 pixels.
+int ConvertedRowBytes(int nWidth);
+// Converts an aligned part (AlignPart) into nHeight rows at pOut, nOutStride
+// bytes apart, nOutStride at least ConvertedRowBytes(part.nWidth); false
+// when the converter cannot be had.
+bool ConvertAlignedPartInto(const CPlanarPicture& picture, const PicturePart& part, SwsContextPtr& pScaler,
+                            CPlanarLevels* pLevels, std::uint8_t* pOut, int nOutStride);

@@ -104,7 +104,7 @@ void CFrameLabel::ShowPlaying()
     }
     if (m_bServerScaling && m_pSurface != nullptr) {
         const Placement place = Place();
-        if (place.bValid && MakePlayingPart(place.source)) {
+        if (place.bValid && MakePlayingPart(place.source, true)) {
             if (!m_pSurface->isVisible()) {
                 m_pSurface->setGeometry(rect());
                 m_pSurface->show();
@@ -209,7 +209,7 @@ QImage CFrameLabel::AdjustedImage() const
     return m_playingWhole;
 }
 
-bool CFrameLabel::MakePlayingPart(const QRect& source)
+bool CFrameLabel::MakePlayingPart(const QRect& source, bool bForSurface)
 {
     const CPictureAdjust adjust = PlayingLevels(m_pView);
     if (m_pPartOf == m_pPlaying.get() && m_partWanted == source && m_partAdjust == adjust &&
@@ -217,22 +217,35 @@ bool CFrameLabel::MakePlayingPart(const QRect& source)
         return true;
     m_pPartOf = nullptr;
     PicturePart part{source.x(), source.y(), source.width(), source.height()};
-    std::shared_ptr<CFramePicture> pPixels = ConvertPartToPicture(*m_pPlaying, part, m_pScaler);
+    // The levels go on the picture's samples in the conversion's one pass.
+    if (!adjust.LevelsChanged())
+        m_pLevels.reset();
+    else if (!m_pLevels || !(m_pLevels->Adjust() == adjust))
+        m_pLevels = std::make_unique<CPlanarLevels>(adjust);
+    // Drawn by the server, the picture is converted straight into the
+    // memory it reads pictures from.
+    if (bForSurface && m_pSurface != nullptr && AlignPart(*m_pPlaying, part)) {
+        m_playingPart = QImage();
+        m_pPlayingPartPixels.reset();
+        int nStride = 0;
+        std::uint8_t* pShared = m_pSurface->SharedPixels(part.nWidth, part.nHeight, nStride);
+        if (pShared != nullptr &&
+            ConvertAlignedPartInto(*m_pPlaying, part, m_pScaler, m_pLevels.get(), pShared, nStride)) {
+            m_playingPart = QImage(static_cast<const uchar*>(pShared), part.nWidth, part.nHeight, nStride,
+                                   QImage::Format_RGB32);
+            m_partOrigin = QPoint(part.nX, part.nY);
+            m_partWanted = source;
+            m_partAdjust = adjust;
+            m_pPartOf = m_pPlaying.get();
+            return true;
+        }
+        part = PicturePart{source.x(), source.y(), source.width(), source.height()};
+    }
+    std::shared_ptr<CFramePicture> pPixels = ConvertPartToPicture(*m_pPlaying, part, m_pScaler, m_pLevels.get());
     if (!pPixels) {
         m_playingPart = QImage();
         m_pPlayingPartPixels.reset();
         return false;
-    }
-    if (adjust.LevelsChanged()) {
-        // The levels only where the part is shown, and a pixel around it
-        // that smooth scaling blends in at the window's edges.
-        const QRect shown = source.adjusted(-1, -1, 1, 1)
-                                .translated(-part.nX, -part.nY)
-                                .intersected(QRect(0, 0, pPixels->nWidth, pPixels->nHeight));
-        const int nStride = pPixels->nWidth * 4;
-        adjust.Apply(pPixels->arrPixels.data() + std::size_t(shown.y()) * std::size_t(nStride) +
-                         std::size_t(shown.x()) * 4u,
-                     shown.width(), shown.height(), nStride);
     }
     m_playingPart = QImage(pPixels->arrPixels.data(), pPixels->nWidth, pPixels->nHeight, pPixels->nWidth * 4,
                            QImage::Format_RGB32);
@@ -261,7 +274,7 @@ void CFrameLabel::DrawPart(QPainter& painter, const QRectF& target, const QImage
     }
     // Only the part shown was converted: its pixels begin at the part's
     // place in the picture.
-    if (!MakePlayingPart(source.toAlignedRect())) {
+    if (!MakePlayingPart(source.toAlignedRect(), false)) {
         painter.fillRect(target, Qt::black);
         return;
     }

@@ -3,6 +3,7 @@
 #include "frames/AvHandles.h"
 #include "frames/CFramePicture.h"
 #include "frames/CPictureAdjust.h"
+#include "frames/CPlanarLevels.h"
 #include "frames/CPlanarPicture.h"
 
 #include <QImage>
@@ -85,8 +86,9 @@ class CFrameLabel : public QWidget {
     void OnViewChanged();
     void MakeAdjusted();
     // The adjusted part of the playing picture that holds source; false
-    // when it cannot be made.
-    bool MakePlayingPart(const QRect& source);
+    // when it cannot be made. For the surface, made in the memory it hands
+    // the server pictures through, where it has that.
+    bool MakePlayingPart(const QRect& source, bool bForSurface);
     // The part of the picture (source pixels) drawn at target.
     void DrawPart(QPainter& painter, const QRectF& target, const QImage& image, const QRectF& source);
 
@@ -110,6 +112,8 @@ class CFrameLabel : public QWidget {
     QPoint m_partOrigin;
     CPictureAdjust m_partAdjust;
     SwsContextPtr m_pScaler;
+    // The levels of the playing picture's parts, made anew when they change.
+    std::unique_ptr<CPlanarLevels> m_pLevels;
     // The whole playing picture with its levels, made when first asked for.
     mutable QImage m_playingWhole;
     mutable const CPlanarPicture* m_pWholeOf = nullptr;

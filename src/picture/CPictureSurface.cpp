@@ -1,9 +1,15 @@
 #include "picture/CPictureSurface.h"
 
+#include "frames/PictureConversion.h"
+
 #include <QGuiApplication>
 
 #include <xcb/render.h>
+#include <xcb/shm.h>
 #include <xcb/xcb.h>
+
+#include <sys/ipc.h>
+#include <sys/shm.h>
 
 #include <algorithm>
 #include <cmath>
@@ -50,12 +56,24 @@ struct CPictureSurface::Server {
     int nPixmapWidth = 0;
     int nPixmapHeight = 0;
     std::size_t nMaxRequestBytes = 0;
+    // Memory shared with the server, where it has the extension and runs on
+    // this machine: a picture goes over as one request that names it, not
+    // as its bytes written down the connection and read back by the server.
+    xcb_shm_seg_t sharedSegment = XCB_NONE;
+    std::uint8_t* pShared = nullptr;
+    std::size_t nSharedBytes = 0;
+    bool bNoSharing = false;
+    // The server has read the shared picture once it has answered a request
+    // sent after it: the next picture is written only then.
+    xcb_get_input_focus_cookie_t sharedRead{};
+    bool bSharedInUse = false;
 
     Server() = default;
     Server(const Server&) = delete;
     Server& operator=(const Server&) = delete;
     ~Server()
     {
+        FreeShared();
         FreePixmap();
         if (windowPicture != XCB_NONE)
             xcb_render_free_picture(pConnection, windowPicture);
@@ -74,6 +92,26 @@ struct CPictureSurface::Server {
         pixmap = XCB_NONE;
         nPixmapWidth = nPixmapHeight = 0;
     }
+    void FreeShared()
+    {
+        WaitTillSharedRead();
+        if (sharedSegment != XCB_NONE)
+            xcb_shm_detach(pConnection, sharedSegment);
+        if (pShared != nullptr)
+            shmdt(pShared);
+        sharedSegment = XCB_NONE;
+        pShared = nullptr;
+        nSharedBytes = 0;
+    }
+    void WaitTillSharedRead()
+    {
+        if (bSharedInUse)
+            std::free(xcb_get_input_focus_reply(pConnection, sharedRead, nullptr));
+        bSharedInUse = false;
+    }
+    // Shared memory of at least nBytes, attached by the server; false where
+    // it cannot be had (then never tried again).
+    bool Shared(std::size_t nBytes);
     // Finds what the window's pictures need; false where the display lacks it.
     bool Open(xcb_connection_t* pNewConnection, xcb_window_t newWindow);
 };
@@ -137,6 +175,48 @@ bool CPictureSurface::Server::Open(xcb_connection_t* pNewConnection, xcb_window_
     return nMaxRequestBytes > 1024;
 }
 
+bool CPictureSurface::Server::Shared(std::size_t nBytes)
+{
+    if (bNoSharing)
+        return false;
+    if (nBytes <= nSharedBytes)
+        return true;
+    FreeShared();
+    const xcb_query_extension_reply_t* pExtension = xcb_get_extension_data(pConnection, &xcb_shm_id);
+    if (pExtension == nullptr || pExtension->present == 0) {
+        bNoSharing = true;
+        return false;
+    }
+    const int nId = shmget(IPC_PRIVATE, nBytes, IPC_CREAT | 0600);
+    if (nId < 0) {
+        bNoSharing = true;
+        return false;
+    }
+    void* pMemory = shmat(nId, nullptr, 0);
+    if (pMemory == reinterpret_cast<void*>(-1)) {
+        shmctl(nId, IPC_RMID, nullptr);
+        bNoSharing = true;
+        return false;
+    }
+    const xcb_shm_seg_t segment = xcb_generate_id(pConnection);
+    xcb_generic_error_t* pError =
+        xcb_request_check(pConnection, xcb_shm_attach_checked(pConnection, segment, static_cast<std::uint32_t>(nId), 1));
+    // Marked for removal at once: it goes when the server and this process
+    // have both let it go, however either ends.
+    shmctl(nId, IPC_RMID, nullptr);
+    if (pError != nullptr) {
+        // A server on another machine cannot see this machine's memory.
+        std::free(pError);
+        shmdt(pMemory);
+        bNoSharing = true;
+        return false;
+    }
+    sharedSegment = segment;
+    pShared = static_cast<std::uint8_t*>(pMemory);
+    nSharedBytes = nBytes;
+    return true;
+}
+
 CPictureSurface::CPictureSurface(QWidget* pParent) : QWidget(pParent)
 {
     setAttribute(Qt::WA_NativeWindow);
@@ -175,6 +255,21 @@ bool CPictureSurface::Draw(const QImage& image, const QRectF& source, const QRec
     return Compose();
 }
 
+std::uint8_t* CPictureSurface::SharedPixels(int nWidth, int nHeight, int& nStride)
+{
+    if (!IsAvailable() || nWidth <= 0 || nHeight <= 0 || nWidth > 32767 || nHeight > 32767)
+        return nullptr;
+    // The picture kept for redrawing may lie where the next one goes, or in
+    // memory about to be let go.
+    if (m_image.constBits() == m_pServer->pShared)
+        m_image = QImage();
+    nStride = ConvertedRowBytes(nWidth);
+    if (!m_pServer->Shared(std::size_t(nStride) * std::size_t(nHeight)))
+        return nullptr;
+    m_pServer->WaitTillSharedRead();
+    return m_pServer->pShared;
+}
+
 void CPictureSurface::paintEvent(QPaintEvent* /*pEvent*/)
 {
     if (!m_image.isNull())
@@ -200,23 +295,40 @@ bool CPictureSurface::Compose()
         server.nPixmapWidth = nWidth;
         server.nPixmapHeight = nHeight;
     }
-    // The part's pixels in strips that each fit one request.
     const std::size_t nRow = std::size_t(nWidth) * 4u;
-    const int nRowsAtOnce = std::max(1, static_cast<int>((server.nMaxRequestBytes - 64u) / nRow));
-    for (int y = 0; y < nHeight; y += nRowsAtOnce) {
-        const int nRows = std::min(nRowsAtOnce, nHeight - y);
-        std::vector<std::uint8_t> arrStrip;
-        const std::uint8_t* pData = m_image.constScanLine(y);
-        if (std::size_t(m_image.bytesPerLine()) != nRow) {
-            arrStrip.resize(nRow * std::size_t(nRows));
-            for (int i = 0; i < nRows; ++i)
-                std::memcpy(arrStrip.data() + nRow * std::size_t(i), m_image.constScanLine(y + i), nRow);
-            pData = arrStrip.data();
+    const bool bInShared = server.pShared != nullptr && m_image.constBits() == server.pShared;
+    if (bInShared || server.Shared(nRow * std::size_t(nHeight))) {
+        // A picture converted into the shared memory goes as it lies there;
+        // another is copied in first.
+        std::size_t nSharedRow = std::size_t(m_image.bytesPerLine());
+        if (!bInShared) {
+            server.WaitTillSharedRead();
+            nSharedRow = nRow;
+            for (int y = 0; y < nHeight; ++y)
+                std::memcpy(server.pShared + nRow * std::size_t(y), m_image.constScanLine(y), nRow);
         }
-        xcb_put_image(pConnection, XCB_IMAGE_FORMAT_Z_PIXMAP, server.pixmap, server.gc,
-                      static_cast<std::uint16_t>(nWidth), static_cast<std::uint16_t>(nRows), 0,
-                      static_cast<std::int16_t>(y), 0, 24,
-                      static_cast<std::uint32_t>(nRow * std::size_t(nRows)), pData);
+        xcb_shm_put_image(pConnection, server.pixmap, server.gc, static_cast<std::uint16_t>(nSharedRow / 4u),
+                          static_cast<std::uint16_t>(nHeight), 0, 0, static_cast<std::uint16_t>(nWidth),
+                          static_cast<std::uint16_t>(nHeight), 0, 0, 24, XCB_IMAGE_FORMAT_Z_PIXMAP, 0,
+                          server.sharedSegment, 0);
+    } else {
+        // The part's pixels in strips that each fit one request.
+        const int nRowsAtOnce = std::max(1, static_cast<int>((server.nMaxRequestBytes - 64u) / nRow));
+        for (int y = 0; y < nHeight; y += nRowsAtOnce) {
+            const int nRows = std::min(nRowsAtOnce, nHeight - y);
+            std::vector<std::uint8_t> arrStrip;
+            const std::uint8_t* pData = m_image.constScanLine(y);
+            if (std::size_t(m_image.bytesPerLine()) != nRow) {
+                arrStrip.resize(nRow * std::size_t(nRows));
+                for (int i = 0; i < nRows; ++i)
+                    std::memcpy(arrStrip.data() + nRow * std::size_t(i), m_image.constScanLine(y + i), nRow);
+                pData = arrStrip.data();
+            }
+            xcb_put_image(pConnection, XCB_IMAGE_FORMAT_Z_PIXMAP, server.pixmap, server.gc,
+                          static_cast<std::uint16_t>(nWidth), static_cast<std::uint16_t>(nRows), 0,
+                          static_cast<std::int16_t>(y), 0, 24,
+                          static_cast<std::uint32_t>(nRow * std::size_t(nRows)), pData);
+        }
     }
     // A window pixel's centre maps back to the source point under it: the
     // source rectangle's corner plus its distance from the target's corner,
@@ -245,6 +357,10 @@ bool CPictureSurface::Compose()
                          server.windowPicture, 0, 0, 0, 0, 0, 0,
                          static_cast<std::uint16_t>(std::ceil(width() * fRatio)),
                          static_cast<std::uint16_t>(std::ceil(height() * fRatio)));
+    if (server.pShared != nullptr) {
+        server.sharedRead = xcb_get_input_focus(pConnection);
+        server.bSharedInUse = true;
+    }
     xcb_flush(pConnection);
     return true;
 }

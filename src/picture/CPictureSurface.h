@@ -32,6 +32,13 @@ class CPictureSurface : public QWidget {
     // for redrawing when the window is uncovered.
     bool Draw(const QImage& image, const QRectF& source, const QRectF& target, bool bSmooth);
 
+    // Room for a picture of nWidth x nHeight in the memory the server reads
+    // pictures from, rows nStride bytes apart (at least ConvertedRowBytes):
+    // a picture converted into it and then drawn goes over without a copy.
+    // Null where there is none. Valid until the next call; the picture
+    // drawn before is not read from it again.
+    std::uint8_t* SharedPixels(int nWidth, int nHeight, int& nStride);
+
     // Nothing of the toolkit paints here.
     QPaintEngine* paintEngine() const override { return nullptr; }
 

@@ -1025,7 +1025,12 @@ void CPlayback::DrawPicturesHereIfZoomed()
 
 bool CPlayback::WantsOwnDrawing() const
 {
-    return m_bOwnDrawingWanted || (!m_pClient->CropsWhilePlaying() && m_pView->IsZoomed());
+    // The player's levels go on the picture's samples in the same pass that
+    // converts them for drawing: cheaper than the engine's filter, which
+    // works over the whole picture at its own size before the output
+    // converts it again.
+    return m_bOwnDrawingWanted || (!m_pClient->CropsWhilePlaying() && m_pView->IsZoomed()) ||
+           m_pView->Adjust().LevelsChanged();
 }
 
 void CPlayback::ShowPlayingPicture()

@@ -286,8 +286,9 @@ class CPlayback : public QObject, public CTransport {
     std::string PackageFolder() const { return m_pPackage != nullptr ? m_pPackage->Folder() : std::string(); }
     // The view's zoom rectangle, levels and deinterlacing to the engine.
     void ApplyViewToEngine();
-    // Zoomed where the engine cannot crop: the player draws the playing
-    // pictures itself.
+    // Zoomed where the engine cannot crop, the levels changed, or another
+    // asked for it (what lies over the picture): the player draws the
+    // playing pictures itself.
     bool WantsOwnDrawing() const;
     // Hands the drawing to the player when zoomed while playing where the
     // engine cannot crop; says where the zoom is on screen.

@@ -2,10 +2,14 @@
 // named, and are recorded in words.
 
 #include "frames/CPictureAdjust.h"
+#include "frames/CPlanarLevels.h"
+#include "frames/PictureConversion.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <cstdlib>
 #include <vector>
 
 namespace {
@@ -117,4 +121,51 @@ TEST(PictureAdjust, TextNamesEveryValueAndChangesAreToldApart)
     CPictureAdjust wild{500, -500, 9000, 101};
     EXPECT_EQ(wild.Clamped().Text(),
               "brightness +100, contrast -100, gamma 4.00, saturation +100, deinterlacing off");
+}
+
+// A playing picture is levelled on its samples before it is converted; the
+// paused frame, on its converted pixels. Both must show the same picture.
+TEST(PictureAdjust, APlayingPicturesLevelsAgreeWithTheFramesWithinRounding)
+{
+    // Greys from dark to light across, and colours of moderate strength
+    // down, every one within what RGB can show: the samples a camera
+    // records.
+    CPlanarPicture planar;
+    planar.LayOut(64, 32);
+    for (int y = 0; y < 32; ++y)
+        for (int x = 0; x < 64; ++x)
+            planar.Plane(0)[std::size_t(y) * std::size_t(planar.arrPitch[0]) + std::size_t(x)] =
+                static_cast<std::uint8_t>(48 + x * 160 / 63);
+    for (int nPlane = 1; nPlane < 3; ++nPlane)
+        for (int y = 0; y < 16; ++y)
+            for (int x = 0; x < 32; ++x)
+                planar.Plane(nPlane)[std::size_t(y) * std::size_t(planar.arrPitch[std::size_t(nPlane)]) +
+                                     std::size_t(x)] =
+                    static_cast<std::uint8_t>(nPlane == 1 ? 112 + y * 2 : 144 - x);
+    const CPictureAdjust arrAdjusts[] = {
+        {20, 0, 100, 0}, {0, 60, 100, 0}, {0, 0, 180, 0}, {0, 0, 100, -60}, {0, 0, 100, 60}, {-30, 25, 70, 40},
+    };
+    for (const CPictureAdjust& adjust : arrAdjusts) {
+        SCOPED_TRACE(adjust.Text());
+        SwsContextPtr pScaler;
+        PicturePart whole{0, 0, 64, 32};
+        std::unique_ptr<CFramePicture> pFrame = ConvertPartToPicture(planar, whole, pScaler);
+        ASSERT_TRUE(pFrame);
+        adjust.Apply(pFrame->arrPixels.data(), pFrame->nWidth, pFrame->nHeight, pFrame->nWidth * 4);
+        CPlanarLevels levels(adjust);
+        PicturePart part{0, 0, 64, 32};
+        std::unique_ptr<CFramePicture> pPlaying = ConvertPartToPicture(planar, part, pScaler, &levels);
+        ASSERT_TRUE(pPlaying);
+        ASSERT_EQ(pPlaying->arrPixels.size(), pFrame->arrPixels.size());
+        int nWorst = 0;
+        double fSum = 0;
+        for (std::size_t i = 0; i < pFrame->arrPixels.size(); i += 4)
+            for (std::size_t c = 0; c < 3; ++c) {
+                const int nDiff = std::abs(int(pPlaying->arrPixels[i + c]) - int(pFrame->arrPixels[i + c]));
+                nWorst = std::max(nWorst, nDiff);
+                fSum += nDiff;
+            }
+        EXPECT_LE(fSum / double(pFrame->arrPixels.size() / 4 * 3), 2.0);
+        EXPECT_LE(nWorst, 5);
+    }
 }

@@ -532,8 +532,19 @@ TEST(PictureViewPlaying, ZoomedWhilePlayingThePictureOnScreenIsThePartZoomedTo)
             << meanColour()[0] << "," << meanColour()[1] << "," << meanColour()[2] << " where paused "
             << paused[0] << "," << paused[1] << "," << paused[2];
     }
-    playback.View().SetAdjust(CPictureAdjust());
+    // Fitted, the levels alone: the player draws the playing pictures, with
+    // the paused frame's levels, not the engine's filter's.
     playback.View().Fit();
+    playback.Pause();
+    ASSERT_TRUE(WaitUntil([&] { return playback.Frames().FrameShown() >= 0; }));
+    QCoreApplication::processEvents();
+    const std::array<double, 3> pausedFitted = meanColour();
+    playback.Play();
+    ASSERT_TRUE(WaitUntil([&] { return playback.Frames().FrameShown() < 0; }));
+    EXPECT_TRUE(WaitUntil([&] { return label.ShowsPlayingPicture() && closeTo(meanColour(), pausedFitted); }))
+        << meanColour()[0] << "," << meanColour()[1] << "," << meanColour()[2] << " where paused "
+        << pausedFitted[0] << "," << pausedFitted[1] << "," << pausedFitted[2];
+    playback.View().SetAdjust(CPictureAdjust());
     view.OnStop();
     WaitUntil([] { return StatePane() == QStringLiteral("Ready"); });
 }
