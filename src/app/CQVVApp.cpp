@@ -39,7 +39,7 @@
 #include "redactwin/CRedactionsPage.h"
 #include "review/CReviewStore.h"
 #include "review/DisclosureQueue.h"
-#include "review/ReviewIdentity.h"
+#include "review/PackageReviewIdentity.h"
 #include "snapshots/CSnapShot.h"
 #include "snapshots/CSnapShotWnd.h"
 #include "snapshots/CThumbnailListCtrl.h"

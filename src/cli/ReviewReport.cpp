@@ -11,7 +11,7 @@
 #include "review/CReviewStore.h"
 #include "review/DisclosureOutput.h"
 #include "review/ReviewDocument.h"
-#include "review/ReviewIdentity.h"
+#include "review/PackageReviewIdentity.h"
 #include "reviewreport/ReviewReportPdf.h"
 
 #include <QFile>

@@ -7,7 +7,7 @@
 // byte for byte has the same list), else the SHA-256 of the sorted list of
 // its files' relative paths and sizes. Neither changes when a byte of a
 // video does: the markers then say their file changed, rather than the
-// review being lost. Read by review/ReviewIdentity.h's functions; a package
+// review being lost. Read by review/PackageReviewIdentity.h's functions; a package
 // keeps its own (CPackage::Identity).
 struct ReviewIdentity {
     std::string sha256; // empty when the package could not be read (see error)

@@ -18,7 +18,7 @@
 #include "review/CReviewStore.h"
 #include "review/DisclosureQueue.h"
 #include "review/MarkedFiles.h"
-#include "review/ReviewIdentity.h"
+#include "review/PackageReviewIdentity.h"
 #include "review/ReviewOutput.h"
 #include "reviewreport/ReviewReportPdf.h"
 

@@ -16,8 +16,8 @@
 #include "player/CSeparatorEx.h"
 #include "player/CTransportStrip.h"
 #include "player/PaneTexts.h"
-#include "player/ViewCommandBinding.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QMessageBox>
 #include <QPainter>
@@ -116,7 +116,7 @@ void CQVVPlayerView::CreateControls()
 void CQVVPlayerView::CreateShortcuts()
 {
     m_pCommands = std::make_unique<CPlayerCommands>(*this, CPlayerCommands::Owner::View);
-    BindViewCommands(*m_pCommands, *this);
+    BindCommands();
 }
 
 void CQVVPlayerView::OnAdjust()
@@ -504,4 +504,62 @@ void CQVVPlayerView::paintEvent(QPaintEvent* /*pEvent*/)
     QPainter painter(this);
     painter.fillRect(rect(), Qt::black);
     painter.fillRect(0, height() - kStripHeight, width(), kStripHeight, m_brWhite);
+}
+
+void CQVVPlayerView::BindCommands()
+{
+    CPlayerCommands& commands = *m_pCommands;
+    using Command = CPlayerCommands::Command;
+    CQVVPlayerView* pView = this;
+    CTransportStrip* pStrip = &Strip();
+    const auto click = [&commands](Command command, QAbstractButton& button) {
+        QAbstractButton* pButton = &button;
+        commands.Bind(
+            command, [pButton] { pButton->click(); }, [pButton] { return pButton->isEnabled(); });
+    };
+    commands.Bind(Command::PlayPause, [pStrip] {
+        if (pStrip->PauseButton().isEnabled())
+            pStrip->PauseButton().click();
+        else if (pStrip->PlayButton().isEnabled())
+            pStrip->PlayButton().click();
+    });
+    click(Command::StepForward, pStrip->StepButton());
+    click(Command::Reverse, pStrip->ReverseButton());
+    click(Command::Snapshot, pStrip->SnapshotButton());
+    click(Command::Mark, pStrip->MarkButton());
+    click(Command::Sound, pStrip->MuteBox());
+    click(Command::Captions, pStrip->CaptionsBox());
+    click(Command::FullScreen, pStrip->FullScreenButton());
+    const auto stepping = [pStrip] { return pStrip->StepButton().isEnabled(); };
+    commands.Bind(
+        Command::StepBack, [pView] { pView->Transport().StepBack(); }, stepping);
+    commands.Bind(
+        Command::GoToFrame, [pView] { pView->OnGoToFrame(); }, stepping);
+    commands.Bind(
+        Command::LeaveFullScreen, [pStrip] { pStrip->FullScreenButton().click(); },
+        [pView] { return pView->IsFullScreen(); });
+    const auto rated = [pStrip] { return pStrip->RateButton().isEnabled(); };
+    commands.Bind(
+        Command::Faster, [pView] { pView->OnRate(CTransportStrip::StepRate(pView->Rate(), 1)); }, rated);
+    commands.Bind(
+        Command::Slower, [pView] { pView->OnRate(CTransportStrip::StepRate(pView->Rate(), -1)); }, rated);
+    // Markers: a range where a marker can be made, going to one wherever.
+    commands.Bind(
+        Command::MarkRange, [pView] { pView->OnMark(true); },
+        [pStrip] { return pStrip->MarkButton().isEnabled(); });
+    commands.Bind(Command::NextMarker, [pView] { emit pView->MarkerStepWanted(1); });
+    commands.Bind(Command::PreviousMarker, [pView] { emit pView->MarkerStepWanted(-1); });
+    // What the controls drive is the view's own video unless the cameras
+    // side by side stand in its place.
+    const auto single = [pView] { return &pView->Transport() == &pView->Playback(); };
+    CPictureViewControl* pPicture = &Playback().ViewControl();
+    commands.Bind(
+        Command::ZoomIn, [pPicture] { pPicture->ZoomIn(); }, single);
+    commands.Bind(
+        Command::ZoomOut, [pPicture] { pPicture->ZoomOut(); }, single);
+    commands.Bind(
+        Command::Fit, [pPicture] { pPicture->Fit(); }, single);
+    commands.Bind(
+        Command::SourcePixels, [pPicture] { pPicture->ShowSourcePixels(); }, single);
+    commands.Bind(Command::Adjust, [pView] { pView->OnAdjust(); });
 }

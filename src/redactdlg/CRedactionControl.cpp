@@ -20,7 +20,7 @@
 #include "redactdlg/RedactedCopyDisclosure.h"
 #include "review/CKeptRedactions.h"
 #include "review/CReviewStore.h"
-#include "review/ReviewIdentity.h"
+#include "review/PackageReviewIdentity.h"
 
 #include <QDir>
 #include <QFileInfo>

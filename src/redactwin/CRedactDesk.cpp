@@ -37,7 +37,6 @@ using Handle = CRegionEditor::Handle;
 
 // How near an edge, in screen pixels, a press takes the edge.
 constexpr double kGrip = 6.0;
-constexpr double kHandleSide = 7.0;
 
 QString Q(const std::string& strText)
 {
@@ -85,7 +84,7 @@ CRedactDesk::CRedactDesk(CQVVPlayerView& view, CRedactionsPage& page, ReviewOf r
     });
     commands.Bind(Command::RedactOutlines,
                   [this] { SetOutlinesOnly(Action(Command::RedactOutlines).isChecked()); });
-    const auto chosen = [this] { return m_bOn && m_nChosen >= 0; };
+    const auto chosen = [this] { return m_cover.IsOn() && m_cover.Chosen() >= 0; };
     commands.Bind(
         Command::DeleteRegion, [this] { DeleteChosen(); }, chosen);
     commands.Bind(
@@ -93,14 +92,14 @@ CRedactDesk::CRedactDesk(CQVVPlayerView& view, CRedactionsPage& page, ReviewOf r
     commands.Bind(
         Command::RejectSuggestion, [this] { RejectChosen(); }, chosen);
     commands.Bind(
-        Command::AcceptAllSuggestions, [this] { AcceptAll(); }, [this] { return m_bOn; });
+        Command::AcceptAllSuggestions, [this] { AcceptAll(); }, [this] { return m_cover.IsOn(); });
     // One track or search at a time.
     commands.Bind(
-        Command::TrackForward, [this] { Track(true); }, [this] { return m_bOn && !IsWorking(); });
+        Command::TrackForward, [this] { Track(true); }, [this] { return m_cover.IsOn() && !IsWorking(); });
     commands.Bind(
-        Command::TrackBack, [this] { Track(false); }, [this] { return m_bOn && !IsWorking(); });
+        Command::TrackBack, [this] { Track(false); }, [this] { return m_cover.IsOn() && !IsWorking(); });
     commands.Bind(
-        Command::FindFaces, [this] { FindFaces(); }, [this] { return m_bOn && !IsWorking(); });
+        Command::FindFaces, [this] { FindFaces(); }, [this] { return m_cover.IsOn() && !IsWorking(); });
     // The buttons say the command's short name; the tooltip its whole text.
     const struct {
         Command command;
@@ -125,7 +124,7 @@ CRedactDesk::CRedactDesk(CQVVPlayerView& view, CRedactionsPage& page, ReviewOf r
 
     connect(&m_page, &CRedactionsPage::GoToWanted, this, &CRedactDesk::GoTo);
     connect(&m_page, &CRedactionsPage::CurrentChanged, this, [this](int nRow) {
-        m_nChosen = nRow;
+        m_cover.SetChosen(nRow);
         m_view.FrameLabel().update();
     });
     connect(&m_page, &CRedactionsPage::LabelEdited, this, [this](int nRow, const QString& strLabel) {
@@ -151,7 +150,7 @@ CRedactDesk::~CRedactDesk()
     StopWork();
     // The label must not keep a cover that goes (gone with the view, it
     // keeps none); the page may be gone already.
-    if (m_pViewAlive && m_bOn) {
+    if (m_pViewAlive && m_cover.IsOn()) {
         m_view.FrameLabel().removeEventFilter(this);
         m_view.FrameLabel().SetCover(nullptr);
         m_view.Playback().SetOwnDrawingWanted(false);
@@ -175,7 +174,7 @@ void CRedactDesk::Say(const QString& strText)
 
 bool CRedactDesk::Enter()
 {
-    if (m_bOn)
+    if (m_cover.IsOn())
         return true;
     const CShownFrame shown = m_view.Transport().Shown();
     if (shown.strPath.empty() || !shown.bLoaded) {
@@ -217,15 +216,16 @@ bool CRedactDesk::Enter()
     }
     m_editor.SetPicture(nWidth, nHeight, shown.nFrameCount);
     m_editor.SetPlan(m_pKept->Plan());
-    m_nChosen = -1;
-    m_bOn = true;
+    m_cover.SetChosen(-1);
+    m_cover.SetOn(true);
     // The playing pictures are drawn here too, so that they are covered.
     m_view.Playback().SetOwnDrawingWanted(true);
     label.UseServerScaling(false);
     label.installEventFilter(this);
     label.setMouseTracking(true);
     label.setCursor(Qt::CrossCursor);
-    label.SetCover(this);
+    m_cover.SetPlayingFrame([this] { return m_view.Playback().CurrentFrame(); });
+    label.SetCover(&m_cover);
     Action(Command::Redact).setChecked(true);
     // Paused, exactly, on the frame on screen.
     if (!shown.bExact || shown.bPlaying)
@@ -238,11 +238,12 @@ bool CRedactDesk::Enter()
 
 void CRedactDesk::Leave()
 {
-    if (!m_bOn)
+    if (!m_cover.IsOn())
         return;
     StopWork();
-    m_bOn = false;
+    m_cover.SetOn(false);
     m_drag.reset();
+    m_cover.SetDragged(std::nullopt, m_page.Shape());
     CFrameLabel& label = m_view.FrameLabel();
     label.removeEventFilter(this);
     label.setMouseTracking(false);
@@ -253,8 +254,8 @@ void CRedactDesk::Leave()
     m_pKept.reset();
     m_strPath.clear();
     m_editor.SetPlan({});
-    m_nChosen = -1;
-    m_nFrame = -1;
+    m_cover.SetChosen(-1);
+    m_cover.ForgetFrame();
     Action(Command::Redact).setChecked(false);
     Refresh();
     m_page.SetNote({});
@@ -262,24 +263,24 @@ void CRedactDesk::Leave()
 
 void CRedactDesk::SetOutlinesOnly(bool bOnly)
 {
-    m_bOutlinesOnly = bOnly;
+    m_cover.SetOutlinesOnly(bOnly);
     Action(Command::RedactOutlines).setChecked(bOnly);
-    if (m_bOn)
+    if (m_cover.IsOn())
         m_view.FrameLabel().CoverAgain();
 }
 
 void CRedactDesk::Choose(int nRegion)
 {
-    m_nChosen = nRegion >= 0 && nRegion < m_editor.Count() ? nRegion : -1;
-    m_page.SelectRow(m_nChosen);
+    m_cover.SetChosen(nRegion >= 0 && nRegion < m_editor.Count() ? nRegion : -1);
+    m_page.SelectRow(m_cover.Chosen());
     m_view.FrameLabel().update();
 }
 
 void CRedactDesk::DeleteChosen()
 {
-    if (!m_editor.Delete(m_nChosen))
+    if (!m_editor.Delete(m_cover.Chosen()))
         return;
-    m_nChosen = -1;
+    m_cover.SetChosen(-1);
     KeepNow();
     Refresh();
     m_view.FrameLabel().CoverAgain();
@@ -287,7 +288,7 @@ void CRedactDesk::DeleteChosen()
 
 void CRedactDesk::AcceptChosen()
 {
-    if (!m_editor.Accept(m_nChosen)) {
+    if (!m_editor.Accept(m_cover.Chosen())) {
         Say(QStringLiteral("Only a suggested region is accepted or rejected."));
         return;
     }
@@ -298,7 +299,7 @@ void CRedactDesk::AcceptChosen()
 
 void CRedactDesk::RejectChosen()
 {
-    if (!m_editor.Reject(m_nChosen)) {
+    if (!m_editor.Reject(m_cover.Chosen())) {
         Say(QStringLiteral("Only a suggested region is accepted or rejected."));
         return;
     }
@@ -334,8 +335,8 @@ void CRedactDesk::KeepNow()
     if (!m_pKept)
         return;
     if (m_pKept->Keep(m_editor.Plan())) {
-        const bool bBlur = m_nChosen >= 0 && m_nChosen < m_editor.Count() &&
-                           m_editor.Region(m_nChosen).m_effect == RedactionEffect::blur;
+        const bool bBlur = m_cover.Chosen() >= 0 && m_cover.Chosen() < m_editor.Count() &&
+                           m_editor.Region(m_cover.Chosen()).m_effect == RedactionEffect::blur;
         m_page.SetNote(bBlur ? QString::fromLatin1(kBlurWarning) : QString());
         return;
     }
@@ -357,37 +358,11 @@ void CRedactDesk::Refresh()
                            QString::fromLatin1(CRegionEditor::StateName(region))});
     }
     m_page.SetRows(std::move(arrRows));
-    m_page.SelectRow(m_nChosen);
+    m_page.SelectRow(m_cover.Chosen());
     m_view.FrameLabel().update();
 }
 
-std::shared_ptr<const CFramePicture> CRedactDesk::Cover(const CFramePicture& picture)
-{
-    m_nFrame = picture.nFrame;
-    if (picture.nWidth != m_editor.Width() || picture.nHeight != m_editor.Height())
-        m_editor.SetPicture(picture.nWidth, picture.nHeight, m_view.Transport().Shown().nFrameCount);
-    if (m_bOutlinesOnly || picture.nFrame < 0)
-        return nullptr;
-    std::vector<const CRedactionRegion*> arrCovered;
-    for (const CRedactionRegion& region : m_editor.Plan().m_arrRegions)
-        if (CRegionEditor::IsCovered(region))
-            arrCovered.push_back(&region);
-    return m_preview.Cover(picture, picture.nFrame, arrCovered);
-}
 
-std::shared_ptr<const CPlanarPicture> CRedactDesk::CoverPlaying(const CPlanarPicture& picture)
-{
-    // A playing picture has no number of its own: the frame at the engine's
-    // time.
-    m_nFrame = m_view.Playback().CurrentFrame();
-    if (m_bOutlinesOnly || m_nFrame < 0)
-        return nullptr;
-    std::vector<const CRedactionRegion*> arrCovered;
-    for (const CRedactionRegion& region : m_editor.Plan().m_arrRegions)
-        if (CRegionEditor::IsCovered(region))
-            arrCovered.push_back(&region);
-    return CRedactionPreview::CoverPlaying(picture, m_nFrame, arrCovered);
-}
 
 double CRedactDesk::Scale() const
 {
@@ -412,7 +387,7 @@ int CRedactDesk::EditFrame() const
 {
     const CShownFrame shown = m_view.Transport().Shown();
     if (shown.strPath != m_strPath || !shown.bExact || shown.bPlaying || !shown.HasFrame() ||
-        shown.nFrame != m_nFrame)
+        shown.nFrame != m_cover.Frame())
         return -1;
     return shown.nFrame;
 }
@@ -439,6 +414,7 @@ bool CRedactDesk::OnPress(const QPoint& point)
         return true; // beside the picture
     }
     m_drag = drag;
+    ShowDragged();
     return true;
 }
 
@@ -471,6 +447,23 @@ std::string ReviewerName()
 
 } // namespace
 
+void CRedactDesk::ShowDragged()
+{
+    std::optional<RedactionBox> dragged;
+    RedactionShape shape = m_page.Shape();
+    const int nFrame = m_cover.Frame();
+    if (m_drag && nFrame >= 0) {
+        CRegionEditor trial = m_editor;
+        const int nDone = ApplyDrag(trial, nFrame, m_drag->anchor, m_drag->now, m_drag->nRegion, m_drag->handle,
+                                    m_drag->start, m_page.Shape(), {}, {});
+        if (nDone >= 0) {
+            dragged = trial.Region(nDone).BoxAt(nFrame);
+            shape = trial.Region(nDone).m_shape;
+        }
+    }
+    m_cover.SetDragged(dragged, shape);
+}
+
 void CRedactDesk::OnMove(const QPoint& point, bool bButton)
 {
     const std::optional<QPointF> at = ToPicture(point);
@@ -478,6 +471,7 @@ void CRedactDesk::OnMove(const QPoint& point, bool bButton)
         return;
     if (m_drag && bButton) {
         m_drag->now = *at;
+        ShowDragged();
         m_view.FrameLabel().update();
         return;
     }
@@ -494,6 +488,7 @@ void CRedactDesk::OnRelease(const QPoint& point)
         return;
     Drag drag = *m_drag;
     m_drag.reset();
+    m_cover.SetDragged(std::nullopt, m_page.Shape());
     if (const std::optional<QPointF> at = ToPicture(point))
         drag.now = *at;
     const int nFrame = EditFrame();
@@ -507,7 +502,7 @@ void CRedactDesk::OnRelease(const QPoint& point)
         m_view.FrameLabel().update();
         return;
     }
-    m_nChosen = nDone;
+    m_cover.SetChosen(nDone);
     KeepNow();
     Refresh();
     m_view.FrameLabel().CoverAgain();
@@ -515,7 +510,7 @@ void CRedactDesk::OnRelease(const QPoint& point)
 
 bool CRedactDesk::eventFilter(QObject* pWatched, QEvent* pEvent)
 {
-    if (!m_bOn || pWatched != &m_view.FrameLabel())
+    if (!m_cover.IsOn() || pWatched != &m_view.FrameLabel())
         return false;
     switch (pEvent->type()) {
     case QEvent::MouseButtonPress: {
@@ -544,89 +539,6 @@ bool CRedactDesk::eventFilter(QObject* pWatched, QEvent* pEvent)
     }
 }
 
-void CRedactDesk::PaintOver(QPainter& painter, const QRect& source, const QRectF& target)
-{
-    if (!m_bOn || source.width() <= 0 || source.height() <= 0 || m_nFrame < 0)
-        return;
-    const double fScaleX = target.width() / source.width();
-    const double fScaleY = target.height() / source.height();
-    const auto onScreen = [&](const RedactionBox& box) {
-        return QRectF(target.x() + (box.x - source.x()) * fScaleX,
-                      target.y() + (box.y - source.y()) * fScaleY, box.w * fScaleX, box.h * fScaleY);
-    };
-    const auto outline = [&](const QRectF& rect, RedactionShape shape) {
-        if (shape == RedactionShape::ellipse)
-            painter.drawEllipse(rect);
-        else
-            painter.drawRect(rect);
-    };
-    painter.save();
-    painter.setRenderHint(QPainter::Antialiasing, false);
-    painter.setBrush(Qt::NoBrush);
-    // The region being changed is drawn where the drag puts it.
-    std::optional<RedactionBox> dragged;
-    RedactionShape draggedShape = m_page.Shape();
-    if (m_drag && m_nFrame >= 0) {
-        CRegionEditor trial = m_editor;
-        const int nDone = ApplyDrag(trial, m_nFrame, m_drag->anchor, m_drag->now, m_drag->nRegion,
-                                    m_drag->handle, m_drag->start, m_page.Shape(), {}, {});
-        if (nDone >= 0) {
-            dragged = trial.Region(nDone).BoxAt(m_nFrame);
-            draggedShape = trial.Region(nDone).m_shape;
-        }
-    }
-    const QFontMetrics metrics = painter.fontMetrics();
-    for (int i = 0; i < m_editor.Count(); ++i) {
-        const CRedactionRegion& region = m_editor.Region(i);
-        const std::optional<RedactionBox> box = region.BoxAt(m_nFrame);
-        if (!box)
-            continue;
-        const QRectF rect = onScreen(*box);
-        QPen pen(QColor(255, 255, 255), 1);
-        if (region.m_bSuggested && region.m_bRejected) {
-            pen = QPen(QColor(150, 150, 150), 1, Qt::DotLine);
-        } else if (region.m_bSuggested && !region.m_bAccepted) {
-            // Not covered until accepted: dashed.
-            pen = QPen(QColor(255, 160, 0), 2, Qt::DashLine);
-        } else if (m_bOutlinesOnly) {
-            pen = QPen(QColor(255, 40, 40), 2);
-        }
-        if (i == m_nChosen)
-            pen.setColor(QColor(255, 230, 0));
-        pen.setCosmetic(true);
-        painter.setPen(pen);
-        outline(rect, region.m_shape);
-        if (region.m_shape == RedactionShape::ellipse) {
-            painter.setPen(QPen(pen.color(), 1, Qt::DotLine));
-            painter.drawRect(rect);
-        }
-        // The label above the box, as plain text.
-        const QString strLabel = Q(region.m_strLabel);
-        const QRectF textRect(rect.left(), rect.top() - metrics.height() - 2,
-                              std::min<double>(metrics.horizontalAdvance(strLabel) + 6, 400),
-                              metrics.height() + 2);
-        painter.fillRect(textRect, QColor(0, 0, 0, 160));
-        painter.setPen(pen.color());
-        painter.drawText(textRect.adjusted(3, 0, -3, 0), Qt::AlignLeft | Qt::AlignVCenter,
-                         metrics.elidedText(strLabel, Qt::ElideRight, int(textRect.width()) - 6));
-        if (i == m_nChosen) {
-            // The handles: the corners and the edges' middles.
-            const double h = kHandleSide;
-            for (const QPointF& at :
-                 {rect.topLeft(), rect.topRight(), rect.bottomLeft(), rect.bottomRight(),
-                  QPointF(rect.center().x(), rect.top()), QPointF(rect.center().x(), rect.bottom()),
-                  QPointF(rect.left(), rect.center().y()), QPointF(rect.right(), rect.center().y())})
-                painter.fillRect(QRectF(at.x() - h / 2, at.y() - h / 2, h, h), QColor(255, 230, 0));
-        }
-    }
-    if (dragged) {
-        QPen pen(QColor(0, 200, 255), 2, Qt::DashLine);
-        pen.setCosmetic(true);
-        painter.setPen(pen);
-        outline(onScreen(*dragged), draggedShape);
-    }
-    painter.restore();
-}
 
 void CRedactDesk::StartWork(const QString& strTitle, Work work)
 {
@@ -698,15 +610,15 @@ void CRedactDesk::EndWork(std::uint64_t nRun, const std::function<void()>& done)
         m_pProgress->deleteLater();
         m_pProgress = nullptr;
     }
-    if (done && m_bOn)
+    if (done && m_cover.IsOn())
         done();
 }
 
 void CRedactDesk::Track(bool bForward)
 {
-    if (!m_bOn || IsWorking())
+    if (!m_cover.IsOn() || IsWorking())
         return;
-    if (m_nChosen < 0 || m_nChosen >= m_editor.Count()) {
+    if (m_cover.Chosen() < 0 || m_cover.Chosen() >= m_editor.Count()) {
         Say(QStringLiteral("Choose the region to track first."));
         return;
     }
@@ -715,7 +627,7 @@ void CRedactDesk::Track(bool bForward)
         Say(QStringLiteral("Tracking starts on a paused exact frame: pause, or wait for the frame."));
         return;
     }
-    const CRedactionRegion& region = m_editor.Region(m_nChosen);
+    const CRedactionRegion& region = m_editor.Region(m_cover.Chosen());
     const auto key = std::find_if(region.m_arrKeys.begin(), region.m_arrKeys.end(),
                                   [&](const RedactionKey& k) { return k.nFrame == nFrame && !k.bLost; });
     if (key == region.m_arrKeys.end()) {
@@ -729,7 +641,7 @@ void CRedactDesk::Track(bool bForward)
         Say(QStringLiteral("Tracking needs the recording's exact frames, which are not known (yet)."));
         return;
     }
-    const int nLimit = m_editor.TrackLimit(m_nChosen, nFrame, bForward);
+    const int nLimit = m_editor.TrackLimit(m_cover.Chosen(), nFrame, bForward);
     const int nTo = bForward ? std::min(nLimit - 1, nCount - 1) : std::max(nLimit + 1, 0);
     if (bForward ? nTo <= nFrame : nTo >= nFrame) {
         Say(bForward ? QStringLiteral("Nothing to track forward: the next key or the region's end is next.")
@@ -738,7 +650,7 @@ void CRedactDesk::Track(bool bForward)
         return;
     }
     const RedactionBox box = key->inPicture ? *key->inPicture : key->box;
-    const int nRegion = m_nChosen;
+    const int nRegion = m_cover.Chosen();
     const std::string strLabel = region.m_strLabel;
     const QString strWay = bForward ? QStringLiteral("forward") : QStringLiteral("back");
     StartWork(QStringLiteral("Tracking '%1' %2 from frame %3...").arg(Q(strLabel), strWay).arg(nFrame + 1),
@@ -761,7 +673,7 @@ void CRedactDesk::Track(bool bForward)
                           return;
                       }
                       m_editor.SetTracked(nRegion, nFrame, nTo, outcome.arrKeys, outcome.nLostAt);
-                      m_nChosen = nRegion;
+                      m_cover.SetChosen(nRegion);
                       KeepNow();
                       Refresh();
                       m_view.FrameLabel().CoverAgain();
@@ -787,7 +699,7 @@ void CRedactDesk::Track(bool bForward)
 
 void CRedactDesk::FindFaces()
 {
-    if (!m_bOn || IsWorking())
+    if (!m_cover.IsOn() || IsWorking())
         return;
     const std::shared_ptr<const CFrameIndex> pIndex = m_view.Playback().Frames().SharedIndex();
     const int nCount = m_view.Transport().Shown().nFrameCount;

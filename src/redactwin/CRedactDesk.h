@@ -1,6 +1,6 @@
 #pragma once
 
-#include "picture/CPictureCover.h"
+#include "redactwin/CRedactionCover.h"
 #include "playback/CPlayerCommands.h"
 #include "redactwin/CRedactionPreview.h"
 #include "redactwin/CRegionEditor.h"
@@ -35,7 +35,7 @@ class QProgressDialog;
 // (CKeptRedactions), one file per recording; a change that cannot be kept
 // stays in the window, is said in the state pane, and is written again with
 // the next one.
-class CRedactDesk : public QObject, public CPictureCover {
+class CRedactDesk : public QObject {
     Q_OBJECT
 
   public:
@@ -56,15 +56,15 @@ class CRedactDesk : public QObject, public CPictureCover {
     // state pane) or off.
     bool Enter();
     void Leave();
-    bool IsOn() const { return m_bOn; }
-    bool OutlinesOnly() const { return m_bOutlinesOnly; }
+    bool IsOn() const { return m_cover.IsOn(); }
+    bool OutlinesOnly() const { return m_cover.OutlinesOnly(); }
     void SetOutlinesOnly(bool bOnly);
 
     const CRegionEditor& Editor() const { return m_editor; }
     // The regions file of the recording on screen (empty outside the mode).
     std::string KeptPath() const;
     // The region chosen (-1: none).
-    int Chosen() const { return m_nChosen; }
+    int Chosen() const { return m_cover.Chosen(); }
     void Choose(int nRegion);
     void DeleteChosen();
     void AcceptChosen();
@@ -88,11 +88,6 @@ class CRedactDesk : public QObject, public CPictureCover {
     using SpanOf = std::function<std::pair<int, int>()>;
     void SetSpanOf(SpanOf spanOf) { m_spanOf = std::move(spanOf); }
 
-    // CPictureCover: the frame covered as the copy will be, and the
-    // outlines, handles and the box being drawn over it.
-    std::shared_ptr<const CFramePicture> Cover(const CFramePicture& picture) override;
-    std::shared_ptr<const CPlanarPicture> CoverPlaying(const CPlanarPicture& picture) override;
-    void PaintOver(QPainter& painter, const QRect& source, const QRectF& target) override;
 
   signals:
     void StateText(const QString& strText);
@@ -119,6 +114,8 @@ class CRedactDesk : public QObject, public CPictureCover {
     void OnRelease(const QPoint& point);
     // Keeps the regions at once; says so when they could not be.
     void KeepNow();
+    // The box the drag puts its region in, to the cover.
+    void ShowDragged();
     void Refresh();
     void Say(const QString& strText);
     QAction& Action(CPlayerCommands::Command command) const;
@@ -141,11 +138,9 @@ class CRedactDesk : public QObject, public CPictureCover {
     CRedactionPreview m_preview;
     std::unique_ptr<CKeptRedactions> m_pKept;
     std::string m_strPath; // the recording in Redact mode
-    bool m_bOn = false;
-    bool m_bOutlinesOnly = false;
-    int m_nChosen = -1;
-    // The frame of the picture last covered (from 0; -1: none).
-    int m_nFrame = -1;
+    // What lies over the frame: Redact mode's on or off, the outlines, the
+    // region chosen and the frame last covered are kept there.
+    CRedactionCover m_cover{m_editor, m_preview};
     std::optional<Drag> m_drag;
     SpanOf m_spanOf;
     // The worker and what it shares: the stop flag, and the run its posts

@@ -31,6 +31,7 @@ class CRegionEditor {
     void SetPicture(int nWidth, int nHeight, int nFrameCount);
     int Width() const { return m_nWidth; }
     int Height() const { return m_nHeight; }
+    int FrameCount() const { return m_nFrameCount; }
 
     const CRedactionPlan& Plan() const { return m_plan; }
     void SetPlan(CRedactionPlan plan) { m_plan = std::move(plan); }

@@ -9,7 +9,7 @@
 #include "review/CDisclosureRecord.h"
 #include "review/CReviewStore.h"
 #include "review/Marker.h"
-#include "review/ReviewIdentity.h"
+#include "review/PackageReviewIdentity.h"
 
 #include <fcntl.h>
 #include <sys/file.h>

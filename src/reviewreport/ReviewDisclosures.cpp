@@ -5,7 +5,7 @@
 #include "review/CDisclosureRecord.h"
 #include "review/CReviewStore.h"
 #include "review/DisclosureOutput.h"
-#include "review/ReviewIdentity.h"
+#include "review/PackageReviewIdentity.h"
 
 #include <atomic>
 #include <filesystem>

@@ -10,7 +10,7 @@
 #include "review/CDisclosureRecord.h"
 #include "review/CReviewStore.h"
 #include "review/DisclosureQueue.h"
-#include "review/ReviewIdentity.h"
+#include "review/PackageReviewIdentity.h"
 #include "support/FolderState.h"
 #include "support/TempFolder.h"
 

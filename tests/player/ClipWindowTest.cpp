@@ -23,7 +23,7 @@
 #include "review/CDisclosureRecord.h"
 #include "review/CReviewStore.h"
 #include "review/DisclosureQueue.h"
-#include "review/ReviewIdentity.h"
+#include "review/PackageReviewIdentity.h"
 #include "support/TempFolder.h"
 
 #include <QAction>

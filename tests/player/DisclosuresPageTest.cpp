@@ -14,7 +14,7 @@
 #include "player/CQVVPlayerView.h"
 #include "review/CDisclosureRecord.h"
 #include "review/DisclosureOutput.h"
-#include "review/ReviewIdentity.h"
+#include "review/PackageReviewIdentity.h"
 #include "support/ProgramRun.h"
 #include "support/TempFolder.h"
 

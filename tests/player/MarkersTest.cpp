@@ -37,7 +37,7 @@
 #include "review/CReviewStore.h"
 #include "review/DisclosureQueue.h"
 #include "review/MarkedFiles.h"
-#include "review/ReviewIdentity.h"
+#include "review/PackageReviewIdentity.h"
 #include "support/ProgramRun.h"
 #include "support/TempFolder.h"
 

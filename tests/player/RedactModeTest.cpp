@@ -20,7 +20,7 @@
 #include "redactwin/CRedactionsPage.h"
 #include "review/CKeptRedactions.h"
 #include "review/CReviewStore.h"
-#include "review/ReviewIdentity.h"
+#include "review/PackageReviewIdentity.h"
 #include "support/FolderState.h"
 #include "support/TempFolder.h"
 

@@ -24,7 +24,7 @@
 #include "review/CKeptRedactions.h"
 #include "review/CReviewStore.h"
 #include "review/DisclosureQueue.h"
-#include "review/ReviewIdentity.h"
+#include "review/PackageReviewIdentity.h"
 #include "support/FolderState.h"
 #include "support/TempFolder.h"
 

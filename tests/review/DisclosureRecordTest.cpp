@@ -4,7 +4,7 @@
 
 #include "review/CDisclosureRecord.h"
 #include "review/DisclosureOutput.h"
-#include "review/ReviewIdentity.h"
+#include "review/PackageReviewIdentity.h"
 
 #include "ReviewTestSupport.h"
 #include "support/ProgramRun.h"

@@ -3,7 +3,7 @@
 // pictures are the marked frames as ffmpeg's own decoder gives them.
 
 #include "review/CReviewStore.h"
-#include "review/ReviewIdentity.h"
+#include "review/PackageReviewIdentity.h"
 
 #include "integrity/CSha256.h"
 #include "support/DemoPackage.h"

@@ -1,6 +1,6 @@
 #include "review/MarkedFiles.h"
 #include "review/ReviewDocument.h"
-#include "review/ReviewIdentity.h"
+#include "review/PackageReviewIdentity.h"
 #include "review/ReviewOutput.h"
 
 #include "ReviewTestSupport.h"

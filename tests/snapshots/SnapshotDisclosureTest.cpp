@@ -7,7 +7,7 @@
 #include "review/CDisclosureRecord.h"
 #include "review/CReviewStore.h"
 #include "review/DisclosureQueue.h"
-#include "review/ReviewIdentity.h"
+#include "review/PackageReviewIdentity.h"
 #include "snapshots/CSnapShot.h"
 #include "support/FolderState.h"
 #include "support/ProgramRun.h"

@@ -16,7 +16,7 @@
 #include "player/CQVVPlayerView.h"
 #include "player/CTransportStrip.h"
 #include "review/CReviewStore.h"
-#include "review/ReviewIdentity.h"
+#include "review/PackageReviewIdentity.h"
 
 #include "BenchMedian.h"
 

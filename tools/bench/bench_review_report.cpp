@@ -13,7 +13,7 @@
 #include "integrity/CSha256.h"
 #include "integrity/FileHash.h"
 #include "review/CReviewStore.h"
-#include "review/ReviewIdentity.h"
+#include "review/PackageReviewIdentity.h"
 
 #include "BenchMedian.h"
 

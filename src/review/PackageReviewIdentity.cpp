@@ -1,4 +1,4 @@
-#include "review/ReviewIdentity.h"
+#include "review/PackageReviewIdentity.h"
 
 #include "common/FileSystemText.h"
 #include "integrity/CPackageManifest.h"
