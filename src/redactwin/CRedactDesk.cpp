@@ -362,8 +362,6 @@ void CRedactDesk::Refresh()
     m_view.FrameLabel().update();
 }
 
-
-
 double CRedactDesk::Scale() const
 {
     QRect source;
@@ -454,8 +452,8 @@ void CRedactDesk::ShowDragged()
     const int nFrame = m_cover.Frame();
     if (m_drag && nFrame >= 0) {
         CRegionEditor trial = m_editor;
-        const int nDone = ApplyDrag(trial, nFrame, m_drag->anchor, m_drag->now, m_drag->nRegion, m_drag->handle,
-                                    m_drag->start, m_page.Shape(), {}, {});
+        const int nDone = ApplyDrag(trial, nFrame, m_drag->anchor, m_drag->now, m_drag->nRegion,
+                                    m_drag->handle, m_drag->start, m_page.Shape(), {}, {});
         if (nDone >= 0) {
             dragged = trial.Region(nDone).BoxAt(nFrame);
             shape = trial.Region(nDone).m_shape;
@@ -538,7 +536,6 @@ bool CRedactDesk::eventFilter(QObject* pWatched, QEvent* pEvent)
         return false;
     }
 }
-
 
 void CRedactDesk::StartWork(const QString& strTitle, Work work)
 {

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "redactwin/CRedactionCover.h"
 #include "playback/CPlayerCommands.h"
+#include "redactwin/CRedactionCover.h"
 #include "redactwin/CRedactionPreview.h"
 #include "redactwin/CRegionEditor.h"
 
@@ -87,7 +87,6 @@ class CRedactDesk : public QObject {
     // In and Out (frames from 0; -1 when not set).
     using SpanOf = std::function<std::pair<int, int>()>;
     void SetSpanOf(SpanOf spanOf) { m_spanOf = std::move(spanOf); }
-
 
   signals:
     void StateText(const QString& strText);
