@@ -104,22 +104,22 @@ CRedactDesk::CRedactDesk(CQVVPlayerView& view, CRedactionsPage& page, ReviewOf r
     const struct {
         Command command;
         const char* szName;
-        bool bSecondLine;
-    } arrButtons[] = {{Command::Redact, "Redact", false},
-                      {Command::RedactOutlines, "Outlines Only", false},
-                      {Command::DeleteRegion, "Delete", false},
-                      {Command::AcceptSuggestion, "Accept", true},
-                      {Command::RejectSuggestion, "Reject", true},
-                      {Command::AcceptAllSuggestions, "Accept All", true},
-                      {Command::TrackForward, "Track Forward", false},
-                      {Command::TrackBack, "Track Back", false},
-                      {Command::FindFaces, "Find Faces", true}};
+        int nLine;
+    } arrButtons[] = {{Command::Redact, "Redact", 0},
+                      {Command::RedactOutlines, "Outlines Only", 0},
+                      {Command::DeleteRegion, "Delete", 0},
+                      {Command::TrackForward, "Track Forward", 1},
+                      {Command::TrackBack, "Track Back", 1},
+                      {Command::FindFaces, "Find Faces", 1},
+                      {Command::AcceptSuggestion, "Accept", 2},
+                      {Command::RejectSuggestion, "Reject", 2},
+                      {Command::AcceptAllSuggestions, "Accept All", 2}};
     for (const auto& button : arrButtons) {
         QAction& action = commands.Action(button.command);
         action.setIconText(QString::fromLatin1(button.szName));
         action.setToolTip(action.text() + QStringLiteral(" (") + CPlayerCommands::Keys(button.command) +
                           QStringLiteral(")"));
-        m_page.AddCommand(action, button.bSecondLine);
+        m_page.AddCommand(action, button.nLine);
     }
 
     connect(&m_page, &CRedactionsPage::GoToWanted, this, &CRedactDesk::GoTo);

@@ -138,18 +138,18 @@ CRedactionsPage::CRedactionsPage(QWidget* pParent) : QWidget(pParent)
 {
     auto* pLayout = new QVBoxLayout(this);
     pLayout->setContentsMargins(2, 2, 2, 2);
-    m_pCommands = new QHBoxLayout;
+    for (QHBoxLayout*& pLine : m_arrLines)
+        pLine = new QHBoxLayout;
     m_pShape = new QComboBox(this);
     m_pShape->setObjectName(QStringLiteral("RedactionShape"));
     m_pShape->addItem(QStringLiteral("Rectangle"), static_cast<int>(RedactionShape::rectangle));
     m_pShape->addItem(QStringLiteral("Ellipse"), static_cast<int>(RedactionShape::ellipse));
     m_pShape->setToolTip(QStringLiteral("The shape new regions are drawn in"));
-    m_pCommands->addWidget(m_pShape);
-    m_pCommands->addStretch(1);
-    pLayout->addLayout(m_pCommands);
-    m_pDecisions = new QHBoxLayout;
-    m_pDecisions->addStretch(1);
-    pLayout->addLayout(m_pDecisions);
+    m_arrLines[0]->addWidget(m_pShape);
+    for (QHBoxLayout* pLine : m_arrLines) {
+        pLine->addStretch(1);
+        pLayout->addLayout(pLine);
+    }
 
     m_pModel = new Model(*this);
     m_pTable = new QTableView(this);
@@ -206,12 +206,12 @@ void CRedactionsPage::SelectRow(int nRow)
     m_pTable->setCurrentIndex(m_pModel->index(nRow, Label));
 }
 
-void CRedactionsPage::AddCommand(QAction& action, bool bSecondLine)
+void CRedactionsPage::AddCommand(QAction& action, int nLine)
 {
     auto* pButton = new QToolButton(this);
     pButton->setDefaultAction(&action);
     pButton->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    QHBoxLayout* pLine = bSecondLine ? m_pDecisions : m_pCommands;
+    QHBoxLayout* pLine = m_arrLines[static_cast<std::size_t>(std::clamp(nLine, 0, 2))];
     // Before the stretch at the line's end.
     pLine->insertWidget(pLine->count() - 1, pButton);
 }

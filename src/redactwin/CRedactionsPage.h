@@ -1,5 +1,7 @@
 #pragma once
 
+#include <array>
+
 #include "redact/CRedactionRegion.h"
 
 #include <QString>
@@ -39,9 +41,9 @@ class CRedactionsPage : public QWidget {
     // The row chosen (-1: none), and choosing one.
     int CurrentRow() const;
     void SelectRow(int nRow);
-    // A command's button, in the order added: on the first line of buttons
-    // (the mode's) or the second (the suggestions').
-    void AddCommand(QAction& action, bool bSecondLine = false);
+    // A command's button, in the order added, on its line of buttons: 0 the
+    // mode's, 1 tracking and finding, 2 the suggestions'.
+    void AddCommand(QAction& action, int nLine = 0);
     // The shape new regions are drawn in.
     RedactionShape Shape() const;
     // A line under the list (a warning, what went wrong), plain text.
@@ -62,8 +64,9 @@ class CRedactionsPage : public QWidget {
     class EffectDelegate;
     Model* m_pModel = nullptr;
     QTableView* m_pTable = nullptr;
-    QHBoxLayout* m_pCommands = nullptr;
-    QHBoxLayout* m_pDecisions = nullptr;
+    // The lines of buttons: the regions, tracking and finding, decisions;
+    // each short enough that the page never widens the window's side bar.
+    std::array<QHBoxLayout*, 3> m_arrLines{};
     QComboBox* m_pShape = nullptr;
     QLabel* m_pNote = nullptr;
 };
