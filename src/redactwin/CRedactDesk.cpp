@@ -276,14 +276,19 @@ void CRedactDesk::Choose(int nRegion)
     m_view.FrameLabel().update();
 }
 
+void CRedactDesk::AfterChange()
+{
+    KeepNow();
+    Refresh();
+    m_view.FrameLabel().CoverAgain();
+}
+
 void CRedactDesk::DeleteChosen()
 {
     if (!m_editor.Delete(m_cover.Chosen()))
         return;
     m_cover.SetChosen(-1);
-    KeepNow();
-    Refresh();
-    m_view.FrameLabel().CoverAgain();
+    AfterChange();
 }
 
 void CRedactDesk::AcceptChosen()
@@ -292,9 +297,7 @@ void CRedactDesk::AcceptChosen()
         Say(QStringLiteral("Only a suggested region is accepted or rejected."));
         return;
     }
-    KeepNow();
-    Refresh();
-    m_view.FrameLabel().CoverAgain();
+    AfterChange();
 }
 
 void CRedactDesk::RejectChosen()
@@ -303,9 +306,7 @@ void CRedactDesk::RejectChosen()
         Say(QStringLiteral("Only a suggested region is accepted or rejected."));
         return;
     }
-    KeepNow();
-    Refresh();
-    m_view.FrameLabel().CoverAgain();
+    AfterChange();
 }
 
 void CRedactDesk::AcceptAll()
@@ -315,9 +316,7 @@ void CRedactDesk::AcceptAll()
         Say(QStringLiteral("No suggested region waits to be accepted."));
         return;
     }
-    KeepNow();
-    Refresh();
-    m_view.FrameLabel().CoverAgain();
+    AfterChange();
     Say(QStringLiteral("%1 suggested regions accepted.").arg(nAccepted));
 }
 
@@ -501,9 +500,7 @@ void CRedactDesk::OnRelease(const QPoint& point)
         return;
     }
     m_cover.SetChosen(nDone);
-    KeepNow();
-    Refresh();
-    m_view.FrameLabel().CoverAgain();
+    AfterChange();
 }
 
 bool CRedactDesk::eventFilter(QObject* pWatched, QEvent* pEvent)

@@ -113,6 +113,8 @@ class CRedactDesk : public QObject {
     void OnRelease(const QPoint& point);
     // Keeps the regions at once; says so when they could not be.
     void KeepNow();
+    // After the regions changed: kept, the page and the cover made anew.
+    void AfterChange();
     // The box the drag puts its region in, to the cover.
     void ShowDragged();
     void Refresh();
